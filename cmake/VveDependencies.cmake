@@ -1,0 +1,12 @@
+find_package(Qt5 5.15 REQUIRED COMPONENTS Core Gui Widgets Network Concurrent Svg Test LinguistTools)
+find_package(Qt5NetworkAuth QUIET)
+find_package(PkgConfig REQUIRED)
+pkg_check_modules(FFMPEG REQUIRED IMPORTED_TARGET
+  libavformat libavcodec libavutil libavfilter libswresample libswscale)
+pkg_check_modules(PULSE REQUIRED IMPORTED_TARGET libpulse)
+find_package(OpenSSL REQUIRED)
+find_package(Threads REQUIRED)
+if(VVE_BUILD_BENCH)
+  find_package(benchmark REQUIRED)
+endif()
+find_program(VVE_FFMPEG_PROGRAM ffmpeg REQUIRED)
