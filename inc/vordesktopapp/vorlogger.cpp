@@ -1,0 +1,15 @@
+#include "vordesktopapp/vorlogger.h"
+
+Q_LOGGING_CATEGORY(lcApplication, "vor.application")
+Q_LOGGING_CATEGORY(lcMachineId, "vor.machineid")
+Q_LOGGING_CATEGORY(lcNotifications, "vor.notifications")
+Q_LOGGING_CATEGORY(lcProgress, "vor.progress")
+Q_LOGGING_CATEGORY(lcResources, "vor.resources")
+Q_LOGGING_CATEGORY(lcSettings, "vor.settings")
+Q_LOGGING_CATEGORY(lcShadowRenderer, "vor.shadowrenderer")
+Q_LOGGING_CATEGORY(lcSplash, "vor.splash")
+Q_LOGGING_CATEGORY(lcSystemInfo, "vor.systeminfo")
+Q_LOGGING_CATEGORY(lcTranslator, "vor.translator")
+Q_LOGGING_CATEGORY(lcUi, "vor.ui")
+Q_LOGGING_CATEGORY(lcUpdater, "vor.updater")
+Q_LOGGING_CATEGORY(lcWindowGeometry, "vor.windowgeometry")

@@ -1,0 +1,18 @@
+#pragma once
+
+#include <QLoggingCategory>
+
+// Logging categories of the desktop-application library ("vor.*").
+Q_DECLARE_LOGGING_CATEGORY(lcApplication)
+Q_DECLARE_LOGGING_CATEGORY(lcMachineId)
+Q_DECLARE_LOGGING_CATEGORY(lcNotifications)
+Q_DECLARE_LOGGING_CATEGORY(lcProgress)
+Q_DECLARE_LOGGING_CATEGORY(lcResources)
+Q_DECLARE_LOGGING_CATEGORY(lcSettings)
+Q_DECLARE_LOGGING_CATEGORY(lcShadowRenderer)
+Q_DECLARE_LOGGING_CATEGORY(lcSplash)
+Q_DECLARE_LOGGING_CATEGORY(lcSystemInfo)
+Q_DECLARE_LOGGING_CATEGORY(lcTranslator)
+Q_DECLARE_LOGGING_CATEGORY(lcUi)
+Q_DECLARE_LOGGING_CATEGORY(lcUpdater)
+Q_DECLARE_LOGGING_CATEGORY(lcWindowGeometry)
