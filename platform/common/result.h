@@ -23,6 +23,10 @@ constexpr Result kNotFound = static_cast<Result>(0x80070490u);       // element 
 constexpr Result kFileNotFound = static_cast<Result>(0x80070002u);
 constexpr Result kEndOfStream = static_cast<Result>(0xC00D3E84u);    // no more data
 constexpr Result kTimeout = static_cast<Result>(0x800705B4u);
+// Media layer: the decoder and media-type outcomes the readers tell apart.
+constexpr Result kCodecNotFound = static_cast<Result>(0xC00D5212u);    // no decoder for the stream
+constexpr Result kInvalidMediaType = static_cast<Result>(0xC00D36B4u); // decoder refused the type
+constexpr Result kInvalidRequest = static_cast<Result>(0xC00D36B2u);   // not valid in this state
 
 constexpr bool succeeded(Result r) { return r >= 0; }
 constexpr bool failed(Result r) { return r < 0; }
