@@ -80,7 +80,8 @@ void TstSecretStore::roundTrip()
     QByteArray blob;
     QCOMPARE(store.protect(plain, &blob), plat::kOk);
     QVERIFY(!blob.isEmpty());
-    QVERIFY(!blob.contains(plain)); // never stored in the clear
+    if (plain.size() >= 8) // a shorter run may turn up in random bytes
+        QVERIFY(!blob.contains(plain)); // never stored in the clear
     QByteArray back;
     QCOMPARE(store.unprotect(blob, &back), plat::kOk);
     QCOMPARE(back, plain);
