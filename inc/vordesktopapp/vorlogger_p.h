@@ -1,0 +1,13 @@
+#pragma once
+
+#include <QString>
+
+// Line-formatting helpers of VorLogger, reachable for tests.
+namespace VorLoggerPrivate {
+// Short form of a function signature for the function column.
+QString shortFunctionName(const char *signature);
+// The line as sent to the diagnostic output: white prefix, text in the colour of its type.
+QString colorizeLine(int type, const QString &line, int textStart);
+// Whether a file name is one of the logger's own log files ("log_<stamp>[-n].txt").
+bool isOwnLogFileName(const QString &fileName);
+} // namespace VorLoggerPrivate
