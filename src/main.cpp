@@ -1,10 +1,18 @@
+#include "metrics/metricsmessagehandler.h"
+#include "shared/logger.h"
+
 #include <QApplication>
+#include <QCoreApplication>
 
 int main(int argc, char *argv[])
 {
+    // The log folder is named after the application: set the names before anything logs.
     QCoreApplication::setApplicationName(QStringLiteral("Vornaxa Video Editor"));
     QCoreApplication::setOrganizationName(QStringLiteral("Vornaxa"));
     QCoreApplication::setApplicationVersion(QStringLiteral("2.4.5"));
+    qInstallMessageHandler(metricsMessageHandler);
+
     QApplication app(argc, argv);
+    setupLogging();
     return 0;
 }

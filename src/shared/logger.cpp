@@ -1,5 +1,10 @@
 #include "shared/logger.h"
 
+#include "vordesktopapp/vorlogger.h"
+
+#include <QCoreApplication>
+#include <QLoggingCategory>
+
 Q_LOGGING_CATEGORY(lcApp, "app.app")
 Q_LOGGING_CATEGORY(lcDocument, "app.document")
 Q_LOGGING_CATEGORY(lcDocumentsStorage, "app.documentsstorage")
@@ -32,3 +37,39 @@ Q_LOGGING_CATEGORY(lcUploadDropbox, "upload.dropbox")
 Q_LOGGING_CATEGORY(lcUploadGoogleDrive, "upload.googledrive")
 Q_LOGGING_CATEGORY(lcUploadYoutube, "upload.youtube")
 Q_LOGGING_CATEGORY(lcMetricsSender, "metrics.sender")
+
+void setupLogging()
+{
+    QLoggingCategory::setFilterRules(QStringLiteral("*.debug=false"));
+    // What the application base's initLogger(true, 1) does.
+    VorLogger *logger = VorLogger::instance();
+    logger->setFileOutputEnabled(true);
+    logger->setSuppressedTypes(VorLogger::Debug);
+    logger->beginLogSession(QCoreApplication::applicationVersion());
+}
+
+Logger &Logger::instance()
+{
+    static Logger logger;
+    return logger;
+}
+
+void Logger::write(const QString &text, Logger::LogLevel level) const
+{
+    const QMessageLogger logger("logger", __LINE__, "Logger::write");
+    const QByteArray utf8 = text.toUtf8();
+    switch (level) {
+    case Debug:
+        logger.debug("%s", utf8.constData());
+        break;
+    case Critical:
+        logger.critical("%s", utf8.constData());
+        break;
+    case Warning:
+        logger.warning("%s", utf8.constData());
+        break;
+    case Info:
+        logger.info("%s", utf8.constData());
+        break;
+    }
+}

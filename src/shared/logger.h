@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QLoggingCategory>
+#include <QString>
 
 // The program's logging categories, one per area.
 Q_DECLARE_LOGGING_CATEGORY(lcApp)
@@ -35,3 +36,23 @@ Q_DECLARE_LOGGING_CATEGORY(lcUploadDropbox)
 Q_DECLARE_LOGGING_CATEGORY(lcUploadGoogleDrive)
 Q_DECLARE_LOGGING_CATEGORY(lcUploadYoutube)
 Q_DECLARE_LOGGING_CATEGORY(lcMetricsSender)
+
+// Switches debug output off in every category (Qt's own logging rules may enable it again) and
+// starts the library logger with file output on and debug messages suppressed.
+void setupLogging();
+
+// Logs messages that are built as strings at a level chosen at run time.
+class Logger
+{
+public:
+    enum LogLevel {
+        Debug = 0,
+        Critical = 1,
+        Warning = 2,
+        Info = 3,
+    };
+
+    static Logger &instance();
+
+    void write(const QString &text, Logger::LogLevel level) const;
+};
