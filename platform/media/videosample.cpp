@@ -1,0 +1,110 @@
+#include "platform/media/videosample_p.h"
+
+extern "C" {
+#include <libavutil/error.h>
+#include <libavutil/frame.h>
+#include <libswscale/swscale.h>
+}
+
+namespace plat::media {
+
+QString avErrorText(int avError)
+{
+    char buf[AV_ERROR_MAX_STRING_SIZE] = {};
+    av_strerror(avError, buf, sizeof buf);
+    return QString::fromUtf8(buf);
+}
+
+FrameConverter::~FrameConverter()
+{
+    sws_freeContext(m_sws);
+}
+
+QImage FrameConverter::convert(const AVFrame *frame, const QSize &outSize)
+{
+    if (!frame || frame->width <= 0 || frame->height <= 0 || outSize.isEmpty())
+        return {};
+    QImage image(outSize, QImage::Format_ARGB32_Premultiplied);
+    if (image.isNull())
+        return {};
+    QMutexLocker lock(&m_mutex);
+    m_sws = sws_getCachedContext(
+        m_sws, frame->width, frame->height, static_cast<AVPixelFormat>(frame->format),
+        outSize.width(), outSize.height(), AV_PIX_FMT_BGRA, SWS_BICUBIC, nullptr, nullptr, nullptr);
+    if (!m_sws)
+        return {};
+    // Colour matrix and range as the frame declares them (BT.601 when it says nothing).
+    int srcRange = frame->color_range == AVCOL_RANGE_JPEG ? 1 : 0;
+    const AVPixelFormat f = static_cast<AVPixelFormat>(frame->format);
+    if (f == AV_PIX_FMT_YUVJ420P || f == AV_PIX_FMT_YUVJ422P || f == AV_PIX_FMT_YUVJ444P)
+        srcRange = 1;
+    const int space = frame->colorspace == AVCOL_SPC_UNSPECIFIED
+                          ? SWS_CS_DEFAULT
+                          : static_cast<int>(frame->colorspace);
+    const int *coeffs = sws_getCoefficients(space);
+    int *invTable = nullptr, *table = nullptr, curSrcRange = 0, dstRange = 0, brightness = 0,
+        contrast = 0, saturation = 0;
+    if (sws_getColorspaceDetails(m_sws, &invTable, &curSrcRange, &table, &dstRange, &brightness,
+                                 &contrast, &saturation) >= 0) {
+        sws_setColorspaceDetails(m_sws, coeffs, srcRange, table, dstRange, brightness, contrast,
+                                 saturation);
+    }
+    uint8_t *dst[4] = {image.bits(), nullptr, nullptr, nullptr};
+    int dstStride[4] = {static_cast<int>(image.bytesPerLine()), 0, 0, 0};
+    const int h = sws_scale(m_sws, frame->data, frame->linesize, 0, frame->height, dst, dstStride);
+    if (h <= 0)
+        return {};
+    return image;
+}
+
+VideoSample::Private::~Private()
+{
+    av_frame_free(&frame);
+}
+
+VideoSample::VideoSample(std::unique_ptr<Private> p) : d(std::move(p)) {}
+
+VideoSample::~VideoSample() = default;
+
+std::shared_ptr<VideoSample> VideoSample::fromImage(const QImage &image, qint64 time,
+                                                    qint64 duration)
+{
+    auto p = std::make_unique<Private>();
+    p->time = time;
+    p->duration = duration;
+    p->size = image.size();
+    p->image = image.convertToFormat(QImage::Format_ARGB32_Premultiplied);
+    p->converted = true;
+    return std::make_shared<VideoSample>(std::move(p));
+}
+
+qint64 VideoSample::time() const
+{
+    return d->time;
+}
+
+qint64 VideoSample::duration() const
+{
+    return d->duration;
+}
+
+QSize VideoSample::size() const
+{
+    return d->size;
+}
+
+QImage VideoSample::image() const
+{
+    QMutexLocker lock(&d->mutex);
+    if (!d->converted) {
+        d->converted = true;
+        if (d->converter && d->frame)
+            d->image = d->converter->convert(d->frame, d->size);
+        // The decoder's buffer goes back to its pool once the picture is made.
+        av_frame_free(&d->frame);
+        d->converter.reset();
+    }
+    return d->image;
+}
+
+} // namespace plat::media

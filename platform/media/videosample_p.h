@@ -1,0 +1,42 @@
+#pragma once
+
+#include "platform/media/mediatypes.h"
+
+#include <QImage>
+#include <QMutex>
+
+struct AVFrame;
+struct SwsContext;
+
+namespace plat::media {
+
+// Converts decoded frames to BGRA; shared by a reader and the samples it handed out, so a
+// sample can be converted after the reader moved on.
+class FrameConverter
+{
+public:
+    FrameConverter() = default;
+    ~FrameConverter();
+    FrameConverter(const FrameConverter &) = delete;
+    FrameConverter &operator=(const FrameConverter &) = delete;
+    QImage convert(const AVFrame *frame, const QSize &outSize);
+
+private:
+    QMutex m_mutex;
+    SwsContext *m_sws = nullptr;
+};
+
+struct VideoSample::Private
+{
+    ~Private();
+    qint64 time = 0;
+    qint64 duration = 0;
+    QSize size;
+    QMutex mutex;
+    AVFrame *frame = nullptr; // own reference until converted
+    std::shared_ptr<FrameConverter> converter;
+    QImage image;
+    bool converted = false;
+};
+
+} // namespace plat::media
