@@ -1,0 +1,242 @@
+#pragma once
+
+// Pixel programs: what a compiled pixel shader is on a GPU, written here as C++.
+//
+// HOW TO ADD A PROGRAM
+//   1. Write a class with these static members and two functions:
+//
+//        struct FadeProgram
+//        {
+//            static constexpr const char *kGuid = "{4A6D681C-AC34-4027-8BA1-0EC99868FDC1}";
+//            static constexpr int kInputs = 2;        // t0, t1 that the program samples
+//            static constexpr int kSamplerSlot = 0;   // 0: s0 (border with the default sampler
+//                                                     //    type), 1: s1 (mirror)
+//            static constexpr int kConstantBytes = 144; // bytes it reads from b0 (0: none)
+//
+//            explicit FadeProgram(const gfx::ProgramInputs &in)   // once per band of rows
+//                : a(in.t0), b(in.t1), c(in.block<ClipProperties1>()) {}
+//            gfx::float4 operator()(float u, float v) const       // once per pixel
+//            {
+//                return gfx::lerp(a.sample(u, v), b.sample(u, v), c.progress);
+//            }
+//            gfx::Sampler a, b;
+//            ClipProperties1 c;   // a struct with the exact byte layout of the constant block
+//        };
+//
+//      (u, v) is the pixel's texture coordinate, perspective-correct, (0, 0) the top-left corner
+//      of the quad. Samplers already carry the addressing the draw chose for kSamplerSlot.
+//      The result is premultiplied RGBA in 0..1 (x = r, y = g, z = b, w = a); the device blends
+//      it "over" the target, saturates it and rounds it to 8 bits.
+//      Keep everything inline (no virtual call per pixel): the row loop is instantiated for the
+//      class by ProgramCatalogue::add<P>(), so the compiler inlines operator() into it.
+//   2. Register it explicitly in a function of your library:
+//        void registerLibraryPrograms(gfx::ProgramCatalogue &catalogue)
+//        { catalogue.add<FadeProgram>(); ... }
+//      No static-initialiser self-registration: static libraries drop such objects.
+//   3. The one catalogue of the program is set up in src/core/dxcore/shadercatalogue.cpp
+//      (setUpShaderCatalogue). The engine's own programs are registered there, and that function
+//      is the single place where the call for the library's effect and transition programs is
+//      added (registerLibraryPrograms). Sources with programs must be compiled with
+//      vve_exact_float_target (-O3 -ffp-contract=off) so that pictures are the same bytes in
+//      every build and on every thread count.
+//   Look-ups use the braced upper-case GUID exactly as written (case-sensitive); an unknown GUID
+//   answers plat::kNotFound (0x80070490).
+
+#include "platform/gfx/gfxtypes.h"
+#include "platform/gfx/sampler.h"
+
+#include <QHash>
+#include <QString>
+#include <QStringList>
+#include <cstdint>
+#include <cstring>
+#include <memory>
+#include <type_traits>
+#include <vector>
+
+namespace gfx {
+
+// What a program sees of one draw.
+struct ProgramInputs
+{
+    Sampler t0, t1;
+    const std::uint8_t *constants = nullptr; // the bound block, constantBytes long
+    int constantBytes = 0;
+    int targetWidth = 0;
+    int targetHeight = 0;
+
+    // The constant block as a struct (missing bytes read as zero).
+    template <class T> T block() const
+    {
+        static_assert(std::is_trivially_copyable<T>::value, "constant blocks are plain bytes");
+        T b;
+        std::memset(static_cast<void *>(&b), 0, sizeof(T));
+        if (constants)
+            std::memcpy(static_cast<void *>(&b), constants,
+                        sizeof(T) < std::size_t(constantBytes) ? sizeof(T)
+                                                               : std::size_t(constantBytes));
+        return b;
+    }
+};
+
+namespace detail {
+
+struct Edge
+{
+    double a = 0, b = 0, c = 0; // inside when a*px + b*py + c > 0 (or == 0 on a top-left edge)
+    bool topLeft = false;
+};
+
+// One draw, prepared by the device for its row bands.
+struct RasterJob
+{
+    ProgramInputs inputs;
+    std::uint32_t *target = nullptr;
+    int targetStride = 0; // in pixels
+    // (u*w, v*w, w) = q * (px, py, 1) at the pixel centre (px, py).
+    double q[9] = {};
+    bool perspective = false;
+    bool cleared = false; // the target is zero where this draw writes: no need to blend
+    Edge edges[4];
+    int clipX0 = 0, clipX1 = 0; // pixel columns allowed by the viewport and the target
+};
+
+// The pixels [*x0, *x1) of row y that the quad covers; false when none.
+bool rowSpan(const RasterJob &job, int y, int *x0, int *x1);
+
+inline std::uint32_t packPixel(float4 c)
+{
+    const auto q = [](float v) { return std::uint32_t(saturate(v) * 255.0f + 0.5f); };
+    return (q(c.w) << 24) | (q(c.x) << 16) | (q(c.y) << 8) | q(c.z);
+}
+
+// Premultiplied over: out = src + dst * (1 - src.a).
+inline std::uint32_t blendPixel(float4 c, std::uint32_t dst)
+{
+    const float k = kInv255;
+    const float ia = 1.0f - c.w;
+    const float4 d{float((dst >> 16) & 255u) * k, float((dst >> 8) & 255u) * k,
+                   float(dst & 255u) * k, float(dst >> 24) * k};
+    return packPixel(float4{c.x + d.x * ia, c.y + d.y * ia, c.z + d.z * ia, c.w + d.w * ia});
+}
+
+template <class P, bool kPerspective, bool kBlend>
+inline void runRow(const P &prog, const RasterJob &job, std::uint32_t *dst, double py, int x0,
+                   int x1)
+{
+    const double *q = job.q;
+    const double ur = q[1] * py + q[2], vr = q[4] * py + q[5], wr = q[7] * py + q[8];
+    for (int x = x0; x < x1; ++x) {
+        const double px = double(x) + 0.5;
+        float u, v;
+        if (kPerspective) {
+            const double w = q[6] * px + wr;
+            u = float((q[0] * px + ur) / w);
+            v = float((q[3] * px + vr) / w);
+        } else {
+            u = float(q[0] * px + ur);
+            v = float(q[3] * px + vr);
+        }
+        const float4 c = prog(u, v);
+        dst[x] = kBlend ? blendPixel(c, dst[x]) : packPixel(c);
+    }
+}
+
+template <class P> void runBand(const RasterJob &job, int y0, int y1)
+{
+    const P prog(job.inputs);
+    for (int y = y0; y < y1; ++y) {
+        int x0 = 0, x1 = 0;
+        if (!rowSpan(job, y, &x0, &x1))
+            continue;
+        std::uint32_t *dst = job.target + std::size_t(y) * job.targetStride;
+        const double py = double(y) + 0.5;
+        if (job.perspective) {
+            if (job.cleared)
+                runRow<P, true, false>(prog, job, dst, py, x0, x1);
+            else
+                runRow<P, true, true>(prog, job, dst, py, x0, x1);
+        } else {
+            if (job.cleared)
+                runRow<P, false, false>(prog, job, dst, py, x0, x1);
+            else
+                runRow<P, false, true>(prog, job, dst, py, x0, x1);
+        }
+    }
+}
+
+using BandFn = void (*)(const RasterJob &, int y0, int y1);
+
+template <class P, class = void> struct IsPlainCopy : std::false_type
+{
+};
+template <class P> struct IsPlainCopy<P, std::enable_if_t<P::kPlainCopy>> : std::true_type
+{
+};
+
+} // namespace detail
+
+// A registered program: the stand-in for a compiled pixel shader object. Entries live as long
+// as their catalogue.
+class PixelProgram
+{
+public:
+    QString guid;         // "{174B310F-1345-4AD4-9A7F-92855532AC69}"
+    QString resourceName; // "174B310F13454AD49A7F92855532AC69"
+    int inputs = 1;
+    int samplerSlot = 0;
+    int constantBytes = 0;
+    // The program returns t0 sampled at (u, v), nothing else: the device may copy texels
+    // directly when the draw maps texels one to one.
+    bool plainCopy = false;
+    detail::BandFn run = nullptr;
+};
+
+class ProgramCatalogue
+{
+public:
+    ProgramCatalogue() = default;
+    ProgramCatalogue(const ProgramCatalogue &) = delete;
+    ProgramCatalogue &operator=(const ProgramCatalogue &) = delete;
+
+    // Registers P under P::kGuid. False (and nothing changed) for a malformed GUID or one that
+    // is already registered.
+    template <class P> bool add() { return add<P>(QString::fromLatin1(P::kGuid)); }
+    // Registers P under another GUID (one program class serving several GUIDs).
+    template <class P> bool add(const QString &guid)
+    {
+        static_assert(P::kInputs >= 0 && P::kInputs <= 2, "at most two inputs");
+        static_assert(P::kSamplerSlot == 0 || P::kSamplerSlot == 1, "sampler slot s0 or s1");
+        static_assert(P::kConstantBytes % 16 == 0, "constant blocks are multiples of 16 bytes");
+        auto entry = std::make_unique<PixelProgram>();
+        entry->guid = guid;
+        entry->inputs = P::kInputs;
+        entry->samplerSlot = P::kSamplerSlot;
+        entry->constantBytes = P::kConstantBytes;
+        entry->plainCopy = detail::IsPlainCopy<P>::value;
+        entry->run = &detail::runBand<P>;
+        return insert(std::move(entry));
+    }
+
+    // The program of a braced upper-case GUID, or null.
+    const PixelProgram *find(const QString &guid) const;
+    // The program of a resource name: the GUID's 32 digits without braces and dashes, or null.
+    const PixelProgram *findByResourceName(const QString &name) const;
+    // find() as a result: kOk, or kNotFound (0x80070490) for an unknown GUID.
+    plat::Result lookup(const QString &guid, const PixelProgram **out) const;
+
+    int size() const { return int(m_entries.size()); }
+    QStringList guids() const;
+
+    // "{174B310F-...}" → "174B310F13454AD49A7F92855532AC69"; empty when not a braced GUID.
+    static QString resourceNameOf(const QString &guid);
+
+private:
+    bool insert(std::unique_ptr<PixelProgram> entry);
+
+    std::vector<std::unique_ptr<PixelProgram>> m_entries;
+    QHash<QString, const PixelProgram *> m_byGuid;
+    QHash<QString, const PixelProgram *> m_byResource;
+};
+
+} // namespace gfx

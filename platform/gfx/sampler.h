@@ -1,0 +1,140 @@
+#pragma once
+
+#include "platform/gfx/gfxtypes.h"
+
+#include <cstdint>
+#include <cstring>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
+namespace gfx {
+
+// How coordinates outside 0..1 are answered.
+// Border: transparent black. Mirror: the picture flipped at every edge. Clamp: the edge texel,
+// which is what a program gets in a sampler slot the draw left unbound.
+enum class AddressMode { Clamp = 0, Border = 1, Mirror = 2 };
+
+// One bound input texture with its sampler: bilinear filtering, texel centres at +0.5.
+// A default-constructed (unbound) sampler reads (0, 0, 0, 0) everywhere.
+class Sampler
+{
+public:
+    Sampler() = default;
+    Sampler(const std::uint32_t *pixels, int width, int height, AddressMode mode)
+        : m_pixels(pixels), m_width(width), m_height(height), m_mode(mode)
+    {}
+
+    bool bound() const { return m_pixels != nullptr; }
+    int width() const { return m_width; }
+    int height() const { return m_height; }
+    AddressMode addressMode() const { return m_mode; }
+
+    float4 sample(float2 uv) const { return sample(uv.x, uv.y); }
+    float4 sample(float u, float v) const;
+
+    // One texel by integer position, addressed but not filtered.
+    float4 load(int x, int y) const;
+
+private:
+    static int mirrorIndex(int i, int n)
+    {
+        const int period = 2 * n;
+        i %= period;
+        if (i < 0)
+            i += period;
+        return i < n ? i : period - 1 - i;
+    }
+    // Index of a tap, or -1 for the border.
+    int address(int i, int n) const
+    {
+        if (i >= 0 && i < n)
+            return i;
+        switch (m_mode) {
+        case AddressMode::Border:
+            return -1;
+        case AddressMode::Mirror:
+            return mirrorIndex(i, n);
+        case AddressMode::Clamp:
+        default:
+            return i < 0 ? 0 : n - 1;
+        }
+    }
+    std::uint32_t texel(int x, int y) const
+    {
+        return (x < 0 || y < 0) ? 0u : m_pixels[std::size_t(y) * m_width + x];
+    }
+    static float clampCoord(float t)
+    {
+        // Keeps NaN and huge values away from the integer conversion.
+        if (!(t > -1.0e7f))
+            return -1.0e7f;
+        return t < 1.0e7f ? t : 1.0e7f;
+    }
+
+    const std::uint32_t *m_pixels = nullptr;
+    int m_width = 0;
+    int m_height = 0;
+    AddressMode m_mode = AddressMode::Clamp;
+};
+
+namespace detail {
+constexpr float kInv255 = 1.0f / 255.0f;
+}
+
+inline float4 Sampler::load(int x, int y) const
+{
+    if (!m_pixels)
+        return {};
+    const std::uint32_t p = texel(address(x, m_width), address(y, m_height));
+    const float k = detail::kInv255;
+    return {float((p >> 16) & 255u) * k, float((p >> 8) & 255u) * k, float(p & 255u) * k,
+            float(p >> 24) * k};
+}
+
+inline float4 Sampler::sample(float u, float v) const
+{
+    if (!m_pixels)
+        return {};
+    const float tx = clampCoord(u * float(m_width) - 0.5f);
+    const float ty = clampCoord(v * float(m_height) - 0.5f);
+    const float fx0 = std::floor(tx);
+    const float fy0 = std::floor(ty);
+    const float fx = tx - fx0;
+    const float fy = ty - fy0;
+    const int ix = int(fx0);
+    const int iy = int(fy0);
+    const int x0 = address(ix, m_width), x1 = address(ix + 1, m_width);
+    const int y0 = address(iy, m_height), y1 = address(iy + 1, m_height);
+    const std::uint32_t p00 = texel(x0, y0), p10 = texel(x1, y0);
+    const std::uint32_t p01 = texel(x0, y1), p11 = texel(x1, y1);
+#if defined(__SSE2__)
+    const __m128i zero = _mm_setzero_si128();
+    auto unpack = [&](std::uint32_t p) {
+        const __m128i b = _mm_cvtsi32_si128(int(p));
+        return _mm_cvtepi32_ps(_mm_unpacklo_epi16(_mm_unpacklo_epi8(b, zero), zero));
+    };
+    const __m128 a00 = unpack(p00), a10 = unpack(p10), a01 = unpack(p01), a11 = unpack(p11);
+    const __m128 wx = _mm_set1_ps(fx), wy = _mm_set1_ps(fy);
+    const __m128 top = _mm_add_ps(a00, _mm_mul_ps(_mm_sub_ps(a10, a00), wx));
+    const __m128 bottom = _mm_add_ps(a01, _mm_mul_ps(_mm_sub_ps(a11, a01), wx));
+    const __m128 r = _mm_mul_ps(_mm_add_ps(top, _mm_mul_ps(_mm_sub_ps(bottom, top), wy)),
+                                _mm_set1_ps(detail::kInv255));
+    float lanes[4]; // b, g, r, a
+    _mm_storeu_ps(lanes, r);
+    return {lanes[2], lanes[1], lanes[0], lanes[3]};
+#else
+    float out[4];
+    for (int c = 0; c < 4; ++c) {
+        const int s = c * 8;
+        const float a00 = float((p00 >> s) & 255u), a10 = float((p10 >> s) & 255u);
+        const float a01 = float((p01 >> s) & 255u), a11 = float((p11 >> s) & 255u);
+        const float top = a00 + (a10 - a00) * fx;
+        const float bottom = a01 + (a11 - a01) * fx;
+        out[c] = (top + (bottom - top) * fy) * detail::kInv255;
+    }
+    return {out[2], out[1], out[0], out[3]};
+#endif
+}
+
+} // namespace gfx
