@@ -1,0 +1,9 @@
+list(APPEND VVE_FOLDER_SOURCES
+     ${CMAKE_CURRENT_LIST_DIR}/vorapplication.cpp
+     ${CMAKE_CURRENT_LIST_DIR}/vorapplication.h
+     ${CMAKE_CURRENT_LIST_DIR}/vorsettings.cpp
+     ${CMAKE_CURRENT_LIST_DIR}/vorsettings.h
+     ${CMAKE_CURRENT_LIST_DIR}/vorsettings_impl.h
+     ${CMAKE_CURRENT_LIST_DIR}/vortranslator.cpp
+     ${CMAKE_CURRENT_LIST_DIR}/vortranslator.h)
+list(APPEND VVE_FOLDER_PUBLIC_LIBS Qt5::Widgets platform_secrets)
