@@ -97,17 +97,6 @@ bool vorLoggerDiagnosticOutput()
     return tty;
 }
 
-QString vorLoggerNewFileName(const QString &dir)
-{
-    const QString base =
-        QLatin1String("log_") +
-        QLocale::c().toString(QDateTime::currentDateTime(), QStringLiteral("yyyy-MM-dd_hh_mm_ss"));
-    QString name = QStringLiteral("%1/%2.%3").arg(dir, base, QStringLiteral("txt"));
-    for (int n = 1; QFile::exists(name); ++n)
-        name = QStringLiteral("%1/%2-%3.%4").arg(dir, base).arg(n).arg(QStringLiteral("txt"));
-    return name;
-}
-
 QStringList vorLoggerListLogFiles(const QString &dir)
 {
     QStringList names;
@@ -229,6 +218,17 @@ QString colorizeLine(int type, const QString &line, int textStart)
     if (color)
         colored.insert(qBound(0, textStart, int(colored.size())), QLatin1String(color));
     return QLatin1String("\033[37m") + colored + QLatin1String("\033[0m");
+}
+
+QString newLogFileName(const QString &dir, const QDateTime &now)
+{
+    const QString base =
+        QLatin1String("log_") + QLocale::c().toString(now, QStringLiteral("yyyy-MM-dd_hh_mm_ss"));
+    QString name = QStringLiteral("%1/%2.%3").arg(dir, base, QStringLiteral("txt"));
+    for (int n = 1; QFile::exists(name); ++n)
+        name =
+            QStringLiteral("%1/%2-%3.%4").arg(dir, base, QString::number(n), QStringLiteral("txt"));
+    return name;
 }
 
 bool isOwnLogFileName(const QString &fileName)
@@ -363,7 +363,7 @@ void VorLogger::writeToFile(const QString &line)
         }
         if (!m_file.isOpen()) {
             const QString dir = logDirPath();
-            m_file.setFileName(vorLoggerNewFileName(dir));
+            m_file.setFileName(VorLoggerPrivate::newLogFileName(dir, QDateTime::currentDateTime()));
             if (m_file.open(QIODevice::WriteOnly | QIODevice::Append)) {
                 m_stream.setDevice(&m_file);
                 m_stream.setCodec("UTF-8");

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QDateTime>
 #include <QString>
 
 // Line-formatting helpers of VorLogger, reachable for tests.
@@ -8,6 +9,8 @@ namespace VorLoggerPrivate {
 QString shortFunctionName(const char *signature);
 // The line as sent to the diagnostic output: white prefix, text in the colour of its type.
 QString colorizeLine(int type, const QString &line, int textStart);
+// A log file name of the folder for that moment that does not exist yet.
+QString newLogFileName(const QString &dir, const QDateTime &now);
 // Whether a file name is one of the logger's own log files ("log_<stamp>[-n].txt").
 bool isOwnLogFileName(const QString &fileName);
 } // namespace VorLoggerPrivate
