@@ -1,4 +1,6 @@
 list(APPEND VVE_FOLDER_SOURCES
+     ${CMAKE_CURRENT_LIST_DIR}/cpuinfo/vorcpuinfo.cpp
+     ${CMAKE_CURRENT_LIST_DIR}/cpuinfo/vorcpuinfo.h
      ${CMAKE_CURRENT_LIST_DIR}/vorapplication.cpp
      ${CMAKE_CURRENT_LIST_DIR}/vorapplication.h
      ${CMAKE_CURRENT_LIST_DIR}/vorsettings.cpp
@@ -6,4 +8,4 @@ list(APPEND VVE_FOLDER_SOURCES
      ${CMAKE_CURRENT_LIST_DIR}/vorsettings_impl.h
      ${CMAKE_CURRENT_LIST_DIR}/vortranslator.cpp
      ${CMAKE_CURRENT_LIST_DIR}/vortranslator.h)
-list(APPEND VVE_FOLDER_PUBLIC_LIBS Qt5::Widgets platform_secrets)
+list(APPEND VVE_FOLDER_PUBLIC_LIBS Qt5::Widgets platform_secrets platform_sysinfo)
