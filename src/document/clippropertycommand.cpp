@@ -1,0 +1,100 @@
+#include "document/clippropertycommand.h"
+
+#include "document/docclip.h"
+#include "document/document.h"
+#include "document/properties.h"
+
+namespace {
+
+TimePair clipPropertyToPair(const QVariant &value)
+{
+    if (value.canConvert<TimePair>())
+        return value.value<TimePair>();
+    return TimePair();
+}
+
+bool changesOwnMediaLength(const QString &key)
+{
+    return key == ClipProperties::ClipDuration || key == ClipProperties::PosDurationPair;
+}
+
+} // namespace
+
+ClipPropertyCommand::ClipPropertyCommand(Document *document, const QString &clipUuid,
+                                         const QString &key, const QVariant &oldValue,
+                                         const QVariant &newValue, bool mergeable)
+    : AbstractUndoCommand(document, Enums::CommandType::ClipProperty), m_mergeable(mergeable),
+      m_clipUuid(clipUuid), m_key(key), m_oldValue(oldValue), m_newValue(newValue)
+{
+    if (document)
+        m_subjectClipType = document->clipTypeOf(clipUuid);
+    refreshText();
+}
+
+ClipPropertyCommand::~ClipPropertyCommand() = default;
+
+void ClipPropertyCommand::refreshText()
+{
+    setText(ClipProperties::undoCommandText(m_key));
+}
+
+void ClipPropertyCommand::redo()
+{
+    Document *doc = m_document.data();
+    if (!doc)
+        return;
+    if (m_firstRedo && changesOwnMediaLength(m_key)) {
+        const QSharedPointer<DocClip> clip = doc->clip(m_clipUuid);
+        if (clip && clip->hasOwnMediaLength())
+            m_exactRightTrim = QVariant::fromValue(clip->rightTrim());
+    }
+    beforeRedo();
+    applyValue(m_newValue);
+    afterRedo();
+}
+
+void ClipPropertyCommand::undo()
+{
+    Document *doc = m_document.data();
+    if (!doc)
+        return;
+    beforeUndo();
+    applyValue(m_oldValue);
+    if (m_exactRightTrim.isValid())
+        doc->setClipProperty(m_clipUuid, ClipProperties::RightTrimSize, m_exactRightTrim);
+    afterUndo();
+}
+
+void ClipPropertyCommand::applyValue(const QVariant &value)
+{
+    Document *doc = m_document.data();
+    if (!doc)
+        return;
+    if (m_key == ClipProperties::LeftRightTrimSize) {
+        const TimePair pair = clipPropertyToPair(value);
+        doc->setClipProperty(m_clipUuid, ClipProperties::LeftTrimSize,
+                             QVariant::fromValue(pair.first));
+        doc->setClipProperty(m_clipUuid, ClipProperties::RightTrimSize,
+                             QVariant::fromValue(pair.second));
+    } else if (m_key == ClipProperties::PosDurationPair) {
+        const TimePair pair = clipPropertyToPair(value);
+        doc->setClipProperty(m_clipUuid, ClipProperties::ClipPos, QVariant::fromValue(pair.first));
+        doc->setClipProperty(m_clipUuid, ClipProperties::ClipDuration,
+                             QVariant::fromValue(pair.second));
+    } else {
+        doc->setClipProperty(m_clipUuid, m_key, value);
+    }
+}
+
+bool ClipPropertyCommand::mergeWith(const QUndoCommand *other)
+{
+    const auto *cmd = dynamic_cast<const ClipPropertyCommand *>(other);
+    if (!cmd || cmd->m_clipUuid != m_clipUuid || cmd->m_key != m_key)
+        return false;
+    if (cmd->m_mergeable) {
+        m_newValue = cmd->m_newValue;
+        refreshText();
+        return true;
+    }
+    return cmd->m_newValue == m_newValue;
+}

@@ -1,0 +1,106 @@
+#pragma once
+
+#include "core/time.h"
+#include "document/types.h"
+
+#include <QDebug>
+#include <QHash>
+#include <QMutex>
+#include <QObject>
+#include <QReadWriteLock>
+#include <QSharedPointer>
+#include <QSize>
+#include <QString>
+#include <QVariant>
+
+class MediaLibraryItem;
+
+// One clip on a timeline. Playback and export threads read it while the GUI thread edits it,
+// so the timing fields and the property hash are guarded by the clip's own lock.
+class DocClip : public QObject
+{
+public:
+    DocClip(Enums::ClipType type, const QString &trackUuid, const MediaLibraryItem &item,
+            Time position, Time duration, const QString &uuid = QString(),
+            const QHash<QString, QVariant> &properties = {});
+    ~DocClip() override;
+
+    // Identity and media facts.
+    Enums::ClipType type() const { return m_type; }
+    QString uuid() const { return m_uuid; }
+    QString libraryUuid() const { return m_libraryUuid; }
+    QString trackUuid() const;
+    void setTrackUuid(const QString &trackUuid);
+    QString filePath() const { return m_filePath; }
+    Time mediaDuration() const { return m_mediaDuration; }
+    QSize imageSize() const { return m_imageSize; }
+    int rotation() const { return m_rotation; }
+    bool hasAudio() const { return m_hasAudio; }
+    bool isFileMissing() const { return m_fileMissing; }
+
+    // Type tests.
+    static bool isKnownType(Enums::ClipType type);
+    bool isMediaType() const { return isKnownType(m_type); }
+    bool isVideoAudioOrEffect() const;
+    bool isVisualType() const;
+    bool hasOwnMediaLength() const;
+
+    // Timing.
+    Time position() const;
+    Time leftTrim() const;
+    Time rightTrim() const;
+    bool isReversed() const;
+    Time duration() const;
+    Time end() const;
+    Time mediaStartPosition() const;
+    Time mediaEndPosition() const;
+    qint64 mediaTimeAt(qint64 ticks) const;
+    float textAnimationTimeFactor() const;
+
+    // Part not covered by the clip's own transitions.
+    Time contentStart() const;
+    Time contentEnd() const;
+    Time contentDuration() const;
+    Time visibleStart() const { return contentStart(); }
+    Time visibleEnd() const { return contentEnd(); }
+
+    // Properties.
+    QVariant property(const QString &key) const;
+    QHash<QString, QVariant> properties() const;
+    bool hasProperty(const QString &key) const;
+    void setProperty(const QString &key, const QVariant &value);
+    QVariant cachedValue(const QString &key) const;
+    void setCachedValue(const QString &key, const QVariant &value) const;
+
+    QString toDebugString() const;
+
+private:
+    void initDefaultProperties();
+    Time durationLocked() const;
+    double effectiveSpeedLocked() const;
+    Time startSideTrimLocked() const;
+
+    const Enums::ClipType m_type;
+    const QString m_uuid;
+    const QString m_libraryUuid;
+    QString m_trackUuid;
+    QString m_filePath;
+    Time m_mediaDuration;
+    QSize m_imageSize;
+    int m_rotation = 0;
+    bool m_fileMissing = false;
+    Time m_position;
+    Time m_leftTrim;
+    Time m_rightTrim;
+    double m_speed = 1.0;
+    bool m_reversed = false;
+    QHash<QString, QVariant> m_properties;
+    mutable QMutex m_cacheMutex;
+    mutable QHash<QString, QVariant> m_cachedValues;
+    bool m_hasAudio = false;
+    mutable QReadWriteLock m_lock;
+    mutable QMutex m_trackMutex;
+};
+
+QDebug operator<<(QDebug debug, const DocClip *clip);
+QDebug operator<<(QDebug debug, const QSharedPointer<const DocClip> &clip);

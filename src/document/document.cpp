@@ -1,0 +1,854 @@
+#include "document/document.h"
+
+#include "application.h"
+#include "document/clippropertycommand.h"
+#include "document/createclipcommand.h"
+#include "document/croplogic.h"
+#include "document/deleteclipcommand.h"
+#include "document/docaspectcommand.h"
+#include "document/docclip.h"
+#include "document/doctrack.h"
+#include "document/movecliptotrackcommand.h"
+#include "document/properties.h"
+#include "document/trackindexcommand.h"
+#include "document/trackpropertycommand.h"
+#include "repositories/mediafilerepository.h"
+#include "repositories/medialibrarymodel.h"
+#include "shared/logger.h"
+
+#include <QDebug>
+#include <QMetaObject>
+#include <QTimer>
+#include <QUndoStack>
+#include <QUuid>
+#include <algorithm>
+#include <cmath>
+
+namespace {
+
+constexpr int kThumbnailDelayMs = 5000;
+
+QString docNewUuid()
+{
+    return QUuid::createUuid().toString();
+}
+
+} // namespace
+
+// ---------------------------------------------------------------------------------------------
+// Construction and descriptive data
+
+Document::Document(QObject *parent) : QObject(parent)
+{
+    m_thumbnailTimer = new QTimer(this);
+    m_thumbnailTimer->setInterval(kThumbnailDelayMs);
+    m_thumbnailTimer->setSingleShot(true);
+    connect(m_thumbnailTimer, &QTimer::timeout, this, &Document::refreshThumbnail);
+
+    MediaFileRepository repository;
+    m_libraryModel = new MediaLibraryModel(this);
+    m_libraryModel->setRepository(&repository);
+    const auto markLibraryChanged = [this] { m_libraryChanged = true; };
+    connect(m_libraryModel, &QAbstractItemModel::rowsInserted, this, markLibraryChanged);
+    connect(m_libraryModel, &QAbstractItemModel::rowsMoved, this, markLibraryChanged);
+    connect(m_libraryModel, &QAbstractItemModel::rowsRemoved, this, markLibraryChanged);
+    connect(m_libraryModel, &MediaLibraryModel::itemFolderChanged, this, markLibraryChanged);
+
+    m_undoStack = new QUndoStack(this);
+    connect(m_undoStack, &QUndoStack::indexChanged, this, &Document::updateDurations);
+    connect(m_undoStack, &QUndoStack::indexChanged, this, &Document::onUndoIndexChanged);
+
+    qCDebug(lcDocument) << "Instance created" << this;
+}
+
+Document::Document(Enums::DocType type, double aspectRatio, QObject *parent) : Document(parent)
+{
+    m_docType = type;
+    m_uuid = docNewUuid();
+    m_aspectRatio = aspectRatio;
+    m_createdTime = QDateTime::currentDateTime().toUTC();
+    m_modifiedTime = m_createdTime;
+    mainVideoTrack(true);
+    m_metaLoaded = true;
+    m_modified = false;
+    m_libraryLoaded = true;
+    m_libraryChanged = false;
+    m_timelineLoaded = true;
+}
+
+Document::~Document()
+{
+    qCDebug(lcDocument) << "Instance destroyed" << this;
+    // Commands release parked clips while they are deleted: empty the stack first.
+    m_undoStack->clear();
+    const QList<QPointer<DocTrack>> tracks = m_tracks.values();
+    m_tracks.clear();
+    for (const QPointer<DocTrack> &t : tracks)
+        delete t.data();
+}
+
+void Document::setTitle(const QString &title)
+{
+    if (title == m_title)
+        return;
+    m_title = title;
+    m_modified = true;
+    qCDebug(lcDocument) << "Change title:" << this << "New title:" << title;
+    emit titleChanged(title);
+}
+
+void Document::setLastExportedPath(const QString &path)
+{
+    if (path == m_lastExportedPath)
+        return;
+    m_lastExportedPath = path;
+    m_modified = true;
+    emit lastExportedPathChanged(path);
+}
+
+void Document::setSize(const QSize &size)
+{
+    if (size == m_size)
+        return;
+    m_size = size;
+    m_modified = true;
+}
+
+void Document::setAspectRatio(double aspectRatio)
+{
+    if (aspectRatio == m_aspectRatio)
+        return;
+    m_aspectRatio = aspectRatio;
+    m_modified = true;
+    emit aspectRatioChanged(aspectRatio);
+}
+
+void Document::setDurations(Time graphical, Time total)
+{
+    m_graphicalDuration = graphical;
+    m_totalDuration = total;
+}
+
+void Document::onUndoIndexChanged()
+{
+    const QDateTime now = QDateTime::currentDateTimeUtc();
+    if (now == m_modifiedTime)
+        return;
+    m_modifiedTime = now;
+    m_modified = true;
+    emit modifiedTimeChanged(now);
+}
+
+void Document::startThumbnailTimer()
+{
+    QMetaObject::invokeMethod(m_thumbnailTimer, "start", Qt::AutoConnection);
+}
+
+QDebug operator<<(QDebug debug, const Document *document)
+{
+    QDebugStateSaver saver(debug);
+    debug.noquote().nospace();
+    if (!document)
+        return debug << "Doc(null)";
+    const QString title = document->title();
+    const QString uuid = document->uuid();
+    if (!title.isEmpty() && !uuid.isEmpty())
+        debug << "Doc(" << title << ", " << uuid.left(12) << "...)";
+    else if (!title.isEmpty())
+        debug << "Doc(" << title << ")";
+    else if (!uuid.isEmpty())
+        debug << "Doc(" << uuid.left(12) << ")";
+    else
+        debug << "Doc(" << QStringLiteral("0x%1").arg(quintptr(document), 16, 16, QLatin1Char('0'))
+              << ")";
+    return debug;
+}
+
+// ---------------------------------------------------------------------------------------------
+// Loading and unloading
+
+void Document::loadTrack(Enums::TrackType type, const QString &trackUuid, int index,
+                         const QHash<QString, QVariant> &properties)
+{
+    auto *track = new DocTrack(type, trackUuid);
+    track->setProperties(properties);
+    DocTrack *old = nullptr;
+    {
+        QWriteLocker locker(&m_tracksLock);
+        old = m_tracks.value(track->uuid()).data();
+        m_tracks.insert(track->uuid(), track);
+        for (auto it = m_trackIndexes.begin(); it != m_trackIndexes.end();) {
+            if (it.value() == track->uuid())
+                it = m_trackIndexes.erase(it);
+            else
+                ++it;
+        }
+        m_trackIndexes.insert(index, track->uuid());
+        m_mainVideoTrackCache.clear();
+        m_mainAudioTrackCache.clear();
+    }
+    delete old;
+    emit trackAdded(track->uuid());
+}
+
+void Document::loadClip(const QSharedPointer<DocClip> &clip, const QString &trackUuid)
+{
+    if (!clip)
+        return;
+    const QString uuid = clip->uuid();
+    clip->setTrackUuid(trackUuid);
+    {
+        QWriteLocker locker(&m_clipsLock);
+        m_clips.insert(uuid, clip);
+    }
+    {
+        QWriteLocker locker(&m_mainLock);
+        const QString old = m_clipTracks.value(uuid);
+        m_clipTracks.insert(uuid, trackUuid);
+        m_sortedClipsCache.remove(old);
+        m_sortedClipsCache.remove(trackUuid);
+    }
+    emit clipAdded(uuid, trackUuid);
+}
+
+void Document::unloadContent()
+{
+    // Deleting a create command releases its parked clip under parkedLock: no lock held here.
+    m_undoStack->clear();
+    QList<QPointer<DocTrack>> tracks;
+    {
+        QWriteLocker mainLocker(&m_mainLock);
+        QWriteLocker clipsLocker(&m_clipsLock);
+        QWriteLocker parkedLocker(&m_parkedLock);
+        m_clipTracks.clear();
+        m_sortedClipsCache.clear();
+        m_clips.clear();
+        m_parkedClips.clear();
+    }
+    {
+        QWriteLocker locker(&m_tracksLock);
+        tracks = m_tracks.values();
+        m_tracks.clear();
+        m_trackIndexes.clear();
+        m_removedTrackIndexes.clear();
+        m_mainVideoTrackCache.clear();
+        m_mainAudioTrackCache.clear();
+    }
+    for (const QPointer<DocTrack> &t : qAsConst(tracks))
+        delete t.data();
+    m_libraryLoaded = false;
+    m_timelineLoaded = false;
+}
+
+QStringList Document::clipUuids() const
+{
+    QReadLocker locker(&m_clipsLock);
+    return m_clips.keys();
+}
+
+QHash<QString, QString> Document::clipTracks() const
+{
+    QReadLocker locker(&m_mainLock);
+    return m_clipTracks;
+}
+
+// ---------------------------------------------------------------------------------------------
+// Clip apply operations
+
+QString Document::createClip(Enums::ClipType type, const QString &trackUuid,
+                             const QString &libraryUuid, Time position, Time duration)
+{
+    MediaLibraryItem item;
+    if (Application *app = Application::instance()) {
+        if (MediaLibraryModel *model = app->libraryModel(type))
+            item = model->itemByUuid(libraryUuid);
+    }
+    if (item.type == Enums::UndefinedClip) {
+        qWarning() << "Clip was not found in library";
+        return QString();
+    }
+    QSharedPointer<DocClip> clip(new DocClip(type, trackUuid, item, position, duration));
+    const QString uuid = clip->uuid();
+    {
+        QWriteLocker locker(&m_clipsLock);
+        m_clips.insert(uuid, clip);
+    }
+    {
+        QWriteLocker locker(&m_mainLock);
+        m_clipTracks.insert(uuid, trackUuid);
+        m_sortedClipsCache.remove(trackUuid);
+    }
+    if (clip->isVisualType() && clip->position().isZero())
+        startThumbnailTimer();
+    emit clipAdded(uuid, trackUuid);
+    return uuid;
+}
+
+void Document::applyRemoveClip(const QString &clipUuid)
+{
+    QSharedPointer<DocClip> clip;
+    {
+        QWriteLocker locker(&m_clipsLock);
+        clip = m_clips.value(clipUuid);
+        if (!clip)
+            return;
+        QWriteLocker parkedLocker(&m_parkedLock);
+        m_parkedClips.insert(clipUuid, clip);
+        m_clips.remove(clipUuid);
+    }
+    QString oldTrack;
+    {
+        QWriteLocker locker(&m_mainLock);
+        oldTrack = m_clipTracks.take(clipUuid);
+        m_sortedClipsCache.remove(oldTrack);
+    }
+    if (clip->isVisualType() && clip->position().isZero())
+        startThumbnailTimer();
+    emit clipDeleted(clipUuid, oldTrack);
+}
+
+void Document::applyAddClip(const QString &clipUuid, const QString &trackUuid)
+{
+    QSharedPointer<DocClip> clip;
+    {
+        QReadLocker locker(&m_parkedLock);
+        clip = m_parkedClips.value(clipUuid);
+    }
+    if (!clip)
+        return;
+    ensureTrack(trackTypeFor(clip->type()), trackUuid, -1);
+    clip->setTrackUuid(trackUuid);
+    {
+        QWriteLocker locker(&m_clipsLock);
+        m_clips.insert(clipUuid, clip);
+    }
+    {
+        QWriteLocker locker(&m_mainLock);
+        m_clipTracks.insert(clipUuid, trackUuid);
+        m_sortedClipsCache.remove(trackUuid);
+    }
+    if (clip->isVisualType() && clip->position().isZero())
+        startThumbnailTimer();
+    emit clipAdded(clipUuid, trackUuid);
+}
+
+void Document::releaseParkedClip(const QString &clipUuid)
+{
+    QSharedPointer<DocClip> released;
+    {
+        QWriteLocker locker(&m_parkedLock);
+        released = m_parkedClips.take(clipUuid);
+    }
+    // The clip may be destroyed here, outside the lock.
+}
+
+void Document::applyMoveClipToTrack(const QString &clipUuid, const QString &fromTrackUuid,
+                                    const QString &toTrackUuid)
+{
+    const QSharedPointer<DocClip> c = clip(clipUuid);
+    if (!c)
+        return;
+    ensureTrack(trackTypeFor(c->type()), toTrackUuid, -1);
+    {
+        QWriteLocker locker(&m_mainLock);
+        const QString previous = m_clipTracks.value(clipUuid);
+        m_clipTracks.insert(clipUuid, toTrackUuid);
+        m_sortedClipsCache.remove(previous);
+        m_sortedClipsCache.remove(toTrackUuid);
+    }
+    c->setTrackUuid(toTrackUuid);
+    emit clipMovedToAnotherTrack(clipUuid, fromTrackUuid, toTrackUuid);
+}
+
+void Document::setClipProperty(const QString &clipUuid, const QString &key, const QVariant &value)
+{
+    const QSharedPointer<DocClip> c = clip(clipUuid);
+    if (!c)
+        return;
+    if (c->property(key) == value)
+        return;
+    c->setProperty(key, value);
+    if (key == ClipProperties::ClipPos) {
+        QWriteLocker locker(&m_mainLock);
+        m_sortedClipsCache.remove(m_clipTracks.value(clipUuid));
+    }
+    const bool ownLength = c->hasOwnMediaLength();
+    if (ownLength && key == ClipProperties::ClipDuration)
+        emit clipPropertyChanged(clipUuid, ClipProperties::RightTrimSize,
+                                 QVariant::fromValue(c->rightTrim()));
+    else
+        emit clipPropertyChanged(clipUuid, key, value);
+    if (ownLength && ClipProperties::isTimingProperty(key)) {
+        const Time d = c->duration();
+        qCDebug(lcDocument) << "Setting" << key << "will change clip duration to" << d;
+        emit clipPropertyChanged(clipUuid, ClipProperties::ClipDuration, QVariant::fromValue(d));
+    }
+    if (c->isVisualType() && c->position().isZero() &&
+        (key == ClipProperties::ClipPos || key == ClipProperties::LeftTrimSize ||
+         key == ClipProperties::TextEffects))
+        startThumbnailTimer();
+    if (c->type() == Enums::TextClip && key == ClipProperties::Html)
+        startThumbnailTimer();
+}
+
+// ---------------------------------------------------------------------------------------------
+// Tracks
+
+QString Document::trackAtIndex(int index) const
+{
+    QReadLocker locker(&m_tracksLock);
+    return m_trackIndexes.value(index);
+}
+
+int Document::highestIndex() const
+{
+    QReadLocker locker(&m_tracksLock);
+    return m_trackIndexes.isEmpty() ? -1 : m_trackIndexes.lastKey();
+}
+
+void Document::setTrackIndex(const QString &trackUuid, int index)
+{
+    int old = -1;
+    {
+        QWriteLocker locker(&m_tracksLock);
+        if (m_trackIndexes.contains(index)) {
+            int top = index;
+            while (m_trackIndexes.contains(top + 1))
+                ++top;
+            for (int k = top; k >= index; --k)
+                m_trackIndexes.insert(k + 1, m_trackIndexes.take(k));
+        }
+        for (auto it = m_trackIndexes.constBegin(); it != m_trackIndexes.constEnd(); ++it) {
+            if (it.value() == trackUuid) {
+                old = it.key();
+                break;
+            }
+        }
+        if (old != -1)
+            m_trackIndexes.remove(old);
+        m_trackIndexes.insert(index, trackUuid);
+        m_mainVideoTrackCache.clear();
+        m_mainAudioTrackCache.clear();
+    }
+    emit trackIndexChanged(trackUuid, old, index);
+}
+
+void Document::setTrackProperty(const QString &trackUuid, const QString &key, const QVariant &value)
+{
+    DocTrack *t = track(trackUuid);
+    if (!t)
+        return;
+    t->setProperty(key, value);
+    emit trackPropertyChanged(trackUuid, key, value);
+}
+
+QString Document::createTrackAt(Enums::TrackType type, const QString &uuid, int index)
+{
+    auto *t = new DocTrack(type, uuid);
+    const QString trackUuid = t->uuid();
+    {
+        QWriteLocker locker(&m_tracksLock);
+        m_tracks.insert(trackUuid, t);
+    }
+    setTrackIndex(trackUuid, index);
+    emit trackAdded(trackUuid);
+    return trackUuid;
+}
+
+QString Document::addTrackAt(Enums::TrackType type, int index)
+{
+    return createTrackAt(type, QString(), index);
+}
+
+QString Document::ensureTrack(Enums::TrackType type, const QString &trackUuid, int index)
+{
+    {
+        QWriteLocker locker(&m_tracksLock);
+        if (m_tracks.contains(trackUuid))
+            return trackUuid;
+        if (index == -1) {
+            int remembered = -1;
+            for (auto it = m_removedTrackIndexes.begin(); it != m_removedTrackIndexes.end(); ++it) {
+                if (it.value() == trackUuid) {
+                    remembered = it.key();
+                    m_removedTrackIndexes.erase(it);
+                    break;
+                }
+            }
+            if (remembered != -1)
+                index = remembered;
+            else
+                index = m_trackIndexes.isEmpty() ? 0 : m_trackIndexes.lastKey() + 1;
+        }
+    }
+    return createTrackAt(type, trackUuid, index);
+}
+
+QString Document::findMainTrack(Enums::TrackType type, bool create, QString &cache)
+{
+    {
+        QWriteLocker locker(&m_tracksLock);
+        if (cache.isEmpty()) {
+            for (auto it = m_trackIndexes.constBegin(); it != m_trackIndexes.constEnd(); ++it) {
+                const DocTrack *t = m_tracks.value(it.value()).data();
+                if (t && t->type() == type) {
+                    cache = it.value();
+                    break;
+                }
+            }
+        }
+        if (!cache.isEmpty() || !create)
+            return cache;
+    }
+    const QString created = addTrackAt(type, 0);
+    QWriteLocker locker(&m_tracksLock);
+    cache = created;
+    return cache;
+}
+
+QString Document::mainVideoTrack(bool create)
+{
+    return findMainTrack(Enums::VideoTrack, create, m_mainVideoTrackCache);
+}
+
+QString Document::mainAudioTrack(bool create)
+{
+    return findMainTrack(Enums::AudioTrack, create, m_mainAudioTrackCache);
+}
+
+void Document::clearMainTrackCaches()
+{
+    QWriteLocker locker(&m_tracksLock);
+    m_mainVideoTrackCache.clear();
+    m_mainAudioTrackCache.clear();
+}
+
+QString Document::scanAbove(const QString &trackUuid, Enums::TrackType wanted, bool fromEmpty,
+                            bool stopAtOther)
+{
+    int start;
+    if (trackUuid.isEmpty()) {
+        if (!fromEmpty)
+            return QString();
+        start = 0;
+    } else {
+        start = trackIndex(trackUuid);
+        if (start < 0)
+            return QString();
+    }
+    const int highest = highestIndex();
+    int candidate = start + 1;
+    for (; candidate <= highest; ++candidate) {
+        const QString uuid = trackAtIndex(candidate);
+        if (uuid.isEmpty())
+            continue;
+        const Enums::TrackType type = trackType(uuid);
+        if (type == wanted)
+            return uuid;
+        if (stopAtOther && type != Enums::EffectTrack)
+            return addTrackAt(wanted, candidate);
+    }
+    return addTrackAt(wanted, std::max(candidate, highest + 1));
+}
+
+QString Document::videoTrackAbove(const QString &trackUuid)
+{
+    return scanAbove(trackUuid, Enums::VideoTrack, true, false);
+}
+
+QString Document::effectTrackAbove(const QString &trackUuid)
+{
+    return scanAbove(trackUuid, Enums::EffectTrack, false, false);
+}
+
+QString Document::transitionsTrackAbove(const QString &trackUuid)
+{
+    return scanAbove(trackUuid, Enums::TransitionsTrack, false, false);
+}
+
+QString Document::textTrackAbove(const QString &trackUuid)
+{
+    return scanAbove(trackUuid, Enums::TextTrack, false, true);
+}
+
+void Document::removeTrack(const QString &trackUuid)
+{
+    DocTrack *removed = nullptr;
+    {
+        QWriteLocker locker(&m_tracksLock);
+        DocTrack *t = m_tracks.value(trackUuid).data();
+        if (!t)
+            return;
+        if (t->type() == Enums::VideoTrack) {
+            int videoTracks = 0;
+            for (const QPointer<DocTrack> &other : qAsConst(m_tracks)) {
+                if (other && other->type() == Enums::VideoTrack)
+                    ++videoTracks;
+            }
+            if (videoTracks <= 1)
+                return;
+        }
+        m_tracks.remove(trackUuid);
+        for (auto it = m_trackIndexes.begin(); it != m_trackIndexes.end(); ++it) {
+            if (it.value() == trackUuid) {
+                m_removedTrackIndexes.insert(it.key(), trackUuid);
+                m_trackIndexes.erase(it);
+                break;
+            }
+        }
+        removed = t;
+    }
+    delete removed;
+    emit trackDeleted(trackUuid);
+}
+
+QString Document::addTrack(Enums::TrackType type)
+{
+    return addTrackAt(type, highestIndex() + 1);
+}
+
+QString Document::trackOfTypeAboveClip(const QString &clipUuid, Enums::TrackType type)
+{
+    const QString own = trackOfClip(clipUuid);
+    if (trackType(own) != Enums::VideoTrack)
+        return QString();
+    const int start = trackIndex(own);
+    if (start < 0)
+        return QString();
+    const int highest = highestIndex();
+    for (int candidate = start + 1; candidate <= highest; ++candidate) {
+        const QString uuid = trackAtIndex(candidate);
+        if (!uuid.isEmpty() && trackType(uuid) == type)
+            return uuid;
+    }
+    return QString();
+}
+
+// ---------------------------------------------------------------------------------------------
+// Queries
+
+QSharedPointer<DocClip> Document::clip(const QString &clipUuid) const
+{
+    QReadLocker locker(&m_clipsLock);
+    return m_clips.value(clipUuid);
+}
+
+QVariant Document::clipProperty(const QString &clipUuid, const QString &key) const
+{
+    const QSharedPointer<DocClip> c = clip(clipUuid);
+    return c ? c->property(key) : QVariant();
+}
+
+Enums::ClipType Document::clipTypeOf(const QString &clipUuid) const
+{
+    const QSharedPointer<DocClip> c = clip(clipUuid);
+    return c ? c->type() : Enums::UndefinedClip;
+}
+
+QString Document::trackOfClip(const QString &clipUuid) const
+{
+    QReadLocker locker(&m_mainLock);
+    return m_clipTracks.value(clipUuid);
+}
+
+QStringList Document::clipsOfTrack(const QString &trackUuid) const
+{
+    QReadLocker locker(&m_mainLock);
+    QStringList result;
+    for (auto it = m_clipTracks.constBegin(); it != m_clipTracks.constEnd(); ++it) {
+        if (it.value() == trackUuid)
+            result.append(it.key());
+    }
+    return result;
+}
+
+QStringList Document::sortedClipsOfTrack(const QString &trackUuid)
+{
+    QWriteLocker locker(&m_mainLock);
+    const auto cached = m_sortedClipsCache.constFind(trackUuid);
+    if (cached != m_sortedClipsCache.constEnd())
+        return cached.value();
+    // Order by position, then by uuid, so clips that share a position are all kept.
+    QVector<QPair<qint64, QString>> entries;
+    {
+        QReadLocker clipsLocker(&m_clipsLock);
+        for (auto it = m_clipTracks.constBegin(); it != m_clipTracks.constEnd(); ++it) {
+            if (it.value() != trackUuid)
+                continue;
+            const QSharedPointer<DocClip> c = m_clips.value(it.key());
+            if (c)
+                entries.append({c->position().ticks(), it.key()});
+        }
+    }
+    std::sort(entries.begin(), entries.end());
+    QStringList result;
+    result.reserve(entries.size());
+    for (const auto &entry : qAsConst(entries))
+        result.append(entry.second);
+    m_sortedClipsCache.insert(trackUuid, result);
+    return result;
+}
+
+DocTrack *Document::track(const QString &trackUuid) const
+{
+    QReadLocker locker(&m_tracksLock);
+    return m_tracks.value(trackUuid).data();
+}
+
+Enums::TrackType Document::trackType(const QString &trackUuid) const
+{
+    QReadLocker locker(&m_tracksLock);
+    const DocTrack *t = m_tracks.value(trackUuid).data();
+    return t ? t->type() : Enums::UndefinedTrack;
+}
+
+int Document::trackIndex(const QString &trackUuid) const
+{
+    QReadLocker locker(&m_tracksLock);
+    for (auto it = m_trackIndexes.constBegin(); it != m_trackIndexes.constEnd(); ++it) {
+        if (it.value() == trackUuid)
+            return it.key();
+    }
+    return -1;
+}
+
+QVariant Document::trackProperty(const QString &trackUuid, const QString &key) const
+{
+    QReadLocker locker(&m_tracksLock);
+    const DocTrack *t = m_tracks.value(trackUuid).data();
+    return t ? t->property(key) : QVariant();
+}
+
+QStringList Document::tracksOfType(Enums::TrackType type) const
+{
+    QReadLocker locker(&m_tracksLock);
+    QStringList result;
+    for (auto it = m_trackIndexes.constBegin(); it != m_trackIndexes.constEnd(); ++it) {
+        const DocTrack *t = m_tracks.value(it.value()).data();
+        if (t && t->type() == type)
+            result.append(it.value());
+    }
+    return result;
+}
+
+QStringList Document::trackUuidsByIndex() const
+{
+    QReadLocker locker(&m_tracksLock);
+    return m_trackIndexes.values();
+}
+
+Enums::TrackType Document::trackTypeFor(Enums::ClipType type)
+{
+    return Enums::trackTypeForClipType(type);
+}
+
+// ---------------------------------------------------------------------------------------------
+// Undoable edits
+
+QString Document::addClip(Enums::ClipType type, const QString &trackUuid,
+                          const QString &libraryUuid, Time position, Time duration)
+{
+    // An unknown library item would leave a command that changes nothing.
+    MediaLibraryModel *model = nullptr;
+    if (Application *app = Application::instance())
+        model = app->libraryModel(type);
+    if (!model || model->itemByUuid(libraryUuid).type == Enums::UndefinedClip) {
+        qWarning() << "Clip was not found in library";
+        return QString();
+    }
+    auto *command = new CreateClipCommand(this, type, trackUuid, libraryUuid, position, duration);
+    m_undoStack->push(command);
+    return command->clipUuid();
+}
+
+void Document::deleteClip(const QString &clipUuid)
+{
+    const QString trackUuid = trackOfClip(clipUuid);
+    if (!clip(clipUuid))
+        return;
+    m_undoStack->push(new DeleteClipCommand(this, clipUuid, trackUuid));
+}
+
+void Document::setClipPropertyUndoable(const QString &clipUuid, const QString &key,
+                                       const QVariant &value, bool merge)
+{
+    const QSharedPointer<DocClip> c = clip(clipUuid);
+    if (!c)
+        return;
+    const QVariant old = c->property(key);
+    if (old == value)
+        return;
+    m_undoStack->push(new ClipPropertyCommand(this, clipUuid, key, old, value, merge));
+}
+
+void Document::moveClipToTrack(const QString &clipUuid, const QString &toTrackUuid)
+{
+    if (!clip(clipUuid))
+        return;
+    const QString from = trackOfClip(clipUuid);
+    if (from == toTrackUuid)
+        return;
+    m_undoStack->push(new MoveClipToTrackCommand(this, clipUuid, from, toTrackUuid));
+}
+
+void Document::setTrackIndexUndoable(const QString &trackUuid, int index)
+{
+    if (!track(trackUuid))
+        return;
+    const int old = trackIndex(trackUuid);
+    if (old == index)
+        return;
+    m_undoStack->push(new TrackIndexCommand(this, trackUuid, old, index));
+}
+
+void Document::setTrackPropertyUndoable(const QString &trackUuid, const QString &key,
+                                        const QVariant &value)
+{
+    if (!track(trackUuid))
+        return;
+    const QVariant old = trackProperty(trackUuid, key);
+    if (old == value)
+        return;
+    m_undoStack->push(new TrackPropertyCommand(this, trackUuid, key, old, value));
+}
+
+void Document::changeAspectRatio(double aspectRatio)
+{
+    if (aspectRatio == m_aspectRatio)
+        return;
+    if (m_docType == Enums::Pro) {
+        m_undoStack->push(new DocAspectCommand(this, aspectRatio));
+        return;
+    }
+    const QString main = mainVideoTrack(false);
+    if (main.isEmpty()) {
+        m_undoStack->push(new DocAspectCommand(this, aspectRatio));
+        return;
+    }
+    QMap<QString, CropLogic::CropPreset> presets;
+    const QStringList clips = clipsOfTrack(main);
+    for (const QString &uuid : clips) {
+        const CropLogic::CropPreset preset = CropLogic::readInfo(this, uuid).preset;
+        if (preset == CropLogic::CropPreset::BlackBars ||
+            preset == CropLogic::CropPreset::BlurredBars ||
+            preset == CropLogic::CropPreset::RemoveBlackBars)
+            presets.insert(uuid, preset);
+    }
+    if (!presets.isEmpty())
+        beginMacro(QStringLiteral("Change aspect ratio"));
+    m_undoStack->push(new DocAspectCommand(this, aspectRatio));
+    for (auto it = presets.constBegin(); it != presets.constEnd(); ++it)
+        CropLogic::writePreset(this, it.key(), it.value());
+    if (!presets.isEmpty())
+        endMacro();
+}
+
+void Document::beginMacro(const QString &text)
+{
+    m_undoStack->beginMacro(text);
+}
+
+void Document::endMacro()
+{
+    m_undoStack->endMacro();
+}

@@ -1,0 +1,239 @@
+#pragma once
+
+#include "core/time.h"
+#include "document/types.h"
+
+#include <QBrush>
+#include <QDateTime>
+#include <QHash>
+#include <QMap>
+#include <QObject>
+#include <QPointer>
+#include <QReadWriteLock>
+#include <QSharedPointer>
+#include <QSize>
+#include <QString>
+#include <QStringList>
+#include <QVariant>
+#include <atomic>
+
+class DocClip;
+class DocTrack;
+class MediaLibraryModel;
+class QDebug;
+class QTimer;
+class QUndoStack;
+
+// What a project's thumbnail shows.
+struct ThumbnailParams
+{
+    QString filePath;
+    Time mediaDuration;
+    Time point;
+    QString libraryUuid;
+    int clipType = Enums::UndefinedClip;
+    QBrush brush;
+    QString title;
+};
+Q_DECLARE_METATYPE(ThumbnailParams)
+
+// One project in memory: descriptive data, tracks, clips, its own media library and its undo
+// stack. Lock order: mainLock, clipsLock, parkedLock, a clip's own lock; tracksLock is never
+// held together with another lock. No signal is emitted while a lock is held.
+class Document : public QObject
+{
+    Q_OBJECT
+public:
+    explicit Document(QObject *parent = nullptr);
+    Document(Enums::DocType type, double aspectRatio, QObject *parent = nullptr);
+    ~Document() override;
+
+    // Descriptive data.
+    QString uuid() const { return m_uuid; }
+    QString title() const { return m_title; }
+    Enums::DocType docType() const { return m_docType; }
+    QDateTime createdTime() const { return m_createdTime; }
+    QDateTime modifiedTime() const { return m_modifiedTime; }
+    QString lastExportedPath() const { return m_lastExportedPath; }
+    QSize size() const { return m_size; }
+    double aspectRatio() const { return m_aspectRatio; }
+    Time totalDuration() const { return m_totalDuration; }
+    Time graphicalDuration() const { return m_graphicalDuration; }
+    const QString &filePath() const { return m_filePath; }
+    MediaLibraryModel *mediaLibraryModel() const { return m_libraryModel; }
+    QUndoStack *undoStack() const { return m_undoStack; }
+    bool isEditable() const { return true; }
+
+    void setTitle(const QString &title);
+    void setLastExportedPath(const QString &path);
+    void setSize(const QSize &size);
+    void setAspectRatio(double aspectRatio);
+
+    // Written by project storage when it reads or writes the project.
+    void setUuid(const QString &uuid) { m_uuid = uuid; }
+    void setDocType(Enums::DocType type) { m_docType = type; }
+    void setCreatedTime(const QDateTime &time) { m_createdTime = time; }
+    void setModifiedTime(const QDateTime &time) { m_modifiedTime = time; }
+    void setFilePath(const QString &path) { m_filePath = path; }
+    void setDurations(Time graphical, Time total);
+    void setThumbnailParams(const ThumbnailParams &params) { m_thumbnail = params; }
+    bool isMetaLoaded() const { return m_metaLoaded; }
+    void setMetaLoaded(bool on) { m_metaLoaded = on; }
+    bool isModified() const { return m_modified; }
+    void setModified(bool on) { m_modified = on; }
+    bool isLibraryLoaded() const { return m_libraryLoaded; }
+    void setLibraryLoaded(bool on) { m_libraryLoaded = on; }
+    bool isLibraryChanged() const { return m_libraryChanged; }
+    void setLibraryChanged(bool on) { m_libraryChanged = on; }
+    bool isTimelineLoaded() const { return m_timelineLoaded; }
+    void setTimelineLoaded(bool on) { m_timelineLoaded = on; }
+    bool isForcedFullSave() const { return m_forcedFullSave; }
+    void setForcedFullSave(bool on) { m_forcedFullSave = on; }
+
+    // Filling and emptying the timeline by the project reader (no undo command).
+    void loadTrack(Enums::TrackType type, const QString &trackUuid, int index,
+                   const QHash<QString, QVariant> &properties);
+    void loadClip(const QSharedPointer<DocClip> &clip, const QString &trackUuid);
+    void unloadContent();
+    QStringList clipUuids() const;
+    QHash<QString, QString> clipTracks() const;
+
+    // Apply operations, run by the undo commands.
+    QString createClip(Enums::ClipType type, const QString &trackUuid, const QString &libraryUuid,
+                       Time position, Time duration);
+    void applyRemoveClip(const QString &clipUuid);
+    void applyAddClip(const QString &clipUuid, const QString &trackUuid);
+    void releaseParkedClip(const QString &clipUuid);
+    void applyMoveClipToTrack(const QString &clipUuid, const QString &fromTrackUuid,
+                              const QString &toTrackUuid);
+    void setClipProperty(const QString &clipUuid, const QString &key, const QVariant &value);
+    void setTrackIndex(const QString &trackUuid, int index);
+    void setTrackProperty(const QString &trackUuid, const QString &key, const QVariant &value);
+
+    // Track creation and lookup (not undoable).
+    QString addTrackAt(Enums::TrackType type, int index);
+    QString ensureTrack(Enums::TrackType type, const QString &trackUuid, int index = -1);
+    QString mainVideoTrack(bool create = false);
+    QString mainAudioTrack(bool create = false);
+    QString videoTrackAbove(const QString &trackUuid);
+    QString effectTrackAbove(const QString &trackUuid);
+    QString textTrackAbove(const QString &trackUuid);
+    QString transitionsTrackAbove(const QString &trackUuid);
+    void removeTrack(const QString &trackUuid);
+    QString addTrack(Enums::TrackType type);
+    QString trackOfTypeAboveClip(const QString &clipUuid, Enums::TrackType type);
+    void clearMainTrackCaches();
+
+    // Queries, callable from any thread.
+    QSharedPointer<DocClip> clip(const QString &clipUuid) const;
+    QVariant clipProperty(const QString &clipUuid, const QString &key) const;
+    Enums::ClipType clipTypeOf(const QString &clipUuid) const;
+    QString trackOfClip(const QString &clipUuid) const;
+    QStringList clipsOfTrack(const QString &trackUuid) const;
+    QStringList sortedClipsOfTrack(const QString &trackUuid);
+    DocTrack *track(const QString &trackUuid) const;
+    Enums::TrackType trackType(const QString &trackUuid) const;
+    int trackIndex(const QString &trackUuid) const;
+    QVariant trackProperty(const QString &trackUuid, const QString &key) const;
+    QStringList tracksOfType(Enums::TrackType type) const;
+    QStringList trackUuidsByIndex() const;
+    static Enums::TrackType trackTypeFor(Enums::ClipType type);
+
+    // Undoable edits.
+    QString addClip(Enums::ClipType type, const QString &trackUuid, const QString &libraryUuid,
+                    Time position, Time duration);
+    void deleteClip(const QString &clipUuid);
+    void setClipPropertyUndoable(const QString &clipUuid, const QString &key, const QVariant &value,
+                                 bool merge = false);
+    void moveClipToTrack(const QString &clipUuid, const QString &toTrackUuid);
+    void setTrackIndexUndoable(const QString &trackUuid, int index);
+    void setTrackPropertyUndoable(const QString &trackUuid, const QString &key,
+                                  const QVariant &value);
+    void changeAspectRatio(double aspectRatio);
+    void beginMacro(const QString &text);
+    void endMacro();
+
+    // Derived data.
+    void updateDurations();
+    void refreshThumbnail();
+    ThumbnailParams thumbnailParams();
+    QVariantHash usageStatistics() const;
+    bool repairLinkedClips();
+    // mode: 0 every media file of the library, 1 only those a clip uses.
+    qint64 mediaFilesSize(int mode) const;
+
+signals:
+    void titleChanged(const QString &title);
+    void modifiedTimeChanged(const QDateTime &dt);
+    void totalDurationChanged(const Time &duration);
+    void graphicalDurationChanged(const Time &duration);
+    void aspectRatioChanged(double aspectRatio);
+    void thumbnailChanged(const ThumbnailParams &thumbnailParams);
+    void lastExportedPathChanged(const QString &path);
+    void trackAdded(const QString &trackUuid);
+    void trackDeleted(const QString &trackUuid);
+    void trackPropertyChanged(const QString &trackUuid, const QString &property,
+                              const QVariant &value);
+    void trackIndexChanged(const QString &trackUuid, int oldIndex, int newIndex);
+    void clipAdded(const QString &clipUuid, const QString &newTrackUuid);
+    void clipDeleted(const QString &clipUuid, const QString &oldTrackUuid);
+    void clipPropertyChanged(const QString &clipUuid, const QString &property,
+                             const QVariant &value);
+    void clipMovedToAnotherTrack(const QString &clipUuid, const QString &oldTrackUuid,
+                                 const QString &newTrackUuid);
+    void saveUiSnapshotRequest(QVariant &snapshot, Enums::CommandType command,
+                               Enums::CommandState state);
+    void applyUiSnapshot(const QVariant &snapshot, Enums::CommandType command,
+                         Enums::CommandState state);
+
+private:
+    void onUndoIndexChanged();
+    void startThumbnailTimer();
+    QString findMainTrack(Enums::TrackType type, bool create, QString &cache);
+    QString scanAbove(const QString &trackUuid, Enums::TrackType wanted, bool fromEmpty,
+                      bool stopAtOther);
+    int highestIndex() const;
+    QString createTrackAt(Enums::TrackType type, const QString &uuid, int index);
+    QString trackAtIndex(int index) const;
+
+    std::atomic<bool> m_forcedFullSave{false};
+    QString m_filePath;
+    std::atomic<bool> m_metaLoaded{false};
+    std::atomic<bool> m_modified{false};
+    Enums::DocType m_docType = Enums::Pro;
+    QString m_uuid;
+    QString m_title;
+    QDateTime m_createdTime;
+    QDateTime m_modifiedTime;
+    QString m_lastExportedPath;
+    QSize m_size;
+    Time m_totalDuration;
+    Time m_graphicalDuration;
+    ThumbnailParams m_thumbnail;
+    double m_aspectRatio = 16.0 / 9.0;
+    std::atomic<bool> m_libraryLoaded{false};
+    std::atomic<bool> m_libraryChanged{false};
+    MediaLibraryModel *m_libraryModel = nullptr;
+    std::atomic<bool> m_timelineLoaded{false};
+    QUndoStack *m_undoStack = nullptr;
+    QTimer *m_thumbnailTimer = nullptr;
+
+    // Guarded by tracksLock.
+    QHash<QString, QPointer<DocTrack>> m_tracks;
+    QMap<int, QString> m_trackIndexes;
+    QMap<int, QString> m_removedTrackIndexes;
+    QString m_mainVideoTrackCache;
+    QString m_mainAudioTrackCache;
+    // Guarded by clipsLock, parkedLock and mainLock.
+    QHash<QString, QSharedPointer<DocClip>> m_clips;
+    QHash<QString, QSharedPointer<DocClip>> m_parkedClips;
+    QHash<QString, QString> m_clipTracks;
+    QHash<QString, QStringList> m_sortedClipsCache;
+
+    mutable QReadWriteLock m_mainLock;
+    mutable QReadWriteLock m_clipsLock;
+    mutable QReadWriteLock m_parkedLock;
+    mutable QReadWriteLock m_tracksLock;
+};
+
+QDebug operator<<(QDebug debug, const Document *document);

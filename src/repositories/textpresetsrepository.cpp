@@ -1,0 +1,3 @@
+#include "repositories/textpresetsrepository.h"
+
+TextPresetsRepository::TextPresetsRepository(QObject *parent) : BaseMediaRepository(parent) {}

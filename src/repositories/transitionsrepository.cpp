@@ -1,0 +1,3 @@
+#include "repositories/transitionsrepository.h"
+
+TransitionsRepository::TransitionsRepository(QObject *parent) : BaseMediaRepository(parent) {}
