@@ -1,0 +1,3 @@
+#include "core/dxcore/dxlog.h"
+
+Q_LOGGING_CATEGORY(lcDxEngine, "core.dxengine")

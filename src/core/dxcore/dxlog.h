@@ -1,0 +1,6 @@
+#pragma once
+
+#include <QLoggingCategory>
+
+// Messages of the render engine.
+Q_DECLARE_LOGGING_CATEGORY(lcDxEngine)
