@@ -18,6 +18,7 @@
 #include <QTouchDevice>
 #include <algorithm>
 #include <cstdio>
+#include <limits>
 #include <unistd.h>
 
 Q_LOGGING_CATEGORY(lcApplication, "vor.application")
@@ -88,6 +89,21 @@ void vorLoggerAppendTime(QString &out, const QTime &time)
     out += QLatin1Char('.');
     vorLoggerAppendNumber(out, time.msec(), 3);
     out += QLatin1Char(':');
+}
+
+// Local wall-clock time of now. The zone offset cannot change within a second, so the local
+// time of each second is computed once per thread; the zone lookup costs system calls.
+QTime vorLoggerLocalTimeNow()
+{
+    thread_local qint64 cachedSecond = std::numeric_limits<qint64>::min();
+    thread_local QTime cachedTime;
+    const qint64 msecs = QDateTime::currentMSecsSinceEpoch();
+    const qint64 second = msecs >= 0 ? msecs / 1000 : (msecs - 999) / 1000;
+    if (second != cachedSecond) {
+        cachedTime = QDateTime::fromMSecsSinceEpoch(second * 1000, Qt::LocalTime).time();
+        cachedSecond = second;
+    }
+    return cachedTime.addMSecs(int(msecs - second * 1000));
 }
 
 bool vorLoggerDiagnosticOutput()
@@ -293,12 +309,14 @@ void VorLogger::writeMessage(int type, const QString &text, const QMessageLogCon
     if (!loggingRulesSet && (type & m_suppressedTypes))
         return;
 
-    const QDateTime now = QDateTime::currentDateTime();
+    // The full local date-time is only needed for the viewers' record.
+    const bool signalOn = m_messageSignal;
+    const QDateTime now = signalOn ? QDateTime::currentDateTime() : QDateTime();
     const Qt::HANDLE threadId = QThread::currentThreadId();
 
     QString line;
     line.reserve(96 + m_functionWidth + text.size());
-    vorLoggerAppendTime(line, now.time());
+    vorLoggerAppendTime(line, signalOn ? now.time() : vorLoggerLocalTimeNow());
     line += vorLoggerTag(type);
     line += QString::number(qint64(reinterpret_cast<qintptr>(threadId)))
                 .rightJustified(5, QLatin1Char(' '));
@@ -332,7 +350,7 @@ void VorLogger::writeMessage(int type, const QString &text, const QMessageLogCon
     if (diagnostic)
         colored = VorLoggerPrivate::colorizeLine(type, line, textStart);
 
-    if (m_messageSignal) {
+    if (signalOn) {
         MsgInfo info;
         info.time = now;
         info.type = type;
@@ -356,7 +374,7 @@ void VorLogger::writeToFile(const QString &line)
     QStringList names;
     {
         QMutexLocker lock(&g_vorLoggerFileMutex);
-        if (m_file.isOpen() && m_file.size() > maxLogFileSize) {
+        if (m_file.isOpen() && m_fileSize > maxLogFileSize) {
             m_stream.setDevice(nullptr);
             m_file.close();
             removeOldFiles();
@@ -365,6 +383,7 @@ void VorLogger::writeToFile(const QString &line)
             const QString dir = logDirPath();
             m_file.setFileName(VorLoggerPrivate::newLogFileName(dir, QDateTime::currentDateTime()));
             if (m_file.open(QIODevice::WriteOnly | QIODevice::Append)) {
+                m_fileSize = m_file.size();
                 m_stream.setDevice(&m_file);
                 m_stream.setCodec("UTF-8");
                 m_logFileName = m_file.fileName();
@@ -377,8 +396,11 @@ void VorLogger::writeToFile(const QString &line)
             // Text-mode files end their lines with CR LF, also inside a message.
             QString out = line;
             out.replace(QLatin1Char('\n'), QLatin1String("\r\n"));
+            const qint64 before = m_file.pos();
             m_stream << out << QLatin1String("\r\n");
             m_stream.flush();
+            // Tracked here rather than asked of the file system for every line.
+            m_fileSize += m_file.pos() - before;
         }
     }
     // Announced outside the lock so that receivers may log.

@@ -111,6 +111,7 @@ private:
     QFile m_file;
     QTextStream m_stream;
     QString m_logFileName;
+    qint64 m_fileSize = 0;
 };
 
 Q_DECLARE_METATYPE(VorLogger::MsgInfo)
