@@ -7,5 +7,7 @@ list(APPEND VVE_FOLDER_SOURCES
      ${CMAKE_CURRENT_LIST_DIR}/vorsettings.h
      ${CMAKE_CURRENT_LIST_DIR}/vorsettings_impl.h
      ${CMAKE_CURRENT_LIST_DIR}/vortranslator.cpp
-     ${CMAKE_CURRENT_LIST_DIR}/vortranslator.h)
-list(APPEND VVE_FOLDER_PUBLIC_LIBS Qt5::Widgets platform_secrets platform_sysinfo)
+     ${CMAKE_CURRENT_LIST_DIR}/vortranslator.h
+     ${CMAKE_CURRENT_LIST_DIR}/vorupdatechecker.cpp
+     ${CMAKE_CURRENT_LIST_DIR}/vorupdatechecker.h)
+list(APPEND VVE_FOLDER_PUBLIC_LIBS Qt5::Widgets Qt5::Network platform_secrets platform_sysinfo)
