@@ -6,11 +6,11 @@
 
 int main(int argc, char *argv[])
 {
+    qInstallMessageHandler(metricsMessageHandler);
     // The log folder is named after the application: set the names before anything logs.
     QCoreApplication::setApplicationName(QStringLiteral("Vornaxa Video Editor"));
     QCoreApplication::setOrganizationName(QStringLiteral("Vornaxa"));
     QCoreApplication::setApplicationVersion(QStringLiteral("2.4.5"));
-    qInstallMessageHandler(metricsMessageHandler);
 
     QApplication app(argc, argv);
     setupLogging();

@@ -565,6 +565,37 @@ private slots:
                 text.indexOf(QStringLiteral("Qt Screen 0")));
     }
 
+    void unopenableFileDropsTheLine()
+    {
+        useFreshLogDir();
+        const QString before = logger()->logFileName();
+        // A plain file where the log folder's parent should be: nothing can be opened there.
+        QTemporaryDir blocked;
+        QFile blocker(blocked.filePath(QStringLiteral("home")));
+        QVERIFY(blocker.open(QIODevice::WriteOnly));
+        blocker.close();
+        qputenv("HOME", QFile::encodeName(blocker.fileName()));
+        QSignalSpy nameSpy(logger(), &VorLogger::logFileNameChanged);
+        logger()->maxLogFileSize = -1;
+        writeLine(VorLogger::Info, QStringLiteral("lost line"));
+        logger()->maxLogFileSize = 524288;
+        QCOMPARE(nameSpy.count(), 0);
+        QCOMPARE(logger()->logFileName(), before);
+        writeLine(VorLogger::Info, QStringLiteral("lost too"));
+        QCOMPARE(nameSpy.count(), 0);
+
+        // The next line after the folder is usable again opens a new file.
+        qputenv("HOME", QFile::encodeName(m_homes.back()->path()));
+        writeLine(VorLogger::Info, QStringLiteral("found again"));
+        QCOMPARE(nameSpy.count(), 1);
+        const QString reopened = logger()->logFileName();
+        QVERIFY(reopened != before);
+        const QByteArray text = tstReadFile(reopened);
+        QVERIFY(text.contains("found again"));
+        QVERIFY(!text.contains("lost"));
+        QVERIFY(!tstReadFile(before).contains("lost"));
+    }
+
     void linesFromThreadsDoNotInterleave()
     {
         useFreshLogDir();
