@@ -491,6 +491,10 @@ Result SourceReader::setPosition(qint64 ticks)
     int ret = av_seek_frame(d->fmt, d->active, ts, AVSEEK_FLAG_BACKWARD);
     if (ret < 0)
         ret = avformat_seek_file(d->fmt, d->active, INT64_MIN, ts, ts, 0);
+    if (ret < 0 && !d->interrupted) {
+        // Before the first key frame: start at the first one.
+        ret = avformat_seek_file(d->fmt, d->active, INT64_MIN, ts, INT64_MAX, 0);
+    }
     if (ret < 0) {
         if (d->interrupted)
             return d->fail(kTimeout, QStringLiteral("seeking timed out"));
