@@ -1,6 +1,8 @@
 list(APPEND VVE_FOLDER_SOURCES
      ${CMAKE_CURRENT_LIST_DIR}/cpuinfo/vorcpuinfo.cpp
      ${CMAKE_CURRENT_LIST_DIR}/cpuinfo/vorcpuinfo.h
+     ${CMAKE_CURRENT_LIST_DIR}/platform/win/windpihandler.cpp
+     ${CMAKE_CURRENT_LIST_DIR}/platform/win/windpihandler.h
      ${CMAKE_CURRENT_LIST_DIR}/vorapplication.cpp
      ${CMAKE_CURRENT_LIST_DIR}/vorapplication.h
      ${CMAKE_CURRENT_LIST_DIR}/vorsettings.cpp
