@@ -1,0 +1,124 @@
+#include "platform/shell/shell.h"
+
+#include <QFile>
+#include <QMimeDatabase>
+#include <QProcess>
+#include <QSaveFile>
+#include <QStandardPaths>
+#include <cerrno>
+
+namespace plat::shell {
+
+Result runProgram(const QString &program, const QStringList &arguments, QByteArray *standardOutput,
+                  int timeoutMs)
+{
+    if (program.isEmpty())
+        return fromErrno(ENOENT);
+    QProcess process;
+    process.setProcessChannelMode(QProcess::SeparateChannels);
+    process.start(program, arguments, QIODevice::ReadOnly);
+    if (!process.waitForStarted(timeoutMs))
+        return fromErrno(ENOENT);
+    if (!process.waitForFinished(timeoutMs)) {
+        process.kill();
+        process.waitForFinished(1000);
+        return kTimeout;
+    }
+    if (standardOutput)
+        *standardOutput = process.readAllStandardOutput();
+    if (process.exitStatus() != QProcess::NormalExit || process.exitCode() != 0)
+        return kFail;
+    return kOk;
+}
+
+QString xdgMimeProgram()
+{
+    return QStandardPaths::findExecutable(QStringLiteral("xdg-mime"));
+}
+
+QString mimeTypeForExtension(const QString &extension)
+{
+    QString suffix = extension;
+    if (suffix.startsWith(QLatin1Char('.')))
+        suffix.remove(0, 1);
+    if (suffix.isEmpty())
+        return QString();
+    const QMimeType type = QMimeDatabase().mimeTypeForFile(QStringLiteral("file.") + suffix,
+                                                           QMimeDatabase::MatchExtension);
+    return type.isDefault() ? QString() : type.name();
+}
+
+Result queryDefaultApplication(const QString &mimeType, QString *desktopId)
+{
+    desktopId->clear();
+    if (mimeType.isEmpty())
+        return kInvalidArg;
+    QByteArray out;
+    const Result r = runProgram(
+        xdgMimeProgram(), {QStringLiteral("query"), QStringLiteral("default"), mimeType}, &out);
+    if (failed(r))
+        return r;
+    *desktopId = QString::fromUtf8(out).trimmed();
+    return kOk;
+}
+
+Result setDefaultApplication(const QString &desktopId, const QString &mimeType)
+{
+    if (desktopId.isEmpty() || mimeType.isEmpty())
+        return kInvalidArg;
+    return runProgram(xdgMimeProgram(), {QStringLiteral("default"), desktopId, mimeType});
+}
+
+Result removeDefaultApplication(const QString &desktopId, const QString &mimeType)
+{
+    if (desktopId.isEmpty() || mimeType.isEmpty())
+        return kInvalidArg;
+    const QString path = QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation) +
+                         QStringLiteral("/mimeapps.list");
+    QFile in(path);
+    if (!in.exists())
+        return kOk;
+    if (!in.open(QIODevice::ReadOnly))
+        return fromErrno(EACCES);
+    const QList<QByteArray> lines = in.readAll().split('\n');
+    in.close();
+
+    const QByteArray key = mimeType.toUtf8() + '=';
+    QList<QByteArray> out;
+    bool inDefaults = false;
+    bool changed = false;
+    for (const QByteArray &line : lines) {
+        const QByteArray trimmed = line.trimmed();
+        if (trimmed.startsWith('['))
+            inDefaults = trimmed == "[Default Applications]";
+        if (!inDefaults || !trimmed.startsWith(key)) {
+            out << line;
+            continue;
+        }
+        QList<QByteArray> kept;
+        bool removed = false;
+        for (const QByteArray &id : trimmed.mid(key.size()).split(';')) {
+            if (id.isEmpty())
+                continue;
+            if (QString::fromUtf8(id).compare(desktopId, Qt::CaseInsensitive) == 0)
+                removed = true;
+            else
+                kept << id;
+        }
+        if (!removed) {
+            out << line;
+            continue;
+        }
+        changed = true;
+        if (!kept.isEmpty())
+            out << key + kept.join(';') + ';';
+    }
+    if (!changed)
+        return kOk;
+    QSaveFile save(path);
+    if (!save.open(QIODevice::WriteOnly) || save.write(out.join('\n')) < 0 || !save.commit())
+        return fromErrno(EACCES);
+    return kOk;
+}
+
+} // namespace plat::shell
