@@ -1,10 +1,12 @@
 #include "core/dxcore/shadercatalogue.h"
 
+#include "core/dxcore/programs/libraryprograms.h"
+
 void setUpShaderCatalogue(gfx::ProgramCatalogue &catalogue)
 {
     registerEnginePrograms(catalogue);
     // The library's effect and transition programs are registered here, by one call:
-    // registerLibraryPrograms(catalogue);
+    registerLibraryPrograms(catalogue);
 }
 
 const gfx::ProgramCatalogue &shaderCatalogue()

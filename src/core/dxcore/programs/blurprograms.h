@@ -31,8 +31,8 @@ struct SeparableBlurProgram
             return a.sample(u, v);
         float4 sum;
         for (int k = -4; k <= 4; ++k)
-            sum = sum + a.sample(u + float(k) * c.hstep, v + float(k) * c.vstep) *
-                            kBlurWeights[k + 4];
+            sum = sum +
+                  a.sample(u + float(k) * c.hstep, v + float(k) * c.vstep) * kBlurWeights[k + 4];
         sum.w = 1.0f;
         return sum;
     }
@@ -52,8 +52,7 @@ struct TiltShiftMixProgram
 
     explicit TiltShiftMixProgram(const gfx::ProgramInputs &in)
         : blurred(in.t0), sharp(in.t1), c(in.block<TiltShiftParams>())
-    {
-    }
+    {}
     float4 operator()(float u, float v) const
     {
         const float4 s = sharp.sample(u, v);
@@ -61,8 +60,8 @@ struct TiltShiftMixProgram
             return {s.x, s.y, s.z, 0.0f};
         float4 col = s;
         if (!(c.from <= v && v < c.to)) {
-            const float w = v <= c.from ? std::fabs(v - c.from) / c.from
-                                        : std::fabs(c.to - v) / (1.0f - c.to);
+            const float w =
+                v <= c.from ? std::fabs(v - c.from) / c.from : std::fabs(c.to - v) / (1.0f - c.to);
             const float4 b = blurred.sample(u, v);
             col = s * (1.0f - w) + b * w;
         }
@@ -81,9 +80,7 @@ struct PanZoomProgram
     static constexpr int kSamplerSlot = 0;
     static constexpr int kConstantBytes = 32;
 
-    explicit PanZoomProgram(const gfx::ProgramInputs &in) : a(in.t0), m(in.block<MotionParams>())
-    {
-    }
+    explicit PanZoomProgram(const gfx::ProgramInputs &in) : a(in.t0), m(in.block<MotionParams>()) {}
     float4 operator()(float u, float v) const
     {
         const float px = u - m.refx, py = v - m.refy;

@@ -24,14 +24,13 @@ struct LayoutProgram
 
     explicit LayoutProgram(const gfx::ProgramInputs &in)
         : a(in.t0), b(in.t1), e(in.block<ProgressParams>().progress)
-    {
-    }
+    {}
     float4 operator()(float u, float v) const
     {
         const float d = 2.0f * e;
         float x = u, y = v;
-        const bool lower = v >= u;         // below the main diagonal
-        const bool upper = v < 1.0f - u;   // above the other diagonal
+        const bool lower = v >= u;       // below the main diagonal
+        const bool upper = v < 1.0f - u; // above the other diagonal
         if (lower && upper)
             x = u - d; // left
         else if (lower)
@@ -56,8 +55,7 @@ struct ElasticFallProgram
 
     explicit ElasticFallProgram(const gfx::ProgramInputs &in)
         : a(in.t0), b(in.t1), m(in.block<TransitionMatrixParams>())
-    {
-    }
+    {}
     float4 operator()(float u, float v) const
     {
         const float px = u - m.refx, py = v - m.refy;
@@ -79,8 +77,7 @@ struct ElasticZoomProgram
 
     explicit ElasticZoomProgram(const gfx::ProgramInputs &in)
         : a(in.t0), b(in.t1), c(in.block<ProgressParams>())
-    {
-    }
+    {}
     float4 operator()(float u, float v) const
     {
         const float2 p = lensPoint(u, v, c.dummy);
@@ -154,8 +151,7 @@ struct EdgeProgram
 
     explicit EdgeProgram(const gfx::ProgramInputs &in)
         : a(in.t0), b(in.t1), e(in.block<ProgressParams>().progress)
-    {
-    }
+    {}
     float4 operator()(float u, float v) const
     {
         return e <= 0.5f ? a.sample(u, v) : b.sample(u, v);

@@ -113,8 +113,7 @@ struct HueShiftProgram
 
     explicit HueShiftProgram(const gfx::ProgramInputs &in)
         : a(in.t0), hue(float(in.block<ClipProperties1>().dummy1))
-    {
-    }
+    {}
     float4 operator()(float u, float v) const { return hue.apply(a.sample(u, v)); }
     gfx::Sampler a;
     HueRotation hue;
@@ -171,7 +170,8 @@ struct ColorEffectProgram
     static constexpr int kSamplerSlot = 0;
     static constexpr int kConstantBytes = 144;
 
-    explicit ColorEffectProgram(const gfx::ProgramInputs &in) : a(in.t0), c(in.block<ClipProperties1>())
+    explicit ColorEffectProgram(const gfx::ProgramInputs &in)
+        : a(in.t0), c(in.block<ClipProperties1>())
     {
         f = float(c.dummy1) * c.ucolor[3] / 255.0f;
     }
@@ -242,8 +242,7 @@ struct VintageProgram
 
     explicit VintageProgram(const gfx::ProgramInputs &in)
         : a(in.t0), progress(in.block<ClipProperties1>().progress)
-    {
-    }
+    {}
     float4 operator()(float u, float v) const
     {
         const float4 p = a.sample(u, v);
@@ -297,10 +296,11 @@ struct BlurEdgeProgram
     static constexpr int kSamplerSlot = 0;
     static constexpr int kConstantBytes = 144;
 
-    explicit BlurEdgeProgram(const gfx::ProgramInputs &in) : a(in.t0), c(in.block<ClipProperties1>())
+    explicit BlurEdgeProgram(const gfx::ProgramInputs &in)
+        : a(in.t0), c(in.block<ClipProperties1>())
     {
-        const float k = c.aux[1] > 0.0f ? 2.5f * c.progress / c.txsize[1]
-                                        : 2.5f * c.progress / c.txsize[0];
+        const float k =
+            c.aux[1] > 0.0f ? 2.5f * c.progress / c.txsize[1] : 2.5f * c.progress / c.txsize[0];
         sx = k * c.aux[0];
         sy = k * c.aux[1];
     }
@@ -348,8 +348,7 @@ struct WaterColorProgram
                 }
             m = m / 9.0f;
             sq = sq / 9.0f;
-            const float sigma =
-                (sq.x - m.x * m.x) + (sq.y - m.y * m.y) + (sq.z - m.z * m.z);
+            const float sigma = (sq.x - m.x * m.x) + (sq.y - m.y * m.y) + (sq.z - m.z * m.z);
             if (w == 0 || sigma < best) {
                 best = sigma;
                 bestMean = m;
@@ -386,7 +385,7 @@ struct InnerShadowBoxProgram
     }
     float distance(float u, float v) const
     {
-        const bool left = u < x1, right = u > x2, top = v < y1, bottom = v > y2;
+        const bool left = u<x1, right = u> x2, top = v<y1, bottom = v> y2;
         if (left && top)
             return dist(u, v, x1, y1);
         if (right && top)
@@ -482,8 +481,7 @@ struct VhsRandomProgram
         even = std::fmod(n, 2.0f) == 0.0f;
         sinT = std::sin(0.001f * t);
         const float sum = std::sin(0.001f * t) + std::sin(0.002f * t) + std::sin(0.0003f * t) +
-                          std::sin(0.0014f * t) + std::cos(0.0007f * t) +
-                          std::cos(0.0013f * t);
+                          std::sin(0.0014f * t) + std::cos(0.0007f * t) + std::cos(0.0013f * t);
         absSum = std::fabs(sum);
     }
     float4 operator()(float u, float v) const

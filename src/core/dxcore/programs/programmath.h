@@ -14,13 +14,25 @@ namespace dxprograms {
 using gfx::float2;
 using gfx::float4;
 
-inline float4 colorOf(const float c[4]) { return {c[0], c[1], c[2], c[3]}; }
+inline float4 colorOf(const float c[4])
+{
+    return {c[0], c[1], c[2], c[3]};
+}
 
 // HLSL's min and max answer the other operand when one is NaN.
-inline float hmax(float a, float b) { return std::fmax(a, b); }
-inline float hmin(float a, float b) { return std::fmin(a, b); }
+inline float hmax(float a, float b)
+{
+    return std::fmax(a, b);
+}
+inline float hmin(float a, float b)
+{
+    return std::fmin(a, b);
+}
 
-inline float luma(float4 c) { return 0.3f * c.x + 0.59f * c.y + 0.11f * c.z; }
+inline float luma(float4 c)
+{
+    return 0.3f * c.x + 0.59f * c.y + 0.11f * c.z;
+}
 
 // The pseudo-random value of the library programs.
 inline float rnd(float x, float y)
@@ -33,7 +45,10 @@ inline bool insideArea(const float area[4], float u, float v)
     return area[0] <= u && u <= area[2] && area[1] <= v && v <= area[3];
 }
 
-inline float4 withRgb(float4 a, float r, float g, float b) { return {r, g, b, a.w}; }
+inline float4 withRgb(float4 a, float r, float g, float b)
+{
+    return {r, g, b, a.w};
+}
 
 // Rotation of a colour about the grey axis by `degrees` (the render pass's hue rotation).
 struct HueRotation
@@ -70,7 +85,7 @@ inline float4 colorAdjust(float4 p, const HueRotation &hue, float contrast, floa
 }
 
 // Weights of the 9-tap separable blur, from -4 to +4.
-constexpr float kBlurWeights[9] = {0.0162162f, 0.0540541f, 0.121622f, 0.194595f, 0.227027f,
+constexpr float kBlurWeights[9] = {0.0162162f, 0.0540541f, 0.121622f,  0.194595f, 0.227027f,
                                    0.194595f,  0.121622f,  0.0540541f, 0.0162162f};
 
 } // namespace dxprograms

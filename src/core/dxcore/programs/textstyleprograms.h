@@ -20,8 +20,7 @@ struct OpacityProgram
 
     explicit OpacityProgram(const gfx::ProgramInputs &in)
         : a(in.t0), p(in.block<ClipProperties1>().progress)
-    {
-    }
+    {}
     float4 operator()(float u, float v) const { return a.sample(u, v) * p; }
     gfx::Sampler a;
     float p = 0.f;
@@ -62,7 +61,8 @@ struct DuotoneProgram
     static constexpr int kSamplerSlot = 0;
     static constexpr int kConstantBytes = 144;
 
-    explicit DuotoneProgram(const gfx::ProgramInputs &in) : a(in.t0), c(in.block<ClipProperties1>()) {}
+    explicit DuotoneProgram(const gfx::ProgramInputs &in) : a(in.t0), c(in.block<ClipProperties1>())
+    {}
     float4 operator()(float u, float v) const
     {
         const float4 x = a.sample(u, v);
@@ -83,9 +83,9 @@ struct InvertAreaProgram
     static constexpr int kSamplerSlot = 0;
     static constexpr int kConstantBytes = 144;
 
-    explicit InvertAreaProgram(const gfx::ProgramInputs &in) : a(in.t0), c(in.block<ClipProperties1>())
-    {
-    }
+    explicit InvertAreaProgram(const gfx::ProgramInputs &in)
+        : a(in.t0), c(in.block<ClipProperties1>())
+    {}
     float4 operator()(float u, float v) const
     {
         const float4 x = a.sample(u, v);
@@ -107,7 +107,9 @@ struct AreaFadeProgram
     static constexpr int kSamplerSlot = 0;
     static constexpr int kConstantBytes = 144;
 
-    explicit AreaFadeProgram(const gfx::ProgramInputs &in) : a(in.t0), c(in.block<ClipProperties1>()) {}
+    explicit AreaFadeProgram(const gfx::ProgramInputs &in)
+        : a(in.t0), c(in.block<ClipProperties1>())
+    {}
     float4 operator()(float u, float v) const
     {
         const float4 x = a.sample(u, v);
@@ -155,7 +157,8 @@ struct AreaWipeProgram
     static constexpr int kSamplerSlot = 0;
     static constexpr int kConstantBytes = 144;
 
-    explicit AreaWipeProgram(const gfx::ProgramInputs &in) : a(in.t0), c(in.block<ClipProperties1>())
+    explicit AreaWipeProgram(const gfx::ProgramInputs &in)
+        : a(in.t0), c(in.block<ClipProperties1>())
     {
         fromRight = (c.direction & 4u) && !(c.direction & 1u);
         width = c.area[2] - c.area[0];
@@ -164,8 +167,8 @@ struct AreaWipeProgram
     {
         if (!insideArea(c.area, u, v))
             return {};
-        const bool shown = fromRight ? u >= c.area[2] - c.progress * width
-                                     : u <= c.area[0] + c.progress * width;
+        const bool shown =
+            fromRight ? u >= c.area[2] - c.progress * width : u <= c.area[0] + c.progress * width;
         return shown ? a.sample(u, v) : float4{};
     }
     gfx::Sampler a;
@@ -218,15 +221,13 @@ struct AreaColorAdjustProgram
 
     explicit AreaColorAdjustProgram(const gfx::ProgramInputs &in)
         : a(in.t0), c(in.block<ClipProperties1>()), hue(c.color_settings[2])
-    {
-    }
+    {}
     float4 operator()(float u, float v) const
     {
         const float4 x = a.sample(u, v);
         if (!insideArea(c.area, u, v))
             return x;
-        return colorAdjust(x, hue, c.color_settings[0], c.color_settings[1],
-                           c.color_settings[3]);
+        return colorAdjust(x, hue, c.color_settings[0], c.color_settings[1], c.color_settings[3]);
     }
     gfx::Sampler a;
     ClipProperties1 c;
@@ -243,8 +244,7 @@ struct MaskTintProgram
 
     explicit MaskTintProgram(const gfx::ProgramInputs &in)
         : a(in.t0), b(in.t1), c(in.block<ClipProperties1>())
-    {
-    }
+    {}
     float4 operator()(float u, float v) const
     {
         const float4 m = b.sample(u, v) * a.sample(u, v).w;
@@ -264,8 +264,7 @@ struct DisplacementProgram
 
     explicit DisplacementProgram(const gfx::ProgramInputs &in)
         : a(in.t0), b(in.t1), shift(0.2f * in.block<ClipProperties1>().progress)
-    {
-    }
+    {}
     float4 operator()(float u, float v) const
     {
         const float g = b.sample(u + shift, v + shift).y;
@@ -285,8 +284,7 @@ struct CardsProgram
 
     explicit CardsProgram(const gfx::ProgramInputs &in)
         : a(in.t0), b(in.t1), p(in.block<ClipProperties1>().progress)
-    {
-    }
+    {}
     float4 operator()(float u, float v) const
     {
         const float c = std::floor(8.0f * u), r = std::floor(8.0f * v);
@@ -319,8 +317,8 @@ struct GlowPointsProgram
     }
     float4 operator()(float u, float v) const
     {
-        static constexpr float kPoints[4][2] = {{0.3f, 0.48f}, {0.4f, 0.5f}, {0.5f, 0.48f},
-                                                {0.6f, 0.48f}};
+        static constexpr float kPoints[4][2] = {
+            {0.3f, 0.48f}, {0.4f, 0.5f}, {0.5f, 0.48f}, {0.6f, 0.48f}};
         float g = 0.0f;
         for (int i = 0; i < 4; ++i) {
             const float dx = u - kPoints[i][0], dy = v - kPoints[i][1];
@@ -417,8 +415,8 @@ inline float4 blended(unsigned mode, float4 a, float4 c, float opacity)
     }
     case 10: {
         const float k = c.w * opacity;
-        return {a.x * (1.0f - k) + c.x * k, a.y * (1.0f - k) + c.y * k,
-                a.z * (1.0f - k) + c.z * k, 1.0f};
+        return {a.x * (1.0f - k) + c.x * k, a.y * (1.0f - k) + c.y * k, a.z * (1.0f - k) + c.z * k,
+                1.0f};
     }
     default:
         return {modeChannel(mode, a.x, c.x), modeChannel(mode, a.y, c.y),
@@ -491,8 +489,7 @@ struct TexturedBlendProgram
 
     explicit TexturedBlendProgram(const gfx::ProgramInputs &in)
         : a(in.t0), b(in.t1), c(in.block<ClipProperties1>())
-    {
-    }
+    {}
     float4 operator()(float u, float v) const
     {
         const float4 x = a.sample(u, v);

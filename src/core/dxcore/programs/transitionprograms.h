@@ -19,8 +19,7 @@ struct DissolveProgram
 
     explicit DissolveProgram(const gfx::ProgramInputs &in)
         : a(in.t0), b(in.t1), p(in.block<ClipProperties1>().progress)
-    {
-    }
+    {}
     float4 operator()(float u, float v) const
     {
         const float4 x = a.sample(u, v);
@@ -65,8 +64,7 @@ struct WipesProgram
 
     explicit WipesProgram(const gfx::ProgramInputs &in)
         : a(in.t0), b(in.t1), p(in.block<ClipProperties1>().progress)
-    {
-    }
+    {}
     float4 operator()(float u, float v) const
     {
         return gfx::frac(6.0f * u) < p ? b.sample(u, v) : a.sample(u, v);
@@ -197,8 +195,7 @@ struct CheckerboardProgram
 
     explicit CheckerboardProgram(const gfx::ProgramInputs &in)
         : a(in.t0), b(in.t1), p(in.block<ClipProperties1>().progress)
-    {
-    }
+    {}
     float4 operator()(float u, float v) const
     {
         if (p < 0.1f)
