@@ -28,8 +28,10 @@ Result writeString(const QString &path, const QString &valueName, const QString 
         return r;
     };
     std::unique_ptr<QSettings> store = openUserStore();
-    if (!QDir().mkpath(QFileInfo(store->fileName()).path()) || !store->isWritable())
+    if (!QDir().mkpath(QFileInfo(store->fileName()).path()))
         return fail(WriteStep::Open, fromErrno(EACCES));
+    if (!store->isWritable())
+        return fail(WriteStep::SetValue, fromErrno(EACCES));
     store->setValue(storeKey(path, valueName), value);
     store->sync();
     switch (store->status()) {

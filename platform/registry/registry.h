@@ -16,7 +16,8 @@ std::unique_ptr<QSettings> openUserStore();
 // empty value name gives "Software/Classes/.mp4/Default" (the key's default value).
 QString storeKey(const QString &path, const QString &valueName);
 
-// The steps of writing one string value; each failure names the step it happened in.
+// The steps of writing one string value (opening the key's folder, writing the value, closing
+// the store); each failure names the step it happened in.
 enum class WriteStep { Open, SetValue, Close };
 
 // Writes one string value into the user's store and flushes it to disk. On failure *failedStep

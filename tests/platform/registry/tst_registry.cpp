@@ -1,6 +1,7 @@
 #include "platform/registry/registry.h"
 
 #include <QCoreApplication>
+#include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
 #include <QTest>
@@ -16,6 +17,7 @@ private slots:
     void storeKey();
     void writeStringRoundTrip();
     void writeStringUnwritableStore();
+    void writeStringUnwritableFile();
     void errorText_data();
     void errorText();
 
@@ -81,6 +83,20 @@ void TstRegistry::writeStringUnwritableStore()
     QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, m_dir.path());
     QCOMPARE(r, plat::fromErrno(EACCES));
     QCOMPARE(step, plat::registry::WriteStep::Open);
+}
+
+void TstRegistry::writeStringUnwritableFile()
+{
+    const QString root = m_dir.filePath(QStringLiteral("dirstore"));
+    QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, root);
+    // A folder where the store's file belongs: the key opens, the value cannot be written.
+    QVERIFY(QDir().mkpath(plat::registry::openUserStore()->fileName()));
+    plat::registry::WriteStep step = plat::registry::WriteStep::Close;
+    const plat::Result r = plat::registry::writeString(
+        QStringLiteral("Software\\X"), QStringLiteral("v"), QStringLiteral("1"), &step);
+    QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, m_dir.path());
+    QCOMPARE(r, plat::fromErrno(EACCES));
+    QCOMPARE(step, plat::registry::WriteStep::SetValue);
 }
 
 void TstRegistry::errorText_data()
