@@ -15,7 +15,7 @@ public:
 
 namespace {
 
-QString ensuredLocation(QStandardPaths::StandardLocation type)
+QString appEnsuredLocation(QStandardPaths::StandardLocation type)
 {
     const QString path = QStandardPaths::writableLocation(type);
     if (!path.isEmpty())
@@ -33,12 +33,12 @@ VorApplication::~VorApplication() = default;
 
 QString VorApplication::appDataDir()
 {
-    return ensuredLocation(QStandardPaths::AppDataLocation);
+    return appEnsuredLocation(QStandardPaths::AppDataLocation);
 }
 
 QString VorApplication::appConfigDir()
 {
-    return ensuredLocation(QStandardPaths::AppConfigLocation);
+    return appEnsuredLocation(QStandardPaths::AppConfigLocation);
 }
 
 bool VorApplication::isFirstRun() const

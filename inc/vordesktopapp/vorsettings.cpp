@@ -11,18 +11,18 @@
 
 namespace {
 
-const QString kKeyLocaleName = QStringLiteral("localeName");
-const QString kKeyUpdateCheckerEnabled = QStringLiteral("updateCheckerEnabled");
-const QString kKeyRegisterAsDefaultApp = QStringLiteral("registerAsDefaultApp");
-const QString kKeyLastScreen = QStringLiteral("lastScreen");
-const QString kKeyUpdateCheckerShowedVersion = QStringLiteral("updateCheckerShowedVersion");
-const QString kKeyCheckIsNotDefault = QStringLiteral("checkIsNotDefault");
-const QString kKeyLastOpenFilePath = QStringLiteral("lastOpenFilePath");
-const QString kKeyUpdateCheckUrl = QStringLiteral("updateCheckUrl");
-const QString kKeyUpdateHashConstant = QStringLiteral("updateHashConstant");
-const QString kKeyFirstRun = QStringLiteral("FirstRun");
+const QString kSettingsKeyLocaleName = QStringLiteral("localeName");
+const QString kSettingsKeyUpdateCheckerEnabled = QStringLiteral("updateCheckerEnabled");
+const QString kSettingsKeyRegisterAsDefaultApp = QStringLiteral("registerAsDefaultApp");
+const QString kSettingsKeyLastScreen = QStringLiteral("lastScreen");
+const QString kSettingsKeyUpdateCheckerShowedVersion = QStringLiteral("updateCheckerShowedVersion");
+const QString kSettingsKeyCheckIsNotDefault = QStringLiteral("checkIsNotDefault");
+const QString kSettingsKeyLastOpenFilePath = QStringLiteral("lastOpenFilePath");
+const QString kSettingsKeyUpdateCheckUrl = QStringLiteral("updateCheckUrl");
+const QString kSettingsKeyUpdateHashConstant = QStringLiteral("updateHashConstant");
+const QString kSettingsKeyFirstRun = QStringLiteral("FirstRun");
 
-VorApplication *vorApp()
+VorApplication *settingsVorApp()
 {
     return qobject_cast<VorApplication *>(QCoreApplication::instance());
 }
@@ -32,13 +32,13 @@ VorApplication *vorApp()
 VorSettings::VorSettings(const QString &fileName, QSettings::Format format, QObject *parent)
     : QSettings(fileName, format, parent), m_localeName(defaultLocaleName())
 {
-    const bool firstRun = value(kKeyFirstRun, true).toBool();
-    if (VorApplication *app = vorApp())
+    const bool firstRun = value(kSettingsKeyFirstRun, true).toBool();
+    if (VorApplication *app = settingsVorApp())
         app->setFirstRun(firstRun);
     qCDebug(lcSettings) << "Instance created";
 
     connect(this, &VorSettings::localeNameChanged, this, [](const QString &name) {
-        VorApplication *app = vorApp();
+        VorApplication *app = settingsVorApp();
         if (app && app->translator())
             app->translator()->translate(name, false);
     });
@@ -46,7 +46,7 @@ VorSettings::VorSettings(const QString &fileName, QSettings::Format format, QObj
 
 VorSettings::~VorSettings()
 {
-    setValue(kKeyFirstRun, false);
+    setValue(kSettingsKeyFirstRun, false);
     qCDebug(lcSettings) << "Instance destroyed";
 }
 
@@ -83,117 +83,117 @@ void VorSettings::writeSettings()
 
 void VorSettings::set_localeName(const QString &value)
 {
-    if (setCached(kKeyLocaleName, m_localeName, value))
+    if (setCached(kSettingsKeyLocaleName, m_localeName, value))
         emit localeNameChanged(m_localeName);
 }
 
 void VorSettings::read_localeName()
 {
-    set_localeName(readKey(kKeyLocaleName, defaultLocaleName()));
+    set_localeName(readKey(kSettingsKeyLocaleName, defaultLocaleName()));
 }
 
 void VorSettings::write_localeName()
 {
-    writeKey(kKeyLocaleName, m_localeName);
+    writeKey(kSettingsKeyLocaleName, m_localeName);
 }
 
 void VorSettings::set_updateCheckerEnabled(const bool &value)
 {
-    if (setCached(kKeyUpdateCheckerEnabled, m_updateCheckerEnabled, value))
+    if (setCached(kSettingsKeyUpdateCheckerEnabled, m_updateCheckerEnabled, value))
         emit updateCheckerEnabledChanged(m_updateCheckerEnabled);
 }
 
 void VorSettings::read_updateCheckerEnabled()
 {
-    set_updateCheckerEnabled(readKey(kKeyUpdateCheckerEnabled, true));
+    set_updateCheckerEnabled(readKey(kSettingsKeyUpdateCheckerEnabled, true));
 }
 
 void VorSettings::write_updateCheckerEnabled()
 {
-    writeKey(kKeyUpdateCheckerEnabled, m_updateCheckerEnabled);
+    writeKey(kSettingsKeyUpdateCheckerEnabled, m_updateCheckerEnabled);
 }
 
 void VorSettings::set_registerAsDefaultApp(const bool &value)
 {
-    if (setCached(kKeyRegisterAsDefaultApp, m_registerAsDefaultApp, value))
+    if (setCached(kSettingsKeyRegisterAsDefaultApp, m_registerAsDefaultApp, value))
         emit registerAsDefaultAppChanged(m_registerAsDefaultApp);
 }
 
 void VorSettings::read_registerAsDefaultApp()
 {
-    set_registerAsDefaultApp(readKey(kKeyRegisterAsDefaultApp, true));
+    set_registerAsDefaultApp(readKey(kSettingsKeyRegisterAsDefaultApp, true));
 }
 
 void VorSettings::write_registerAsDefaultApp()
 {
-    writeKey(kKeyRegisterAsDefaultApp, m_registerAsDefaultApp);
+    writeKey(kSettingsKeyRegisterAsDefaultApp, m_registerAsDefaultApp);
 }
 
 // Direct keys.
 
 int VorSettings::get_lastScreen() const
 {
-    return readKey(kKeyLastScreen, 0);
+    return readKey(kSettingsKeyLastScreen, 0);
 }
 
 void VorSettings::set_lastScreen(const int &value)
 {
-    if (writeKeyIfChanged(kKeyLastScreen, value))
+    if (writeKeyIfChanged(kSettingsKeyLastScreen, value))
         emit lastScreenChanged(value);
 }
 
 QString VorSettings::get_updateCheckerShowedVersion() const
 {
-    return readKey(kKeyUpdateCheckerShowedVersion, QString());
+    return readKey(kSettingsKeyUpdateCheckerShowedVersion, QString());
 }
 
 void VorSettings::set_updateCheckerShowedVersion(const QString &value)
 {
-    if (writeKeyIfChanged(kKeyUpdateCheckerShowedVersion, value))
+    if (writeKeyIfChanged(kSettingsKeyUpdateCheckerShowedVersion, value))
         emit updateCheckerShowedVersionChanged(value);
 }
 
 bool VorSettings::get_checkIsNotDefault() const
 {
-    return readKey(kKeyCheckIsNotDefault, true);
+    return readKey(kSettingsKeyCheckIsNotDefault, true);
 }
 
 void VorSettings::set_checkIsNotDefault(const bool &value)
 {
-    if (writeKeyIfChanged(kKeyCheckIsNotDefault, value))
+    if (writeKeyIfChanged(kSettingsKeyCheckIsNotDefault, value))
         emit checkIsNotDefaultChanged(value);
 }
 
 QString VorSettings::get_lastOpenFilePath() const
 {
-    return readKey(kKeyLastOpenFilePath, defaultLastOpenFilePath());
+    return readKey(kSettingsKeyLastOpenFilePath, defaultLastOpenFilePath());
 }
 
 void VorSettings::set_lastOpenFilePath(const QString &value)
 {
-    if (writeKeyIfChanged(kKeyLastOpenFilePath, value))
+    if (writeKeyIfChanged(kSettingsKeyLastOpenFilePath, value))
         emit lastOpenFilePathChanged(value);
 }
 
 QString VorSettings::get_updateCheckUrl() const
 {
-    return readKey(kKeyUpdateCheckUrl, QString());
+    return readKey(kSettingsKeyUpdateCheckUrl, QString());
 }
 
 void VorSettings::set_updateCheckUrl(const QString &value)
 {
-    if (writeKeyIfChanged(kKeyUpdateCheckUrl, value))
+    if (writeKeyIfChanged(kSettingsKeyUpdateCheckUrl, value))
         emit updateCheckUrlChanged(value);
 }
 
 QString VorSettings::get_updateHashConstant() const
 {
-    return readKey(kKeyUpdateHashConstant, defaultUpdateHashConstant());
+    return readKey(kSettingsKeyUpdateHashConstant, defaultUpdateHashConstant());
 }
 
 void VorSettings::set_updateHashConstant(const QString &value)
 {
-    if (writeKeyIfChanged(kKeyUpdateHashConstant, value))
+    if (writeKeyIfChanged(kSettingsKeyUpdateHashConstant, value))
         emit updateHashConstantChanged(value);
 }
 

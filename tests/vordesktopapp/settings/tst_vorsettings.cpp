@@ -2,6 +2,7 @@
 #include "vordesktopapp/vorsettings.h"
 
 #include <QFile>
+#include <QFileInfo>
 #include <QMetaMethod>
 #include <QProcess>
 #include <QSignalSpy>
@@ -101,6 +102,7 @@ private slots:
     void protectedValueOtherKeyFile();
     void protectedValueNeverLogged();
     void protectedValueAcrossProcesses();
+    void applicationFoldersAreCreated();
 
 private:
     QString iniPath() const { return m_dir->filePath(QStringLiteral("vorvideoeditor.ini")); }
@@ -386,6 +388,16 @@ void TstVorSettings::protectedValueAcrossProcesses()
     QVERIFY(stranger.waitForFinished(30000));
     QCOMPARE(stranger.exitCode(), 0);
     QCOMPARE(stranger.readAllStandardOutput(), QByteArray());
+}
+
+void TstVorSettings::applicationFoldersAreCreated()
+{
+    const QString data = VorApplication::appDataDir();
+    const QString config = VorApplication::appConfigDir();
+    QVERIFY(data.startsWith(qEnvironmentVariable("XDG_DATA_HOME")));
+    QVERIFY(config.startsWith(qEnvironmentVariable("XDG_CONFIG_HOME")));
+    QVERIFY(QFileInfo(data).isDir());
+    QVERIFY(QFileInfo(config).isDir());
 }
 
 int main(int argc, char **argv)
