@@ -23,6 +23,7 @@
 #include <QUuid>
 #include <algorithm>
 #include <cmath>
+#include <tuple>
 
 namespace {
 
@@ -431,6 +432,33 @@ void Document::setTrackIndex(const QString &trackUuid, int index)
         m_mainAudioTrackCache.clear();
     }
     emit trackIndexChanged(trackUuid, old, index);
+}
+
+QMap<int, QString> Document::trackIndexMap() const
+{
+    QReadLocker locker(&m_tracksLock);
+    return m_trackIndexes;
+}
+
+void Document::restoreTrackIndexes(const QMap<int, QString> &indexes)
+{
+    QList<std::tuple<QString, int, int>> changes;
+    {
+        QWriteLocker locker(&m_tracksLock);
+        QHash<QString, int> oldIndexes;
+        for (auto it = m_trackIndexes.constBegin(); it != m_trackIndexes.constEnd(); ++it)
+            oldIndexes.insert(it.value(), it.key());
+        for (auto it = indexes.constBegin(); it != indexes.constEnd(); ++it) {
+            const int old = oldIndexes.value(it.value(), -1);
+            if (old != it.key())
+                changes.append(std::make_tuple(it.value(), old, it.key()));
+        }
+        m_trackIndexes = indexes;
+        m_mainVideoTrackCache.clear();
+        m_mainAudioTrackCache.clear();
+    }
+    for (const auto &change : qAsConst(changes))
+        emit trackIndexChanged(std::get<0>(change), std::get<1>(change), std::get<2>(change));
 }
 
 void Document::setTrackProperty(const QString &trackUuid, const QString &key, const QVariant &value)

@@ -109,6 +109,9 @@ public:
     void setClipProperty(const QString &clipUuid, const QString &key, const QVariant &value);
     void setTrackIndex(const QString &trackUuid, int index);
     void setTrackProperty(const QString &trackUuid, const QString &key, const QVariant &value);
+    // The whole vertical order at once; each track whose index changes is announced.
+    QMap<int, QString> trackIndexMap() const;
+    void restoreTrackIndexes(const QMap<int, QString> &indexes);
 
     // Track creation and lookup (not undoable).
     QString addTrackAt(Enums::TrackType type, int index);

@@ -23,8 +23,15 @@ void TrackIndexCommand::redo()
     if (!doc)
         return;
     beforeRedo();
-    m_oldIndex = doc->trackIndex(m_trackUuid);
-    doc->setTrackIndex(m_trackUuid, m_newIndex);
+    const QMap<int, QString> current = doc->trackIndexMap();
+    if (!m_firstRedo && current == m_layoutBefore) {
+        doc->restoreTrackIndexes(m_layoutAfter);
+    } else {
+        m_oldIndex = doc->trackIndex(m_trackUuid);
+        doc->setTrackIndex(m_trackUuid, m_newIndex);
+        m_layoutBefore = current;
+        m_layoutAfter = doc->trackIndexMap();
+    }
     afterRedo();
 }
 
@@ -34,7 +41,13 @@ void TrackIndexCommand::undo()
     if (!doc)
         return;
     beforeUndo();
-    m_newIndex = doc->trackIndex(m_trackUuid);
-    doc->setTrackIndex(m_trackUuid, m_oldIndex);
+    if (doc->trackIndexMap() == m_layoutAfter) {
+        doc->restoreTrackIndexes(m_layoutBefore);
+    } else {
+        m_newIndex = doc->trackIndex(m_trackUuid);
+        doc->setTrackIndex(m_trackUuid, m_oldIndex);
+        m_layoutBefore.clear();
+        m_layoutAfter.clear();
+    }
     afterUndo();
 }

@@ -1,0 +1,163 @@
+#include "../common/doctestsupport.h"
+#include "document/docclip.h"
+#include "document/properties.h"
+#include "repositories/basemediarepository.h"
+
+#include <QColor>
+#include <QTest>
+
+using DocTest::sec;
+
+class TestDocClip : public QObject
+{
+    Q_OBJECT
+
+    QVariant t(double s) { return QVariant::fromValue(sec(s)); }
+
+private slots:
+    void initTestCase() { m_doc = DocTest::newProject(this); }
+
+    void videoTiming()
+    {
+        DocClip clip(Enums::VideoClip, QStringLiteral("{t}"),
+                     DocTest::item(Enums::VideoClip, QStringLiteral("{video}"), sec(10)), sec(0),
+                     sec(3));
+        QCOMPARE(clip.duration(), sec(10));
+        QVERIFY(!clip.hasProperty(QStringLiteral("ClipDuration")));
+        clip.setProperty(QStringLiteral("Speed"), 2.0);
+        QCOMPARE(clip.duration(), sec(5));
+        clip.setProperty(QStringLiteral("LeftTrimSize"), t(2));
+        QCOMPARE(clip.duration(), sec(4));
+        QCOMPARE(clip.property(QStringLiteral("ClipDuration")), t(4));
+        QVERIFY(!clip.hasProperty(QStringLiteral("ClipDuration")));
+
+        clip.setProperty(QStringLiteral("ClipDuration"), t(3));
+        QCOMPARE(clip.rightTrim(), sec(2));
+        QCOMPARE(clip.duration(), sec(3));
+        clip.setProperty(QStringLiteral("ClipDuration"), t(20));
+        QCOMPARE(clip.rightTrim(), sec(0));
+        QCOMPARE(clip.duration(), sec(4));
+        QCOMPARE(clip.property(QStringLiteral("LeftRightTrimSize")).value<TimePair>().first,
+                 sec(2));
+    }
+
+    void nonPositiveSpeedNeverDivides_data()
+    {
+        QTest::addColumn<double>("speed");
+        QTest::newRow("zero") << 0.0;
+        QTest::newRow("negative") << -2.0;
+        QTest::newRow("nan") << qQNaN();
+    }
+    void nonPositiveSpeedNeverDivides()
+    {
+        QFETCH(double, speed);
+        DocClip clip(Enums::VideoClip, QString(),
+                     DocTest::item(Enums::VideoClip, QStringLiteral("{video}"), sec(10)), sec(1),
+                     Time());
+        clip.setProperty(QStringLiteral("Speed"), speed);
+        QCOMPARE(clip.duration(), sec(10));
+        QCOMPARE(clip.mediaStartPosition(), sec(1));
+        clip.setProperty(QStringLiteral("ClipDuration"), t(4));
+        QCOMPARE(clip.rightTrim(), sec(6));
+    }
+
+    void photoAndSilence()
+    {
+        DocClip photo(Enums::PhotoClip, QString(), DocTest::item(Enums::PhotoClip, "{p}"), sec(0),
+                      sec(5));
+        QCOMPARE(photo.property(QStringLiteral("ClipDuration")), t(5));
+        QVERIFY(photo.hasProperty(QStringLiteral("Autolevels")));
+        QVERIFY(photo.hasProperty(QStringLiteral("CropRect")));
+        QVERIFY(!photo.hasProperty(QStringLiteral("Volume")));
+        QVERIFY(!photo.hasProperty(QStringLiteral("Reverse")));
+        DocClip photo7(Enums::PhotoClip, QString(), DocTest::item(Enums::PhotoClip, "{p}", sec(7)),
+                       sec(0), sec(5));
+        QCOMPARE(photo7.duration(), sec(7));
+
+        DocClip silence(Enums::AudioClip, QString(),
+                        DocTest::item(Enums::AudioClip, SilenceItemUuid), sec(0), sec(3));
+        QVERIFY(!silence.hasOwnMediaLength());
+        QCOMPARE(silence.duration(), sec(3));
+        QVERIFY(!silence.hasProperty(QStringLiteral("LeftTrimSize")));
+        QVERIFY(!silence.property(QStringLiteral("Speed")).isValid());
+    }
+
+    void colorAndText()
+    {
+        MediaLibraryItem color = DocTest::item(Enums::ColorClip, "{c}");
+        color.brush = QBrush(Qt::blue);
+        DocClip c(Enums::ColorClip, QString(), color, sec(0), sec(4));
+        QCOMPARE(c.properties().keys().size(), 5);
+        QCOMPARE(c.property(QStringLiteral("Brush")).value<QBrush>(), QBrush(Qt::blue));
+
+        DocClip text(Enums::TextClip, QString(), DocTest::item(Enums::TextClip, "{preset}"), sec(0),
+                     sec(4));
+        QCOMPARE(text.property(QStringLiteral("TextColor")).value<QColor>(), QColor(Qt::green));
+        QCOMPARE(text.property(QStringLiteral("TextPreset")).toString(), NoTextPresetUuid);
+        DocClip unknown(Enums::TextClip, QString(), DocTest::item(Enums::TextClip, "{nope}"),
+                        sec(0), sec(4));
+        QVERIFY(!unknown.property(QStringLiteral("TextColor")).value<QColor>().isValid());
+        QCOMPARE(text.textAnimationTimeFactor(), 1.0f);
+        text.setProperty(QStringLiteral("TextAnimationSpeed"), 2.0);
+        QCOMPARE(text.textAnimationTimeFactor(), 0.5f);
+
+        DocClip effect(Enums::EffectClip, QString(), DocTest::item(Enums::EffectClip, "{effect}"),
+                       sec(0), sec(4));
+        QCOMPARE(effect.property(QStringLiteral("EffectProperties")).toHash().value("Strength"),
+                 QVariant(0.5));
+    }
+
+    void initialHash()
+    {
+        const QHash<QString, QVariant> props{{QStringLiteral("Volume"), 50},
+                                             {QStringLiteral("ClipPos"), t(3)},
+                                             {QStringLiteral("LeftTrimSize"), t(1)},
+                                             {QStringLiteral("ClipDuration"), t(9)}};
+        DocClip clip(Enums::VideoClip, QString(), DocTest::item(Enums::VideoClip, "{v}", sec(10)),
+                     sec(7), sec(1), QStringLiteral("{given}"), props);
+        QCOMPARE(clip.uuid(), QStringLiteral("{given}"));
+        QCOMPARE(clip.property(QStringLiteral("Volume")).toInt(), 50);
+        QCOMPARE(clip.position(), sec(3));
+        QCOMPARE(clip.leftTrim(), sec(1));
+        QCOMPARE(clip.duration(), sec(9));
+        QVERIFY(!clip.hasProperty(QStringLiteral("ClipDuration")));
+    }
+
+    void contentAndMediaTime()
+    {
+        DocClip clip(Enums::VideoClip, QString(), DocTest::item(Enums::VideoClip, "{v}", sec(20)),
+                     sec(10), Time());
+        clip.setProperty(QStringLiteral("LeftTrimSize"), t(1));
+        clip.setProperty(QStringLiteral("Speed"), 2.0);
+        QCOMPARE(clip.mediaTimeAt(sec(12).ticks()), sec(5).ticks());
+        clip.setProperty(QStringLiteral("Reverse"), true);
+        clip.setProperty(QStringLiteral("LeftTrimSize"), t(0));
+        clip.setProperty(QStringLiteral("RightTrimSize"), t(1));
+        QCOMPARE(clip.mediaTimeAt(sec(12).ticks()), sec(15).ticks());
+
+        TransitionInfo info;
+        info.duration = sec(1);
+        clip.setProperty(QStringLiteral("LeftTransition"), QVariant::fromValue(info));
+        QCOMPARE(clip.contentStart(), sec(10));
+        info.overlappedClipUuid = QStringLiteral("{other}");
+        clip.setProperty(QStringLiteral("LeftTransition"), QVariant::fromValue(info));
+        QCOMPARE(clip.contentStart(), sec(11));
+    }
+
+    void debugText()
+    {
+        DocClip clip(Enums::VideoClip, QString(), DocTest::item(Enums::VideoClip, "{v}", sec(1.5)),
+                     sec(0), Time(), QStringLiteral("{abcdef12-0000}"));
+        QCOMPARE(clip.toDebugString(),
+                 QStringLiteral("DocClip(Video abcdef, pos: 00:00,  end: 00:01.500)"));
+        QCOMPARE(clip.trackUuid(), QString());
+        clip.setCachedValue(QStringLiteral("k"), 3);
+        QCOMPARE(clip.cachedValue(QStringLiteral("k")).toInt(), 3);
+    }
+
+private:
+    Document *m_doc = nullptr;
+};
+
+VVE_DOCUMENT_TEST_MAIN(TestDocClip)
+#include "tst_docclip.moc"

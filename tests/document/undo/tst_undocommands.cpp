@@ -1,0 +1,380 @@
+#include "../common/doctestsupport.h"
+#include "document/clippropertycommand.h"
+#include "document/createclipcommand.h"
+#include "document/croplogic.h"
+#include "document/docaspectcommand.h"
+#include "document/docclip.h"
+#include "document/doctrack.h"
+#include "document/trackindexcommand.h"
+#include "document/trackpropertycommand.h"
+
+#include <QSignalSpy>
+#include <QTest>
+#include <QUndoStack>
+
+using DocTest::sec;
+
+namespace {
+
+// Every clip's uuid, track and properties, as the invariant compares them.
+QMap<QString, QString> undoSnapshotOf(Document *doc)
+{
+    QMap<QString, QString> result;
+    for (const QString &uuid : doc->clipUuids()) {
+        const QSharedPointer<DocClip> clip = doc->clip(uuid);
+        QString text;
+        QDebug dbg(&text);
+        dbg << doc->trackOfClip(uuid) << clip->trackUuid();
+        const auto props = clip->properties();
+        QStringList keys = props.keys();
+        keys.sort();
+        for (const QString &k : keys)
+            dbg << k << props.value(k);
+        dbg << clip->duration() << clip->position();
+        result.insert(uuid, text);
+    }
+    QString tracks;
+    QDebug(&tracks) << doc->trackUuidsByIndex() << doc->aspectRatio();
+    result.insert(QStringLiteral("~tracks"), tracks);
+    return result;
+}
+
+} // namespace
+
+class TestUndoCommands : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void mergeMergeable()
+    {
+        QScopedPointer<Document> doc(DocTest::newProject(nullptr));
+        const QString clip =
+            doc->addClip(Enums::VideoClip, doc->mainVideoTrack(), "{video}", sec(0), Time());
+        QUndoStack *stack = doc->undoStack();
+        const int base = stack->count();
+        stack->push(new ClipPropertyCommand(doc.data(), clip, "Volume", 100, 80, true));
+        stack->push(new ClipPropertyCommand(doc.data(), clip, "Volume", 80, 60, true));
+        QCOMPARE(stack->count(), base + 1);
+        auto *cmd = static_cast<const ClipPropertyCommand *>(stack->command(stack->count() - 1));
+        QCOMPARE(cmd->oldValue().toInt(), 100);
+        QCOMPARE(cmd->newValue().toInt(), 60);
+        QCOMPARE(cmd->text(), QStringLiteral("Change volume"));
+        stack->undo();
+        QCOMPARE(doc->clipProperty(clip, "Volume").toInt(), 100);
+    }
+
+    void mergeNotMergeable_data()
+    {
+        QTest::addColumn<int>("second");
+        QTest::addColumn<int>("commands");
+        QTest::newRow("same value merged away") << 80 << 1;
+        QTest::newRow("other value kept") << 70 << 2;
+    }
+    void mergeNotMergeable()
+    {
+        QFETCH(int, second);
+        QFETCH(int, commands);
+        QScopedPointer<Document> doc(DocTest::newProject(nullptr));
+        const QString clip =
+            doc->addClip(Enums::VideoClip, doc->mainVideoTrack(), "{video}", sec(0), Time());
+        QUndoStack *stack = doc->undoStack();
+        const int base = stack->count();
+        stack->push(new ClipPropertyCommand(doc.data(), clip, "Volume", 100, 80, false));
+        stack->push(new ClipPropertyCommand(doc.data(), clip, "Volume", 80, second, false));
+        QCOMPARE(stack->count(), base + commands);
+    }
+
+    void differentClipsOrKeysNeverMerge()
+    {
+        QScopedPointer<Document> doc(DocTest::newProject(nullptr));
+        const QString a =
+            doc->addClip(Enums::VideoClip, doc->mainVideoTrack(), "{video}", sec(0), Time());
+        const QString b =
+            doc->addClip(Enums::VideoClip, doc->mainVideoTrack(), "{video}", sec(20), Time());
+        QUndoStack *stack = doc->undoStack();
+        const int base = stack->count();
+        stack->push(new ClipPropertyCommand(doc.data(), a, "Volume", 100, 80, true));
+        stack->push(new ClipPropertyCommand(doc.data(), b, "Volume", 100, 80, true));
+        stack->push(new ClipPropertyCommand(doc.data(), b, "Hue", 0, 80, true));
+        QCOMPARE(stack->count(), base + 3);
+    }
+
+    void trimPair_data()
+    {
+        QTest::addColumn<QVariant>("value");
+        QTest::addColumn<Time>("left");
+        QTest::addColumn<Time>("right");
+        QTest::newRow("pair") << QVariant::fromValue(TimePair{sec(1), sec(2)}) << sec(1) << sec(2);
+        QTest::newRow("not a pair") << QVariant(5) << Time() << Time();
+    }
+    void trimPair()
+    {
+        QFETCH(QVariant, value);
+        QFETCH(Time, left);
+        QFETCH(Time, right);
+        QScopedPointer<Document> doc(DocTest::newProject(nullptr));
+        const QString clip =
+            doc->addClip(Enums::VideoClip, doc->mainVideoTrack(), "{video}", sec(0), Time());
+        doc->setClipProperty(clip, "LeftTrimSize", QVariant::fromValue(sec(3)));
+        doc->setClipProperty(clip, "RightTrimSize", QVariant::fromValue(sec(3)));
+        QSignalSpy spy(doc.data(), &Document::clipPropertyChanged);
+        doc->undoStack()->push(new ClipPropertyCommand(doc.data(), clip, "LeftRightTrimSize",
+                                                       doc->clipProperty(clip, "LeftRightTrimSize"),
+                                                       value, false));
+        QCOMPARE(doc->clip(clip)->leftTrim(), left);
+        QCOMPARE(doc->clip(clip)->rightTrim(), right);
+        QCOMPARE(spy.at(0).at(1).toString(), QStringLiteral("LeftTrimSize"));
+        QCOMPARE(spy.at(2).at(1).toString(), QStringLiteral("RightTrimSize"));
+    }
+
+    void failedCreateKeepsEmptyUuid()
+    {
+        QScopedPointer<Document> doc(DocTest::newProject(nullptr));
+        auto *cmd = new CreateClipCommand(doc.data(), Enums::VideoClip, doc->mainVideoTrack(),
+                                          "{missing}", sec(0), sec(1));
+        QTest::ignoreMessage(QtWarningMsg, "Clip was not found in library");
+        doc->undoStack()->push(cmd);
+        QVERIFY(cmd->clipUuid().isEmpty());
+        QSignalSpy spy(doc.data(), &Document::applyUiSnapshot);
+        doc->undoStack()->undo();
+        QCOMPARE(spy.count(), 0);
+    }
+
+    void createUndoRedoSameObjectAndRelease()
+    {
+        QScopedPointer<Document> doc(DocTest::newProject(nullptr));
+        const QString uuid =
+            doc->addClip(Enums::PhotoClip, doc->mainVideoTrack(), "{photo}", sec(0), sec(1));
+        QWeakPointer<DocClip> weak = doc->clip(uuid);
+        doc->undoStack()->undo();
+        QVERIFY(!doc->clip(uuid));
+        QVERIFY(weak); // parked
+        doc->undoStack()->redo();
+        QCOMPARE(doc->clip(uuid).data(), weak.data());
+        doc->undoStack()->undo();
+        doc->undoStack()->clear();
+        QVERIFY(!weak);
+    }
+
+    void trackIndexRereadsCurrentIndex()
+    {
+        Document doc(Enums::Pro, 1.0);
+        const QString a = doc.addTrack(Enums::AudioTrack); // 1
+        doc.undoStack()->push(new TrackIndexCommand(&doc, a, 1, 5));
+        QCOMPARE(doc.trackIndex(a), 5);
+        doc.setTrackIndex(a, 7);
+        doc.undoStack()->undo();
+        QCOMPARE(doc.trackIndex(a), 1);
+        doc.undoStack()->redo();
+        QCOMPARE(doc.trackIndex(a), 7);
+        QCOMPARE(doc.undoStack()->text(0), QStringLiteral("Change audio track index from 1 to 5"));
+    }
+
+    void texts()
+    {
+        Document doc(Enums::Pro, 16.0 / 9.0);
+        const QString tr = doc.addTrack(Enums::TransitionsTrack);
+        doc.setTrackPropertyUndoable(tr, "Muted", true);
+        QCOMPARE(doc.undoStack()->text(0), QStringLiteral("Set transition track Muted=true"));
+        TrackPropertyCommand unknown(&doc, "{x}", "Muted", QVariant(), QVariant());
+        QCOMPARE(unknown.text(), QStringLiteral("Set undefined track Muted="));
+        QScopedPointer<Document> p(DocTest::newProject(nullptr));
+        const QString c =
+            p->addClip(Enums::PhotoClip, p->mainVideoTrack(), "{photo}", sec(0), sec(1));
+        const QString upper = p->addTrack(Enums::VideoTrack);
+        p->moveClipToTrack(c, upper);
+        QCOMPARE(p->undoStack()->text(p->undoStack()->count() - 1),
+                 QStringLiteral("Move photo clip between tracks"));
+        QCOMPARE(p->undoStack()->text(0), QStringLiteral("Add clip"));
+        p->deleteClip(c);
+        QCOMPARE(p->undoStack()->undoText(), QStringLiteral("Remove clip"));
+    }
+
+    void snapshots()
+    {
+        Document doc(Enums::Pro, 16.0 / 9.0);
+        QStringList log;
+        int counter = 0;
+        connect(&doc, &Document::saveUiSnapshotRequest, &doc,
+                [&](QVariant &snap, Enums::CommandType type, Enums::CommandState state) {
+                    snap = ++counter;
+                    log << QStringLiteral("save %1 %2").arg(int(type)).arg(int(state));
+                });
+        connect(&doc, &Document::applyUiSnapshot, &doc,
+                [&](const QVariant &snap, Enums::CommandType type, Enums::CommandState state) {
+                    log << QStringLiteral("apply %1 %2 %3")
+                               .arg(snap.toInt())
+                               .arg(int(type))
+                               .arg(int(state));
+                });
+        doc.changeAspectRatio(1.0);
+        QCOMPARE(doc.aspectRatio(), 1.0);
+        doc.undoStack()->undo();
+        QCOMPARE(doc.aspectRatio(), 16.0 / 9.0);
+        doc.undoStack()->redo();
+        QCOMPARE(log, (QStringList{"save 0 2", "save 0 3", "apply 2 0 0", "apply 1 0 1",
+                                   "apply 1 0 2", "apply 2 0 3"}));
+    }
+
+    void commandOutlivesDocument()
+    {
+        QUndoStack stack;
+        auto *doc = new Document(Enums::Pro, 16.0 / 9.0);
+        stack.push(new DocAspectCommand(doc, 1.0));
+        stack.push(new TrackPropertyCommand(doc, doc->mainVideoTrack(), "Muted", false, true));
+        delete doc;
+        stack.undo();
+        stack.undo();
+        stack.redo();
+        QCOMPARE(stack.index(), 1);
+    }
+
+    void editsThatChangeNothingPushNothing()
+    {
+        QScopedPointer<Document> doc(DocTest::newProject(nullptr));
+        const QString main = doc->mainVideoTrack();
+        const QString clip = doc->addClip(Enums::VideoClip, main, "{video}", sec(0), Time());
+        const int count = doc->undoStack()->count();
+        QTest::ignoreMessage(QtWarningMsg, "Clip was not found in library");
+        QVERIFY(doc->addClip(Enums::VideoClip, main, "{unknown}", sec(0), sec(1)).isEmpty());
+        doc->deleteClip("{unknown}");
+        doc->setClipPropertyUndoable("{unknown}", "Volume", 3);
+        doc->setClipPropertyUndoable(clip, "Volume", 100);
+        doc->moveClipToTrack("{unknown}", main);
+        doc->moveClipToTrack(clip, main);
+        doc->setTrackIndexUndoable(main, 0);
+        doc->setTrackIndexUndoable("{unknown}", 3);
+        doc->setTrackPropertyUndoable(main, "Muted", false);
+        doc->setTrackPropertyUndoable("{unknown}", "Muted", true);
+        doc->changeAspectRatio(doc->aspectRatio());
+        QCOMPARE(doc->undoStack()->count(), count);
+    }
+
+    void durationUndoRestoresThroughRightTrim()
+    {
+        QScopedPointer<Document> doc(DocTest::newProject(nullptr));
+        const QString clip =
+            doc->addClip(Enums::VideoClip, doc->mainVideoTrack(), "{video}", sec(0), Time());
+        doc->setClipPropertyUndoable(clip, "Speed", 3.0);
+        const Time rightBefore = doc->clip(clip)->rightTrim();
+        const Time before = doc->clip(clip)->duration();
+        doc->setClipPropertyUndoable(clip, "ClipDuration", QVariant::fromValue(sec(1)));
+        QCOMPARE(doc->clip(clip)->duration(), sec(1));
+        doc->undoStack()->undo();
+        QCOMPARE(doc->clip(clip)->duration(), before);
+        QCOMPARE(doc->clip(clip)->rightTrim(), rightBefore);
+    }
+
+    // Undo of every step, then redo of every step, restores each clip exactly.
+    void undoRedoRestoresEverything_data()
+    {
+        QTest::addColumn<QStringList>("steps");
+        QTest::newRow("props") << QStringList{"add video",       "volume 80", "speed 3",
+                                              "duration 1.2345", "left 2",    "pos 4"};
+        QTest::newRow("structure")
+            << QStringList{"add photo", "add video",   "move last", "delete first",
+                           "add audio", "track index", "mute"};
+        QTest::newRow("merges") << QStringList{"add video", "volume 80",  "volume 60", "speed 0",
+                                               "speed -1",  "duration 3", "pair 1 2"};
+        QTest::newRow("aspect") << QStringList{"add video", "aspect 1", "crop remove",
+                                               "aspect 0.5625", "delete first"};
+    }
+    void undoRedoRestoresEverything()
+    {
+        QFETCH(QStringList, steps);
+        QScopedPointer<Document> doc(DocTest::newProject(nullptr, Enums::Simple));
+        const QString main = doc->mainVideoTrack();
+        const QString upper = doc->addTrack(Enums::VideoTrack);
+        const QString audio = doc->addTrack(Enums::AudioTrack);
+        QStringList clips;
+        QList<QMap<QString, QString>> states{undoSnapshotOf(doc.data())};
+        for (const QString &step : steps) {
+            const QStringList w = step.split(' ');
+            const QString last = clips.isEmpty() ? QString() : clips.last();
+            if (w[0] == "add") {
+                const Enums::ClipType type = w[1] == "video"   ? Enums::VideoClip
+                                             : w[1] == "photo" ? Enums::PhotoClip
+                                                               : Enums::AudioClip;
+                const QString lib = "{" + w[1] + "}";
+                clips << doc->addClip(type, type == Enums::AudioClip ? audio : main, lib,
+                                      sec(clips.size() * 30), sec(2));
+            } else if (w[0] == "volume") {
+                doc->setClipPropertyUndoable(last, "Volume", w[1].toInt(), true);
+            } else if (w[0] == "speed") {
+                doc->setClipPropertyUndoable(last, "Speed", w[1].toDouble());
+            } else if (w[0] == "duration") {
+                doc->setClipPropertyUndoable(last, "ClipDuration",
+                                             QVariant::fromValue(sec(w[1].toDouble())));
+            } else if (w[0] == "left") {
+                doc->setClipPropertyUndoable(last, "LeftTrimSize",
+                                             QVariant::fromValue(sec(w[1].toDouble())));
+            } else if (w[0] == "pos") {
+                doc->setClipPropertyUndoable(last, "ClipPos",
+                                             QVariant::fromValue(sec(w[1].toDouble())));
+            } else if (w[0] == "pair") {
+                doc->setClipPropertyUndoable(
+                    last, "PosDurationPair",
+                    QVariant::fromValue(TimePair{sec(w[1].toDouble()), sec(w[2].toDouble())}));
+            } else if (w[0] == "move") {
+                doc->moveClipToTrack(last, upper);
+            } else if (w[0] == "delete") {
+                doc->deleteClip(clips.first());
+            } else if (w[0] == "track") {
+                doc->setTrackIndexUndoable(audio, 0);
+            } else if (w[0] == "mute") {
+                doc->setTrackPropertyUndoable(audio, "Muted", true);
+            } else if (w[0] == "aspect") {
+                doc->changeAspectRatio(w[1].toDouble());
+            } else if (w[0] == "crop") {
+                CropLogic::writePreset(doc.data(), last, CropLogic::CropPreset::RemoveBlackBars);
+            }
+            states << undoSnapshotOf(doc.data());
+        }
+        QUndoStack *stack = doc->undoStack();
+        const QMap<QString, QString> end = undoSnapshotOf(doc.data());
+        while (stack->canUndo())
+            stack->undo();
+        const QMap<QString, QString> start = undoSnapshotOf(doc.data());
+        for (auto it = start.begin(); it != start.end(); ++it)
+            QCOMPARE(it.value(), states.first().value(it.key()));
+        QCOMPARE(start, states.first());
+        while (stack->canRedo())
+            stack->redo();
+        QCOMPARE(undoSnapshotOf(doc.data()), end);
+    }
+
+    void simpleProjectAspectChange_data()
+    {
+        QTest::addColumn<bool>("custom");
+        QTest::addColumn<int>("macroChildren");
+        QTest::newRow("custom preset: no macro") << true << 0;
+        QTest::newRow("crop preset: macro") << false << 2;
+    }
+    void simpleProjectAspectChange()
+    {
+        QFETCH(bool, custom);
+        QFETCH(int, macroChildren);
+        QScopedPointer<Document> doc(DocTest::newProject(nullptr, Enums::Simple, 1.0));
+        const QString clip =
+            doc->addClip(Enums::VideoClip, doc->mainVideoTrack(), "{video}", sec(0), Time());
+        if (custom) {
+            doc->setClipProperty(clip, "FrameScaleStrategy", QVariant::fromValue(Enums::Crop));
+            doc->setClipProperty(clip, "CropRect", QRectF(0.1, 0.1, 0.3, 0.3));
+        } else {
+            CropLogic::writePreset(doc.data(), clip, CropLogic::CropPreset::RemoveBlackBars);
+        }
+        const int count = doc->undoStack()->count();
+        doc->changeAspectRatio(16.0 / 9.0);
+        if (!custom)
+            QCOMPARE(CropLogic::readInfo(doc.data(), clip).preset,
+                     CropLogic::CropPreset::BlurredBars);
+        QCOMPARE(doc->undoStack()->count(), count + 1);
+        const QUndoCommand *top = doc->undoStack()->command(count);
+        QCOMPARE(top->childCount(), macroChildren);
+        QCOMPARE(top->text(), QStringLiteral("Change aspect ratio"));
+    }
+};
+
+VVE_DOCUMENT_TEST_MAIN(TestUndoCommands)
+#include "tst_undocommands.moc"
