@@ -337,16 +337,16 @@ void copyRows(const DrawContext &c, int y0, int y1)
         if (job.cleared) {
             std::memcpy(dst + in0, src, std::size_t(in1 - in0) * 4);
         } else {
-            const float k = detail::kInv255;
+            const float k = detail::k255;
             for (int x = in0; x < in1; ++x) {
                 const std::uint32_t s = src[x - in0];
                 const std::uint32_t a = s >> 24;
                 if (a == 255u)
                     dst[x] = s;
                 else if (s != 0u)
-                    dst[x] = detail::blendPixel(float4{float((s >> 16) & 255u) * k,
-                                                       float((s >> 8) & 255u) * k,
-                                                       float(s & 255u) * k, float(a) * k},
+                    dst[x] = detail::blendPixel(float4{float((s >> 16) & 255u) / k,
+                                                       float((s >> 8) & 255u) / k,
+                                                       float(s & 255u) / k, float(a) / k},
                                                 dst[x]);
             }
         }

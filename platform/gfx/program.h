@@ -113,10 +113,10 @@ inline std::uint32_t packPixel(float4 c)
 // Premultiplied over: out = src + dst * (1 - src.a).
 inline std::uint32_t blendPixel(float4 c, std::uint32_t dst)
 {
-    const float k = kInv255;
+    const float k = k255;
     const float ia = 1.0f - c.w;
-    const float4 d{float((dst >> 16) & 255u) * k, float((dst >> 8) & 255u) * k,
-                   float(dst & 255u) * k, float(dst >> 24) * k};
+    const float4 d{float((dst >> 16) & 255u) / k, float((dst >> 8) & 255u) / k,
+                   float(dst & 255u) / k, float(dst >> 24) / k};
     return packPixel(float4{c.x + d.x * ia, c.y + d.y * ia, c.z + d.z * ia, c.w + d.w * ia});
 }
 

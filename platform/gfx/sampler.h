@@ -64,12 +64,14 @@ private:
     {
         return (x < 0 || y < 0) ? 0u : m_pixels[std::size_t(y) * m_width + x];
     }
-    static float clampCoord(float t)
+    // Texel coordinate in 1/256 units, rounded to nearest; NaN and huge values are clamped.
+    static int subTexel(float t)
     {
-        // Keeps NaN and huge values away from the integer conversion.
-        if (!(t > -1.0e7f))
-            return -1.0e7f;
-        return t < 1.0e7f ? t : 1.0e7f;
+        if (!(t > -4.0e6f))
+            t = -4.0e6f;
+        else if (t > 4.0e6f)
+            t = 4.0e6f;
+        return int(std::floor(t * 256.0f + 0.5f));
     }
 
     const std::uint32_t *m_pixels = nullptr;
@@ -79,31 +81,32 @@ private:
 };
 
 namespace detail {
-constexpr float kInv255 = 1.0f / 255.0f;
-}
+// 8-bit values become floats by a true division, so that 255 is exactly 1.0.
+constexpr float k255 = 255.0f;
+} // namespace detail
 
 inline float4 Sampler::load(int x, int y) const
 {
     if (!m_pixels)
         return {};
     const std::uint32_t p = texel(address(x, m_width), address(y, m_height));
-    const float k = detail::kInv255;
-    return {float((p >> 16) & 255u) * k, float((p >> 8) & 255u) * k, float(p & 255u) * k,
-            float(p >> 24) * k};
+    const float k = detail::k255;
+    return {float((p >> 16) & 255u) / k, float((p >> 8) & 255u) / k, float(p & 255u) / k,
+            float(p >> 24) / k};
 }
 
 inline float4 Sampler::sample(float u, float v) const
 {
     if (!m_pixels)
         return {};
-    const float tx = clampCoord(u * float(m_width) - 0.5f);
-    const float ty = clampCoord(v * float(m_height) - 0.5f);
-    const float fx0 = std::floor(tx);
-    const float fy0 = std::floor(ty);
-    const float fx = tx - fx0;
-    const float fy = ty - fy0;
-    const int ix = int(fx0);
-    const int iy = int(fy0);
+    // Filter weights have 8 bits of sub-texel precision, as on graphics hardware: sampling a
+    // hair away from a texel centre reads that texel exactly.
+    const int tx = subTexel(u * float(m_width) - 0.5f);
+    const int ty = subTexel(v * float(m_height) - 0.5f);
+    const int ix = tx >> 8;
+    const int iy = ty >> 8;
+    const float fx = float(tx & 255) * (1.0f / 256.0f);
+    const float fy = float(ty & 255) * (1.0f / 256.0f);
     const int x0 = address(ix, m_width), x1 = address(ix + 1, m_width);
     const int y0 = address(iy, m_height), y1 = address(iy + 1, m_height);
     const std::uint32_t p00 = texel(x0, y0), p10 = texel(x1, y0);
@@ -118,8 +121,8 @@ inline float4 Sampler::sample(float u, float v) const
     const __m128 wx = _mm_set1_ps(fx), wy = _mm_set1_ps(fy);
     const __m128 top = _mm_add_ps(a00, _mm_mul_ps(_mm_sub_ps(a10, a00), wx));
     const __m128 bottom = _mm_add_ps(a01, _mm_mul_ps(_mm_sub_ps(a11, a01), wx));
-    const __m128 r = _mm_mul_ps(_mm_add_ps(top, _mm_mul_ps(_mm_sub_ps(bottom, top), wy)),
-                                _mm_set1_ps(detail::kInv255));
+    const __m128 r = _mm_div_ps(_mm_add_ps(top, _mm_mul_ps(_mm_sub_ps(bottom, top), wy)),
+                                _mm_set1_ps(detail::k255));
     float lanes[4]; // b, g, r, a
     _mm_storeu_ps(lanes, r);
     return {lanes[2], lanes[1], lanes[0], lanes[3]};
@@ -131,7 +134,7 @@ inline float4 Sampler::sample(float u, float v) const
         const float a01 = float((p01 >> s) & 255u), a11 = float((p11 >> s) & 255u);
         const float top = a00 + (a10 - a00) * fx;
         const float bottom = a01 + (a11 - a01) * fx;
-        out[c] = (top + (bottom - top) * fy) * detail::kInv255;
+        out[c] = (top + (bottom - top) * fy) / detail::k255;
     }
     return {out[2], out[1], out[0], out[3]};
 #endif

@@ -159,6 +159,13 @@ plat::Result render::updateMatrices(gfx::ShaderResourceView *source, const QRect
     }
     buildTransform(m_centerX, m_centerY, u * v * m_scale, quarter * 3.14159265 + m_angle,
                    m_flipVertical, m_flipHorizontal);
+    // The programs sample around the texture's centre; a source rectangle elsewhere in the
+    // texture (a decoder's padded frame, a part of a picture) moves that point to its own centre.
+    const double dx = r.center().x() / sw - 0.5, dy = r.center().y() / sh - 0.5;
+    if (dx != 0.0)
+        m_block.m31 = float(double(m_block.m31) + dx);
+    if (dy != 0.0)
+        m_block.m32 = float(double(m_block.m32) + dy / m_sourceAspect);
     return plat::kOk;
 }
 
