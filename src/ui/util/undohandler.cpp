@@ -1,0 +1,6 @@
+#include "ui/util/undohandler.h"
+
+int registerUiSnapshotType()
+{
+    return qRegisterMetaType<UiSnapshot>("UiSnapshot");
+}
