@@ -9,3 +9,13 @@ vve_add_library(vve_mediareaders
     ${CMAKE_CURRENT_LIST_DIR}/mfreadervideo.cpp ${CMAKE_CURRENT_LIST_DIR}/mfreadervideo.h
   PUBLIC_LIBS platform_media vve_shared
   PRIVATE_LIBS PkgConfig::FFMPEG)
+
+# Decoded photos for the preview.
+vve_add_library(vve_photocache
+  SOURCES ${CMAKE_CURRENT_LIST_DIR}/photocache.cpp ${CMAKE_CURRENT_LIST_DIR}/photocache.h
+  PUBLIC_LIBS Qt5::Gui vve_project vve_shared)
+
+# Readers positioned while the user scrubs.
+vve_add_library(vve_scrubbing
+  SOURCES ${CMAKE_CURRENT_LIST_DIR}/scrubbingservice.cpp ${CMAKE_CURRENT_LIST_DIR}/scrubbingservice.h
+  PUBLIC_LIBS vve_mediareaders vve_document)
