@@ -40,6 +40,16 @@ void setFullSize(QSize *fullSize, const QSize &size)
         *fullSize = size;
 }
 
+// Decodes on a fast road: a file whose size was readable but whose pixels are not counts as
+// unreadable, with a full size of 0 x 0.
+QImage decodePrepared(QImageReader &reader, QSize *fullSize)
+{
+    const QImage image = reader.read();
+    if (image.isNull())
+        setFullSize(fullSize, QSize(0, 0));
+    return image;
+}
+
 // Decodes the whole image; its size becomes the full size when it could be read.
 QImage decodeWhole(QImageReader &reader, QSize *fullSize)
 {
@@ -72,7 +82,7 @@ QImage loadImageCropScaled(const QString &path, const QSize &target, const QRect
         }
         reader.setScaledSize(decodeSize);
         reader.setQuality(kScaledQuality);
-        const QImage decoded = reader.read();
+        const QImage decoded = decodePrepared(reader, fullSize);
         if (decoded.isNull())
             return QImage();
         return decoded.copy(normalizedToPixels(rect, decoded.size()))
@@ -105,7 +115,7 @@ QImage loadImageCropScaledFast(const QString &path, const QSize &target, const Q
         reader.setClipRect(clip);
         reader.setScaledSize(decodeSize);
         reader.setQuality(kScaledQuality);
-        return reader.read();
+        return decodePrepared(reader, fullSize);
     }
 
     const QImage image = decodeWhole(reader, fullSize);
@@ -146,7 +156,7 @@ QImage loadImageScaled(const QString &path, const QSize &target, Qt::AspectRatio
         setFullSize(fullSize, size);
         reader.setScaledSize(target.isEmpty() ? size : size.scaled(target, mode));
         reader.setQuality(kFullQuality);
-        return reader.read();
+        return decodePrepared(reader, fullSize);
     }
 
     const QImage image = decodeWhole(reader, fullSize);

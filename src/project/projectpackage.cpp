@@ -60,11 +60,6 @@ std::unique_ptr<char[]> allocateCopyBuffer()
 
 } // namespace
 
-constexpr const char ProjectPackage::kFileSuffix[];
-constexpr qint64 ProjectPackage::kCopyBufferSize;
-constexpr quint32 ProjectPackage::kMinHeaderLength;
-constexpr int ProjectPackage::kMaxNameLength;
-
 ProjectPackage::ProjectPackage() : m_cancel(0), m_copied(0) {}
 
 ProjectPackage::~ProjectPackage() = default;

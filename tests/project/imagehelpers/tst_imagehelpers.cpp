@@ -204,6 +204,8 @@ private:
                                       << QSize() << QSize(0, 0) << QColor();
         QTest::newRow("garbage file") << "garbage.jpg" << QSize(400, 400) << QRectF(0, 0, 1, 1)
                                       << QSize() << QSize(0, 0) << QColor();
+        QTest::newRow("header only") << "truncated.png" << QSize(400, 400) << QRectF(0, 0, 1, 1)
+                                     << QSize() << QSize(0, 0) << QColor();
     }
 
 private slots:
@@ -222,6 +224,9 @@ private slots:
         QVERIFY(writeBytes(file("png-named.jpg"), encoded(small, "PNG")));
         QVERIFY(writeBytes(file("jpeg-named.png"), encoded(small, "JPEG")));
         QVERIFY(writeBytes(file("garbage.jpg"), QByteArray(300, 'x')));
+        // The size is readable, the pixels are not.
+        const QByteArray png = encoded(small, "PNG");
+        QVERIFY(writeBytes(file("truncated.png"), png.left(png.indexOf("IDAT") + 12)));
         QVERIFY(writeBytes(file("oriented.jpg"), withExifOrientation(encoded(small, "JPEG"), 6)));
 
         // The fixtures take the roads they are meant for.
@@ -231,6 +236,8 @@ private slots:
         raw.setDecideFormatFromContent(true);
         QVERIFY(raw.canRead());
         QVERIFY(!raw.supportsOption(QImageIOHandler::Size));
+        QImageReader truncated(file("truncated.png"));
+        QCOMPARE(truncated.size(), QSize(400, 300));
         QImageReader bmp(file("small.bmp"));
         QVERIFY(bmp.supportsOption(QImageIOHandler::Size));
         QVERIFY(!bmp.supportsOption(QImageIOHandler::ScaledSize));
@@ -348,6 +355,8 @@ private slots:
             << "missing.jpg" << QSize() << QRectF(0, 0, 1, 1) << QSize() << QSize(0, 0) << QColor();
         QTest::newRow("garbage file")
             << "garbage.jpg" << QSize() << QRectF(0, 0, 1, 1) << QSize() << QSize(0, 0) << QColor();
+        QTest::newRow("header only") << "truncated.png" << QSize() << QRectF(0, 0, 1, 1) << QSize()
+                                     << QSize(0, 0) << QColor();
     }
 
     void cropped()
