@@ -1,0 +1,9 @@
+#include "core/dxcore/effects/libraryeffects.h"
+
+#include "core/dxcore/effectbuilder.h"
+#include "core/dxcore/effects/gaussianblur.h"
+
+void setUpLibraryEffects()
+{
+    effectBuilder::setBlurHandler(&gaussianBlur::drawForBuilder);
+}
