@@ -1,0 +1,7 @@
+# The engine facade with the least of the thumbnail generator and the media importer it makes.
+vve_add_library(vve_core
+  SOURCES
+    ${CMAKE_CURRENT_LIST_DIR}/core.cpp ${CMAKE_CURRENT_LIST_DIR}/core.h
+    ${CMAKE_CURRENT_LIST_DIR}/thumbgenerator.cpp ${CMAKE_CURRENT_LIST_DIR}/thumbgenerator.h
+    ${CMAKE_CURRENT_LIST_DIR}/import/mediaimporter.cpp ${CMAKE_CURRENT_LIST_DIR}/import/mediaimporter.h
+  PUBLIC_LIBS platform_gfx Qt5::Gui)
