@@ -163,8 +163,8 @@ bool ProjectPackage::addFile(const QString &sourcePath, const QString &entryName
         return fail(QStringLiteral("Out of memory"));
     }
 
-    // Exactly the size the header promises is copied, so a source that changes meanwhile cannot
-    // leave an entry whose data disagrees with its header.
+    // Exactly the size the header promises is copied, and a source that turns out longer or
+    // shorter fails, so an entry's data never disagrees with its header.
     qint64 remaining = size;
     for (;;) {
         if (m_cancel.testAndSetOrdered(1, 0)) {
@@ -184,6 +184,11 @@ bool ProjectPackage::addFile(const QString &sourcePath, const QString &entryName
         }
         m_copied.fetchAndAddOrdered(got);
         remaining -= got;
+    }
+    char extra;
+    if (source.read(&extra, 1) != 0) {
+        rollBack(start);
+        return fail(QStringLiteral("The source file changed while it was added: ") + sourcePath);
     }
     source.close();
     return true;

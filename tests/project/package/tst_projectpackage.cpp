@@ -341,7 +341,7 @@ private slots:
         for (const QByteArray &name : badNames) {
             e = first;
             e.name = name;
-            QTest::addRow("name %s", name.constData())
+            QTest::addRow("name %s", QByteArray(name).replace('\n', "\\n").constData())
                 << QByteArray(fileHeader() + rawEntry(e)) << 0 << QString("invalid name");
         }
 
@@ -461,6 +461,31 @@ private slots:
         QVERIFY(package.open(path, false));
         QCOMPARE(package.entryName(), QStringLiteral("ok"));
         QVERIFY(!package.nextEntry());
+    }
+
+    // A source longer than its reported size (here a file of /proc, size 0) would leave data that
+    // the header does not account for; the entry is refused and the package stays readable.
+    void sourceLongerThanItsSizeIsRefused()
+    {
+        const QString proc = QStringLiteral("/proc/self/status");
+        if (!QFileInfo(proc).isFile() || QFileInfo(proc).size() != 0)
+            QSKIP("needs a /proc file that reports size 0");
+        const QString path = m_dir->filePath("p.qpk");
+        const QString small = m_dir->filePath("small");
+        QVERIFY(writeBytes(small, "document"));
+        ProjectPackage package;
+        QVERIFY(package.open(path, true));
+        QVERIFY(package.addFile(small, "document.json"));
+        const qint64 before = QFileInfo(path).size();
+        QVERIFY(!package.addFile(proc, "status"));
+        QVERIFY(package.errorString().contains("changed"));
+        QCOMPARE(QFileInfo(path).size(), before);
+        QVERIFY(package.addFile(small, "after"));
+        package.close();
+        QVERIFY(package.open(path, false));
+        QVERIFY(package.nextEntry());
+        QCOMPARE(package.entryName(), QStringLiteral("after"));
+        QCOMPARE(package.read(100), QByteArray("document"));
     }
 
     void longestNameRoundTrips()
