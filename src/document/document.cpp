@@ -204,11 +204,11 @@ void Document::loadClip(const QSharedPointer<DocClip> &clip, const QString &trac
     }
     {
         QWriteLocker locker(&m_mainLock);
-        const QString old = m_clipTracks.value(uuid);
-        m_clipTracks.insert(uuid, trackUuid);
+        const QString old = assignClipTrackLocked(uuid, trackUuid);
         m_sortedClipsCache.remove(old);
         m_sortedClipsCache.remove(trackUuid);
     }
+    markDurationDirty(uuid);
     emit clipAdded(uuid, trackUuid);
 }
 
@@ -222,6 +222,7 @@ void Document::unloadContent()
         QWriteLocker clipsLocker(&m_clipsLock);
         QWriteLocker parkedLocker(&m_parkedLock);
         m_clipTracks.clear();
+        m_trackClips.clear();
         m_sortedClipsCache.clear();
         m_clips.clear();
         m_parkedClips.clear();
@@ -237,8 +238,20 @@ void Document::unloadContent()
     }
     for (const QPointer<DocTrack> &t : qAsConst(tracks))
         delete t.data();
+    {
+        QMutexLocker locker(&m_durationMutex);
+        m_durationAllDirty = true;
+        m_durationDirty.clear();
+    }
     m_libraryLoaded = false;
     m_timelineLoaded = false;
+}
+
+void Document::markDurationDirty(const QString &clipUuid)
+{
+    QMutexLocker locker(&m_durationMutex);
+    if (!m_durationAllDirty)
+        m_durationDirty.insert(clipUuid);
 }
 
 QStringList Document::clipUuids() const
@@ -255,6 +268,30 @@ QHash<QString, QString> Document::clipTracks() const
 
 // ---------------------------------------------------------------------------------------------
 // Clip apply operations
+
+QString Document::assignClipTrackLocked(const QString &clipUuid, const QString &trackUuid)
+{
+    const QString previous = unassignClipLocked(clipUuid);
+    m_clipTracks.insert(clipUuid, trackUuid);
+    m_trackClips[trackUuid].insert(clipUuid);
+    return previous;
+}
+
+QString Document::unassignClipLocked(const QString &clipUuid)
+{
+    const auto it = m_clipTracks.find(clipUuid);
+    if (it == m_clipTracks.end())
+        return QString();
+    const QString previous = it.value();
+    m_clipTracks.erase(it);
+    const auto onTrack = m_trackClips.find(previous);
+    if (onTrack != m_trackClips.end()) {
+        onTrack->remove(clipUuid);
+        if (onTrack->isEmpty())
+            m_trackClips.erase(onTrack);
+    }
+    return previous;
+}
 
 QString Document::createClip(Enums::ClipType type, const QString &trackUuid,
                              const QString &libraryUuid, Time position, Time duration)
@@ -276,9 +313,10 @@ QString Document::createClip(Enums::ClipType type, const QString &trackUuid,
     }
     {
         QWriteLocker locker(&m_mainLock);
-        m_clipTracks.insert(uuid, trackUuid);
+        assignClipTrackLocked(uuid, trackUuid);
         m_sortedClipsCache.remove(trackUuid);
     }
+    markDurationDirty(uuid);
     if (clip->isVisualType() && clip->position().isZero())
         startThumbnailTimer();
     emit clipAdded(uuid, trackUuid);
@@ -300,9 +338,10 @@ void Document::applyRemoveClip(const QString &clipUuid)
     QString oldTrack;
     {
         QWriteLocker locker(&m_mainLock);
-        oldTrack = m_clipTracks.take(clipUuid);
+        oldTrack = unassignClipLocked(clipUuid);
         m_sortedClipsCache.remove(oldTrack);
     }
+    markDurationDirty(clipUuid);
     if (clip->isVisualType() && clip->position().isZero())
         startThumbnailTimer();
     emit clipDeleted(clipUuid, oldTrack);
@@ -325,9 +364,10 @@ void Document::applyAddClip(const QString &clipUuid, const QString &trackUuid)
     }
     {
         QWriteLocker locker(&m_mainLock);
-        m_clipTracks.insert(clipUuid, trackUuid);
+        assignClipTrackLocked(clipUuid, trackUuid);
         m_sortedClipsCache.remove(trackUuid);
     }
+    markDurationDirty(clipUuid);
     if (clip->isVisualType() && clip->position().isZero())
         startThumbnailTimer();
     emit clipAdded(clipUuid, trackUuid);
@@ -352,12 +392,12 @@ void Document::applyMoveClipToTrack(const QString &clipUuid, const QString &from
     ensureTrack(trackTypeFor(c->type()), toTrackUuid, -1);
     {
         QWriteLocker locker(&m_mainLock);
-        const QString previous = m_clipTracks.value(clipUuid);
-        m_clipTracks.insert(clipUuid, toTrackUuid);
+        const QString previous = assignClipTrackLocked(clipUuid, toTrackUuid);
         m_sortedClipsCache.remove(previous);
         m_sortedClipsCache.remove(toTrackUuid);
     }
     c->setTrackUuid(toTrackUuid);
+    markDurationDirty(clipUuid);
     emit clipMovedToAnotherTrack(clipUuid, fromTrackUuid, toTrackUuid);
 }
 
@@ -369,6 +409,7 @@ void Document::setClipProperty(const QString &clipUuid, const QString &key, cons
     if (c->property(key) == value)
         return;
     c->setProperty(key, value);
+    markDurationDirty(clipUuid);
     if (key == ClipProperties::ClipPos) {
         QWriteLocker locker(&m_mainLock);
         m_sortedClipsCache.remove(m_clipTracks.value(clipUuid));
@@ -682,12 +723,7 @@ QString Document::trackOfClip(const QString &clipUuid) const
 QStringList Document::clipsOfTrack(const QString &trackUuid) const
 {
     QReadLocker locker(&m_mainLock);
-    QStringList result;
-    for (auto it = m_clipTracks.constBegin(); it != m_clipTracks.constEnd(); ++it) {
-        if (it.value() == trackUuid)
-            result.append(it.key());
-    }
-    return result;
+    return m_trackClips.value(trackUuid).values();
 }
 
 QStringList Document::sortedClipsOfTrack(const QString &trackUuid)
@@ -700,12 +736,12 @@ QStringList Document::sortedClipsOfTrack(const QString &trackUuid)
     QVector<QPair<qint64, QString>> entries;
     {
         QReadLocker clipsLocker(&m_clipsLock);
-        for (auto it = m_clipTracks.constBegin(); it != m_clipTracks.constEnd(); ++it) {
-            if (it.value() != trackUuid)
-                continue;
-            const QSharedPointer<DocClip> c = m_clips.value(it.key());
+        const QSet<QString> onTrack = m_trackClips.value(trackUuid);
+        entries.reserve(onTrack.size());
+        for (const QString &uuid : onTrack) {
+            const QSharedPointer<DocClip> c = m_clips.value(uuid);
             if (c)
-                entries.append({c->position().ticks(), it.key()});
+                entries.append({c->position().ticks(), uuid});
         }
     }
     std::sort(entries.begin(), entries.end());

@@ -7,9 +7,12 @@
 #include <QDateTime>
 #include <QHash>
 #include <QMap>
+#include <QMutex>
 #include <QObject>
+#include <QPair>
 #include <QPointer>
 #include <QReadWriteLock>
+#include <QSet>
 #include <QSharedPointer>
 #include <QSize>
 #include <QString>
@@ -198,6 +201,10 @@ private:
     int highestIndex() const;
     QString createTrackAt(Enums::TrackType type, const QString &uuid, int index);
     QString trackAtIndex(int index) const;
+    void markDurationDirty(const QString &clipUuid);
+    // mainLock held for writing.
+    QString assignClipTrackLocked(const QString &clipUuid, const QString &trackUuid);
+    QString unassignClipLocked(const QString &clipUuid);
 
     std::atomic<bool> m_forcedFullSave{false};
     QString m_filePath;
@@ -232,6 +239,16 @@ private:
     QHash<QString, QSharedPointer<DocClip>> m_parkedClips;
     QHash<QString, QString> m_clipTracks;
     QHash<QString, QStringList> m_sortedClipsCache;
+    QHash<QString, QSet<QString>> m_trackClips; // the reverse of m_clipTracks
+
+    // Ends of the clips per track, kept up to date from the clips marked as changed, so that a
+    // duration update costs what changed, not the whole timeline. Guarded by durationMutex,
+    // which is never held with another lock.
+    QMutex m_durationMutex;
+    QSet<QString> m_durationDirty;
+    bool m_durationAllDirty = true;
+    QHash<QString, QPair<QString, qint64>> m_clipEnds;
+    QHash<QString, QMap<qint64, int>> m_trackEnds;
 
     mutable QReadWriteLock m_mainLock;
     mutable QReadWriteLock m_clipsLock;

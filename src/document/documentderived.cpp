@@ -66,21 +66,69 @@ bool thumbnailDiffers(const ThumbnailParams &a, const ThumbnailParams &b)
 
 void Document::updateDurations()
 {
-    Time graphical;
-    Time total;
+    QSet<QString> dirty;
+    bool all = false;
+    {
+        QMutexLocker locker(&m_durationMutex);
+        all = m_durationAllDirty;
+        m_durationAllDirty = false;
+        dirty.swap(m_durationDirty);
+    }
+    const auto insertEnd = [this](const QString &clipUuid) {
+        const QSharedPointer<DocClip> c = clip(clipUuid);
+        const QString trackUuid = trackOfClip(clipUuid);
+        if (!c || trackUuid.isEmpty())
+            return;
+        const qint64 end = (c->position() + c->duration()).ticks();
+        QMutexLocker locker(&m_durationMutex);
+        m_clipEnds.insert(clipUuid, qMakePair(trackUuid, end));
+        ++m_trackEnds[trackUuid][end];
+    };
+    if (all) {
+        {
+            QMutexLocker locker(&m_durationMutex);
+            m_clipEnds.clear();
+            m_trackEnds.clear();
+        }
+        const QStringList uuids = clipUuids();
+        for (const QString &uuid : uuids)
+            insertEnd(uuid);
+    } else {
+        for (const QString &uuid : qAsConst(dirty)) {
+            {
+                QMutexLocker locker(&m_durationMutex);
+                const auto old = m_clipEnds.find(uuid);
+                if (old != m_clipEnds.end()) {
+                    auto track = m_trackEnds.find(old->first);
+                    if (track != m_trackEnds.end()) {
+                        auto count = track->find(old->second);
+                        if (count != track->end() && --count.value() <= 0)
+                            track->erase(count);
+                        if (track->isEmpty())
+                            m_trackEnds.erase(track);
+                    }
+                    m_clipEnds.erase(old);
+                }
+            }
+            insertEnd(uuid);
+        }
+    }
+
     const QString main = mainVideoTrack(false);
     QStringList tracks;
     {
         QReadLocker locker(&m_tracksLock);
         tracks = m_tracks.keys();
     }
-    for (const QString &trackUuid : qAsConst(tracks)) {
-        const QStringList clips = clipsOfTrack(trackUuid);
-        for (const QString &clipUuid : clips) {
-            const QSharedPointer<DocClip> c = clip(clipUuid);
-            if (!c)
+    Time graphical;
+    Time total;
+    {
+        QMutexLocker locker(&m_durationMutex);
+        for (const QString &trackUuid : qAsConst(tracks)) {
+            const auto ends = m_trackEnds.constFind(trackUuid);
+            if (ends == m_trackEnds.constEnd() || ends->isEmpty())
                 continue;
-            const Time end = c->position() + c->duration();
+            const Time end(ends->lastKey());
             if (trackUuid == main)
                 graphical = std::max(graphical, end);
             else
