@@ -1,0 +1,866 @@
+#include "project/documentsstorage.h"
+
+#include "application.h"
+#include "document/document.h"
+#include "project/packagemediacheck.h"
+#include "project/projectpackage.h"
+#include "project/projectserializer.h"
+#include "project/storageui.h"
+#include "repositories/basemediarepository.h"
+#include "repositories/medialibraryitem.h"
+#include "repositories/medialibrarymodel.h"
+#include "shared/fileutils.h"
+#include "shared/logger.h"
+#include "vordesktopapp/tracelogger.h"
+#include "vordesktopapp/vorapplication.h"
+
+#include <QCoreApplication>
+#include <QDateTime>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QFileInfo>
+#include <QMutex>
+#include <QRegularExpression>
+#include <QSet>
+#include <QSettings>
+#include <QStorageInfo>
+#include <QThread>
+#include <QUuid>
+#include <QtConcurrent/QtConcurrentRun>
+#include <algorithm>
+#include <atomic>
+
+namespace {
+
+const QString kStorageDocumentFile = QStringLiteral("document.json");
+const QString kStorageNoMoreEntries = QStringLiteral("No further entry in the package");
+
+QMutex g_storageRootMutex;
+QString g_storageRootPath;
+
+QString storageAppDataDir()
+{
+    return VorApplication::appDataDir();
+}
+
+// The program's settings file; the keys are the program settings "aspectRatioV2" and
+// "lastDocNumber".
+QSettings *storageSettings()
+{
+    static QMutex mutex;
+    QMutexLocker locker(&mutex);
+    static QSettings *settings = nullptr;
+    const QString path = VorApplication::appConfigDir() + QStringLiteral("/vorvideoeditor.ini");
+    if (!settings || settings->fileName() != path) {
+        delete settings;
+        settings = new QSettings(path, QSettings::IniFormat);
+    }
+    return settings;
+}
+
+double storageDefaultAspect()
+{
+    return storageSettings()->value(QStringLiteral("aspectRatioV2"), 16.0 / 9.0).toDouble();
+}
+
+// The template with %1 replaced by one name, or by a numbered list of up to 10 names.
+QString storageNumberedListMessage(const QString &text, const QStringList &names)
+{
+    if (names.size() == 1)
+        return text.arg(names.first());
+    QStringList lines;
+    for (int i = 0; i < names.size() && i < 10; ++i)
+        lines.append(QString::number(i + 1) + QStringLiteral(". ") + names.at(i));
+    QString list = QStringLiteral("\n") + lines.join(QLatin1Char('\n'));
+    if (names.size() > 10)
+        list += QStringLiteral("\n...");
+    return text.arg(list);
+}
+
+bool storageIsPackagedMedia(const MediaLibraryItem &item)
+{
+    return item.type == Enums::VideoClip || item.type == Enums::AudioClip ||
+           item.type == Enums::PhotoClip;
+}
+
+// What the import task and the GUI thread share for one import.
+struct StorageImportData
+{
+    QSharedPointer<ProjectPackage> package;
+    std::atomic<qint64> total{0};
+    Document *document = nullptr;
+    QStringList extracted;
+    QStringList unreadable;
+    QStringList restricted;
+    QString refusal;
+};
+
+} // namespace
+
+DocumentsStorage::DocumentsStorage(QObject *parent) : QObject(parent)
+{
+    QMutexLocker locker(&g_storageRootMutex);
+    if (g_storageRootPath.isEmpty()) {
+        g_storageRootPath = storageAppDataDir() + QStringLiteral("/documents_v3");
+        FileUtils::ensureFolder(g_storageRootPath);
+        if (QFileInfo(g_storageRootPath).isDir())
+            qCDebug(lcDocumentsStorage)
+                << "DocumentsStorage created. Root folder:" << g_storageRootPath;
+        else
+            qCWarning(lcDocumentsStorage)
+                << "DocumentsStorage init failed! Root folder not exists:" << g_storageRootPath;
+    }
+}
+
+DocumentsStorage::~DocumentsStorage()
+{
+    qCDebug(lcDocumentsStorage) << "Instance destroyed";
+}
+
+bool DocumentsStorage::isCanonicalUuid(const QString &uuid)
+{
+    const QUuid parsed = QUuid::fromString(uuid);
+    return !parsed.isNull() && parsed.toString() == uuid;
+}
+
+Document *DocumentsStorage::currentDocument() const
+{
+    Application *app = Application::instance();
+    return app ? app->currentDocument() : nullptr;
+}
+
+// ---------------------------------------------------------------------------------------------
+// The list
+
+void DocumentsStorage::loadDocuments()
+{
+    const QString root = rootFolderPath();
+    qCInfo(lcDocumentsStorage) << "Load docs from:" << root;
+    QSet<QString> uuids;
+    const QString appData = storageAppDataDir();
+    const QStringList folders = {root, appData + QStringLiteral("/documents_v2"),
+                                 appData + QStringLiteral("/documents")};
+    for (const QString &folder : folders) {
+        QDir dir(folder);
+        if (!dir.exists())
+            continue;
+        qCInfo(lcDocumentsStorage) << "processing documents path:" << dir.absolutePath();
+        const QStringList entries =
+            dir.entryList(QDir::Dirs | QDir::NoDotAndDotDot, QDir::Unsorted);
+        for (const QString &entry : entries) {
+            if (entry == QLatin1String("bad"))
+                continue;
+            const QString file =
+                dir.absoluteFilePath(entry) + QLatin1Char('/') + kStorageDocumentFile;
+            if (!QFileInfo::exists(file))
+                continue;
+            ProjectSerializer serializer;
+            Document *doc = serializer.readDocumentMeta(file, this);
+            if (doc && !isCanonicalUuid(doc->uuid())) {
+                // The uuid names the project's folders: anything else could point elsewhere.
+                qCWarning(lcDocumentsStorage) << "Load doc failed!"
+                                              << "Invalid project uuid" << doc->uuid() << file;
+                delete doc;
+                continue;
+            }
+            if (!doc) {
+                qCWarning(lcDocumentsStorage)
+                    << "Load doc failed!" << serializer.errorString() << file;
+                continue;
+            }
+            if (uuids.contains(doc->uuid())) {
+                qCDebug(lcDocumentsStorage) << "Doc with same uuid already loaded:" << doc;
+                delete doc;
+                continue;
+            }
+            uuids.insert(doc->uuid());
+            m_documents.append(doc);
+            qCDebug(lcDocumentsStorage) << "Doc loaded:" << doc;
+        }
+    }
+    emit storageChanged(m_documents);
+}
+
+DocumentsStorage::DocumentsList DocumentsStorage::documents(int order) const
+{
+    DocumentsList list = m_documents;
+    switch (order) {
+    case CreatedAscending:
+    case CreatedDescending:
+        std::sort(list.begin(), list.end(),
+                  [](Document *a, Document *b) { return a->createdTime() < b->createdTime(); });
+        break;
+    case ModifiedAscending:
+    case ModifiedDescending:
+        std::sort(list.begin(), list.end(),
+                  [](Document *a, Document *b) { return a->modifiedTime() < b->modifiedTime(); });
+        break;
+    default:
+        return list;
+    }
+    if (order == CreatedDescending || order == ModifiedDescending)
+        std::reverse(list.begin(), list.end());
+    return list;
+}
+
+DocumentsStorage::DocumentsList DocumentsStorage::allDocuments() const
+{
+    return m_documents;
+}
+
+QString DocumentsStorage::nextDocumentTitle()
+{
+    const QString pattern = QCoreApplication::translate("MainWindow_MyVideos", "My project %1");
+    QSettings *settings = storageSettings();
+    int n = settings->value(QStringLiteral("lastDocNumber"), 0).toInt() + 1;
+    const auto taken = [this](const QString &title) {
+        return std::any_of(m_documents.cbegin(), m_documents.cend(), [&](Document *d) {
+            return d->title().compare(title, Qt::CaseInsensitive) == 0;
+        });
+    };
+    while (taken(pattern.arg(n)))
+        ++n;
+    settings->setValue(QStringLiteral("lastDocNumber"), n);
+    settings->sync();
+    return pattern.arg(n);
+}
+
+QString DocumentsStorage::duplicateCopyTitle(const QString &title) const
+{
+    const auto taken = [this](const QString &candidate) {
+        return std::any_of(m_documents.cbegin(), m_documents.cend(), [&](Document *d) {
+            return d->title().compare(candidate, Qt::CaseInsensitive) == 0;
+        });
+    };
+    const QString first =
+        QCoreApplication::translate("MainWindow_MyVideos", "%1 - Copy").arg(title);
+    if (!taken(first))
+        return first;
+    for (int k = 2;; ++k) {
+        const QString candidate =
+            QCoreApplication::translate("MainWindow_MyVideos", "%1 - Copy (%2)").arg(title).arg(k);
+        if (!taken(candidate))
+            return candidate;
+    }
+}
+
+Document *DocumentsStorage::createDocument(Enums::DocType type)
+{
+    auto *doc = new Document(type, storageDefaultAspect(), this);
+    doc->setTitle(nextDocumentTitle());
+    m_documents.append(doc);
+    saveDocument(doc);
+    qCInfo(lcDocumentsStorage) << "New doc created:" << doc->uuid();
+    emit documentAdded(doc);
+    return doc;
+}
+
+Document *DocumentsStorage::createAndOpenDocument()
+{
+    Document *doc = createDocument(Enums::Simple);
+    if (doc) {
+        if (Application *app = Application::instance())
+            app->setCurrentDocument(doc);
+    }
+    return doc;
+}
+
+Document *DocumentsStorage::duplicateDocument(Document *document)
+{
+    if (!document) {
+        qCWarning(lcDocumentsStorage) << "Trying to duplicate null doc";
+        return nullptr;
+    }
+    TraceLogger trace(QStringLiteral("Duplicate document"), "DocumentsStorage::duplicateDocument",
+                      lcDocumentsStorage(), QtInfoMsg);
+    if (!m_documents.contains(document)) {
+        qCWarning(lcDocumentsStorage) << "Doc not found! Source:" << document;
+        return nullptr;
+    }
+    if (document == currentDocument()) {
+        qCInfo(lcDocumentsStorage) << "Current doc duplicate requested, save changes";
+        saveDocument(document);
+    }
+    const QString source = documentFolderPath(document);
+    if (source.isEmpty()) {
+        qCWarning(lcDocumentsStorage) << "Doc not found! Source:" << document;
+        return nullptr;
+    }
+    const QString uuid = QUuid::createUuid().toString();
+    const QString title = duplicateCopyTitle(document->title());
+    const QString target = rootFolderPath() + QLatin1Char('/') + uuid;
+    const QString file = target + QLatin1Char('/') + kStorageDocumentFile;
+    if (!FileUtils::copyFolder(source, target)) {
+        qCWarning(lcDocumentsStorage)
+            << "Copy folder failed! Source:" << source << ", target:" << target;
+        FileUtils::removeFolder(target);
+        return nullptr;
+    }
+    ProjectSerializer serializer;
+    if (!serializer.rewriteMeta(file, uuid, title)) {
+        qCWarning(lcDocumentsStorage) << "Cant write new meta in copied doc, remove new doc";
+        FileUtils::removeFolder(target);
+        return nullptr;
+    }
+    Document *copy = serializer.readDocumentMeta(file, this);
+    if (!copy) {
+        qCWarning(lcDocumentsStorage) << "Load doc failed!" << serializer.errorString() << file;
+        FileUtils::removeFolder(target);
+        return nullptr;
+    }
+    qCDebug(lcDocumentsStorage) << "Doc duplicated sucessfully";
+    m_documents.append(copy);
+    emit documentAdded(copy);
+    return copy;
+}
+
+void DocumentsStorage::removeDocument(Document *document)
+{
+    if (!document) {
+        qCWarning(lcDocumentsStorage) << "Trying to remove null doc";
+        return;
+    }
+    TraceLogger trace(QStringLiteral("Remove doc ") + document->uuid(),
+                      "DocumentsStorage::removeDocument", lcDocumentsStorage(), QtInfoMsg);
+    if (!m_documents.contains(document)) {
+        qCWarning(lcDocumentsStorage) << "Doc not found!" << document;
+        return;
+    }
+    const bool wasCurrent = document == currentDocument();
+    Document *successor = nullptr;
+    if (wasCurrent) {
+        DocumentsList ordered = documents(ModifiedDescending);
+        const int i = ordered.indexOf(document);
+        ordered.removeAt(i);
+        if (!ordered.isEmpty())
+            successor = ordered.at(qBound(0, i, ordered.size() - 1));
+    }
+    // Paths are taken before the document may go.
+    const QString uuid = document->uuid();
+    const bool validUuid = isCanonicalUuid(uuid);
+    const QString previewCache = getCommonPreviewCacheFolderPath(document);
+
+    emit documentAboutToBeRemoved(document);
+    m_documents.removeAll(document);
+
+    if (wasCurrent) {
+        Application *app = Application::instance();
+        if (successor) {
+            qCInfo(lcDocumentsStorage)
+                << "Current doc remove requested, set new doc:" << successor->uuid();
+            if (app)
+                app->setCurrentDocument(successor);
+        } else {
+            qCInfo(lcDocumentsStorage) << "Last doc removed, create new one";
+            Document *created = createDocument(Enums::Simple);
+            if (created && app)
+                app->setCurrentDocument(created);
+        }
+    }
+    if (!validUuid) {
+        qCWarning(lcDocumentsStorage) << "Folders not removed, invalid project uuid:" << uuid;
+        return;
+    }
+    const QString appData = storageAppDataDir();
+    const QStringList folders = {previewCache, appData + QStringLiteral("/documents_v2/") + uuid,
+                                 appData + QStringLiteral("/documents/") + uuid,
+                                 rootFolderPath() + QLatin1Char('/') + uuid};
+    for (const QString &folder : folders) {
+        const QFileInfo info(folder);
+        if (folder.isEmpty() || (!info.exists() && !info.isSymLink()))
+            continue;
+        qCInfo(lcDocumentsStorage) << "Remove folder:" << folder;
+        FileUtils::removeFolder(folder);
+    }
+}
+
+// ---------------------------------------------------------------------------------------------
+// Paths
+
+QString DocumentsStorage::rootFolderPath() const
+{
+    QMutexLocker locker(&g_storageRootMutex);
+    return g_storageRootPath;
+}
+
+QString DocumentsStorage::documentFolderPath(Document *document) const
+{
+    if (!document)
+        return QString();
+    QString folder;
+    if (!document->filePath().isEmpty()) {
+        folder = QFileInfo(document->filePath()).absolutePath();
+    } else {
+        if (!isCanonicalUuid(document->uuid()))
+            return QString();
+        folder = rootFolderPath() + QLatin1Char('/') + document->uuid();
+    }
+    FileUtils::ensureFolder(folder);
+    return folder;
+}
+
+QString DocumentsStorage::documentFilePath(Document *document) const
+{
+    if (!document) {
+        qCWarning(lcDocumentsStorage) << "Trying to get doc file path for null doc";
+        return QString();
+    }
+    if (!document->filePath().isEmpty())
+        return document->filePath();
+    const QString folder = documentFolderPath(document);
+    return folder.isEmpty() ? QString() : folder + QLatin1Char('/') + kStorageDocumentFile;
+}
+
+namespace {
+QString storageSubFolder(const DocumentsStorage *storage, Document *document, const char *name,
+                         const char *nullWarning)
+{
+    if (!document) {
+        qCWarning(lcDocumentsStorage) << nullWarning;
+        return QString();
+    }
+    const QString folder = storage->documentFolderPath(document);
+    if (folder.isEmpty())
+        return QString();
+    const QString path = folder + QLatin1Char('/') + QLatin1String(name);
+    FileUtils::ensureFolder(path);
+    return path;
+}
+} // namespace
+
+QString DocumentsStorage::imageCacheFolderPath(Document *document) const
+{
+    return storageSubFolder(this, document, "imagecache",
+                            "Trying to get imagecache file path for null doc");
+}
+
+QString DocumentsStorage::videoCacheFolderPath(Document *document) const
+{
+    return storageSubFolder(this, document, "videocache",
+                            "Trying to get videocache file path for null doc");
+}
+
+QString DocumentsStorage::previewCacheFolderPath(Document *document) const
+{
+    return storageSubFolder(this, document, "previewcache",
+                            "Trying to get preview file path for null doc");
+}
+
+QString DocumentsStorage::getCommonPreviewCacheFolderPath(Document *document) const
+{
+    if (!document) {
+        qCWarning(lcDocumentsStorage) << "Trying to get preview file path for null doc";
+        return QString();
+    }
+    if (!isCanonicalUuid(document->uuid()))
+        return QString();
+    return storageAppDataDir() + QStringLiteral("/previewcache/") + document->uuid();
+}
+
+QString DocumentsStorage::ensureCommonPreviewCacheFolder(Document *document) const
+{
+    const QString path = getCommonPreviewCacheFolderPath(document);
+    if (!path.isEmpty())
+        FileUtils::ensureFolder(path);
+    return path;
+}
+
+qint64 DocumentsStorage::bytesAvailable(const QString &filePath) const
+{
+    return QStorageInfo(QFileInfo(filePath).path()).bytesAvailable();
+}
+
+QString DocumentsStorage::targetFilePath(Document *document) const
+{
+    if (!isCanonicalUuid(document->uuid()))
+        return QString();
+    const QString folder = rootFolderPath() + QLatin1Char('/') + document->uuid();
+    FileUtils::ensureFolder(folder);
+    return folder + QLatin1Char('/') + kStorageDocumentFile;
+}
+
+QMap<DocumentsStorage::ExportDocumentMode, qint64>
+DocumentsStorage::mediaFilesSizes(Document *document)
+{
+    QMap<ExportDocumentMode, qint64> result;
+    if (!document)
+        return result;
+    const bool current = document == currentDocument();
+    if (!current)
+        loadDocumentContent(document);
+    result.insert(Full, document->mediaFilesSize(Full));
+    result.insert(UsedOnly, document->mediaFilesSize(UsedOnly));
+    if (!current)
+        unloadDocumentContent(document);
+    return result;
+}
+
+// ---------------------------------------------------------------------------------------------
+// Content
+
+bool DocumentsStorage::saveDocument(Document *document)
+{
+    if (!document) {
+        qCWarning(lcDocumentsStorage) << "Trying to save null doc";
+        return false;
+    }
+    const QString target = targetFilePath(document);
+    TraceLogger trace(QStringLiteral("Save document ") + document->uuid(),
+                      "DocumentsStorage::saveDocument", lcDocumentsStorage(), QtInfoMsg);
+    if (target.isEmpty()) {
+        qCWarning(lcDocumentsStorage) << "Save doc failed!"
+                                      << "Invalid project uuid" << kStorageDocumentFile;
+        return false;
+    }
+    ProjectSerializer serializer;
+    if (!serializer.writeDocument(document, target)) {
+        qCWarning(lcDocumentsStorage)
+            << "Save doc failed!" << serializer.errorString() << kStorageDocumentFile;
+        return false;
+    }
+    return true;
+}
+
+bool DocumentsStorage::saveDocumentMeta(Document *document)
+{
+    if (!document)
+        return false;
+    const QString target = targetFilePath(document);
+    qCInfo(lcDocumentsStorage) << "Save document to:" << target;
+    if (target.isEmpty()) {
+        qCWarning(lcDocumentsStorage) << "Save doc failed!"
+                                      << "Invalid project uuid" << kStorageDocumentFile;
+        return false;
+    }
+    ProjectSerializer serializer;
+    if (!serializer.writeDocumentMeta(document, target)) {
+        qCWarning(lcDocumentsStorage)
+            << "Save doc failed!" << serializer.errorString() << kStorageDocumentFile;
+        return false;
+    }
+    qCDebug(lcDocumentsStorage) << "Doc save done";
+    return true;
+}
+
+bool DocumentsStorage::loadDocumentContent(Document *document)
+{
+    if (!document) {
+        qCWarning(lcDocumentsStorage) << "Trying to load content for null doc";
+        return false;
+    }
+    ProjectSerializer serializer;
+    if (!serializer.readDocumentFile(document, document->filePath())) {
+        qCWarning(lcDocumentsStorage)
+            << "Doc content load FAILED:" << serializer.errorString() << document;
+        return false;
+    }
+    qCDebug(lcDocumentsStorage) << "Doc content loaded:" << document;
+    return true;
+}
+
+void DocumentsStorage::unloadDocumentContent(Document *document)
+{
+    if (!document) {
+        qCWarning(lcDocumentsStorage) << "Trying to unload contet for null doc";
+        return;
+    }
+    ProjectSerializer serializer;
+    serializer.unloadDocumentContent(document);
+}
+
+// ---------------------------------------------------------------------------------------------
+// Packages
+
+bool DocumentsStorage::waitForTask(const QString &title, const std::function<bool()> &finished,
+                                   const std::function<qint64()> &copied,
+                                   const std::function<qint64()> &total,
+                                   const std::function<void()> &cancel)
+{
+    StorageUi *ui = StorageUi::instance();
+    QElapsedTimer clock;
+    clock.start();
+    bool shown = false;
+    while (!finished()) {
+        QCoreApplication::processEvents();
+        if (!shown && clock.elapsed() > 500) {
+            ui->startProgress(title);
+            shown = true;
+        }
+        if (shown && ui->isProgressCanceled())
+            cancel();
+        if (shown) {
+            const qint64 all = total();
+            ui->setProgressValue(all > 0 ? int(qBound<qint64>(0, copied() * 1000 / all, 1000)) : 0);
+        }
+        QThread::msleep(10);
+    }
+    if (shown)
+        ui->finishProgress();
+    return shown;
+}
+
+void DocumentsStorage::exportDocument(Document *document, const QString &packagePath,
+                                      ExportDocumentMode mode)
+{
+    const QString projectFile = documentFilePath(document);
+    if (projectFile.isEmpty() || !QFileInfo::exists(projectFile))
+        return;
+    StorageUi *ui = StorageUi::instance();
+    const bool current = document == currentDocument();
+    if (current) {
+        saveDocument(document);
+        ui->setAutosaveSuspended(true);
+    } else if (!loadDocumentContent(document)) {
+        qCWarning(lcDocumentsStorage)
+            << "export project: can't load document content" << projectFile;
+        return;
+    }
+
+    struct Entry
+    {
+        QString path;
+        QString uuid;
+    };
+    QVector<Entry> entries;
+    qint64 total = 0;
+    QVector<MediaLibraryItem> &items = document->mediaLibraryModel()->items();
+    for (MediaLibraryItem &item : items) {
+        if (!storageIsPackagedMedia(item) || (mode == UsedOnly && !item.isUsed))
+            continue;
+        item.fileInfo.refresh();
+        if (!item.fileInfo.exists())
+            continue;
+        total += item.fileInfo.size();
+        entries.append({item.fileInfo.absoluteFilePath(), item.uuid});
+    }
+
+    QSharedPointer<ProjectPackage> package(new ProjectPackage);
+    const QString modeName = mode == Full ? QStringLiteral("Full") : QStringLiteral("UsedOnly");
+    qCInfo(lcDocumentsStorage) << "Start exporting project to file:" << packagePath << modeName;
+    QFuture<bool> task = QtConcurrent::run([package, projectFile, entries, packagePath]() {
+        if (!package->open(packagePath, true)) {
+            qCWarning(lcDocumentsStorage) << "Can't open file to write:" << packagePath;
+            return false;
+        }
+        if (!package->addFile(projectFile, kStorageDocumentFile)) {
+            package->close();
+            return false;
+        }
+        for (const Entry &entry : entries) {
+            if (!package->addFile(entry.path, entry.uuid)) {
+                qCWarning(lcDocumentsStorage) << "Can't write to file:" << packagePath;
+                package->close();
+                return false;
+            }
+        }
+        package->close();
+        return true;
+    });
+    const bool shown = waitForTask(
+        QCoreApplication::translate("Dialog_Progress", "Exporting project..."),
+        [&task] { return task.isFinished(); }, [package] { return package->progress(); },
+        [total] { return total; }, [package] { package->cancel(); });
+    const bool ok = task.result();
+
+    if (current)
+        ui->setAutosaveSuspended(false);
+    else
+        unloadDocumentContent(document);
+
+    if (shown && ui->isProgressCanceled()) {
+        QFile::remove(packagePath);
+        qCInfo(lcDocumentsStorage) << "Project export canceled by user";
+        return;
+    }
+    if (ok) {
+        const int button =
+            ui->messageBox(QCoreApplication::translate("Dialog_ExportProject",
+                                                       "Your project was successfully exported!"),
+                           QString(), StorageUi::Question,
+                           {QCoreApplication::translate("Dialog_ExportProject", "OK"),
+                            QCoreApplication::translate("Dialog_ExportProject", "Open folder")});
+        if (button == 1)
+            ui->openLinkInExplorer(packagePath);
+        return;
+    }
+    qCWarning(lcDocumentsStorage)
+        << "Can't write project export file. Check available space on storage.";
+    ui->messageBox(QCoreApplication::translate(
+                       "Dialog_ExportProject",
+                       "Can't write project export file. Check available space on storage."),
+                   QString(), StorageUi::Info, {});
+    QFile::remove(packagePath);
+}
+
+Document *DocumentsStorage::importDocument(const QString &packagePath, const QString &mediaFolder)
+{
+    auto data = QSharedPointer<StorageImportData>::create();
+    data->package.reset(new ProjectPackage);
+    StorageUi *ui = StorageUi::instance();
+    qCInfo(lcDocumentsStorage) << "Start importing project from file:" << packagePath;
+    QThread *guiThread = thread();
+
+    QFuture<bool> task = QtConcurrent::run([data, packagePath, mediaFolder, guiThread]() {
+        ProjectPackage *package = data->package.data();
+        if (!package->open(packagePath, false)) {
+            data->refusal = package->errorString();
+            return false;
+        }
+        // Every header is checked, and every size against the file, before anything is
+        // written: a package that is damaged anywhere is refused as a whole.
+        qint64 firstSize = package->entrySize();
+        qint64 total = firstSize;
+        while (package->nextEntry())
+            total += package->entrySize();
+        if (package->errorString() != kStorageNoMoreEntries) {
+            data->refusal = package->errorString();
+            package->close();
+            return false;
+        }
+        data->total = total;
+        if (firstSize > ProjectSerializer::kMaxFileSize) {
+            data->refusal = QStringLiteral("The project file in the package is too large");
+            package->close();
+            return false;
+        }
+        if (!package->rewind()) {
+            data->refusal = package->errorString();
+            package->close();
+            return false;
+        }
+        const QByteArray json = package->read(int(firstSize));
+        ProjectSerializer serializer;
+        Document *doc = json.size() == firstSize ? serializer.readDocumentFromJson(json) : nullptr;
+        if (!doc) {
+            package->close();
+            qCWarning(lcDocumentsStorage) << "Can't load project data from file:" << packagePath;
+            return false;
+        }
+        data->document = doc;
+
+        MediaLibraryModel *model = doc->mediaLibraryModel();
+        QSet<QString> seen;
+        int counter = 1;
+        bool ok = true;
+        while (package->nextEntry()) {
+            const QString name = package->entryName();
+            seen.insert(name);
+            const QModelIndex index = model->indexOfUuid(name);
+            if (!index.isValid())
+                continue;
+            const MediaLibraryItem item = model->itemAt(index);
+            const QString fileName = QFileInfo(item.fileInfo.filePath()).fileName();
+            QString target;
+            do {
+                // Never over a file that is already there (an earlier import's media).
+                target =
+                    mediaFolder + QLatin1Char('/') +
+                    QStringLiteral("%1 %2").arg(counter, 5, 10, QLatin1Char('0')).arg(fileName);
+                ++counter;
+            } while (QFileInfo::exists(target) || QFileInfo(target).isSymLink());
+            const bool extracted = package->extractTo(target);
+            data->extracted.append(target);
+            if (!extracted) {
+                ok = false;
+                break;
+            }
+            MediaLibraryItem probe = MediaLibraryItem::create();
+            QString error;
+            QString restriction;
+            const bool accepted = checkPackagedMediaFile(target, probe, error, restriction);
+            if (!error.isEmpty())
+                data->unreadable.append(error);
+            if (!restriction.isEmpty())
+                data->restricted.append(restriction);
+            if (accepted && !probe.aliasFilePath.isEmpty())
+                target = probe.aliasFilePath;
+            if (!accepted || !error.isEmpty() || !restriction.isEmpty())
+                qCWarning(lcDocumentsStorage)
+                    << "Can't import media file:" << target << error << restriction;
+            model->setData(index, accepted ? target : target + QStringLiteral(" [can't import]"),
+                           MediaLibraryModel::FilePathRole);
+        }
+        package->close();
+        if (ok) {
+            QStringList unused;
+            for (const MediaLibraryItem &item : qAsConst(model->items())) {
+                if (storageIsPackagedMedia(item) && !seen.contains(item.uuid) &&
+                    item.uuid != SilenceItemUuid)
+                    unused.append(item.uuid);
+            }
+            for (const QString &uuid : qAsConst(unused))
+                model->removeByUuid(uuid);
+        }
+        doc->moveToThread(guiThread);
+        return ok;
+    });
+    waitForTask(
+        QCoreApplication::translate("Dialog_Progress", "Importing project..."),
+        [&task] { return task.isFinished(); }, [data] { return data->package->progress(); },
+        [data] { return data->total.load(); }, [data] { data->package->cancel(); });
+    bool ok = task.result() && data->document;
+    Document *doc = data->document;
+
+    QString folderToRemove;
+    if (ok) {
+        doc->setParent(this);
+        doc->setUuid(QUuid::createUuid().toString());
+        const QString imported = doc->title();
+        QString candidate = imported;
+        for (int k = 1; std::any_of(m_documents.cbegin(), m_documents.cend(),
+                                    [&](Document *d) { return d->title() == candidate; });
+             ++k)
+            candidate = QStringLiteral("%1 (%2)").arg(imported).arg(k);
+        doc->setTitle(candidate);
+        doc->setModified(true);
+        doc->setModifiedTime(QDateTime::currentDateTimeUtc());
+        if (!saveDocument(doc)) {
+            ok = false;
+            folderToRemove = rootFolderPath() + QLatin1Char('/') + doc->uuid();
+        }
+    }
+    if (ok) {
+        m_documents.append(doc);
+        unloadDocumentContent(doc);
+        if (!data->unreadable.isEmpty())
+            ui->messageBox(storageNumberedListMessage(
+                               QCoreApplication::translate("MainWindow_MediaLibrary",
+                                                           "Cant read these files:\n%1", nullptr,
+                                                           data->unreadable.size()),
+                               data->unreadable),
+                           QString(), StorageUi::Info, {});
+        if (!data->restricted.isEmpty())
+            ui->messageBox(storageNumberedListMessage(QCoreApplication::translate(
+                                                          "MainWindow_MediaLibrary",
+                                                          "Files added with some restrictions:\n%1",
+                                                          nullptr, data->restricted.size()),
+                                                      data->restricted),
+                           QString(), StorageUi::Info, {});
+        qCInfo(lcDocumentsStorage) << "Import project done:" << data->unreadable.size() << "skipped"
+                                   << data->restricted.size() << "not found decoder";
+        return doc;
+    }
+
+    if (ui->isProgressCanceled()) {
+        qCInfo(lcDocumentsStorage) << "Project import canceled by user";
+    } else {
+        qCWarning(lcDocumentsStorage).noquote()
+            << "Can't import project file. File format invalid or damaged"
+            << (data->refusal.isEmpty() ? QString() : QStringLiteral("(") + data->refusal + ")");
+        ui->messageBox(QCoreApplication::translate(
+                           "Dialog_ImportProject",
+                           "Can't import project file. File format invalid or damaged."),
+                       QString(), StorageUi::Info, {});
+    }
+    for (const QString &file : qAsConst(data->extracted))
+        QFile::remove(file);
+    QDir media(mediaFolder);
+    if (media.exists() &&
+        media.isEmpty(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot))
+        media.rmdir(media.absolutePath());
+    if (!folderToRemove.isEmpty())
+        FileUtils::removeFolder(folderToRemove);
+    delete doc;
+    return nullptr;
+}
