@@ -19,3 +19,11 @@ vve_add_library(vve_photocache
 vve_add_library(vve_scrubbing
   SOURCES ${CMAKE_CURRENT_LIST_DIR}/scrubbingservice.cpp ${CMAKE_CURRENT_LIST_DIR}/scrubbingservice.h
   PUBLIC_LIBS vve_mediareaders vve_document)
+
+# Decoded frames as textures and images, and the frame index of reversed clips.
+vve_add_library(vve_mediatextures
+  SOURCES
+    ${CMAKE_CURRENT_LIST_DIR}/idxvideoreader.cpp ${CMAKE_CURRENT_LIST_DIR}/idxvideoreader.h
+    ${CMAKE_CURRENT_LIST_DIR}/idxvideosource.cpp ${CMAKE_CURRENT_LIST_DIR}/idxvideosource.h
+    ${CMAKE_CURRENT_LIST_DIR}/mfvideohelper2.cpp ${CMAKE_CURRENT_LIST_DIR}/mfvideohelper2.h
+  PUBLIC_LIBS vve_mediareaders vve_dxcore Qt5::Concurrent Qt5::Gui)

@@ -1,0 +1,148 @@
+#include "core/mfvideohelper2.h"
+
+#include "core/dxcore/croprender.h"
+#include "core/dxcore/dxtextureutils.h"
+#include "core/mfhelper.h"
+
+#include <QDebug>
+
+mfvideohelper2::mfvideohelper2(gfx::Device *device, const QSize &targetSize)
+    : m_device(device), m_targetSize(targetSize)
+{
+    if (device)
+        m_crop = std::make_shared<croprender>(device);
+}
+
+mfvideohelper2::~mfvideohelper2()
+{
+    releaseResources();
+    m_imageTarget.reset();
+    m_imageStaging.reset();
+    m_crop.reset();
+}
+
+plat::Result mfvideohelper2::createDX11DeviceManager(plat::media::DeviceManagerPtr *manager)
+{
+    if (!manager)
+        return plat::kPointer;
+    if (!m_dxgiManager && m_device)
+        mfhelper::CreateDXGIManager(&m_dxgiManager);
+    *manager = m_dxgiManager;
+    return m_dxgiManager ? plat::kOk : plat::kFail;
+}
+
+plat::Result mfvideohelper2::createDX9DeviceManager(plat::media::DeviceManagerPtr *manager)
+{
+    if (!manager)
+        return plat::kPointer;
+    if (!m_dx9Manager && m_device)
+        mfhelper::CreateDX9Manager(&m_dx9Manager);
+    *manager = m_dx9Manager;
+    return m_dx9Manager ? plat::kOk : plat::kFail;
+}
+
+plat::Result mfvideohelper2::textureFromDxgiBuffer(const plat::media::VideoSamplePtr &sample,
+                                                   const QSize &frameSize,
+                                                   gfx::Ref<gfx::ShaderResourceView> *out,
+                                                   QRect *valid)
+{
+    Q_UNUSED(frameSize);
+    if (!out || !sample || !m_device)
+        return plat::kInvalidArg;
+    const QImage image = sample->image();
+    if (image.isNull())
+        return plat::kFail;
+    gfx::TextureDesc desc;
+    desc.width = image.width();
+    desc.height = image.height();
+    desc.kind = gfx::TextureKind::Input;
+    gfx::Ref<gfx::Texture> texture;
+    plat::Result r = m_device->createTexture(desc, &texture);
+    if (plat::failed(r))
+        return r;
+    QRect placed;
+    r = uploadImageToMappedTexture(m_device.get(), image, texture.get(), &placed, true);
+    if (plat::failed(r))
+        return r;
+    r = m_device->createShaderResourceView(texture.get(), out);
+    if (plat::failed(r))
+        return r;
+    if (valid)
+        *valid = QRect(0, 0, desc.width, desc.height);
+    return plat::kOk;
+}
+
+plat::Result mfvideohelper2::render(const plat::media::VideoSamplePtr &sample,
+                                    gfx::RenderTargetView *target, QRect *targetRect,
+                                    const QSize &frameSize, QRectF *sourceRect,
+                                    Qt::AspectRatioMode mode)
+{
+    if (!m_crop)
+        return plat::kFail;
+    gfx::Ref<gfx::ShaderResourceView> view;
+    QRect valid;
+    const plat::Result r = textureFromDxgiBuffer(sample, frameSize, &view, &valid);
+    if (plat::failed(r) || !view)
+        return plat::failed(r) ? r : plat::kFail;
+    const QRectF whole(0, 0, 1, 1);
+    return m_crop->drawNormalized(view.get(), target, sourceRect ? *sourceRect : whole, targetRect,
+                                  mode);
+}
+
+QImage mfvideohelper2::sampleToImage(const plat::media::VideoSamplePtr &sample,
+                                     const QSize &frameSize, bool topDown)
+{
+    if (!m_device || m_targetSize.isEmpty())
+        return {};
+    if (!m_imageTarget) {
+        if (plat::failed(createRenderTexture(m_device.get(), m_targetSize.width(),
+                                             m_targetSize.height(), nullptr, nullptr,
+                                             &m_imageTarget)))
+            return {};
+    }
+    if (!m_imageStaging) {
+        if (plat::failed(createStagingTexture(m_device.get(), m_targetSize.width(),
+                                              m_targetSize.height(), &m_imageStaging)))
+            return {};
+    }
+    gfx::Ref<gfx::ShaderResourceView> view;
+    QRect valid;
+    if (plat::failed(textureFromDxgiBuffer(sample, frameSize, &view, &valid)) || !view)
+        return {};
+    if (valid.width() > m_targetSize.width() || valid.height() > m_targetSize.height())
+        return {};
+    if (plat::failed(
+            m_device->copySubresourceRegion(m_imageStaging.get(), 0, 0, view->texture(), &valid)))
+        return {};
+    QImage image(valid.size(), QImage::Format_ARGB32_Premultiplied);
+    if (image.isNull() ||
+        plat::failed(readStagingToImage(m_device.get(), m_imageStaging.get(), &image, topDown)))
+        return {};
+    return image;
+}
+
+bool mfvideohelper2::checkCompatibility()
+{
+    plat::media::DeviceManagerPtr manager;
+    if (plat::failed(createDX9DeviceManager(&manager)) || !manager) {
+        qWarning() << "Video manager is null!!!";
+        return false;
+    }
+    // No Direct3D 9 device stands behind the manager on this platform.
+    qWarning() << "Can't open device handle";
+    return false;
+}
+
+void mfvideohelper2::releaseResources()
+{
+    // The Direct3D 9 shared surfaces have no counterpart here.
+}
+
+void mfvideohelper2::setTargetSize(const QSize &size)
+{
+    if (size == m_targetSize)
+        return;
+    m_targetSize = size;
+    m_imageTarget.reset();
+    m_imageStaging.reset();
+}
