@@ -1,0 +1,97 @@
+#include "../../document/common/doctestsupport.h"
+#include "shared/settingsprovider.h"
+
+#include <QSignalSpy>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+#include <QTest>
+
+class TestSettingsProvider : public QObject
+{
+    Q_OBJECT
+
+    QString file() const { return m_dir.filePath(QStringLiteral("vorvideoeditor.ini")); }
+
+private slots:
+    void init() { QFile::remove(file()); }
+
+    void defaults()
+    {
+        SettingsProvider s(file(), QSettings::IniFormat);
+        const QString desktop =
+            QStandardPaths::standardLocations(QStandardPaths::DesktopLocation).value(0);
+        QCOMPARE(s.get_autosaveInterval(), UiEnums::AutosaveInterval::Every_5_mins);
+        QCOMPARE(s.get_useSoftDecoder(), false);
+        QCOMPARE(s.get_useHardwareEncoder(), true);
+        QCOMPARE(s.get_exportDirPath(), desktop);
+        QCOMPARE(s.get_importProjectFilePath(), desktop);
+        QCOMPARE(s.get_importProjectDirPath(), desktop);
+        QCOMPARE(s.get_exportExtension(), QStringLiteral("mp4"));
+        QCOMPARE(s.get_aspectRatioV2(), 16.0 / 9.0);
+        QCOMPARE(s.get_defPhotoDurationMsec(), qint64(3000));
+        QCOMPARE(s.get_defCropPreset(), CropLogic::CropPreset::BlurredBars);
+        QCOMPARE(s.get_lastDocNumber(), 0);
+        QCOMPARE(s.get_lastOpenedDocUuid(), QString());
+        QCOMPARE(s.get_libraryIconSize(), UiEnums::LibraryIconSize::Large);
+        QCOMPARE(s.get_audioRenderDevice(), QStringLiteral("default"));
+        QCOMPARE(s.get_previewQuality(), UiEnums::PreviewQuality::Normal);
+        QCOMPARE(s.get_decoderEngine(), UiEnums::DecoderEngine::Dx9);
+    }
+
+    void setOnlyOnChange()
+    {
+        SettingsProvider s(file(), QSettings::IniFormat);
+        QSignalSpy spy(&s, &SettingsProvider::lastDocNumberChanged);
+        s.set_lastDocNumber(0); // absent from the file: written even though it is the default
+        QCOMPARE(spy.count(), 1);
+        QVERIFY(s.contains("lastDocNumber"));
+        s.set_lastDocNumber(0);
+        QCOMPARE(spy.count(), 1);
+        s.set_lastDocNumber(4);
+        QCOMPARE(spy.count(), 2);
+        QCOMPARE(spy.last().at(0).toInt(), 4);
+        s.setValue("lastDocNumber", "abc");
+        QCOMPARE(s.get_lastDocNumber(), 0);
+    }
+
+    void enumsSurviveRestart_data()
+    {
+        QTest::addColumn<int>("quality");
+        QTest::addColumn<int>("preset");
+        QTest::newRow("low") << int(UiEnums::PreviewQuality::Low)
+                             << int(CropLogic::CropPreset::RemoveBlackBars);
+        QTest::newRow("lowest") << int(UiEnums::PreviewQuality::Lowest)
+                                << int(CropLogic::CropPreset::BlackBars);
+    }
+    void enumsSurviveRestart()
+    {
+        QFETCH(int, quality);
+        QFETCH(int, preset);
+        {
+            SettingsProvider s(file(), QSettings::IniFormat);
+            s.set_previewQuality(UiEnums::PreviewQuality(quality));
+            s.set_defCropPreset(CropLogic::CropPreset(preset));
+            s.set_autosaveInterval(UiEnums::AutosaveInterval::Every_20_mins);
+        }
+        SettingsProvider s(file(), QSettings::IniFormat);
+        QCOMPARE(int(s.get_previewQuality()), quality);
+        QCOMPARE(int(s.get_defCropPreset()), preset);
+        QCOMPARE(s.get_autosaveInterval(), UiEnums::AutosaveInterval::Every_20_mins);
+    }
+
+    void firstReadEmitsNothingAndInstance()
+    {
+        QVERIFY(!SettingsProvider::instance());
+        auto *s = new SettingsProvider(file(), QSettings::IniFormat, qApp);
+        QCOMPARE(SettingsProvider::instance(), s);
+        QVERIFY(!s->signalsBlocked());
+        delete s;
+        QVERIFY(!SettingsProvider::instance());
+    }
+
+private:
+    QTemporaryDir m_dir;
+};
+
+VVE_DOCUMENT_TEST_MAIN(TestSettingsProvider)
+#include "tst_settingsprovider.moc"
