@@ -76,15 +76,16 @@ struct ElasticZoomProgram
     static constexpr int kConstantBytes = 16;
 
     explicit ElasticZoomProgram(const gfx::ProgramInputs &in)
-        : a(in.t0), b(in.t1), c(in.block<ProgressParams>())
+        : a(in.t0), b(in.t1), c(in.block<ProgressParams>()), lens(c.dummy)
     {}
     float4 operator()(float u, float v) const
     {
-        const float2 p = lensPoint(u, v, c.dummy);
+        const float2 p = lens.point(u, v);
         return c.progress > 0.3f ? b.sample(p.x, p.y) : a.sample(p.x, p.y);
     }
     gfx::Sampler a, b;
     ProgressParams c;
+    Lens lens;
 };
 
 struct WarpSimpleProgram

@@ -121,26 +121,36 @@ struct HueShiftProgram
 
 // The lens warp shared by Fish-Eye, Anti Fish-Eye and Elastic Zoom: z > 0 pinches, z < 0
 // bulges. The centre itself (r = 0) stays where it is, the limit of both formulas.
-inline float2 lensPoint(float u, float v, float z)
+struct Lens
 {
-    const float dx = u - 0.5f, dy = v - 0.5f;
-    const float r = std::sqrt(dx * dx + dy * dy);
-    if (r == 0.0f)
-        return {u, v};
-    const float nx = dx / r, ny = dy / r;
-    const float k = z * 1.41421356f;
-    if (z > 0.0000707107f) {
-        const float big = 0.707107f;
-        const float f = big * std::tan(r * k) / std::tan(big * k);
+    explicit Lens(float z) : k(z * 1.41421356f)
+    {
+        if (z > 0.0000707107f) {
+            kind = 1;
+            big = 0.707107f;
+            denominator = std::tan(big * k);
+        } else if (z < -0.0000707107f) {
+            kind = -1;
+            big = 0.5f;
+            denominator = std::atan(-10.0f * k * big);
+        }
+    }
+    float2 point(float u, float v) const
+    {
+        if (kind == 0)
+            return {u, v};
+        const float dx = u - 0.5f, dy = v - 0.5f;
+        const float r = std::sqrt(dx * dx + dy * dy);
+        if (r == 0.0f)
+            return {u, v};
+        const float nx = dx / r, ny = dy / r;
+        const float f = kind > 0 ? big * std::tan(r * k) / denominator
+                                 : big * std::atan(-10.0f * k * r) / denominator;
         return {0.5f + nx * f, 0.5f + ny * f};
     }
-    if (z < -0.0000707107f) {
-        const float big = 0.5f;
-        const float f = big * std::atan(-10.0f * k * r) / std::atan(-10.0f * k * big);
-        return {0.5f + nx * f, 0.5f + ny * f};
-    }
-    return {u, v};
-}
+    float k = 0.f, big = 0.f, denominator = 1.f;
+    int kind = 0;
+};
 
 // The fish-eye reads one float, the legacy parameter `amount`.
 struct FishEyeProgram
@@ -150,17 +160,16 @@ struct FishEyeProgram
     static constexpr int kSamplerSlot = 0;
     static constexpr int kConstantBytes = 16;
 
-    explicit FishEyeProgram(const gfx::ProgramInputs &in) : a(in.t0)
-    {
-        amount = in.block<FishEyeParams>().amount;
-    }
+    explicit FishEyeProgram(const gfx::ProgramInputs &in)
+        : a(in.t0), lens(in.block<FishEyeParams>().amount)
+    {}
     float4 operator()(float u, float v) const
     {
-        const float2 p = lensPoint(u, v, amount);
+        const float2 p = lens.point(u, v);
         return a.sample(p.x, p.y);
     }
     gfx::Sampler a;
-    float amount = 0.f;
+    Lens lens;
 };
 
 struct ColorEffectProgram
