@@ -1,0 +1,206 @@
+// Video reader against the ffmpeg program on a 1080p H.264 file made at set-up:
+//  - sequential decode to BGRA, frames per second of both (target ratio >= 0.8);
+//  - seek-to-frame latency at random positions (2-second GOPs) beside the floor any reader has,
+//    decoding from the key frame before the target (target median within 1.2x of it).
+#include "core/mfreadervideo.h"
+#include "platform/media/sourcereader.h"
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QFileInfo>
+#include <QProcess>
+#include <QRandomGenerator>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+#include <algorithm>
+#include <benchmark/benchmark.h>
+#include <cstdio>
+#include <memory>
+#include <vector>
+
+namespace {
+
+constexpr int kSeconds = 10;
+constexpr int kFps = 30;
+
+QString ffmpegProgram()
+{
+    const QByteArray env = qgetenv("VVE_FFMPEG");
+    if (!env.isEmpty())
+        return QString::fromLocal8Bit(env);
+    const QString found = QStandardPaths::findExecutable(QStringLiteral("ffmpeg"));
+    return found.isEmpty() ? QStringLiteral(VVE_BENCH_FFMPEG) : found;
+}
+
+bool runFfmpeg(const QStringList &args)
+{
+    QProcess p;
+    p.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    p.start(ffmpegProgram(), args);
+    return p.waitForFinished(-1) && p.exitStatus() == QProcess::NormalExit && p.exitCode() == 0;
+}
+
+// The 1080p file, made once per run in a temporary folder.
+struct Fixture
+{
+    QTemporaryDir dir;
+    QString path;
+    bool ok = false;
+
+    Fixture()
+    {
+        path = dir.filePath(QStringLiteral("bench_1080p.mp4"));
+        ok = dir.isValid() &&
+             runFfmpeg(
+                 {"-v",
+                  "error",
+                  "-y",
+                  "-f",
+                  "lavfi",
+                  "-i",
+                  QString("testsrc2=size=1920x1080:rate=%1:duration=%2").arg(kFps).arg(kSeconds),
+                  "-c:v",
+                  "libx264",
+                  "-preset",
+                  "veryfast",
+                  "-pix_fmt",
+                  "yuv420p",
+                  "-g",
+                  QString::number(2 * kFps),
+                  "-keyint_min",
+                  QString::number(2 * kFps),
+                  "-sc_threshold",
+                  "0",
+                  path});
+    }
+};
+
+Fixture &fixture()
+{
+    static Fixture f;
+    return f;
+}
+
+double median(std::vector<double> v)
+{
+    std::sort(v.begin(), v.end());
+    return v.empty() ? 0.0 : v[v.size() / 2];
+}
+
+void BM_SequentialDecodeBgra(benchmark::State &state)
+{
+    Fixture &f = fixture();
+    if (!f.ok) {
+        state.SkipWithError("cannot make the 1080p file with ffmpeg");
+        return;
+    }
+    double ours = 0, theirs = 0;
+    for (auto _ : state) {
+        // The ffmpeg program decoding the same file to BGRA into null.
+        QElapsedTimer t;
+        t.start();
+        if (!runFfmpeg({"-v", "error", "-threads", "0", "-i", f.path, "-pix_fmt", "bgra", "-f",
+                        "null", "-"})) {
+            state.SkipWithError("ffmpeg failed");
+            return;
+        }
+        theirs = kSeconds * kFps / (t.nsecsElapsed() / 1e9);
+
+        t.restart();
+        mfreadervideo reader;
+        if (plat::failed(reader.open(f.path, false, false, -1))) {
+            state.SkipWithError("reader failed");
+            return;
+        }
+        reader.seek(0);
+        int frames = 0;
+        for (;;) {
+            mfreadervideo::Sample s;
+            if (plat::failed(reader.readSample(&s)))
+                break;
+            if (s) {
+                benchmark::DoNotOptimize(s->image().constBits());
+                ++frames;
+            }
+        }
+        ours = frames / (t.nsecsElapsed() / 1e9);
+    }
+    state.counters["reader_fps"] = ours;
+    state.counters["ffmpeg_fps"] = theirs;
+    state.counters["ratio"] = theirs > 0 ? ours / theirs : 0;
+}
+BENCHMARK(BM_SequentialDecodeBgra)->Iterations(3)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// Random targets; each is fetched by a reader whose window is elsewhere, so it seeks.
+void BM_SeekToFrame(benchmark::State &state)
+{
+    Fixture &f = fixture();
+    if (!f.ok) {
+        state.SkipWithError("cannot make the 1080p file with ffmpeg");
+        return;
+    }
+    QRandomGenerator rng(1234);
+    std::vector<qint64> targets;
+    for (int i = 0; i < 24; ++i)
+        targets.push_back(qint64(rng.bounded(kSeconds * kFps - 1)) * 10000000 / kFps + 1000);
+
+    std::vector<double> latency, floorMs;
+    for (auto _ : state) {
+        mfreadervideo reader;
+        if (plat::failed(reader.open(f.path, false, false, -1))) {
+            state.SkipWithError("reader failed");
+            return;
+        }
+        plat::media::SourceReader raw;
+        raw.open(f.path);
+        raw.selectStream(raw.firstStream(plat::media::MediaKind::Video));
+        for (qint64 target : targets) {
+            // Away from the target first, so that the fetch has to seek.
+            mfreadervideo::Sample away;
+            reader.getVideoFrame3(target >= 50000000 ? 0 : 95000000, &away);
+            QElapsedTimer t;
+            t.start();
+            mfreadervideo::Sample s;
+            reader.getVideoFrame3(target, &s);
+            if (s)
+                benchmark::DoNotOptimize(s->image().constBits());
+            latency.push_back(t.nsecsElapsed() / 1e6);
+
+            // The floor: from the key frame before the target, decode up to the target frame
+            // and convert it.
+            t.restart();
+            raw.setPosition(target);
+            plat::media::VideoSamplePtr last;
+            for (;;) {
+                plat::media::VideoSamplePtr v;
+                quint32 flags = 0;
+                if (plat::failed(raw.readVideo(&v, &flags)) || !v)
+                    break;
+                if (v->time() > target)
+                    break;
+                last = v;
+                if (v->time() + v->duration() > target)
+                    break;
+            }
+            if (last)
+                benchmark::DoNotOptimize(last->image().constBits());
+            floorMs.push_back(t.nsecsElapsed() / 1e6);
+        }
+    }
+    const double m = median(latency), fl = median(floorMs);
+    state.counters["median_ms"] = m;
+    state.counters["floor_median_ms"] = fl;
+    state.counters["ratio"] = fl > 0 ? m / fl : 0;
+}
+BENCHMARK(BM_SeekToFrame)->Iterations(2)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    QCoreApplication app(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}
