@@ -259,6 +259,7 @@ private slots:
     void waterColorOfFlatIsOpaque();
     void waterColorKeepsEdges();
     void growAtZeroIsEmpty();
+    void lensCentreOfOddPicture();
     void samplerSlots();
     void sameBytesOnAnyThreadCount_data();
     void sameBytesOnAnyThreadCount();
@@ -792,6 +793,21 @@ void TestEffectPrograms::waterColorKeepsEdges()
     const QImage out = h.draw(kWater, edge, {}, {});
     for (int x = 316; x < 324; ++x)
         QCOMPARE(fxtest::pixel(out, x, 4).r, x < 320 ? 0 : 255);
+}
+
+void TestEffectPrograms::lensCentreOfOddPicture()
+{
+    // On a picture of odd size the middle pixel lies exactly on the lens centre (r = 0): it
+    // keeps its own colour instead of a direction of 0 / 0.
+    const QImage a = fxtest::ramp(63, 35);
+    const fxtest::Rgba centre = fxtest::pixel(a, 31, 17);
+    for (float amount : {0.8f, -0.1f}) {
+        const fxtest::Rgba p = fxtest::pixel(h.draw(kFishEye, a, {}, fishEye(amount)), 31, 17);
+        QVERIFY(p.r == centre.r && p.g == centre.g && p.b == centre.b && p.a == 255);
+    }
+    const fxtest::Rgba z = fxtest::pixel(
+        h.draw(kElasticZoom, a, fxtest::ramp2(63, 35), progressBlock(0.2f, -5)), 31, 17);
+    QVERIFY(z.r == centre.r && z.g == centre.g && z.a == 255);
 }
 
 void TestEffectPrograms::growAtZeroIsEmpty()
