@@ -778,8 +778,18 @@ void ProjectSerializer::serializeTimeline(Document *document, QJsonObject &timel
         QJsonArray clips;
         const QStringList clipUuids = clipsByTrack.value(track->uuid());
         for (const QString &clipUuid : clipUuids) {
-            if (const QSharedPointer<DocClip> clip = document->clip(clipUuid))
-                clips.append(writeTimelineClip(clip));
+            const QSharedPointer<DocClip> clip = document->clip(clipUuid);
+            if (!clip)
+                continue;
+            QJsonObject clipObject = writeTimelineClip(clip);
+            if (extras) {
+                const QJsonObject more = extras->clipMembers.value(clip->uuid());
+                for (auto m = more.constBegin(); m != more.constEnd(); ++m) {
+                    if (!clipObject.contains(m.key()))
+                        clipObject.insert(m.key(), m.value());
+                }
+            }
+            clips.append(clipObject);
         }
         if (extras) {
             for (const QJsonValue &bad : extras->badClips.value(track->uuid()))

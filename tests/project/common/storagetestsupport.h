@@ -25,9 +25,9 @@
     int main(int argc, char **argv)                                                                \
     {                                                                                              \
         QTemporaryDir home;                                                                        \
-        qputenv("XDG_DATA_HOME", QFile::encodeName(home.path() + "/data"));                       \
-        qputenv("XDG_CONFIG_HOME", QFile::encodeName(home.path() + "/config"));                   \
-        qputenv("XDG_CACHE_HOME", QFile::encodeName(home.path() + "/cache"));                     \
+        qputenv("XDG_DATA_HOME", QFile::encodeName(home.path() + "/data"));                        \
+        qputenv("XDG_CONFIG_HOME", QFile::encodeName(home.path() + "/config"));                    \
+        qputenv("XDG_CACHE_HOME", QFile::encodeName(home.path() + "/cache"));                      \
         Application app(argc, argv);                                                               \
         app.setApplicationVersion(QStringLiteral("9.8.7"));                                        \
         TestObject tc;                                                                             \
@@ -116,13 +116,15 @@ inline QStringList snapshot(Document *doc)
         << "title=" + doc->title()
         << "created=" + QString::number(doc->createdTime().toMSecsSinceEpoch())
         << "modified=" + QString::number(doc->modifiedTime().toMSecsSinceEpoch())
-        << "export=" + doc->lastExportedPath()
-        << "size=" + describe(doc->size())
+        << "export=" + doc->lastExportedPath() << "size=" + describe(doc->size())
         << "aspect=" + QString::number(doc->aspectRatio(), 'g', 17);
     const QMap<int, QString> indexes = doc->trackIndexMap();
     for (auto it = indexes.constBegin(); it != indexes.constEnd(); ++it) {
         DocTrack *t = doc->track(it.value());
-        out << QStringLiteral("track %1 %2 %3").arg(it.key()).arg(it.value()).arg(t ? t->type() : 0);
+        out << QStringLiteral("track %1 %2 %3")
+                   .arg(it.key())
+                   .arg(it.value())
+                   .arg(t ? t->type() : 0);
         if (t) {
             const QStringList props = describe(t->properties());
             for (const QString &p : props)

@@ -14,8 +14,7 @@ using StorageTest::sec;
 namespace {
 QString jsonText(const QJsonValue &v)
 {
-    return QString::fromUtf8(
-        QJsonDocument(QJsonArray{v}).toJson(QJsonDocument::Compact));
+    return QString::fromUtf8(QJsonDocument(QJsonArray{v}).toJson(QJsonDocument::Compact));
 }
 QJsonValue parse(const QByteArray &text)
 {
@@ -53,7 +52,8 @@ private slots:
                               << "[[\"10000000\",2]]";
         QTest::newRow("rectf") << QVariant(QRectF(0.5, 1, 2, 3))
                                << "[{\"Height\":3,\"Width\":2,\"X\":0.5,\"Y\":1}]";
-        QTest::newRow("size") << QVariant(QSize(1920, 1080)) << "[{\"Height\":1080,\"Width\":1920}]";
+        QTest::newRow("size") << QVariant(QSize(1920, 1080))
+                              << "[{\"Height\":1080,\"Width\":1920}]";
         QTest::newRow("point") << QVariant(QPoint(3, 4)) << "[{\"X\":3,\"Y\":4}]";
         QTest::newRow("pointf") << QVariant(QPointF(0.5, 4)) << "[{\"X\":0.5,\"Y\":4}]";
         QTest::newRow("color") << QVariant(QColor(255, 0, 0)) << "[{\"Solid\":\"#ff0000\"}]";
@@ -65,13 +65,13 @@ private slots:
             << QVariant::fromValue(ti)
             << "[{\"ClipUuid\":\"{lib}\",\"SiblingClipUuid\":\"{other}\",\"TransitionSize\":"
                "\"10000000\"}]";
-        QTest::newRow("rotateflip") << QVariant::fromValue(rf)
-                                    << "[{\"Angle\":90,\"FlipH\":true,\"FlipV\":false}]";
+        QTest::newRow("rotateflip")
+            << QVariant::fromValue(rf) << "[{\"Angle\":90,\"FlipH\":true,\"FlipV\":false}]";
         QTest::newRow("pip") << QVariant::fromValue(pip)
                              << "[{\"Angle\":0,\"Height\":0.5,\"ShapeType\":\"Circle\",\"Width\":"
                                 "0.5,\"X\":0.25,\"Y\":0}]";
-        QTest::newRow("position 6") << QVariant::fromValue(ClipProperties::RightCenter)
-                                    << "[\"RigthCenter\"]";
+        QTest::newRow("position 6")
+            << QVariant::fromValue(ClipProperties::RightCenter) << "[\"RigthCenter\"]";
         QTest::newRow("position out of range")
             << QVariant::fromValue(ClipProperties::PositionEnum(42)) << "[\"Center\"]";
         QTest::newRow("crop") << QVariant::fromValue(Enums::Crop) << "[\"Crop\"]";
@@ -94,33 +94,49 @@ private slots:
         QTest::addColumn<QString>("key");
         QTest::addColumn<QString>("json");
         QTest::addColumn<QVariant>("expected");
-        QTest::newRow("volume int") << "Volume" << "50" << QVariant(50);
-        QTest::newRow("volume fraction") << "Volume" << "50.5" << QVariant(0);
-        QTest::newRow("time string") << "ClipPos" << "\"50000000\"" << QVariant::fromValue(sec(5));
-        QTest::newRow("time as number") << "FadeIn" << "5000" << QVariant::fromValue(Time(0));
-        QTest::newRow("malformed time") << "FadeOut" << "\"5x\"" << QVariant::fromValue(Time(0));
-        QTest::newRow("string") << "Html" << "\"<b>x</b>\"" << QVariant(QString("<b>x</b>"));
-        QTest::newRow("non-string") << "AudioEffect" << "3" << QVariant(QString());
-        QTest::newRow("bool") << "Reverse" << "true" << QVariant(true);
-        QTest::newRow("double") << "Speed" << "1.5" << QVariant(1.5);
-        QTest::newRow("list") << "VideoEffects" << "[\"a\",2]" << QVariant(QStringList{"a", ""});
-        QTest::newRow("position typo name") << "TextPosition" << "\"RigthCenter\""
-                                            << QVariant::fromValue(ClipProperties::RightCenter);
+        QTest::newRow("volume int") << "Volume"
+                                    << "50" << QVariant(50);
+        QTest::newRow("volume fraction") << "Volume"
+                                         << "50.5" << QVariant(0);
+        QTest::newRow("time string") << "ClipPos"
+                                     << "\"50000000\"" << QVariant::fromValue(sec(5));
+        QTest::newRow("time as number") << "FadeIn"
+                                        << "5000" << QVariant::fromValue(Time(0));
+        QTest::newRow("malformed time") << "FadeOut"
+                                        << "\"5x\"" << QVariant::fromValue(Time(0));
+        QTest::newRow("string") << "Html"
+                                << "\"<b>x</b>\"" << QVariant(QString("<b>x</b>"));
+        QTest::newRow("non-string") << "AudioEffect"
+                                    << "3" << QVariant(QString());
+        QTest::newRow("bool") << "Reverse"
+                              << "true" << QVariant(true);
+        QTest::newRow("double") << "Speed"
+                                << "1.5" << QVariant(1.5);
+        QTest::newRow("list") << "VideoEffects"
+                              << "[\"a\",2]" << QVariant(QStringList{"a", ""});
+        QTest::newRow("position typo name")
+            << "TextPosition"
+            << "\"RigthCenter\"" << QVariant::fromValue(ClipProperties::RightCenter);
         QTest::newRow("position enumerator name")
-            << "TextPosition" << "\"RightCenter\"" << QVariant::fromValue(ClipProperties::Center);
-        QTest::newRow("scale crop") << "FrameScaleStrategy" << "\"Crop\""
-                                    << QVariant::fromValue(Enums::Crop);
-        QTest::newRow("scale other") << "FrameScaleStrategy" << "\"crop\""
-                                     << QVariant::fromValue(Enums::Fit);
-        QTest::newRow("rect") << "CropRect" << "{\"X\":1,\"Width\":2}"
-                              << QVariant(QRectF(1, 0, 2, 0));
-        QTest::newRow("text colour no solid") << "TextColor" << "{}" << QVariant(QColor(Qt::black));
+            << "TextPosition"
+            << "\"RightCenter\"" << QVariant::fromValue(ClipProperties::Center);
+        QTest::newRow("scale crop") << "FrameScaleStrategy"
+                                    << "\"Crop\"" << QVariant::fromValue(Enums::Crop);
+        QTest::newRow("scale other") << "FrameScaleStrategy"
+                                     << "\"crop\"" << QVariant::fromValue(Enums::Fit);
+        QTest::newRow("rect") << "CropRect"
+                              << "{\"X\":1,\"Width\":2}" << QVariant(QRectF(1, 0, 2, 0));
+        QTest::newRow("text colour no solid") << "TextColor"
+                                              << "{}" << QVariant(QColor(Qt::black));
         QTest::newRow("text colour alpha")
-            << "TextColor" << "{\"Solid\":\"#80ff0000\"}" << QVariant(QColor(255, 0, 0, 128));
-        QTest::newRow("text duration number") << "TextDuration" << "30000000"
-                                              << QVariant(qlonglong(30000000));
-        QTest::newRow("unknown") << "Muted" << "true" << QVariant();
-        QTest::newRow("helper") << "SplitHelper" << "1" << QVariant();
+            << "TextColor"
+            << "{\"Solid\":\"#80ff0000\"}" << QVariant(QColor(255, 0, 0, 128));
+        QTest::newRow("text duration number") << "TextDuration"
+                                              << "30000000" << QVariant(qlonglong(30000000));
+        QTest::newRow("unknown") << "Muted"
+                                 << "true" << QVariant();
+        QTest::newRow("helper") << "SplitHelper"
+                                << "1" << QVariant();
     }
     void clipFromJson()
     {
@@ -139,7 +155,8 @@ private slots:
 
     void structures()
     {
-        const auto rf = convert::clipPropertyFromJsonValue("RotateFlip", parse("{\"Angle\":180,\"FlipV\":true}"))
+        const auto rf = convert::clipPropertyFromJsonValue("RotateFlip",
+                                                           parse("{\"Angle\":180,\"FlipV\":true}"))
                             .value<ClipProperties::RotateFlipStruct>();
         QCOMPARE(rf.angle, 180);
         QVERIFY(rf.vFlip);
@@ -176,9 +193,10 @@ private slots:
         QCOMPARE(convert::mediaLibPropertyFromJsonValue("Duration", QJsonValue("10000000"))
                      .value<Time>(),
                  sec(1));
-        QCOMPARE(convert::mediaLibPropertyFromJsonValue("ImageSize", parse("{\"Width\":4,\"Height\":3}"))
-                     .toSize(),
-                 QSize(4, 3));
+        QCOMPARE(
+            convert::mediaLibPropertyFromJsonValue("ImageSize", parse("{\"Width\":4,\"Height\":3}"))
+                .toSize(),
+            QSize(4, 3));
         QCOMPARE(convert::mediaLibPropertyFromJsonValue("Rotation", QJsonValue(90)).toInt(), 90);
         QTest::ignoreMessage(QtWarningMsg, "property type not found: {\"a\":1}");
         const QVariant unknown =
@@ -200,12 +218,13 @@ private slots:
         QVERIFY(convert::brushToJson(QBrush(radial)).isEmpty());
 
         QBrush read;
-        convert::brushFromJson(parse("{\"Gradient\":[{\"Order\":2,\"Point\":1,\"Color\":\"#0000ff\"},"
-                                     "{\"Order\":0,\"Point\":0,\"Color\":\"#ff0000\"},"
-                                     "{\"Order\":1,\"Point\":0.5,\"Color\":\"#00ff00\"}],"
-                                     "\"X\":1,\"Y\":2,\"Width\":3}")
-                                   .toObject(),
-                               read);
+        convert::brushFromJson(
+            parse("{\"Gradient\":[{\"Order\":2,\"Point\":1,\"Color\":\"#0000ff\"},"
+                  "{\"Order\":0,\"Point\":0,\"Color\":\"#ff0000\"},"
+                  "{\"Order\":1,\"Point\":0.5,\"Color\":\"#00ff00\"}],"
+                  "\"X\":1,\"Y\":2,\"Width\":3}")
+                .toObject(),
+            read);
         QVERIFY(read.gradient());
         const auto *g = static_cast<const QLinearGradient *>(read.gradient());
         QCOMPARE(g->start(), QPointF(0.5, 0));
