@@ -80,7 +80,9 @@ Document::Document(Enums::DocType type, double aspectRatio, QObject *parent) : D
 Document::~Document()
 {
     qCDebug(lcDocument) << "Instance destroyed" << this;
-    // Commands release parked clips while they are deleted: empty the stack first.
+    // Commands release parked clips while they are deleted: empty the stack first, without
+    // announcing index changes of a document that is going away.
+    m_undoStack->blockSignals(true);
     m_undoStack->clear();
     const QList<QPointer<DocTrack>> tracks = m_tracks.values();
     m_tracks.clear();
@@ -172,7 +174,8 @@ void Document::loadTrack(Enums::TrackType type, const QString &trackUuid, int in
                          const QHash<QString, QVariant> &properties)
 {
     auto *track = new DocTrack(type, trackUuid);
-    track->setProperties(properties);
+    if (!properties.isEmpty())
+        track->setProperties(properties);
     DocTrack *old = nullptr;
     {
         QWriteLocker locker(&m_tracksLock);
@@ -504,10 +507,13 @@ void Document::restoreTrackIndexes(const QMap<int, QString> &indexes)
 
 void Document::setTrackProperty(const QString &trackUuid, const QString &key, const QVariant &value)
 {
-    DocTrack *t = track(trackUuid);
-    if (!t)
-        return;
-    t->setProperty(key, value);
+    {
+        QWriteLocker locker(&m_tracksLock);
+        DocTrack *t = m_tracks.value(trackUuid).data();
+        if (!t)
+            return;
+        t->setProperty(key, value);
+    }
     emit trackPropertyChanged(trackUuid, key, value);
 }
 

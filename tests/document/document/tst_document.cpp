@@ -363,6 +363,28 @@ private slots:
         QCOMPARE(doc->clipsOfTrack(main).size(), 200);
     }
 
+    void loadAsTheReaderDoes()
+    {
+        QScopedPointer<Document> doc(new Document);
+        SignalLog log(doc.data());
+        doc->loadTrack(Enums::AudioTrack, "{t}", 3, {{"Muted", true}});
+        doc->loadTrack(Enums::VideoTrack, "{v}", 0, {});
+        QSharedPointer<DocClip> clip(new DocClip(
+            Enums::AudioClip, QString(), DocTest::item(Enums::AudioClip, "{audio}", sec(4)), Time(),
+            Time(), "{c}", {{"ClipPos", QVariant::fromValue(sec(2))}}));
+        doc->loadClip(clip, "{t}");
+        QCOMPARE(log.entries,
+                 (QStringList{"trackAdded:{t}", "trackAdded:{v}", "clipAdded:{c} {t}"}));
+        QCOMPARE(doc->trackIndex("{t}"), 3);
+        QCOMPARE(doc->trackProperty("{t}", "Muted"), QVariant(true));
+        QCOMPARE(doc->trackProperty("{v}", "SubtrackMuted"), QVariant(false));
+        QCOMPARE(doc->clipTracks().value("{c}"), QStringLiteral("{t}"));
+        QCOMPARE(doc->clip("{c}")->trackUuid(), QStringLiteral("{t}"));
+        doc->updateDurations();
+        QCOMPARE(doc->totalDuration(), sec(6));
+        QCOMPARE(doc->graphicalDuration(), Time());
+    }
+
     void unload()
     {
         QScopedPointer<Document> doc(DocTest::newProject(nullptr));
