@@ -45,6 +45,10 @@
 #include "platform/gfx/gfxtypes.h"
 #include "platform/gfx/sampler.h"
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include <QHash>
 #include <QString>
 #include <QStringList>
@@ -53,6 +57,12 @@
 #include <memory>
 #include <type_traits>
 #include <vector>
+
+#if defined(__GNUC__)
+#define GFX_FLATTEN __attribute__((flatten))
+#else
+#define GFX_FLATTEN
+#endif
 
 namespace gfx {
 
@@ -104,15 +114,28 @@ struct RasterJob
 // The pixels [*x0, *x1) of row y that the quad covers; false when none.
 bool rowSpan(const RasterJob &job, int y, int *x0, int *x1);
 
-inline std::uint32_t packPixel(float4 c)
+// Saturate, scale to 255, round half up: UNORM8.
+GFX_INLINE std::uint32_t packPixel(float4 c)
 {
+#if defined(__SSE2__)
+    __m128 v = _mm_set_ps(c.w, c.x, c.y, c.z);                          // memory order b, g, r, a
+    v = _mm_min_ps(_mm_max_ps(v, _mm_setzero_ps()), _mm_set1_ps(1.0f)); // NaN → 0
+    v = _mm_add_ps(_mm_mul_ps(v, _mm_set1_ps(255.0f)), _mm_set1_ps(0.5f));
+    __m128i i = _mm_cvttps_epi32(v);
+    i = _mm_packs_epi32(i, i);
+    i = _mm_packus_epi16(i, i);
+    return std::uint32_t(_mm_cvtsi128_si32(i));
+#else
     const auto q = [](float v) { return std::uint32_t(saturate(v) * 255.0f + 0.5f); };
     return (q(c.w) << 24) | (q(c.x) << 16) | (q(c.y) << 8) | q(c.z);
+#endif
 }
 
 // Premultiplied over: out = src + dst * (1 - src.a).
-inline std::uint32_t blendPixel(float4 c, std::uint32_t dst)
+GFX_INLINE std::uint32_t blendPixel(float4 c, std::uint32_t dst)
 {
+    if (dst == 0u)
+        return packPixel(c); // dst * (1 - a) adds exact zeros
     const float k = k255;
     const float ia = 1.0f - c.w;
     const float4 d{float((dst >> 16) & 255u) / k, float((dst >> 8) & 255u) / k,
@@ -142,7 +165,8 @@ inline void runRow(const P &prog, const RasterJob &job, std::uint32_t *dst, doub
     }
 }
 
-template <class P> void runBand(const RasterJob &job, int y0, int y1)
+// flatten: the program's operator() and the sampler are inlined into the row loop.
+template <class P> GFX_FLATTEN void runBand(const RasterJob &job, int y0, int y1)
 {
     const P prog(job.inputs);
     for (int y = y0; y < y1; ++y) {

@@ -8,6 +8,12 @@
 #include <emmintrin.h>
 #endif
 
+#if defined(__GNUC__)
+#define GFX_INLINE inline __attribute__((always_inline))
+#else
+#define GFX_INLINE inline
+#endif
+
 namespace gfx {
 
 // How coordinates outside 0..1 are answered.
@@ -71,7 +77,9 @@ private:
             t = -4.0e6f;
         else if (t > 4.0e6f)
             t = 4.0e6f;
-        return int(std::floor(t * 256.0f + 0.5f));
+        const float s = t * 256.0f + 0.5f;
+        const int i = int(s); // truncation; corrected to the floor below
+        return float(i) > s ? i - 1 : i;
     }
 
     const std::uint32_t *m_pixels = nullptr;
@@ -85,7 +93,7 @@ namespace detail {
 constexpr float k255 = 255.0f;
 } // namespace detail
 
-inline float4 Sampler::load(int x, int y) const
+GFX_INLINE float4 Sampler::load(int x, int y) const
 {
     if (!m_pixels)
         return {};
@@ -95,7 +103,7 @@ inline float4 Sampler::load(int x, int y) const
             float(p >> 24) / k};
 }
 
-inline float4 Sampler::sample(float u, float v) const
+GFX_INLINE float4 Sampler::sample(float u, float v) const
 {
     if (!m_pixels)
         return {};
@@ -107,10 +115,22 @@ inline float4 Sampler::sample(float u, float v) const
     const int iy = ty >> 8;
     const float fx = float(tx & 255) * (1.0f / 256.0f);
     const float fy = float(ty & 255) * (1.0f / 256.0f);
-    const int x0 = address(ix, m_width), x1 = address(ix + 1, m_width);
-    const int y0 = address(iy, m_height), y1 = address(iy + 1, m_height);
-    const std::uint32_t p00 = texel(x0, y0), p10 = texel(x1, y0);
-    const std::uint32_t p01 = texel(x0, y1), p11 = texel(x1, y1);
+    std::uint32_t p00, p10, p01, p11;
+    if (unsigned(ix) < unsigned(m_width - 1) && unsigned(iy) < unsigned(m_height - 1)) {
+        // All four taps inside: no addressing needed.
+        const std::uint32_t *r0 = m_pixels + std::size_t(iy) * m_width + ix;
+        p00 = r0[0];
+        p10 = r0[1];
+        p01 = r0[m_width];
+        p11 = r0[m_width + 1];
+    } else {
+        const int x0 = address(ix, m_width), x1 = address(ix + 1, m_width);
+        const int y0 = address(iy, m_height), y1 = address(iy + 1, m_height);
+        p00 = texel(x0, y0);
+        p10 = texel(x1, y0);
+        p01 = texel(x0, y1);
+        p11 = texel(x1, y1);
+    }
 #if defined(__SSE2__)
     const __m128i zero = _mm_setzero_si128();
     auto unpack = [&](std::uint32_t p) {

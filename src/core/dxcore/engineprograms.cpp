@@ -82,7 +82,8 @@ struct ColorAdjust
     {
         if (!(c.w > 0.f))
             return {};
-        const float r0 = c.x / c.w, g0 = c.y / c.w, b0 = c.z / c.w;
+        const float k = c.w == 1.f ? 1.f : 1.f / c.w;
+        const float r0 = c.x * k, g0 = c.y * k, b0 = c.z * k;
         float r = a * r0 + b * g0 + cc * b0;
         float g = cc * r0 + a * g0 + b * b0;
         float bl = b * r0 + cc * g0 + a * b0;
