@@ -100,6 +100,8 @@ struct StorageImportData
 
 DocumentsStorage::DocumentsStorage(QObject *parent) : QObject(parent)
 {
+    qRegisterMetaType<DocumentsStorage::DocumentsList>("DocumentsStorage::DocumentsList");
+    qRegisterMetaType<DocumentsStorage::ExportDocumentMode>();
     QMutexLocker locker(&g_storageRootMutex);
     if (g_storageRootPath.isEmpty()) {
         g_storageRootPath = storageAppDataDir() + QStringLiteral("/documents_v3");

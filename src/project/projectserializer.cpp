@@ -278,10 +278,12 @@ Document *ProjectSerializer::readDocumentMetaFromJson(const QByteArray &json, QO
     return document;
 }
 
-bool ProjectSerializer::readDocumentFile(Document *document, const QString &path)
+bool ProjectSerializer::readDocumentFile(Document *document, const QString &filePath)
 {
     if (!document)
         return false;
+    // The caller may pass the document's own path, which the load clears on the way.
+    const QString path = filePath;
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
         return false;

@@ -1,0 +1,398 @@
+#include "../common/storagetestsupport.h"
+#include "project/documentsstorage.h"
+#include "project/projectserializer.h"
+#include "shared/fileutils.h"
+#include "vordesktopapp/vorapplication.h"
+
+#include <QJsonArray>
+#include <QSettings>
+#include <QSignalSpy>
+#include <QTest>
+#include <QUndoStack>
+#include <QUuid>
+
+using namespace StorageTest;
+
+namespace {
+
+QString appData()
+{
+    return VorApplication::appDataDir();
+}
+
+QSettings settings()
+{
+    return QSettings(VorApplication::appConfigDir() + "/vorvideoeditor.ini", QSettings::IniFormat);
+}
+
+// A project file of the current layout with the given meta values.
+void writeProject(const QString &folder, const QString &uuid, const QString &title,
+                  qint64 modifiedMs = 1600000000000)
+{
+    QJsonObject meta{{"DocType", "Simple"},
+                     {"Uuid", uuid},
+                     {"Title", title},
+                     {"CreatedTimestamp", QString::number(modifiedMs)},
+                     {"ModifiedTimestamp", QString::number(modifiedMs)}};
+    QVERIFY(writeJson(folder + "/document.json",
+                      QJsonObject{{"Meta", meta},
+                                  {"Library", QJsonObject{{"Clips", QJsonArray()}}},
+                                  {"Timeline", QJsonObject{{"Tracks", QJsonArray()}}}}));
+}
+
+QStringList titles(const DocumentsStorage::DocumentsList &docs)
+{
+    QStringList out;
+    for (Document *d : docs)
+        out << d->title();
+    return out;
+}
+
+QString newUuid()
+{
+    return QUuid::createUuid().toString();
+}
+
+} // namespace
+
+class TestDocumentsStorage : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void init()
+    {
+        Application::instance()->setCurrentDocument(nullptr);
+        for (const char *folder : {"documents_v3", "documents_v2", "documents", "previewcache"})
+            QVERIFY(FileUtils::removeFolder(appData() + "/" + folder));
+        QSettings s = settings();
+        s.clear();
+        s.sync();
+    }
+
+    void initTestCase() { qRegisterMetaType<Document *>(); }
+
+    void freshInstallation()
+    {
+        DocumentsStorage storage;
+        QCOMPARE(storage.rootFolderPath(), appData() + "/documents_v3");
+        QVERIFY(QFileInfo(storage.rootFolderPath()).isDir() ||
+                FileUtils::ensureFolder(storage.rootFolderPath()));
+        QSignalSpy changed(&storage, &DocumentsStorage::storageChanged);
+        storage.loadDocuments();
+        QCOMPARE(changed.count(), 1);
+        QVERIFY(changed.at(0).at(0).value<DocumentsStorage::DocumentsList>().isEmpty());
+
+        QSignalSpy added(&storage, &DocumentsStorage::documentAdded);
+        Document *doc = storage.createDocument(Enums::Simple);
+        QVERIFY(doc);
+        QCOMPARE(added.count(), 1);
+        QCOMPARE(doc->title(), QString("My project 1"));
+        QCOMPARE(settings().value("lastDocNumber").toInt(), 1);
+        QCOMPARE(doc->aspectRatio(), 16.0 / 9.0);
+        const QString file = storage.rootFolderPath() + "/" + doc->uuid() + "/document.json";
+        QCOMPARE(doc->filePath(), file);
+        const QJsonObject root = readJson(file);
+        QVERIFY(root.contains("Meta") && root.contains("Library") && root.contains("Timeline"));
+        QCOMPARE(storage.documentFilePath(doc), file);
+    }
+
+    void titlesIgnoreCase()
+    {
+        {
+            QSettings s = settings();
+            s.setValue("lastDocNumber", 2);
+            s.setValue("aspectRatioV2", 0.75);
+        }
+        writeProject(appData() + "/documents_v3/" + newUuid(), QString(), "x");
+        const QString uuid = newUuid();
+        writeProject(appData() + "/documents_v3/" + uuid, uuid, "my project 3");
+        DocumentsStorage storage;
+        QTest::ignoreMessage(QtWarningMsg, QRegularExpression("Load doc failed!.*"));
+        storage.loadDocuments();
+        QCOMPARE(storage.allDocuments().size(), 1);
+        Document *doc = storage.createDocument(Enums::Pro);
+        QCOMPARE(doc->title(), QString("My project 4"));
+        QCOMPARE(doc->aspectRatio(), 0.75);
+        QCOMPARE(doc->docType(), Enums::Pro);
+    }
+
+    void duplicateTitles()
+    {
+        DocumentsStorage storage;
+        Document *trip = storage.createDocument(Enums::Simple);
+        trip->setTitle("Trip");
+        QVERIFY(storage.saveDocument(trip));
+        QSignalSpy added(&storage, &DocumentsStorage::documentAdded);
+        Document *copy1 = storage.duplicateDocument(trip);
+        QVERIFY(copy1);
+        QCOMPARE(copy1->title(), QString("Trip - Copy"));
+        Document *copy2 = storage.duplicateDocument(trip);
+        QCOMPARE(copy2->title(), QString("Trip - Copy (2)"));
+        Document *copy3 = storage.duplicateDocument(copy1);
+        QCOMPARE(copy3->title(), QString("Trip - Copy - Copy"));
+        QCOMPARE(added.count(), 3);
+        QVERIFY(copy1->uuid() != trip->uuid());
+        QVERIFY(DocumentsStorage::isCanonicalUuid(copy1->uuid()));
+        QCOMPARE(copy1->filePath(),
+                 storage.rootFolderPath() + "/" + copy1->uuid() + "/document.json");
+        QVERIFY(!copy1->isLibraryLoaded());
+        QVERIFY(storage.loadDocumentContent(copy1));
+        QVERIFY(copy1->isTimelineLoaded());
+        QCOMPARE(copy1->filePath(),
+                 storage.rootFolderPath() + "/" + copy1->uuid() + "/document.json");
+        QCOMPARE(readJson(copy1->filePath()).value("Timeline"),
+                 readJson(trip->filePath()).value("Timeline"));
+
+        QTest::ignoreMessage(QtWarningMsg, "Trying to duplicate null doc");
+        QVERIFY(!storage.duplicateDocument(nullptr));
+        Document stranger;
+        QTest::ignoreMessage(QtWarningMsg, QRegularExpression("Doc not found! Source:.*"));
+        QVERIFY(!storage.duplicateDocument(&stranger));
+    }
+
+    void olderFoldersAndDuplicates()
+    {
+        const QString same = newUuid();
+        const QString older = newUuid();
+        writeProject(appData() + "/documents_v3/" + same, same, "root copy");
+        writeProject(appData() + "/documents_v2/" + same, same, "old copy");
+        writeProject(appData() + "/documents/" + older, older, "oldest");
+        writeProject(appData() + "/documents_v3/bad", newUuid(), "bad one");
+        writeProject(appData() + "/documents_v3/" + newUuid(), "../../escape", "hostile");
+        QDir().mkpath(appData() + "/documents_v3/empty-folder");
+        DocumentsStorage storage;
+        QTest::ignoreMessage(QtWarningMsg,
+                             QRegularExpression("Load doc failed!.*Invalid project uuid.*"));
+        storage.loadDocuments();
+        QStringList got = titles(storage.allDocuments());
+        got.sort();
+        QCOMPARE(got, QStringList({"oldest", "root copy"}));
+
+        // The first save of a project from an older folder moves it into the root.
+        Document *old = nullptr;
+        for (Document *d : storage.allDocuments())
+            if (d->title() == "oldest")
+                old = d;
+        QVERIFY(storage.loadDocumentContent(old));
+        QVERIFY(storage.saveDocument(old));
+        const QString moved = storage.rootFolderPath() + "/" + older + "/document.json";
+        QCOMPARE(old->filePath(), moved);
+        QVERIFY(QFileInfo::exists(appData() + "/documents/" + older + "/document.json"));
+        DocumentsStorage again;
+        again.loadDocuments();
+        int count = 0;
+        for (Document *d : again.allDocuments()) {
+            if (d->uuid() == older) {
+                ++count;
+                QCOMPARE(d->filePath(), moved);
+            }
+        }
+        QCOMPARE(count, 1);
+    }
+
+    void removeCurrentChoosesNextOlder()
+    {
+        const QString a = newUuid(), b = newUuid(), c = newUuid();
+        const qint64 ten = QDateTime(QDate(2024, 1, 1), QTime(10, 0), Qt::UTC).toMSecsSinceEpoch();
+        writeProject(appData() + "/documents_v3/" + a, a, "ten", ten);
+        writeProject(appData() + "/documents_v3/" + b, b, "eleven", ten + 3600000);
+        writeProject(appData() + "/documents_v3/" + c, c, "twelve", ten + 7200000);
+        QDir().mkpath(appData() + "/documents_v2/" + b);
+        QDir().mkpath(appData() + "/previewcache/" + b);
+        DocumentsStorage storage;
+        storage.loadDocuments();
+        QCOMPARE(titles(storage.documents(DocumentsStorage::ModifiedDescending)),
+                 QStringList({"twelve", "eleven", "ten"}));
+        QCOMPARE(titles(storage.documents(DocumentsStorage::CreatedAscending)),
+                 QStringList({"ten", "eleven", "twelve"}));
+        Document *eleven = storage.documents(DocumentsStorage::ModifiedDescending).at(1);
+        Application::instance()->setCurrentDocument(eleven);
+        bool checked = false;
+        const QMetaObject::Connection connection =
+            connect(&storage, &DocumentsStorage::documentAboutToBeRemoved, this, [&](Document *d) {
+                QCOMPARE(d, eleven);
+                QVERIFY(storage.allDocuments().contains(d));
+                QVERIFY(QFileInfo::exists(appData() + "/documents_v3/" + b));
+                checked = true;
+            });
+        storage.removeDocument(eleven);
+        disconnect(connection);
+        QVERIFY(checked);
+        QCOMPARE(Application::instance()->currentDocument()->title(), QString("ten"));
+        QVERIFY(!QFileInfo::exists(appData() + "/documents_v3/" + b));
+        QVERIFY(!QFileInfo::exists(appData() + "/documents_v2/" + b));
+        QVERIFY(!QFileInfo::exists(appData() + "/previewcache/" + b));
+        QCOMPARE(storage.allDocuments().size(), 2);
+
+        Document *tenDoc = Application::instance()->currentDocument();
+        storage.removeDocument(tenDoc);
+        QCOMPARE(Application::instance()->currentDocument()->title(), QString("twelve"));
+    }
+
+    void removeOnlyCreatesNew()
+    {
+        DocumentsStorage storage;
+        Document *only = storage.createDocument(Enums::Simple);
+        Application::instance()->setCurrentDocument(only);
+        storage.removeDocument(only);
+        Document *now = Application::instance()->currentDocument();
+        QVERIFY(now && now != only);
+        QCOMPARE(now->title(), QString("My project 2"));
+        QCOMPARE(storage.allDocuments(), DocumentsStorage::DocumentsList{now});
+    }
+
+    void removeNeverFollowsLinks()
+    {
+        QTemporaryDir outside;
+        QFile keep(outside.filePath("precious.txt"));
+        QVERIFY(keep.open(QIODevice::WriteOnly));
+        keep.write("keep me");
+        keep.close();
+
+        // A project whose folder holds a link to a folder elsewhere.
+        DocumentsStorage storage;
+        Document *doc = storage.createDocument(Enums::Simple);
+        const QString folder = storage.rootFolderPath() + "/" + doc->uuid();
+        QVERIFY(QFile::link(outside.path(), folder + "/linked"));
+        // An older copy that is itself a link to the outside folder.
+        QDir().mkpath(appData() + "/documents_v2");
+        QVERIFY(QFile::link(outside.path(), appData() + "/documents_v2/" + doc->uuid()));
+        storage.removeDocument(doc);
+        QVERIFY(!QFileInfo::exists(folder));
+        QVERIFY(!QFileInfo(appData() + "/documents_v2/" + doc->uuid()).isSymLink());
+        QVERIFY(QFileInfo::exists(outside.filePath("precious.txt")));
+    }
+
+    void paths()
+    {
+        DocumentsStorage storage;
+        Document *doc = storage.createDocument(Enums::Simple);
+        const QString folder = storage.rootFolderPath() + "/" + doc->uuid();
+        QCOMPARE(storage.imageCacheFolderPath(doc), folder + "/imagecache");
+        QVERIFY(QFileInfo(folder + "/imagecache").isDir());
+        QCOMPARE(storage.videoCacheFolderPath(doc), folder + "/videocache");
+        QCOMPARE(storage.previewCacheFolderPath(doc), folder + "/previewcache");
+        const QString common = appData() + "/previewcache/" + doc->uuid();
+        QCOMPARE(storage.getCommonPreviewCacheFolderPath(doc), common);
+        QVERIFY(!QFileInfo::exists(common));
+        QCOMPARE(storage.ensureCommonPreviewCacheFolder(doc), common);
+        QVERIFY(QFileInfo(common).isDir());
+        QVERIFY(storage.bytesAvailable(folder + "/document.json") > 0);
+
+        QTest::ignoreMessage(QtWarningMsg, "Trying to get doc file path for null doc");
+        QVERIFY(storage.documentFilePath(nullptr).isEmpty());
+        QTest::ignoreMessage(QtWarningMsg, "Trying to get imagecache file path for null doc");
+        QVERIFY(storage.imageCacheFolderPath(nullptr).isEmpty());
+        QTest::ignoreMessage(QtWarningMsg, "Trying to get preview file path for null doc");
+        QVERIFY(storage.getCommonPreviewCacheFolderPath(nullptr).isEmpty());
+
+        // A uuid that is not canonical never becomes a path.
+        Document hostile;
+        hostile.setUuid("../../../etc");
+        QVERIFY(storage.documentFolderPath(&hostile).isEmpty());
+        QVERIFY(storage.getCommonPreviewCacheFolderPath(&hostile).isEmpty());
+        QTest::ignoreMessage(QtWarningMsg, QRegularExpression("Save doc failed!.*"));
+        QVERIFY(!storage.saveDocument(&hostile));
+    }
+
+    void canonicalUuids_data()
+    {
+        QTest::addColumn<QString>("uuid");
+        QTest::addColumn<bool>("ok");
+        QTest::newRow("braced") << "{6f1a3c2e-1111-4222-8333-944455556666}" << true;
+        QTest::newRow("upper case") << "{6F1A3C2E-1111-4222-8333-944455556666}" << false;
+        QTest::newRow("no braces") << "6f1a3c2e-1111-4222-8333-944455556666" << false;
+        QTest::newRow("null uuid") << "{00000000-0000-0000-0000-000000000000}" << false;
+        QTest::newRow("dots") << ".." << false;
+        QTest::newRow("suffix") << "{6f1a3c2e-1111-4222-8333-944455556666}/x" << false;
+        QTest::newRow("empty") << "" << false;
+    }
+    void canonicalUuids()
+    {
+        QFETCH(QString, uuid);
+        QFETCH(bool, ok);
+        QCOMPARE(DocumentsStorage::isCanonicalUuid(uuid), ok);
+    }
+
+    void saveFailureIsReportedAndKeepsMarks()
+    {
+        DocumentsStorage storage;
+        Document *doc = storage.createDocument(Enums::Simple);
+        const QString folder = storage.rootFolderPath() + "/" + doc->uuid();
+        QVERIFY(FileUtils::removeFolder(folder));
+        QFile blocker(folder);
+        QVERIFY(blocker.open(QIODevice::WriteOnly));
+        blocker.close();
+        doc->setTitle("Changed");
+        QVERIFY(doc->isModified());
+        QTest::ignoreMessage(QtWarningMsg, QRegularExpression("Save doc failed!.*"));
+        QVERIFY(!storage.saveDocument(doc));
+        QVERIFY(doc->isModified());
+        QFile::remove(folder);
+        QVERIFY(storage.saveDocument(doc));
+        QVERIFY(!doc->isModified());
+    }
+
+    void saveMetaOnly()
+    {
+        DocumentsStorage storage;
+        Document *doc = storage.createDocument(Enums::Simple);
+        const QString file = doc->filePath();
+        const QJsonObject before = readJson(file);
+        storage.unloadDocumentContent(doc);
+        QVERIFY(storage.saveDocumentMeta(doc));
+        doc->setTitle("Renamed");
+        QVERIFY(storage.saveDocumentMeta(doc));
+        const QJsonObject after = readJson(file);
+        QCOMPARE(after.value("Meta").toObject().value("Title").toString(), QString("Renamed"));
+        QCOMPARE(after.value("Timeline"), before.value("Timeline"));
+    }
+
+    void loadAndUnload()
+    {
+        DocumentsStorage storage;
+        Document *doc = storage.createDocument(Enums::Simple);
+        storage.unloadDocumentContent(doc);
+        QVERIFY(!doc->isTimelineLoaded());
+        QVERIFY(storage.loadDocumentContent(doc));
+        QVERIFY(doc->isTimelineLoaded());
+        QCOMPARE(doc->trackUuidsByIndex().size(), 0); // empty tracks are not stored
+
+        QTest::ignoreMessage(QtWarningMsg, "Trying to load content for null doc");
+        QVERIFY(!storage.loadDocumentContent(nullptr));
+        QTest::ignoreMessage(QtWarningMsg, "Trying to unload contet for null doc");
+        storage.unloadDocumentContent(nullptr);
+        QTest::ignoreMessage(QtWarningMsg, "Trying to save null doc");
+        QVERIFY(!storage.saveDocument(nullptr));
+    }
+
+    void mediaSizes()
+    {
+        QTemporaryDir media;
+        const QString a = media.filePath("a.mp4");
+        const QString b = media.filePath("b.mp3");
+        for (const auto &[file, size] : {std::make_pair(a, 1000), std::make_pair(b, 234)}) {
+            QFile f(file);
+            QVERIFY(f.open(QIODevice::WriteOnly));
+            f.write(QByteArray(size, 'x'));
+        }
+        DocumentsStorage storage;
+        Document *doc = storage.createDocument(Enums::Simple);
+        Application::instance()->setCurrentDocument(doc);
+        doc->mediaLibraryModel()->mergeItems({mediaItem(Enums::VideoClip, "{a}", a, sec(3)),
+                                              mediaItem(Enums::AudioClip, "{b}", b, sec(3))});
+        doc->setLibraryChanged(true);
+        doc->addClip(Enums::VideoClip, doc->mainVideoTrack(true), "{a}", sec(0), sec(3));
+        QVERIFY(storage.saveDocument(doc));
+        Application::instance()->setCurrentDocument(nullptr);
+        storage.unloadDocumentContent(doc);
+        const auto sizes = storage.mediaFilesSizes(doc);
+        QCOMPARE(sizes.value(DocumentsStorage::Full), qint64(1234));
+        QCOMPARE(sizes.value(DocumentsStorage::UsedOnly), qint64(1000));
+        QVERIFY(!doc->isTimelineLoaded());
+    }
+};
+
+VVE_STORAGE_TEST_MAIN(TestDocumentsStorage)
+#include "tst_documentsstorage.moc"
