@@ -28,7 +28,8 @@ class Sampler
 public:
     Sampler() = default;
     Sampler(const std::uint32_t *pixels, int width, int height, AddressMode mode)
-        : m_pixels(pixels), m_width(width), m_height(height), m_mode(mode)
+        : m_pixels(pixels), m_width(width), m_height(height), m_fwidth(float(width)),
+          m_fheight(float(height)), m_mode(mode)
     {}
 
     bool bound() const { return m_pixels != nullptr; }
@@ -73,18 +74,22 @@ private:
     // Texel coordinate in 1/256 units, rounded to nearest; NaN and huge values are clamped.
     static int subTexel(float t)
     {
-        if (!(t > -4.0e6f))
-            t = -4.0e6f;
-        else if (t > 4.0e6f)
-            t = 4.0e6f;
-        const float s = t * 256.0f + 0.5f;
-        const int i = int(s); // truncation; corrected to the floor below
-        return float(i) > s ? i - 1 : i;
+#if defined(__SSE2__)
+        // Round to nearest (the default rounding mode); NaN and huge values are clamped.
+        const __m128 v = _mm_set_ss(t * 256.0f);
+        return _mm_cvtss_si32(_mm_min_ss(_mm_max_ss(v, _mm_set_ss(-1.0e9f)), _mm_set_ss(1.0e9f)));
+#else
+        float s = t * 256.0f;
+        s = s > -1.0e9f ? (s < 1.0e9f ? s : 1.0e9f) : -1.0e9f;
+        return int(std::nearbyint(s));
+#endif
     }
 
     const std::uint32_t *m_pixels = nullptr;
     int m_width = 0;
     int m_height = 0;
+    float m_fwidth = 0.f;
+    float m_fheight = 0.f;
     AddressMode m_mode = AddressMode::Clamp;
 };
 
@@ -109,8 +114,8 @@ GFX_INLINE float4 Sampler::sample(float u, float v) const
         return {};
     // Filter weights have 8 bits of sub-texel precision, as on graphics hardware: sampling a
     // hair away from a texel centre reads that texel exactly.
-    const int tx = subTexel(u * float(m_width) - 0.5f);
-    const int ty = subTexel(v * float(m_height) - 0.5f);
+    const int tx = subTexel(u * m_fwidth - 0.5f);
+    const int ty = subTexel(v * m_fheight - 0.5f);
     const int ix = tx >> 8;
     const int iy = ty >> 8;
     const float fx = float(tx & 255) * (1.0f / 256.0f);
