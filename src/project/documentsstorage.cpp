@@ -1,6 +1,7 @@
 #include "project/documentsstorage.h"
 
 #include "application.h"
+#include "document/docclip.h"
 #include "document/document.h"
 #include "project/packagemediacheck.h"
 #include "project/projectpackage.h"
@@ -626,8 +627,16 @@ void DocumentsStorage::exportDocument(Document *document, const QString &package
     };
     QVector<Entry> entries;
     qint64 total = 0;
+    // The used marks are brought up to date first: a stale mark would leave media out.
+    QSet<QString> used;
+    const QStringList clipUuids = document->clipUuids();
+    for (const QString &uuid : clipUuids) {
+        if (const QSharedPointer<DocClip> clip = document->clip(uuid))
+            used.insert(clip->libraryUuid());
+    }
     QVector<MediaLibraryItem> &items = document->mediaLibraryModel()->items();
     for (MediaLibraryItem &item : items) {
+        item.isUsed = used.contains(item.uuid);
         if (!storageIsPackagedMedia(item) || (mode == UsedOnly && !item.isUsed))
             continue;
         item.fileInfo.refresh();

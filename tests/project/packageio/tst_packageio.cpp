@@ -1,0 +1,445 @@
+#include "../../common/testfixtures.h"
+#include "../common/storagetestsupport.h"
+#include "project/documentsstorage.h"
+#include "project/packagemediacheck.h"
+#include "project/projectpackage.h"
+#include "project/storageui.h"
+#include "shared/fileutils.h"
+#include "vordesktopapp/vorapplication.h"
+
+#include <QCryptographicHash>
+#include <QJsonArray>
+#include <QTest>
+#include <QtEndian>
+
+using namespace StorageTest;
+
+namespace {
+
+class RecordingUi : public StorageUi
+{
+public:
+    bool isProgressCanceled() override { return canceled; }
+    int messageBox(const QString &text, const QString &, Icon icon,
+                   const QStringList &buttons) override
+    {
+        boxes.append(text);
+        icons.append(icon);
+        lastButtons = buttons;
+        return pressButton;
+    }
+    void openLinkInExplorer(const QString &path) override { opened = path; }
+    void setAutosaveSuspended(bool s) override { suspended.append(s); }
+
+    bool canceled = false;
+    int pressButton = 0;
+    QStringList boxes;
+    QList<int> icons;
+    QStringList lastButtons;
+    QString opened;
+    QList<bool> suspended;
+};
+
+QByteArray sha(const QString &path)
+{
+    QFile f(path);
+    if (!f.open(QIODevice::ReadOnly))
+        return QByteArray();
+    return QCryptographicHash::hash(f.readAll(), QCryptographicHash::Sha256);
+}
+
+// One package entry as the format lays it out, with a correct checksum unless told otherwise.
+QByteArray entryBytes(const QByteArray &name, qint64 size, const QByteArray &data = QByteArray())
+{
+    QByteArray header;
+    const auto put64 = [&header](qint64 v) {
+        char b[8];
+        qToLittleEndian<qint64>(v, b);
+        header.append(b, 8);
+    };
+    put64(size);
+    put64(0);
+    put64(0);
+    put64(0);
+    header.append(name);
+    header.append(char(0));
+    char x = 0;
+    for (char c : qAsConst(header))
+        x ^= c;
+    header.append(x);
+    QByteArray out;
+    char word[8];
+    qToLittleEndian<quint32>(quint32(header.size()), word);
+    qToLittleEndian<quint32>(0x55AA, word + 4);
+    out.append(word, 8);
+    out.append(header);
+    out.append(data);
+    return out;
+}
+
+QByteArray packageHeader()
+{
+    return QByteArray("QPK     ") + QByteArray(8, char(0));
+}
+
+QStringList entryNames(const QString &path)
+{
+    QStringList names;
+    ProjectPackage package;
+    if (!package.open(path, false))
+        return names;
+    do
+        names << package.entryName();
+    while (package.nextEntry());
+    return names;
+}
+
+bool writeFile(const QString &path, const QByteArray &bytes)
+{
+    QFile f(path);
+    return f.open(QIODevice::WriteOnly | QIODevice::Truncate) && f.write(bytes) == bytes.size();
+}
+
+QStringList withoutIdentity(QStringList lines)
+{
+    QStringList out;
+    for (const QString &l : qAsConst(lines)) {
+        if (l.startsWith("uuid=") || l.startsWith("modified=") || l.startsWith("item "))
+            continue;
+        out << l;
+    }
+    return out;
+}
+
+} // namespace
+
+class TestPackageIo : public QObject
+{
+    Q_OBJECT
+
+    QTemporaryDir m_dir;
+    RecordingUi m_ui;
+    QString m_video;
+    QString m_video2;
+
+    QString path(const QString &name) const { return m_dir.filePath(name); }
+
+    // A listed, saved project with two videos, one of them on the timeline.
+    Document *project(DocumentsStorage &storage, const QString &title)
+    {
+        Document *doc = storage.createDocument(Enums::Pro);
+        Application::instance()->setCurrentDocument(doc);
+        doc->setTitle(title);
+        doc->mediaLibraryModel()->mergeItems(
+            {mediaItem(Enums::VideoClip, "{11111111-0000-4000-8000-000000000001}", m_video, sec(2)),
+             mediaItem(Enums::VideoClip, "{11111111-0000-4000-8000-000000000002}", m_video2,
+                       sec(2))});
+        doc->setLibraryChanged(true);
+        const QString clip = doc->addClip(Enums::VideoClip, doc->mainVideoTrack(true),
+                                          "{11111111-0000-4000-8000-000000000001}", sec(0), sec(2));
+        doc->setClipPropertyUndoable(clip, "Volume", 61);
+        if (!storage.saveDocument(doc))
+            return nullptr;
+        return doc;
+    }
+
+    void reset(QString *mediaFolder = nullptr)
+    {
+        m_ui = RecordingUi();
+        Application::instance()->setCurrentDocument(nullptr);
+        for (const char *folder : {"documents_v3", "previewcache"})
+            FileUtils::removeFolder(VorApplication::appDataDir() + "/" + folder);
+        if (mediaFolder) {
+            static int counter = 0;
+            *mediaFolder = path("media") + QString::number(++counter);
+            QDir().mkpath(*mediaFolder);
+        }
+    }
+
+private slots:
+    void initTestCase()
+    {
+        QVERIFY(m_dir.isValid());
+        m_video = TestFixtures::path("clip_h264_aac.mp4");
+        QVERIFY(!m_video.isEmpty());
+        m_video2 = path("second.mp4");
+        QVERIFY(QFile::copy(m_video, m_video2));
+        StorageUi::setInstance(&m_ui);
+    }
+
+    void cleanupTestCase() { StorageUi::setInstance(nullptr); }
+
+    void exportUsedOnlyThenImport()
+    {
+        QString media;
+        reset(&media);
+        DocumentsStorage storage;
+        Document *doc = project(storage, "Holiday");
+        QVERIFY(doc);
+        const QString package = path("used.qpk");
+        m_ui.pressButton = 1;
+        storage.exportDocument(doc, package, DocumentsStorage::UsedOnly);
+        QCOMPARE(m_ui.boxes, QStringList{"Your project was successfully exported!"});
+        QCOMPARE(m_ui.icons, QList<int>{StorageUi::Question});
+        QCOMPARE(m_ui.lastButtons, QStringList({"OK", "Open folder"}));
+        QCOMPARE(m_ui.opened, package);
+        QCOMPARE(m_ui.suspended, QList<bool>({true, false}));
+        QCOMPARE(entryNames(package),
+                 QStringList({"document.json", "{11111111-0000-4000-8000-000000000001}"}));
+
+        m_ui.boxes.clear();
+        Document *imported = storage.importDocument(package, media);
+        QVERIFY(imported);
+        QVERIFY(m_ui.boxes.isEmpty());
+        QVERIFY(imported->uuid() != doc->uuid());
+        QVERIFY(DocumentsStorage::isCanonicalUuid(imported->uuid()));
+        QCOMPARE(imported->title(), QString("Holiday (1)"));
+        QVERIFY(storage.allDocuments().contains(imported));
+        QCOMPARE(imported->parent(), &storage);
+        QVERIFY(!imported->isTimelineLoaded());
+        QVERIFY(storage.loadDocumentContent(imported));
+        MediaLibraryModel *model = imported->mediaLibraryModel();
+        QVERIFY(!model->indexOfUuid("{11111111-0000-4000-8000-000000000002}").isValid());
+        const MediaLibraryItem item = model->itemByUuid("{11111111-0000-4000-8000-000000000001}");
+        QCOMPARE(item.fileInfo.absoluteFilePath(), media + "/00001 clip_h264_aac.mp4");
+        QCOMPARE(sha(item.fileInfo.absoluteFilePath()), sha(m_video));
+        const QStringList clips = imported->clipUuids();
+        QCOMPARE(clips.size(), 1);
+        QCOMPARE(imported->clipProperty(clips.first(), "Volume").toInt(), 61);
+    }
+
+    void fullRoundTripKeepsEverything()
+    {
+        QString media;
+        reset(&media);
+        DocumentsStorage storage;
+        Document *doc = project(storage, "Trip");
+        QVERIFY(doc);
+        const QStringList before = snapshot(doc);
+        const QString package = path("full.qpk");
+        storage.exportDocument(doc, package, DocumentsStorage::Full);
+        QCOMPARE(entryNames(package).size(), 3);
+        Document *imported = storage.importDocument(package, media);
+        QVERIFY(imported);
+        QCOMPARE(imported->title(), QString("Trip (1)"));
+        QVERIFY(storage.loadDocumentContent(imported));
+        QStringList after = snapshot(imported);
+        after.replaceInStrings("title=Trip (1)", "title=Trip");
+        QCOMPARE(withoutIdentity(after), withoutIdentity(before));
+        QStringList targets;
+        for (const MediaLibraryItem &it : imported->mediaLibraryModel()->items())
+            if (it.type == Enums::VideoClip)
+                targets << it.fileInfo.fileName();
+        targets.sort();
+        QCOMPARE(targets, QStringList({"00001 clip_h264_aac.mp4", "00002 second.mp4"}));
+    }
+
+    void titleClash_data()
+    {
+        QTest::addColumn<QStringList>("existing");
+        QTest::addColumn<QString>("expected");
+        QTest::newRow("two taken") << QStringList{"Holiday (1)"} << "Holiday (2)";
+        QTest::newRow("other case") << QStringList{} << "Holiday";
+    }
+    void titleClash()
+    {
+        QFETCH(QStringList, existing);
+        QFETCH(QString, expected);
+        QString media;
+        reset(&media);
+        DocumentsStorage storage;
+        Document *source = project(storage, "Holiday");
+        const QString package = path("clash.qpk");
+        storage.exportDocument(source, package, DocumentsStorage::UsedOnly);
+        if (existing.isEmpty())
+            source->setTitle("holiday");
+        for (const QString &t : existing)
+            storage.createDocument(Enums::Simple)->setTitle(t);
+        Document *imported = storage.importDocument(package, media);
+        QVERIFY(imported);
+        QCOMPARE(imported->title(), expected);
+    }
+
+    void importNeverOverwritesFiles()
+    {
+        QString media;
+        reset(&media);
+        DocumentsStorage storage;
+        Document *doc = project(storage, "Keep");
+        const QString package = path("keep.qpk");
+        storage.exportDocument(doc, package, DocumentsStorage::UsedOnly);
+        QVERIFY(writeFile(media + "/00001 clip_h264_aac.mp4", "user's own file"));
+        Document *imported = storage.importDocument(package, media);
+        QVERIFY(imported);
+        QFile own(media + "/00001 clip_h264_aac.mp4");
+        QVERIFY(own.open(QIODevice::ReadOnly));
+        QCOMPARE(own.readAll(), QByteArray("user's own file"));
+        QCOMPARE(sha(media + "/00002 clip_h264_aac.mp4"), sha(m_video));
+    }
+
+    void rejectedMediaIsMarked()
+    {
+        QString media;
+        reset(&media);
+        const QString fake = path("fake.mp4");
+        QVERIFY(writeFile(fake, "this is not a video at all"));
+        DocumentsStorage storage;
+        Document *doc = storage.createDocument(Enums::Pro);
+        Application::instance()->setCurrentDocument(doc);
+        doc->mediaLibraryModel()->mergeItems(
+            {mediaItem(Enums::VideoClip, "{22222222-0000-4000-8000-000000000001}", fake, sec(2))});
+        doc->setLibraryChanged(true);
+        QVERIFY(storage.saveDocument(doc));
+        const QString package = path("fake.qpk");
+        storage.exportDocument(doc, package, DocumentsStorage::Full);
+        m_ui.boxes.clear();
+        Document *imported = storage.importDocument(package, media);
+        QVERIFY(imported);
+        QCOMPARE(m_ui.boxes.size(), 1);
+        QCOMPARE(m_ui.boxes.first(),
+                 "Cant read these files:\n" + media + "/00001 fake.mp4 (Not supprted format)");
+        QVERIFY(storage.loadDocumentContent(imported));
+        const MediaLibraryItem item =
+            imported->mediaLibraryModel()->itemByUuid("{22222222-0000-4000-8000-000000000001}");
+        QCOMPARE(item.fileInfo.filePath(), media + "/00001 fake.mp4 [can't import]");
+    }
+
+    void hostilePackages_data()
+    {
+        QTest::addColumn<QByteArray>("bytes");
+        QTest::addColumn<bool>("sparseHugeProject");
+        const QByteArray json =
+            QJsonDocument(
+                QJsonObject{
+                    {"Meta", QJsonObject{{"DocType", "Pro"}, {"Uuid", "{x}"}}},
+                    {"Library",
+                     QJsonObject{{"Clips", QJsonArray{QJsonObject{{"Type", "VideoClip"},
+                                                                  {"Uuid", "{m}"},
+                                                                  {"FilePath", "/x/a.mp4"}}}}}}})
+                .toJson();
+        const QByteArray project = entryBytes("document.json", json.size(), json);
+        const QByteArray good = packageHeader() + project + entryBytes("{m}", 4, "abcd");
+        QTest::newRow("valid control") << good << false;
+        QTest::newRow("truncated last entry") << good.left(good.size() - 2) << false;
+        QTest::newRow("size beyond the file")
+            << packageHeader() + project + entryBytes("{m}", 1 << 30, "abcd") << false;
+        QTest::newRow("dot-dot name")
+            << packageHeader() + project + entryBytes("..", 4, "abcd") << false;
+        QTest::newRow("absolute name")
+            << packageHeader() + project + entryBytes("/etc/passwd", 4, "abcd") << false;
+        QTest::newRow("path name")
+            << packageHeader() + project + entryBytes("../../{m}", 4, "abcd") << false;
+        QByteArray flipped = good;
+        flipped[good.size() - 12] = char(flipped.at(good.size() - 12) ^ 0x10);
+        QTest::newRow("damaged header") << flipped << false;
+        QTest::newRow("not a project")
+            << packageHeader() + entryBytes("document.json", 3, "abc") + entryBytes("{m}", 1, "x")
+            << false;
+        QTest::newRow("wrong magic") << QByteArray("QPX     ") + good.mid(8) << false;
+        QTest::newRow("header only") << packageHeader() << false;
+        QTest::newRow("huge project file") << QByteArray() << true;
+    }
+    void hostilePackages()
+    {
+        QFETCH(QByteArray, bytes);
+        QFETCH(bool, sparseHugeProject);
+        QString media;
+        reset(&media);
+        const QString package = path("hostile.qpk");
+        if (sparseHugeProject) {
+            const qint64 huge = 300ll * 1024 * 1024;
+            QVERIFY(writeFile(package, packageHeader() + entryBytes("document.json", huge)));
+            QFile f(package);
+            QVERIFY(f.resize(f.size() + huge)); // sparse: takes no disk space
+        } else {
+            QVERIFY(writeFile(package, bytes));
+        }
+        DocumentsStorage storage;
+        const bool control = QString(QTest::currentDataTag()) == "valid control";
+        Document *imported = storage.importDocument(package, media);
+        if (control) {
+            QVERIFY(imported);
+            return;
+        }
+        QVERIFY(!imported);
+        QCOMPARE(m_ui.boxes,
+                 QStringList{"Can't import project file. File format invalid or damaged."});
+        QCOMPARE(m_ui.icons, QList<int>{StorageUi::Info});
+        QVERIFY(storage.allDocuments().isEmpty());
+        QVERIFY(!QFileInfo::exists(media));
+        QVERIFY(QDir(storage.rootFolderPath())
+                    .entryList(QDir::AllEntries | QDir::NoDotAndDotDot)
+                    .isEmpty());
+    }
+
+    void cancelledImportShowsNoBox()
+    {
+        QString media;
+        reset(&media);
+        DocumentsStorage storage;
+        Document *doc = project(storage, "Cancel");
+        const QString package = path("cancel.qpk");
+        storage.exportDocument(doc, package, DocumentsStorage::Full);
+        m_ui.boxes.clear();
+        m_ui.canceled = true;
+        QVERIFY(!storage.importDocument(package, media));
+        QVERIFY(m_ui.boxes.isEmpty());
+        QVERIFY(!QFileInfo::exists(media));
+        QCOMPARE(storage.allDocuments().size(), 1);
+    }
+
+    void exportFailures()
+    {
+        reset();
+        DocumentsStorage storage;
+        Document *doc = project(storage, "Fail");
+        Application::instance()->setCurrentDocument(nullptr);
+        storage.unloadDocumentContent(doc);
+        const QString package = path("no/such/folder/out.qpk");
+        storage.exportDocument(doc, package, DocumentsStorage::Full);
+        QCOMPARE(m_ui.boxes,
+                 QStringList{"Can't write project export file. Check available space on storage."});
+        QVERIFY(!QFileInfo::exists(package));
+        // A project that is not current is loaded for the export and unloaded afterwards.
+        QVERIFY(!doc->isTimelineLoaded());
+        QVERIFY(m_ui.suspended.isEmpty());
+
+        // A project that has no file exports nothing and says nothing.
+        m_ui.boxes.clear();
+        Document unsaved(Enums::Simple, 1.0);
+        unsaved.setUuid(QUuid::createUuid().toString());
+        storage.exportDocument(&unsaved, path("nothing.qpk"), DocumentsStorage::Full);
+        QVERIFY(m_ui.boxes.isEmpty());
+        QVERIFY(!QFileInfo::exists(path("nothing.qpk")));
+    }
+
+    void mediaCheck_data()
+    {
+        QTest::addColumn<QString>("fixture");
+        QTest::addColumn<bool>("accepted");
+        QTest::addColumn<int>("type");
+        QTest::newRow("video") << "clip_h264_aac.mp4" << true << int(Enums::VideoClip);
+        QTest::newRow("audio") << "tone_stereo.mp3" << true << int(Enums::AudioClip);
+        QTest::newRow("photo") << "photo.png" << true << int(Enums::PhotoClip);
+    }
+    void mediaCheck()
+    {
+        QFETCH(QString, fixture);
+        QFETCH(bool, accepted);
+        QFETCH(int, type);
+        MediaLibraryItem item = MediaLibraryItem::create();
+        QString error, restriction;
+        QCOMPARE(checkPackagedMediaFile(TestFixtures::path(fixture), item, error, restriction),
+                 accepted);
+        QVERIFY(error.isEmpty());
+        QVERIFY(restriction.isEmpty());
+        QCOMPARE(int(item.type), type);
+        if (type != Enums::AudioClip)
+            QVERIFY(item.properties.value("ImageSize").toSize().isValid());
+        if (type != Enums::PhotoClip)
+            QVERIFY(item.properties.value("Duration").value<Time>() > Time(0));
+    }
+};
+
+VVE_STORAGE_TEST_MAIN(TestPackageIo)
+#include "tst_packageio.moc"
