@@ -7,6 +7,31 @@
 
 namespace mfhelper {
 
+plat::Result createD3D11Device(gfx::Ref<gfx::Device> *device, bool videoSupport, int *driverType,
+                               int *featureLevel)
+{
+    Q_UNUSED(videoSupport); // frames are carried by every device here
+    if (driverType)
+        *driverType = 0;
+    if (!device)
+        return plat::kPointer;
+    *device = gfx::Device::create();
+    if (!*device)
+        return plat::kFail;
+    if (driverType)
+        *driverType = kDriverTypeHardware;
+    if (featureLevel)
+        *featureLevel = kFeatureLevel11_1;
+    return plat::kOk;
+}
+
+QString adapterName(gfx::Device *device)
+{
+    if (!device)
+        return {};
+    return QStringLiteral("CPU renderer (%1 threads)").arg(device->threadCount());
+}
+
 plat::Result getFileInfo(const QString &path, quint32 *streamCount, qint32 *hasAudio,
                          qint32 *hasVideo, quint64 *duration)
 {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/common/result.h"
+#include "platform/gfx/device.h"
 #include "platform/media/mediatypes.h"
 
 #include <QHash>
@@ -11,6 +12,18 @@
 namespace mfhelper {
 
 enum class MediaType { Audio = 0, Video = 1 };
+
+// Driver type and feature level reported for the device: the CPU device stands where a hardware
+// device of feature level 11.1 would.
+constexpr int kDriverTypeHardware = 1;
+constexpr int kFeatureLevel11_1 = 0xb100;
+
+// A rendering device (the CPU device of the graphics layer, default thread count). The driver
+// type, when given, is set to 0 first.
+plat::Result createD3D11Device(gfx::Ref<gfx::Device> *device, bool videoSupport, int *driverType,
+                               int *featureLevel);
+// Description of the adapter behind the device; empty without one.
+QString adapterName(gfx::Device *device);
 
 // Stream count, audio and video presence (only set to 1, and only when hasVideo is given) and
 // the presentation duration in 100-ns ticks. Null out-parameters are not wanted.

@@ -113,6 +113,27 @@ private slots:
         QCOMPARE(mfhelper::queryDeviceManager(nullptr), plat::kInvalidArg);
     }
 
+    void renderingDevice()
+    {
+        gfx::Ref<gfx::Device> device;
+        int driver = -1, level = 0;
+        QCOMPARE(mfhelper::createD3D11Device(&device, true, &driver, &level), plat::kOk);
+        QVERIFY(device);
+        QCOMPARE(driver, mfhelper::kDriverTypeHardware);
+        QCOMPARE(level, mfhelper::kFeatureLevel11_1);
+        QVERIFY(mfhelper::adapterName(device.get()).startsWith("CPU renderer"));
+        QVERIFY(mfhelper::adapterName(nullptr).isEmpty());
+        QCOMPARE(mfhelper::createD3D11Device(nullptr, false, &driver, nullptr), plat::kPointer);
+        QCOMPARE(driver, 0);
+    }
+
+    void noAudioDeviceLayer()
+    {
+        QHash<QString, QString> devices{{"x", "y"}};
+        mfhelper::enumerateAudioRenderDevices(&devices);
+        QVERIFY(devices.isEmpty());
+    }
+
 private:
     QTemporaryDir m_tmp;
     QString m_twoAudio;
