@@ -37,6 +37,8 @@ private slots:
     void workTexturesAreHalfSize();
     void bandLimitsTheBlur();
     void nullTargetRefused();
+    void directPassesMatchProgramDraws_data();
+    void directPassesMatchProgramDraws();
     void builderDrawsThroughTheBlur();
     void tiltShiftBand();
     void tiltShiftSaturatesFlatPicture();
@@ -132,6 +134,47 @@ void TestBlurEffects::bandLimitsTheBlur()
     img = out.image();
     QVERIFY(std::abs(fxtest::pixel(img, 31, 2).r - 64) <= 1);
     QVERIFY(std::abs(fxtest::pixel(img, 31, 34).r - 117) <= 1);
+}
+
+void TestBlurEffects::directPassesMatchProgramDraws_data()
+{
+    QTest::addColumn<QSize>("size");
+    QTest::addColumn<float>("radius");
+    QTest::addColumn<int>("iterations");
+    QTest::addColumn<bool>("band");
+    QTest::newRow("64 x 36") << QSize(64, 36) << 1.0f << 2 << false;
+    QTest::newRow("odd size") << QSize(67, 39) << 1.0f << 2 << false;
+    QTest::newRow("other aspect") << QSize(101, 37) << 2.0f << 1 << false;
+    QTest::newRow("radius 2, band") << QSize(160, 90) << 2.0f << 2 << true;
+    QTest::newRow("three iterations") << QSize(96, 54) << 1.5f << 3 << false;
+}
+
+void TestBlurEffects::directPassesMatchProgramDraws()
+{
+    QFETCH(QSize, size);
+    QFETCH(float, radius);
+    QFETCH(int, iterations);
+    QFETCH(bool, band);
+    QImage src = fxtest::scene(size.width(), size.height());
+    for (int x = 0; x < size.width(); x += 3)
+        src.setPixel(x, size.height() / 2, qRgba(0, 0, 0, 0)); // some transparency too
+    const fxtest::Picture in = fx.texture(src);
+    const fxtest::Picture direct = fx.texture(size.width(), size.height());
+    const fxtest::Picture drawn = fx.texture(size.width(), size.height());
+    gfx::ShaderResourceView *inputs[1] = {in.srv.get()};
+    for (bool useDirect : {true, false}) {
+        gaussianBlur blur;
+        blur.setDirectPasses(useDirect);
+        blur.setRadius(radius);
+        blur.setIterations(iterations);
+        if (band)
+            blur.setBand(0.3f, 0.6f, true);
+        QCOMPARE(blur.apply(fx.engine.get(), inputs, 1, (useDirect ? direct : drawn).rtv.get(),
+                            true, QRectF()),
+                 plat::kOk);
+    }
+    QVERIFY2(fxtest::maxDifference(direct.image(), drawn.image()) <= 1,
+             qPrintable(QString::number(fxtest::maxDifference(direct.image(), drawn.image()))));
 }
 
 void TestBlurEffects::nullTargetRefused()

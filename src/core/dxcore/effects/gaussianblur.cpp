@@ -3,6 +3,7 @@
 #include "core/dxcore/dxengine.h"
 #include "core/dxcore/dxresourcemanager.h"
 #include "core/dxcore/dxtextureutils.h"
+#include "core/dxcore/effects/blurpasses.h"
 #include "core/dxcore/shadercatalogue.h"
 
 gaussianBlur::gaussianBlur()
@@ -53,21 +54,33 @@ plat::Result gaussianBlur::apply(dxengine *engine, gfx::ShaderResourceView **inp
     }
 
     gfx::ShaderResourceView *input = inputs ? inputs[0] : nullptr;
+    gfx::Device *device = engine->device();
+    const bool direct = m_directPasses && input && input->texture();
     m_samplerType = dxbaseengine::MirrorSampler;
     for (int i = 0; i < 2 * m_iterations; ++i) {
         const bool horizontal = i % 2 == 0;
         m_block.hstep = horizontal ? m_radius / float(w) : 0.0f;
         m_block.vstep = horizontal ? 0.0f : m_radius / float(h);
         dxio *out = m_work[i % 2];
-        hr = dxeffect::apply(engine, &input, 1, out->rtv(), true, QRectF());
-        if (plat::failed(hr))
-            return hr;
+        if (!direct || !blurpasses::separablePass(device, *input->texture(), *out->texture(),
+                                                  m_block, &m_scratch)) {
+            hr = dxeffect::apply(engine, &input, 1, out->rtv(), true, QRectF());
+            if (plat::failed(hr))
+                return hr;
+        }
         input = out->srv();
     }
 
+    // Same aspect ratio: the fit-inside draw is a plain stretch over the whole target.
+    dxio *last = m_work[1];
+    if (direct && qint64(last->width()) * desc.height == qint64(last->height()) * desc.width &&
+        target->texture()) {
+        blurpasses::upscale(device, *last->texture(), *target->texture(), &m_scratch);
+        return plat::kOk;
+    }
     m_upscale.setSamplerType(dxbaseengine::MirrorSampler);
     m_upscale.setFitInside(true);
-    return m_upscale.draw(engine, m_work[1]->srv(), target, true, QRect(), QRectF());
+    return m_upscale.draw(engine, last->srv(), target, true, QRect(), QRectF());
 }
 
 plat::Result gaussianBlur::drawForBuilder(dxengine *engine, gfx::ShaderResourceView *input,

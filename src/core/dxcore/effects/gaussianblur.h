@@ -5,6 +5,8 @@
 #include "core/dxcore/render.h"
 #include "core/dxcore/shaderlayouts.h"
 
+#include <vector>
+
 class dxresourcemanager;
 
 // A separable 9-tap blur computed at half resolution in 2 x iterations passes (horizontal,
@@ -33,6 +35,10 @@ public:
     // The half-size work textures (null before the first draw).
     dxio *workTexture(int i) const { return m_work[i]; }
 
+    // Passes computed row by row on the textures (default) or drawn with the blur program; the
+    // two agree to within one 8-bit level.
+    void setDirectPasses(bool direct) { m_directPasses = direct; }
+
     // The effect builder's blur case: a temporary blur of radius 1 with default settings.
     static plat::Result drawForBuilder(dxengine *engine, gfx::ShaderResourceView *input,
                                        gfx::RenderTargetView *target, bool clear,
@@ -45,4 +51,6 @@ private:
     BlurParams m_block{};
     int m_iterations = 2;
     float m_radius = 1.0f;
+    bool m_directPasses = true;
+    std::vector<float> m_scratch;
 };

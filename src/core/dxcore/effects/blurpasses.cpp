@@ -1,0 +1,246 @@
+#include "core/dxcore/effects/blurpasses.h"
+
+#include "platform/gfx/program.h"
+
+#include <cmath>
+#include <cstdint>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
+namespace blurpasses {
+namespace {
+
+constexpr float kWeights[9] = {0.0162162f, 0.0540541f, 0.121622f,  0.194595f, 0.227027f,
+                               0.194595f,  0.121622f,  0.0540541f, 0.0162162f};
+
+// Four channels (b, g, r, a as stored) in 0..255.
+#if defined(__SSE2__)
+struct V4
+{
+    __m128 v;
+    static V4 zero() { return {_mm_setzero_ps()}; }
+    static V4 load(const float *p) { return {_mm_loadu_ps(p)}; }
+    static V4 unpack(std::uint32_t p)
+    {
+        const __m128i z = _mm_setzero_si128();
+        const __m128i b = _mm_cvtsi32_si128(int(p));
+        return {_mm_cvtepi32_ps(_mm_unpacklo_epi16(_mm_unpacklo_epi8(b, z), z))};
+    }
+    void store(float *p) const { _mm_storeu_ps(p, v); }
+    V4 operator+(V4 o) const { return {_mm_add_ps(v, o.v)}; }
+    V4 operator-(V4 o) const { return {_mm_sub_ps(v, o.v)}; }
+    V4 operator*(float s) const { return {_mm_mul_ps(v, _mm_set1_ps(s))}; }
+};
+#else
+struct V4
+{
+    float v[4];
+    static V4 zero() { return {{0, 0, 0, 0}}; }
+    static V4 load(const float *p) { return {{p[0], p[1], p[2], p[3]}}; }
+    static V4 unpack(std::uint32_t p)
+    {
+        return {{float(p & 255u), float((p >> 8) & 255u), float((p >> 16) & 255u), float(p >> 24)}};
+    }
+    void store(float *p) const
+    {
+        for (int i = 0; i < 4; ++i)
+            p[i] = v[i];
+    }
+    V4 operator+(V4 o) const
+    {
+        return {{v[0] + o.v[0], v[1] + o.v[1], v[2] + o.v[2], v[3] + o.v[3]}};
+    }
+    V4 operator-(V4 o) const
+    {
+        return {{v[0] - o.v[0], v[1] - o.v[1], v[2] - o.v[2], v[3] - o.v[3]}};
+    }
+    V4 operator*(float s) const { return {{v[0] * s, v[1] * s, v[2] * s, v[3] * s}}; }
+};
+#endif
+
+inline std::uint32_t pack(V4 c, bool opaque)
+{
+    float f[4];
+    c.store(f);
+    const float k = 1.0f / 255.0f;
+    return gfx::detail::packPixel(
+        gfx::float4{f[2] * k, f[1] * k, f[0] * k, opaque ? 1.0f : f[3] * k});
+}
+
+int mirror(int i, int n)
+{
+    const int period = 2 * n;
+    i %= period;
+    if (i < 0)
+        i += period;
+    return i < n ? i : period - 1 - i;
+}
+
+// Bilinear taps along one axis: the two texels and the weight of the second.
+struct Tap
+{
+    int i0, i1;
+    float f;
+};
+
+Tap tapAt(float t, int n)
+{
+    const float tx = t * float(n) - 0.5f;
+    const float fl = std::floor(tx);
+    const int i = int(fl);
+    return {mirror(i, n), mirror(i + 1, n), tx - fl};
+}
+
+// A tap folded with its blur weight: w0 * texel i0 + w1 * texel i1.
+struct WeightedTap
+{
+    int i0, i1;
+    float w0, w1;
+};
+
+WeightedTap weighted(const Tap &t, float w)
+{
+    return {t.i0, t.i1, (1.0f - t.f) * w, t.f * w};
+}
+
+// Texture coordinate of the centre of pixel i of n, as the rasterizer computes it.
+float centre(int i, int n)
+{
+    return float((double(i) + 0.5) / double(n));
+}
+
+bool inBlur(const BlurParams &p, float v)
+{
+    const bool band = p.fromY <= v && v < p.toY;
+    return band != ((p.flags & 1u) != 0u);
+}
+
+inline V4 lerp(const float *a, const float *b, float f)
+{
+    const V4 x = V4::load(a);
+    return x + (V4::load(b) - x) * f;
+}
+
+// Horizontal pass: per output row the two source rows are mixed once into a line, then each
+// tap is two weighted entries of it.
+void horizontal(gfx::Device *device, const gfx::Texture &src, gfx::Texture &dst,
+                const BlurParams &p)
+{
+    const int sw = src.width(), sh = src.height(), dw = dst.width(), dh = dst.height();
+    std::vector<WeightedTap> taps(std::size_t(dw) * 9);
+    std::vector<Tap> plain(static_cast<std::size_t>(dw));
+    for (int x = 0; x < dw; ++x) {
+        const float u = centre(x, dw);
+        for (int k = -4; k <= 4; ++k)
+            taps[std::size_t(x) * 9 + std::size_t(k + 4)] =
+                weighted(tapAt(u + float(k) * p.hstep, sw), kWeights[k + 4]);
+        plain[std::size_t(x)] = tapAt(u, sw);
+    }
+    device->parallelRows(dh, [&](int y0, int y1) {
+        std::vector<float> line(std::size_t(sw) * 4);
+        for (int y = y0; y < y1; ++y) {
+            const float v = centre(y, dh);
+            const Tap row = tapAt(v, sh);
+            const std::uint32_t *r0 = src.row(row.i0), *r1 = src.row(row.i1);
+            for (int c = 0; c < sw; ++c) {
+                const V4 a = V4::unpack(r0[c]);
+                (a + (V4::unpack(r1[c]) - a) * row.f).store(&line[std::size_t(c) * 4]);
+            }
+            const float *l = line.data();
+            std::uint32_t *out = dst.row(y);
+            if (!inBlur(p, v)) {
+                for (int x = 0; x < dw; ++x) {
+                    const Tap &t = plain[std::size_t(x)];
+                    out[x] = pack(lerp(l + 4 * t.i0, l + 4 * t.i1, t.f), false);
+                }
+                continue;
+            }
+            for (int x = 0; x < dw; ++x) {
+                const WeightedTap *t = &taps[std::size_t(x) * 9];
+                V4 sum = V4::zero();
+                for (int k = 0; k < 9; ++k)
+                    sum = sum + V4::load(l + 4 * t[k].i0) * t[k].w0 +
+                          V4::load(l + 4 * t[k].i1) * t[k].w1;
+                out[x] = pack(sum, true);
+            }
+        }
+    });
+}
+
+// Vertical pass (and the stretch): the source is first resampled across into `cols` (one
+// column tap per output column), then each output pixel sums weighted entries down a column.
+void vertical(gfx::Device *device, const gfx::Texture &src, gfx::Texture &dst, const BlurParams &p,
+              bool neverBlur, std::vector<float> *scratch)
+{
+    const int sw = src.width(), sh = src.height(), dw = dst.width(), dh = dst.height();
+    std::vector<Tap> columns(static_cast<std::size_t>(dw));
+    for (int x = 0; x < dw; ++x)
+        columns[std::size_t(x)] = tapAt(centre(x, dw), sw);
+    std::vector<float> &cols = *scratch;
+    const std::size_t stride = std::size_t(dw) * 4;
+    cols.resize(std::size_t(sh) * stride);
+    device->parallelRows(sh, [&](int r0, int r1) {
+        for (int r = r0; r < r1; ++r) {
+            const std::uint32_t *in = src.row(r);
+            float *out = &cols[std::size_t(r) * stride];
+            for (int x = 0; x < dw; ++x) {
+                const Tap &t = columns[std::size_t(x)];
+                const V4 a = V4::unpack(in[t.i0]);
+                (a + (V4::unpack(in[t.i1]) - a) * t.f).store(out + 4 * x);
+            }
+        }
+    });
+    device->parallelRows(dh, [&](int y0, int y1) {
+        for (int y = y0; y < y1; ++y) {
+            const float v = centre(y, dh);
+            std::uint32_t *out = dst.row(y);
+            if (neverBlur || !inBlur(p, v)) {
+                const Tap t = tapAt(v, sh);
+                const float *a = &cols[std::size_t(t.i0) * stride];
+                const float *b = &cols[std::size_t(t.i1) * stride];
+                for (int x = 0; x < dw; ++x)
+                    out[x] = pack(lerp(a + 4 * x, b + 4 * x, t.f), false);
+                continue;
+            }
+            const float *rows0[9], *rows1[9];
+            float w0[9], w1[9];
+            for (int k = -4; k <= 4; ++k) {
+                const WeightedTap t = weighted(tapAt(v + float(k) * p.vstep, sh), kWeights[k + 4]);
+                rows0[k + 4] = &cols[std::size_t(t.i0) * stride];
+                rows1[k + 4] = &cols[std::size_t(t.i1) * stride];
+                w0[k + 4] = t.w0;
+                w1[k + 4] = t.w1;
+            }
+            for (int x = 0; x < dw; ++x) {
+                V4 sum = V4::zero();
+                for (int k = 0; k < 9; ++k)
+                    sum = sum + V4::load(rows0[k] + 4 * x) * w0[k] +
+                          V4::load(rows1[k] + 4 * x) * w1[k];
+                out[x] = pack(sum, true);
+            }
+        }
+    });
+}
+
+} // namespace
+
+bool separablePass(gfx::Device *device, const gfx::Texture &src, gfx::Texture &dst,
+                   const BlurParams &params, std::vector<float> *scratch)
+{
+    if (params.vstep == 0.0f)
+        horizontal(device, src, dst, params);
+    else if (params.hstep == 0.0f)
+        vertical(device, src, dst, params, false, scratch);
+    else
+        return false;
+    return true;
+}
+
+void upscale(gfx::Device *device, const gfx::Texture &src, gfx::Texture &dst,
+             std::vector<float> *scratch)
+{
+    vertical(device, src, dst, BlurParams{}, true, scratch);
+}
+
+} // namespace blurpasses
