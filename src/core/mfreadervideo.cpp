@@ -404,6 +404,11 @@ void mfreadervideo::signalEvent()
 
 void mfreadervideo::markSeekDone()
 {
+    // Only the newest position is completed and signalled.
+    if (m_pending.load() != kNoRequest) {
+        signalEvent();
+        return;
+    }
     m_seekDone = true;
     emit seekDone();
 }
