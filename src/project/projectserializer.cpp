@@ -757,9 +757,21 @@ void ProjectSerializer::serializeTimeline(Document *document, QJsonObject &timel
     QSet<QString> writtenTracks;
     QJsonArray tracks;
     int counter = 0;
+    // Tracks in index order, then those without an index (an older file's table may not name
+    // every track): their clips are kept and the track gets an index at the next load.
+    QStringList order;
     const QMap<int, QString> indexes = document->trackIndexMap();
-    for (auto it = indexes.constBegin(); it != indexes.constEnd(); ++it) {
-        DocTrack *track = document->track(it.value());
+    for (auto it = indexes.constBegin(); it != indexes.constEnd(); ++it)
+        order.append(it.value());
+    QStringList unindexed;
+    for (auto it = clipsByTrack.constBegin(); it != clipsByTrack.constEnd(); ++it) {
+        if (!order.contains(it.key()) && document->track(it.key()))
+            unindexed.append(it.key());
+    }
+    unindexed.sort();
+    order += unindexed;
+    for (const QString &trackUuid : qAsConst(order)) {
+        DocTrack *track = document->track(trackUuid);
         if (!track || writtenTracks.contains(track->uuid()))
             continue;
         QJsonObject object;

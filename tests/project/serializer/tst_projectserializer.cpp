@@ -550,6 +550,30 @@ private slots:
         QVERIFY(doc.isTimelineLoaded());
     }
 
+    void unindexedTrackKeepsItsClips()
+    {
+        Document doc;
+        doc.mediaLibraryModel()->mergeItems(
+            {mediaItem(Enums::VideoClip, "{v1}", m_videoFile, sec(5))});
+        const auto track = [](const QString &uuid, const QString &clip) {
+            return QJsonObject{{"Uuid", uuid},
+                               {"Type", "VideoTrack"},
+                               {"Properties", QJsonObject()},
+                               {"Clips", QJsonArray{clipObject("VideoClip", clip, "{v1}")}}};
+        };
+        ProjectSerializer s;
+        QVERIFY(s.deserializeTimeline(
+            &doc, QJsonObject{{"TrackIndexes", QJsonArray{QJsonObject{{"0", "A"}}}},
+                              {"Tracks", QJsonArray{track("A", "{a1}"), track("B", "{b1}")}}}));
+        QCOMPARE(doc.trackIndexMap().size(), 1);
+        QJsonObject timeline;
+        s.serializeTimeline(&doc, timeline);
+        const QJsonArray tracks = timeline.value("Tracks").toArray();
+        QCOMPARE(tracks.size(), 2);
+        QCOMPARE(tracks.at(1).toObject().value("Uuid").toString(), QString("B"));
+        QCOMPARE(tracks.at(1).toObject().value("Index").toInt(), 1);
+    }
+
     void sameDefaultIndexWarns()
     {
         const QJsonObject t{{"Type", "TextTrack"}, {"Properties", QJsonObject()}};
