@@ -64,17 +64,34 @@ struct RenderMapping
 // Hue rotation about the grey axis, contrast, brightness and saturation on straight colour.
 struct ColorAdjust
 {
+    // Hue rotation, contrast with brightness, and saturation are together one affine map of the
+    // colour: out = M · rgb + t, composed here once per draw in double precision.
     explicit ColorAdjust(const RenderParams &r)
     {
         const double h = double(r.hue) * 3.14159265358979323846 / 360.0;
-        const float s = float(std::sin(h) / std::sqrt(3.0));
-        const float c = float(std::cos(h));
-        a = 1.f - 4.f * s * s;
-        b = 2.f * (s * s - s * c);
-        cc = 2.f * (s * s + s * c);
-        contrast = r.contrast + 1.f;
-        brightness = r.brightness;
-        saturation = r.saturation;
+        const double s = std::sin(h) / std::sqrt(3.0), c = std::cos(h);
+        const double a = 1 - 4 * s * s, b = 2 * (s * s - s * c), cc = 2 * (s * s + s * c);
+        const double hueM[3][3] = {{a, b, cc}, {cc, a, b}, {b, cc, a}};
+        const double k = double(r.contrast) + 1.0;
+        const double off = 0.5 - 0.5 * k + double(r.brightness);
+        const double sat = r.saturation;
+        const double lum[3] = {0.2125, 0.7154, 0.0721};
+        // Saturation: x' = L + sat (x - L) = sat x + (1 - sat) L, L = lum · x.
+        double satM[3][3];
+        for (int i = 0; i < 3; ++i)
+            for (int j = 0; j < 3; ++j)
+                satM[i][j] = (i == j ? sat : 0.0) + (1 - sat) * lum[j];
+        for (int i = 0; i < 3; ++i) {
+            double rowOffset = 0;
+            for (int j = 0; j < 3; ++j) {
+                double v = 0;
+                for (int n = 0; n < 3; ++n)
+                    v += satM[i][n] * k * hueM[n][j];
+                m[i][j] = float(v);
+                rowOffset += satM[i][j] * off;
+            }
+            t[i] = float(rowOffset);
+        }
     }
     // Premultiplied in and out: the adjustment works on the straight colour so that transparent
     // pixels stay transparent and colour never exceeds alpha.
@@ -84,19 +101,13 @@ struct ColorAdjust
             return {};
         const float k = c.w == 1.f ? 1.f : 1.f / c.w;
         const float r0 = c.x * k, g0 = c.y * k, b0 = c.z * k;
-        float r = a * r0 + b * g0 + cc * b0;
-        float g = cc * r0 + a * g0 + b * b0;
-        float bl = b * r0 + cc * g0 + a * b0;
-        r = (r - 0.5f) * contrast + brightness + 0.5f;
-        g = (g - 0.5f) * contrast + brightness + 0.5f;
-        bl = (bl - 0.5f) * contrast + brightness + 0.5f;
-        const float l = 0.2125f * r + 0.7154f * g + 0.0721f * bl;
-        r = l + saturation * (r - l);
-        g = l + saturation * (g - l);
-        bl = l + saturation * (bl - l);
-        return {gfx::saturate(r) * c.w, gfx::saturate(g) * c.w, gfx::saturate(bl) * c.w, c.w};
+        const float r = m[0][0] * r0 + m[0][1] * g0 + m[0][2] * b0 + t[0];
+        const float g = m[1][0] * r0 + m[1][1] * g0 + m[1][2] * b0 + t[1];
+        const float b = m[2][0] * r0 + m[2][1] * g0 + m[2][2] * b0 + t[2];
+        return {gfx::saturate(r) * c.w, gfx::saturate(g) * c.w, gfx::saturate(b) * c.w, c.w};
     }
-    float a, b, cc, contrast, brightness, saturation;
+    float m[3][3];
+    float t[3];
 };
 
 struct RenderTransformProgram

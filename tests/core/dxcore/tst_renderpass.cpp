@@ -295,6 +295,18 @@ private slots:
         QCOMPARE(s.dst.at(1, 1), result);
     }
 
+    void hueRotation()
+    {
+        // 180 degrees: A = -1/3, B = C = 2/3, so red becomes (0, 2/3, 2/3).
+        Setup s = make(QSize(4, 4), QSize(4, 4));
+        s.src.fill(0xffff0000u);
+        render r;
+        r.setHue(180.f);
+        QCOMPARE(r.draw(s.engine.get(), s.src.srv.get(), s.dst.rtv.get(), true, QRect(), QRectF()),
+                 plat::kOk);
+        QCOMPARE(s.dst.at(2, 2), 0xff00aaaau);
+    }
+
     void letterboxStaysTransparentWithColour()
     {
         Setup s = make(QSize(108, 192), QSize(192, 108));
