@@ -53,6 +53,7 @@ void runProgram(benchmark::State &state, const fxtest::ProgramCase &c)
     call.samplers[0] = gfx::AddressMode::Border;
     call.samplers[1] = gfx::AddressMode::Mirror;
     call.constants = buffer.get();
+    device->draw(call);
     for (auto _ : state)
         benchmark::DoNotOptimize(device->draw(call));
     state.SetLabel(c.heavy ? "heavy: target 30 ms" : "target 10 ms");
@@ -67,6 +68,8 @@ void runEffect(benchmark::State &state, int threads, QSize size,
     const fxtest::Picture out = fx.texture(size.width(), size.height());
     std::unique_ptr<dxeffect> effect = make();
     gfx::ShaderResourceView *inputs[2] = {a.srv.get(), b.srv.get()};
+    // Warm-up: work textures and buffers are made by the first draw, not per frame.
+    effect->apply(fx.engine.get(), inputs, twoInputs ? 2 : 1, out.rtv.get(), true, QRectF());
     for (auto _ : state)
         benchmark::DoNotOptimize(effect->apply(fx.engine.get(), inputs, twoInputs ? 2 : 1,
                                                out.rtv.get(), true, QRectF()));

@@ -92,16 +92,36 @@ Tap tapAt(float t, int n)
     return {mirror(i, n), mirror(i + 1, n), tx - fl};
 }
 
-// A tap folded with its blur weight: w0 * texel i0 + w1 * texel i1.
-struct WeightedTap
+// The nine bilinear taps of one output column (or row) folded into weights per texel: taps that
+// share a texel (neighbouring taps one texel apart) add their weights.
+struct Footprint
 {
-    int i0, i1;
-    float w0, w1;
+    int count = 0;
+    int index[18];
+    float weight[18];
+
+    void add(int i, float w)
+    {
+        for (int n = 0; n < count; ++n)
+            if (index[n] == i) {
+                weight[n] += w;
+                return;
+            }
+        index[count] = i;
+        weight[count] = w;
+        ++count;
+    }
 };
 
-WeightedTap weighted(const Tap &t, float w)
+Footprint footprint(float t, float step, int n)
 {
-    return {t.i0, t.i1, (1.0f - t.f) * w, t.f * w};
+    Footprint f;
+    for (int k = -4; k <= 4; ++k) {
+        const Tap tap = tapAt(t + float(k) * step, n);
+        f.add(tap.i0, (1.0f - tap.f) * kWeights[k + 4]);
+        f.add(tap.i1, tap.f * kWeights[k + 4]);
+    }
+    return f;
 }
 
 // Texture coordinate of the centre of pixel i of n, as the rasterizer computes it.
@@ -128,13 +148,11 @@ void horizontal(gfx::Device *device, const gfx::Texture &src, gfx::Texture &dst,
                 const BlurParams &p)
 {
     const int sw = src.width(), sh = src.height(), dw = dst.width(), dh = dst.height();
-    std::vector<WeightedTap> taps(std::size_t(dw) * 9);
+    std::vector<Footprint> taps(static_cast<std::size_t>(dw));
     std::vector<Tap> plain(static_cast<std::size_t>(dw));
     for (int x = 0; x < dw; ++x) {
         const float u = centre(x, dw);
-        for (int k = -4; k <= 4; ++k)
-            taps[std::size_t(x) * 9 + std::size_t(k + 4)] =
-                weighted(tapAt(u + float(k) * p.hstep, sw), kWeights[k + 4]);
+        taps[std::size_t(x)] = footprint(u, p.hstep, sw);
         plain[std::size_t(x)] = tapAt(u, sw);
     }
     device->parallelRows(dh, [&](int y0, int y1) {
@@ -157,11 +175,10 @@ void horizontal(gfx::Device *device, const gfx::Texture &src, gfx::Texture &dst,
                 continue;
             }
             for (int x = 0; x < dw; ++x) {
-                const WeightedTap *t = &taps[std::size_t(x) * 9];
+                const Footprint &f = taps[std::size_t(x)];
                 V4 sum = V4::zero();
-                for (int k = 0; k < 9; ++k)
-                    sum = sum + V4::load(l + 4 * t[k].i0) * t[k].w0 +
-                          V4::load(l + 4 * t[k].i1) * t[k].w1;
+                for (int n = 0; n < f.count; ++n)
+                    sum = sum + V4::load(l + 4 * f.index[n]) * f.weight[n];
                 out[x] = pack(sum, true);
             }
         }
@@ -171,15 +188,14 @@ void horizontal(gfx::Device *device, const gfx::Texture &src, gfx::Texture &dst,
 // Vertical pass (and the stretch): the source is first resampled across into `cols` (one
 // column tap per output column), then each output pixel sums weighted entries down a column.
 void vertical(gfx::Device *device, const gfx::Texture &src, gfx::Texture &dst, const BlurParams &p,
-              bool neverBlur, std::vector<float> *scratch)
+              bool neverBlur, Scratch *scratch)
 {
     const int sw = src.width(), sh = src.height(), dw = dst.width(), dh = dst.height();
     std::vector<Tap> columns(static_cast<std::size_t>(dw));
     for (int x = 0; x < dw; ++x)
         columns[std::size_t(x)] = tapAt(centre(x, dw), sw);
-    std::vector<float> &cols = *scratch;
     const std::size_t stride = std::size_t(dw) * 4;
-    cols.resize(std::size_t(sh) * stride);
+    float *const cols = scratch->get(std::size_t(sh) * stride);
     device->parallelRows(sh, [&](int r0, int r1) {
         for (int r = r0; r < r1; ++r) {
             const std::uint32_t *in = src.row(r);
@@ -203,20 +219,14 @@ void vertical(gfx::Device *device, const gfx::Texture &src, gfx::Texture &dst, c
                     out[x] = pack(lerp(a + 4 * x, b + 4 * x, t.f), false);
                 continue;
             }
-            const float *rows0[9], *rows1[9];
-            float w0[9], w1[9];
-            for (int k = -4; k <= 4; ++k) {
-                const WeightedTap t = weighted(tapAt(v + float(k) * p.vstep, sh), kWeights[k + 4]);
-                rows0[k + 4] = &cols[std::size_t(t.i0) * stride];
-                rows1[k + 4] = &cols[std::size_t(t.i1) * stride];
-                w0[k + 4] = t.w0;
-                w1[k + 4] = t.w1;
-            }
+            const Footprint f = footprint(v, p.vstep, sh);
+            const float *rows[18];
+            for (int n = 0; n < f.count; ++n)
+                rows[n] = &cols[std::size_t(f.index[n]) * stride];
             for (int x = 0; x < dw; ++x) {
                 V4 sum = V4::zero();
-                for (int k = 0; k < 9; ++k)
-                    sum = sum + V4::load(rows0[k] + 4 * x) * w0[k] +
-                          V4::load(rows1[k] + 4 * x) * w1[k];
+                for (int n = 0; n < f.count; ++n)
+                    sum = sum + V4::load(rows[n] + 4 * x) * f.weight[n];
                 out[x] = pack(sum, true);
             }
         }
@@ -225,8 +235,17 @@ void vertical(gfx::Device *device, const gfx::Texture &src, gfx::Texture &dst, c
 
 } // namespace
 
+float *Scratch::get(std::size_t floats)
+{
+    if (floats > m_size) {
+        m_data.reset(new float[floats]); // not cleared: every entry is written before it is read
+        m_size = floats;
+    }
+    return m_data.get();
+}
+
 bool separablePass(gfx::Device *device, const gfx::Texture &src, gfx::Texture &dst,
-                   const BlurParams &params, std::vector<float> *scratch)
+                   const BlurParams &params, Scratch *scratch)
 {
     if (params.vstep == 0.0f)
         horizontal(device, src, dst, params);
@@ -237,8 +256,7 @@ bool separablePass(gfx::Device *device, const gfx::Texture &src, gfx::Texture &d
     return true;
 }
 
-void upscale(gfx::Device *device, const gfx::Texture &src, gfx::Texture &dst,
-             std::vector<float> *scratch)
+void upscale(gfx::Device *device, const gfx::Texture &src, gfx::Texture &dst, Scratch *scratch)
 {
     vertical(device, src, dst, BlurParams{}, true, scratch);
 }

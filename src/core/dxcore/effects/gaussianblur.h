@@ -2,10 +2,9 @@
 
 #include "core/dxcore/dxeffect.h"
 #include "core/dxcore/dxresource.h"
+#include "core/dxcore/effects/blurpasses.h"
 #include "core/dxcore/render.h"
 #include "core/dxcore/shaderlayouts.h"
-
-#include <vector>
 
 class dxresourcemanager;
 
@@ -52,5 +51,5 @@ private:
     int m_iterations = 2;
     float m_radius = 1.0f;
     bool m_directPasses = true;
-    std::vector<float> m_scratch;
+    blurpasses::Scratch m_scratch;
 };
