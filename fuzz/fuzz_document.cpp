@@ -1,5 +1,5 @@
-// Applies the edits a fuzz input describes to a fresh project, then checks that undoing them
-// all restores the first state and redoing them all restores the last, clip by clip.
+// Applies the edits a fuzz input describes to a fresh project, then checks that each undo and
+// each redo gives back, clip by clip, the state that edit had left.
 #include "application.h"
 #include "core/time.h"
 #include "document/croplogic.h"
@@ -12,6 +12,7 @@
 #include <QStandardPaths>
 #include <QUndoStack>
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 
 namespace {
@@ -74,6 +75,23 @@ MediaLibraryItem fuzzItem(Enums::ClipType type, const char *uuid, qint64 seconds
     return item;
 }
 
+// With FUZZ_DOCUMENT_VERBOSE set, a mismatch prints both states before aborting.
+void fuzzCheck(const QMap<QString, QString> &now, const QMap<QString, QString> &expected,
+               const char *phase, int index)
+{
+    if (now == expected)
+        return;
+    if (qEnvironmentVariableIsSet("FUZZ_DOCUMENT_VERBOSE")) {
+        fprintf(stderr, "%s mismatch at index %d\n", phase, index);
+        for (auto it = expected.begin(); it != expected.end(); ++it) {
+            if (now.value(it.key()) != it.value())
+                fprintf(stderr, "expected %s\n     got %s\n", qPrintable(it.value()),
+                        qPrintable(now.value(it.key())));
+        }
+    }
+    abort();
+}
+
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
@@ -87,7 +105,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
                                          fuzzItem(Enums::PhotoClip, "{p}", 0, QSize(600, 800))});
     QStringList tracks{doc.mainVideoTrack(), doc.addTrack(Enums::VideoTrack),
                        doc.addTrack(Enums::AudioTrack)};
-    const QMap<QString, QString> first = fuzzState(&doc);
+    QUndoStack *stack = doc.undoStack();
+    // The state after each edit, by the undo stack index it left; a merge or a macro keeps
+    // the index, and the latest state at an index is the one undo and redo must give back.
+    QMap<int, QMap<QString, QString>> states;
+    states.insert(stack->index(), fuzzState(&doc));
     QStringList clips;
     static const char *const keys[] = {
         "ClipPos", "ClipDuration", "Speed",           "LeftTrimSize",      "RightTrimSize",
@@ -95,7 +117,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     for (int step = 0; step < 64 && !in.empty(); ++step) {
         const QString clip = clips.isEmpty() ? QString() : clips.at(in.pick(clips.size()));
         const auto ticks = [&in] { return Time(qint64(int8_t(in.byte())) * 1234567); };
-        switch (in.pick(8)) {
+        const int op = in.pick(8);
+        if (qEnvironmentVariableIsSet("FUZZ_DOCUMENT_VERBOSE"))
+            fprintf(stderr, "step %d op %d clip %s\n", step, op, qPrintable(clip));
+        switch (op) {
         case 0: {
             const int kind = in.pick(3);
             const Enums::ClipType type = kind == 0   ? Enums::VideoClip
@@ -143,17 +168,16 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
             CropLogic::writePreset(&doc, clip, CropLogic::CropPreset(in.pick(5)));
             break;
         }
+        states.insert(stack->index(), fuzzState(&doc));
     }
-    const QMap<QString, QString> last = fuzzState(&doc);
-    QUndoStack *stack = doc.undoStack();
-    while (stack->canUndo())
+    while (stack->canUndo()) {
         stack->undo();
-    if (fuzzState(&doc) != first)
-        abort();
-    while (stack->canRedo())
+        fuzzCheck(fuzzState(&doc), states.value(stack->index()), "undo", stack->index());
+    }
+    while (stack->canRedo()) {
         stack->redo();
-    if (fuzzState(&doc) != last)
-        abort();
+        fuzzCheck(fuzzState(&doc), states.value(stack->index()), "redo", stack->index());
+    }
     Application::instance()->setCurrentDocument(nullptr);
     return 0;
 }

@@ -18,6 +18,18 @@ bool changesOwnMediaLength(const QString &key)
     return key == ClipProperties::ClipDuration || key == ClipProperties::PosDurationPair;
 }
 
+bool isPairKey(const QString &key)
+{
+    return key == ClipProperties::LeftRightTrimSize || key == ClipProperties::PosDurationPair;
+}
+
+QPair<QString, QString> pairMembers(const QString &key)
+{
+    if (key == ClipProperties::LeftRightTrimSize)
+        return {ClipProperties::LeftTrimSize, ClipProperties::RightTrimSize};
+    return {ClipProperties::ClipPos, ClipProperties::ClipDuration};
+}
+
 } // namespace
 
 ClipPropertyCommand::ClipPropertyCommand(Document *document, const QString &clipUuid,
@@ -43,10 +55,15 @@ void ClipPropertyCommand::redo()
     Document *doc = m_document.data();
     if (!doc)
         return;
-    if (m_firstRedo && changesOwnMediaLength(m_key)) {
+    if (m_firstRedo) {
         const QSharedPointer<DocClip> clip = doc->clip(m_clipUuid);
-        if (clip && clip->hasOwnMediaLength())
+        if (clip && changesOwnMediaLength(m_key) && clip->hasOwnMediaLength())
             m_exactRightTrim = QVariant::fromValue(clip->rightTrim());
+        if (clip && isPairKey(m_key)) {
+            const auto members = pairMembers(m_key);
+            m_exactMembers = {clip->property(members.first), clip->property(members.second)};
+            m_hasExactMembers = true;
+        }
     }
     beforeRedo();
     applyValue(m_newValue);
@@ -59,7 +76,13 @@ void ClipPropertyCommand::undo()
     if (!doc)
         return;
     beforeUndo();
-    applyValue(m_oldValue);
+    if (m_hasExactMembers) {
+        const auto members = pairMembers(m_key);
+        doc->setClipProperty(m_clipUuid, members.first, m_exactMembers.first);
+        doc->setClipProperty(m_clipUuid, members.second, m_exactMembers.second);
+    } else {
+        applyValue(m_oldValue);
+    }
     if (m_exactRightTrim.isValid())
         doc->setClipProperty(m_clipUuid, ClipProperties::RightTrimSize, m_exactRightTrim);
     afterUndo();

@@ -2,6 +2,7 @@
 
 #include "document/abstractundocommand.h"
 
+#include <QPair>
 #include <QString>
 #include <QVariant>
 
@@ -36,4 +37,8 @@ private:
     // The exact right trim before the first redo of a length change of a clip with its own
     // media length: a duration is rounded through the speed, so undo restores the trim itself.
     QVariant m_exactRightTrim;
+    // For the pair keys, the two members as they were before the first redo: a clip without
+    // its own media length may lack them, and undo makes them absent again.
+    QPair<QVariant, QVariant> m_exactMembers;
+    bool m_hasExactMembers = false;
 };

@@ -355,7 +355,11 @@ void DocClip::setProperty(const QString &key, const QVariant &value)
         m_properties.insert(ClipProperties::RightTrimSize, QVariant::fromValue(r));
         return;
     }
-    m_properties.insert(key, value);
+    // An invalid value is the absent key: undoing the first setting of a key removes it again.
+    if (value.isValid())
+        m_properties.insert(key, value);
+    else
+        m_properties.remove(key);
     if (key == ClipProperties::ClipPos)
         m_position = docClipTimeOr0(value);
     else if (key == ClipProperties::LeftTrimSize)

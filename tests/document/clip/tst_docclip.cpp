@@ -144,6 +144,18 @@ private slots:
         QCOMPARE(clip.contentStart(), sec(11));
     }
 
+    void invalidValueRemovesKey()
+    {
+        DocClip clip(Enums::AudioClip, QString(), DocTest::item(Enums::AudioClip, "{a}", sec(3)),
+                     sec(0), Time());
+        QVERIFY(!clip.hasProperty(QStringLiteral("Reverse")));
+        clip.setProperty(QStringLiteral("Reverse"), true);
+        QVERIFY(clip.isReversed());
+        clip.setProperty(QStringLiteral("Reverse"), QVariant());
+        QVERIFY(!clip.hasProperty(QStringLiteral("Reverse")));
+        QVERIFY(!clip.isReversed());
+    }
+
     void debugText()
     {
         DocClip clip(Enums::VideoClip, QString(), DocTest::item(Enums::VideoClip, "{v}", sec(1.5)),

@@ -277,6 +277,8 @@ private slots:
                            "add audio", "track index", "mute"};
         QTest::newRow("merges") << QStringList{"add video", "volume 80",  "volume 60", "speed 0",
                                                "speed -1",  "duration 3", "pair 1 2"};
+        QTest::newRow("keys a clip lacks")
+            << QStringList{"add photo", "trim 0 0", "trim 1 0", "add audio", "reverse", "speed 2"};
         QTest::newRow("aspect") << QStringList{"add video", "aspect 1", "crop remove",
                                                "aspect 0.5625", "delete first"};
     }
@@ -288,7 +290,10 @@ private slots:
         const QString upper = doc->addTrack(Enums::VideoTrack);
         const QString audio = doc->addTrack(Enums::AudioTrack);
         QStringList clips;
-        QList<QMap<QString, QString>> states{undoSnapshotOf(doc.data())};
+        QUndoStack *stack = doc->undoStack();
+        // The state each edit left, by undo stack index (merges and macros keep the index).
+        QMap<int, QMap<QString, QString>> states;
+        states.insert(stack->index(), undoSnapshotOf(doc.data()));
         for (const QString &step : steps) {
             const QStringList w = step.split(' ');
             const QString last = clips.isEmpty() ? QString() : clips.last();
@@ -316,6 +321,12 @@ private slots:
                 doc->setClipPropertyUndoable(
                     last, "PosDurationPair",
                     QVariant::fromValue(TimePair{sec(w[1].toDouble()), sec(w[2].toDouble())}));
+            } else if (w[0] == "trim") {
+                doc->setClipPropertyUndoable(
+                    last, "LeftRightTrimSize",
+                    QVariant::fromValue(TimePair{sec(w[1].toDouble()), sec(w[2].toDouble())}));
+            } else if (w[0] == "reverse") {
+                doc->setClipPropertyUndoable(last, "Reverse", true);
             } else if (w[0] == "move") {
                 doc->moveClipToTrack(last, upper);
             } else if (w[0] == "delete") {
@@ -329,19 +340,23 @@ private slots:
             } else if (w[0] == "crop") {
                 CropLogic::writePreset(doc.data(), last, CropLogic::CropPreset::RemoveBlackBars);
             }
-            states << undoSnapshotOf(doc.data());
+            states.insert(stack->index(), undoSnapshotOf(doc.data()));
         }
-        QUndoStack *stack = doc->undoStack();
-        const QMap<QString, QString> end = undoSnapshotOf(doc.data());
-        while (stack->canUndo())
+        const auto compareAtIndex = [&] {
+            const QMap<QString, QString> now = undoSnapshotOf(doc.data());
+            const QMap<QString, QString> expected = states.value(stack->index());
+            for (auto it = expected.begin(); it != expected.end(); ++it)
+                QCOMPARE(now.value(it.key()), it.value());
+            QCOMPARE(now, expected);
+        };
+        while (stack->canUndo()) {
             stack->undo();
-        const QMap<QString, QString> start = undoSnapshotOf(doc.data());
-        for (auto it = start.begin(); it != start.end(); ++it)
-            QCOMPARE(it.value(), states.first().value(it.key()));
-        QCOMPARE(start, states.first());
-        while (stack->canRedo())
+            compareAtIndex();
+        }
+        while (stack->canRedo()) {
             stack->redo();
-        QCOMPARE(undoSnapshotOf(doc.data()), end);
+            compareAtIndex();
+        }
     }
 
     void simpleProjectAspectChange_data()
