@@ -486,8 +486,15 @@ Result SourceReader::setPosition(qint64 ticks)
     if (d->active < 0 || !d->dec)
         return d->fail(kInvalidRequest, QStringLiteral("no stream selected"));
     d->startCall();
-    const AVStream *st = d->fmt->streams[d->active];
-    const int64_t ts = av_rescale_q(ticks, kTickBase, st->time_base);
+    AVStream *st = d->fmt->streams[d->active];
+    int64_t ts = av_rescale_q(ticks, kTickBase, st->time_base);
+    // At the start, begin with the very first packet: it may lie before time 0 (an encoder's
+    // priming frame) and the next ones need it to decode cleanly.
+    const int64_t start = st->start_time != AV_NOPTS_VALUE ? st->start_time : 0;
+    if (ts <= start) {
+        if (const AVIndexEntry *first = avformat_index_get_entry(st, 0))
+            ts = qMin<int64_t>(ts, first->timestamp);
+    }
     int ret = av_seek_frame(d->fmt, d->active, ts, AVSEEK_FLAG_BACKWARD);
     if (ret < 0)
         ret = avformat_seek_file(d->fmt, d->active, INT64_MIN, ts, ts, 0);

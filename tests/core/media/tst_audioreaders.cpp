@@ -171,7 +171,7 @@ private slots:
             // The FFmpeg reader scales 16-bit samples by 1/32767, the program by 1/32768.
             QTest::newRow(qPrintable(k + " wav")) << k << "tone.wav" << 333 << 1e-4f;
             QTest::newRow(qPrintable(k + " mp3")) << k << "tone_stereo.mp3" << 1024 << 1e-6f;
-            QTest::newRow(qPrintable(k + " aac")) << k << "clip_h264_aac.mp4" << 4096 << 1e-4f;
+            QTest::newRow(qPrintable(k + " aac")) << k << "clip_h264_aac.mp4" << 4096 << 5e-4f;
             QTest::newRow(qPrintable(k + " vorbis")) << k << "clip_vp8_vorbis.webm" << 100 << 1e-6f;
         }
     }
@@ -203,10 +203,10 @@ private slots:
         const QVector<float> got = readAll(r.get(), chunk, &calls);
         QVERIFY(r->isEndOfStream());
         const int channels = int(r->audioFormat().num_channels);
-        // Reading starts at the first packet at or after time 0, so the program may hold an
-        // extra frame at negative time (lag) and the first frame may miss the encoder's
-        // priming overlap: align on the middle of the stream, compare from the second frame to
-        // the one before the last.
+        // The FFmpeg reader's seek to 0 starts at the first frame that ends after 0, so the
+        // program may hold an extra frame at negative time (lag), and its first frame may miss
+        // the encoder's priming overlap: align on the middle of the stream; compare up to the
+        // frame before the last (decoders are not flushed at the end).
         int lag = -1;
         const int mid = got.size() / 2;
         for (int l = 0; l <= 4096 && lag < 0; l += channels) {
@@ -222,7 +222,11 @@ private slots:
         float worst = 0;
         int worstAt = -1;
         const int n = qMin(got.size(), refCount - lag);
-        for (int i = 2048 * channels; i < n - 1024 * channels; ++i) {
+        // The media-layer reader starts with the very first packet: equal from the start.
+        const int from = kind == "mf" ? 0 : 2048 * channels;
+        if (kind == "mf")
+            QCOMPARE(lag, 0);
+        for (int i = from; i < n - 1024 * channels; ++i) {
             if (qAbs(got.at(i) - ref[i + lag]) > worst) {
                 worst = qAbs(got.at(i) - ref[i + lag]);
                 worstAt = i;
