@@ -157,7 +157,7 @@ QImage photocache::getImage(const QString &key, const QString &path, const QRect
     }
     if (!exists) {
         if (!addImage(key, path, crop)) {
-            qWarning() << "photocache - can't add image to cache: " << path;
+            qCWarning(lcPhotoCache) << "photocache - can't add image to cache: " << path;
             return {};
         }
         refresh(key, crop, !background);
