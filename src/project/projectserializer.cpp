@@ -185,7 +185,8 @@ QJsonObject ProjectSerializer::readJsonFile(const QString &path, FileState &stat
         m_error = QStringLiteral("File not found");
         return QJsonObject();
     }
-    if (!file.open(QIODevice::ReadOnly | QIODevice::Text)) {
+    // Line ends are JSON whitespace: no text-mode conversion needed.
+    if (!file.open(QIODevice::ReadOnly)) {
         m_error = QStringLiteral("Can't open file for reading");
         return QJsonObject();
     }
@@ -218,7 +219,17 @@ bool ProjectSerializer::writeJsonFile(const QString &path, QJsonObject root)
         return false;
     }
     // Line feeds occur only as line ends: inside strings they are escaped.
-    bytes.replace("\n", "\r\n");
+    const int lines = int(bytes.count('\n'));
+    if (lines > 0) {
+        QByteArray crlf(bytes.size() + lines, Qt::Uninitialized);
+        char *out = crlf.data();
+        for (const char c : qAsConst(bytes)) {
+            if (c == '\n')
+                *out++ = '\r';
+            *out++ = c;
+        }
+        bytes = crlf;
+    }
     QSaveFile file(path);
     file.setDirectWriteFallback(false);
     if (!file.open(QIODevice::WriteOnly)) {

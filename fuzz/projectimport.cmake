@@ -1,0 +1,16 @@
+# The package import of the projects folder, with the reader, the project file and the media
+# check compiled in for coverage.
+vve_add_fuzzer(fuzz_projectimport
+  SOURCES ${CMAKE_CURRENT_LIST_DIR}/fuzz_projectimport.cpp
+          ${PROJECT_SOURCE_DIR}/src/project/convert.cpp
+          ${PROJECT_SOURCE_DIR}/src/project/documentsstorage.cpp
+          ${PROJECT_SOURCE_DIR}/src/project/documentsstorage.h
+          ${PROJECT_SOURCE_DIR}/src/project/packagemediacheck.cpp
+          ${PROJECT_SOURCE_DIR}/src/project/projectpackage.cpp
+          ${PROJECT_SOURCE_DIR}/src/project/projectserializer.cpp
+          ${PROJECT_SOURCE_DIR}/src/project/storageui.cpp
+  LIBS Qt5::Core Qt5::Gui Qt5::Widgets Qt5::Concurrent vve_document vve_repositories vve_app
+       vve_shared vve_mediareaders)
+target_include_directories(fuzz_projectimport PRIVATE ${PROJECT_SOURCE_DIR}
+                           ${PROJECT_SOURCE_DIR}/src ${PROJECT_SOURCE_DIR}/inc)
+set_target_properties(fuzz_projectimport PROPERTIES AUTOMOC ON)
