@@ -612,7 +612,16 @@ void DocumentsStorage::exportDocument(Document *document, const QString &package
     StorageUi *ui = StorageUi::instance();
     const bool current = document == currentDocument();
     if (current) {
-        saveDocument(document);
+        // A package of the last saved state would silently lack the unsaved edits.
+        if (!saveDocument(document)) {
+            qCWarning(lcDocumentsStorage)
+                << "Can't write project export file. Check available space on storage.";
+            ui->messageBox(QCoreApplication::translate("Dialog_ExportProject",
+                                                       "Can't write project export file. Check "
+                                                       "available space on storage."),
+                           QString(), StorageUi::Info, {});
+            return;
+        }
         ui->setAutosaveSuspended(true);
     } else if (!loadDocumentContent(document)) {
         qCWarning(lcDocumentsStorage)

@@ -413,6 +413,29 @@ private slots:
         QVERIFY(!QFileInfo::exists(path("nothing.qpk")));
     }
 
+    void exportStopsWhenTheCurrentProjectCannotBeSaved()
+    {
+        reset();
+        DocumentsStorage storage;
+        Document *doc = project(storage, "Unsaved");
+        QVERIFY(doc);
+        const QString folder = storage.rootFolderPath() + "/" + doc->uuid();
+        // The project file stays, but a new one cannot be written next to it.
+        QVERIFY(QFile::rename(folder + "/document.json", path("moved.json")));
+        QVERIFY(FileUtils::removeFolder(folder));
+        QVERIFY(writeFile(folder, "a file where the folder was"));
+        QVERIFY(QFile::copy(path("moved.json"), path("unsaved-copy.json")));
+        doc->setFilePath(path("unsaved-copy.json"));
+        doc->setTitle("Edited");
+        const QString package = path("unsaved.qpk");
+        storage.exportDocument(doc, package, DocumentsStorage::Full);
+        QCOMPARE(m_ui.boxes,
+                 QStringList{"Can't write project export file. Check available space on storage."});
+        QVERIFY(!QFileInfo::exists(package));
+        QVERIFY(doc->isModified());
+        QFile::remove(folder);
+    }
+
     void mediaCheck_data()
     {
         QTest::addColumn<QString>("fixture");
