@@ -560,6 +560,15 @@ void TestEffectPrograms::pixels_data()
     row("tilt-shift bottom", kTiltMix, Grey, C6, bytesOf(tilt), {32, 33}, {86, 103, 121, 255});
     row("tilt-shift transparent", kTiltMix, Grey, Transparent, bytesOf(tilt), {32, 2},
         {0, 0, 0, 0});
+    // No sharp band (from = to): just above and below it the picture is mostly sharp, at the
+    // top edge mostly blurred.
+    TiltShiftParams noBand{0.5f, 0.5f, {0, 0}};
+    row("tilt-shift no band above", kTiltMix, Grey, C6, bytesOf(noBand), {32, 17},
+        {10, 109, 208, 255});
+    row("tilt-shift no band below", kTiltMix, Grey, C6, bytesOf(noBand), {32, 18},
+        {10, 109, 208, 255});
+    row("tilt-shift no band top", kTiltMix, Grey, C6, bytesOf(noBand), {32, 0},
+        {99, 102, 105, 255});
     MotionParams pan{1 / 1.1f, 0, 0, 1 / 1.1f, 0.02f, 0, 0.5f, 0.5f};
     row("pan and zoom", kPanZoom, Ramp, None, bytesOf(pan), {10, 10}, {53, 75, 128, 255});
     MotionParams corner{1 / 1.1f, 0, 0, 1 / 1.1f, 0, 0, 0, 1};
