@@ -3,6 +3,7 @@
 
 #include "core/dxcore/effects/transitionfactory.h"
 #include "core/dxcore/matrixfunctions.h"
+#include "core/dxcore/shadercatalogue.h"
 #include "enginefixture.h"
 #include "programharness.h"
 
@@ -36,6 +37,7 @@ class TestTransitionFactory : public QObject
 
 private slots:
     void supported();
+    void programsInTheApplicationCatalogue();
     void ends_data();
     void ends();
     void layoutBlock();
@@ -78,6 +80,18 @@ void TestTransitionFactory::supported()
     QVERIFY(
         !transitionFactory::isSupported(QStringLiteral("{D7D80A6A-CD3E-4390-B9F2-D2BD30C5061E}")));
     QCOMPARE(transitionFactory(kAll[0]).name, QStringLiteral("transition factory"));
+}
+
+void TestTransitionFactory::programsInTheApplicationCatalogue()
+{
+    // The library's programs sit beside the engine's own in the one catalogue of the program.
+    const gfx::ProgramCatalogue &catalogue = shaderCatalogue();
+    for (const QString &id : kAll)
+        QVERIFY(catalogue.find(id));
+    QVERIFY(catalogue.find(QStringLiteral("{868BC2F4-4FAA-470A-BBE9-F94566437F0D}")));
+    QVERIFY(catalogue.find(QStringLiteral("{C844FECA-6CDD-4E96-8089-6483DC9CD014}")));
+    QVERIFY(catalogue.find(QStringLiteral("{12945A11-8730-425A-BFE1-79ACA40E4432}")));
+    QVERIFY(catalogue.find(QStringLiteral("{4BE968C5-B8B2-4E2D-A46B-AD794F8F3DBF}")));
 }
 
 void TestTransitionFactory::ends_data()
