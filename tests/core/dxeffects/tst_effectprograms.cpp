@@ -439,6 +439,8 @@ void TestEffectPrograms::pixels_data()
         {128, 133, 128, 255});
     row("triangles right", kTriangles, Ramp, Ramp2, progressBlock(0.25f), {62, 18},
         {132, 126, 128, 255});
+    row("triangles middle", kTriangles, Ramp, Ramp2, progressBlock(0.5f), {2, 18},
+        {8, 119, 40, 255});
     row("triangles incoming", kTriangles, Ramp, Ramp2, progressBlock(0.75f), {2, 18},
         {116, 119, 40, 255});
 

@@ -279,6 +279,17 @@ void TestTransitionFactory::middlePictures_data()
     // Warp at p = 0.5: e = 0.5, first half (k = 0.5, shift 0.5), incoming.
     QTest::newRow("warp middle") << QString::fromLatin1(transitionFactory::kWarpSimple) << 0.5f
                                  << QPoint(20, 30) << QVector<int>{37, 94, 40, 255};
+    // Elastic Fall at p = 0.5: e = 0.5, b = 1, the incoming picture moved up a whole height.
+    QTest::newRow("elastic fall middle")
+        << QString::fromLatin1(transitionFactory::kElasticFall) << 0.5f << QPoint(10, 10)
+        << QVector<int>{212, 70, 40, 255};
+    // Elastic Zoom at p = 0.5: dummy = -20 * 0.5, a bulge, incoming.
+    QTest::newRow("elastic zoom middle")
+        << QString::fromLatin1(transitionFactory::kElasticZoom) << 0.5f << QPoint(48, 10)
+        << QVector<int>{27, 201, 40, 255};
+    // Spin 180 at p = 0.5: a quarter turn at 90 % about the bottom-right corner, incoming.
+    QTest::newRow("spin middle") << QString::fromLatin1(transitionFactory::kSpin180) << 0.5f
+                                 << QPoint(50, 20) << QVector<int>{54, 82, 40, 255};
 }
 
 void TestTransitionFactory::middlePictures()
