@@ -46,6 +46,7 @@ private slots:
     void tiltShiftKeepsTransparency();
     void tiltShiftArguments();
     void tiltShiftReturnsItsTexture();
+    void tiltShiftDrawsNothingWhenTheBlurFails();
 
 private:
     fxtest::EngineFixture fx;
@@ -284,6 +285,23 @@ void TestBlurEffects::tiltShiftReturnsItsTexture()
     QCOMPARE(pool->freeCount(), total);
     QCOMPARE(t.apply(fx.engine.get(), inputs, 1, out.rtv.get(), true, QRectF()), plat::kOk);
     QCOMPARE(pool->totalCount(), total);
+}
+
+void TestBlurEffects::tiltShiftDrawsNothingWhenTheBlurFails()
+{
+    // A 1 x 1 frame has no half-size work texture: the blur fails, and the mix is not drawn
+    // over a picture that was never blurred.
+    fxtest::EngineFixture tiny(QSize(1, 1));
+    const fxtest::Picture in = tiny.texture(fxtest::flat(51, 102, 153, 255, 1, 1));
+    const fxtest::Picture out = tiny.texture(1, 1);
+    out.texture->row(0)[0] = 0x11223344u;
+    tiltshift t;
+    t.setBand(102, 153);
+    gfx::ShaderResourceView *inputs[1] = {in.srv.get()};
+    QVERIFY(plat::failed(t.apply(tiny.engine.get(), inputs, 1, out.rtv.get(), true, QRectF())));
+    QCOMPARE(out.texture->row(0)[0], 0x11223344u);
+    QCOMPARE(tiny.engine->resourceManager()->freeCount(),
+             tiny.engine->resourceManager()->totalCount());
 }
 
 QTEST_GUILESS_MAIN(TestBlurEffects)

@@ -2,6 +2,7 @@
 // from their formulas (bilinear samples of the test ramps, rounded to 8 bits).
 
 #include "core/dxcore/programs/libraryprograms.h"
+#include "core/dxcore/programs/transitionprograms.h"
 #include "core/dxcore/shaderlayouts.h"
 #include "programharness.h"
 
@@ -260,6 +261,7 @@ private slots:
     void waterColorKeepsEdges();
     void growAtZeroIsEmpty();
     void lensCentreOfOddPicture();
+    void cardEdgeOn();
     void samplerSlots();
     void sameBytesOnAnyThreadCount_data();
     void sameBytesOnAnyThreadCount();
@@ -819,6 +821,18 @@ void TestEffectPrograms::lensCentreOfOddPicture()
     const fxtest::Rgba z = fxtest::pixel(
         h.draw(kElasticZoom, a, fxtest::ramp2(63, 35), progressBlock(0.2f, -5)), 31, 17);
     QVERIFY(z.r == centre.r && z.g == centre.g && z.a == 255);
+}
+
+void TestEffectPrograms::cardEdgeOn()
+{
+    // A card seen edge-on (half-width 0) shows only its centre line, sampled there, never at
+    // 0 / 0.
+    float x = -1.0f;
+    QVERIFY(dxprograms::cardPoint(0.375f, 0.0f, 0.375f, 0.0f, &x));
+    QCOMPARE(x, 0.375f);
+    QVERIFY(!dxprograms::cardPoint(0.38f, 0.02f, 0.375f, 0.0f, &x));
+    QVERIFY(dxprograms::cardPoint(0.4f, 0.1f, 0.375f, 0.25f, &x));
+    QCOMPARE(x, 0.375f + 0.025f * 0.5f / 0.25f);
 }
 
 void TestEffectPrograms::growAtZeroIsEmpty()
