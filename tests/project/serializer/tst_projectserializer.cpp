@@ -320,6 +320,25 @@ private slots:
         QCOMPARE(after.value("Timeline"), before.value("Timeline"));
     }
 
+    void unknownMetaMembersSurvive()
+    {
+        const QString file = path("metameta.json");
+        QJsonObject meta = testMeta();
+        meta.insert("FutureMeta", 1);
+        meta.insert("Thumbnail", QJsonObject{{"Extra", 2}, {"Title", "old"}});
+        QVERIFY(writeJson(file, QJsonObject{{"Meta", meta}}));
+        ProjectSerializer s;
+        QScopedPointer<Document> doc(s.readDocumentMeta(file, nullptr));
+        QVERIFY(doc);
+        QCOMPARE(doc->thumbnailParams().title, QString("old"));
+        doc->setTitle("New");
+        QVERIFY(s.writeDocumentMeta(doc.data(), file));
+        const QJsonObject after = readJson(file).value("Meta").toObject();
+        QCOMPARE(after.value("Title").toString(), QString("New"));
+        QCOMPARE(after.value("FutureMeta").toInt(), 1);
+        QCOMPARE(after.value("Thumbnail").toObject().value("Extra").toInt(), 2);
+    }
+
     void metaReading_data()
     {
         QTest::addColumn<QByteArray>("text");
