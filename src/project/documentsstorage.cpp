@@ -516,6 +516,16 @@ bool DocumentsStorage::saveDocument(Document *document)
                                       << "Invalid project uuid" << kStorageDocumentFile;
         return false;
     }
+    // A project listed from an older folder whose content was never loaded would get empty
+    // sections in the root, and the root copy hides the older one at the next start.
+    const bool loaded = document->isLibraryLoaded() && document->isTimelineLoaded();
+    if (!loaded && !document->filePath().isEmpty() && document->filePath() != target &&
+        !QFileInfo::exists(target)) {
+        qCWarning(lcDocumentsStorage)
+            << "Save doc failed!"
+            << "Content not loaded, project stays in" << document->filePath();
+        return false;
+    }
     ProjectSerializer serializer;
     if (!serializer.writeDocument(document, target)) {
         qCWarning(lcDocumentsStorage)

@@ -174,6 +174,10 @@ private slots:
         for (Document *d : storage.allDocuments())
             if (d->title() == "oldest")
                 old = d;
+        // Not loaded: saving would write an empty copy that hides the older one.
+        QTest::ignoreMessage(QtWarningMsg, QRegularExpression("Save doc failed!.*"));
+        QVERIFY(!storage.saveDocument(old));
+        QVERIFY(!QFileInfo::exists(storage.rootFolderPath() + "/" + older + "/document.json"));
         QVERIFY(storage.loadDocumentContent(old));
         QVERIFY(storage.saveDocument(old));
         const QString moved = storage.rootFolderPath() + "/" + older + "/document.json";
