@@ -10,7 +10,7 @@ vve_add_fuzzer(fuzz_projectimport
           ${PROJECT_SOURCE_DIR}/src/project/projectserializer.cpp
           ${PROJECT_SOURCE_DIR}/src/project/storageui.cpp
   LIBS Qt5::Core Qt5::Gui Qt5::Widgets Qt5::Concurrent vve_document vve_repositories vve_app
-       vve_shared vve_mediareaders)
+       vve_shared vve_mediareaders vve_shared_document)
 target_include_directories(fuzz_projectimport PRIVATE ${PROJECT_SOURCE_DIR}
                            ${PROJECT_SOURCE_DIR}/src ${PROJECT_SOURCE_DIR}/inc)
 set_target_properties(fuzz_projectimport PROPERTIES AUTOMOC ON)

@@ -12,6 +12,7 @@
 #include "repositories/medialibrarymodel.h"
 #include "shared/fileutils.h"
 #include "shared/logger.h"
+#include "shared/settingsprovider.h"
 #include "vordesktopapp/tracelogger.h"
 #include "vordesktopapp/vorapplication.h"
 
@@ -45,9 +46,9 @@ QString storageAppDataDir()
     return VorApplication::appDataDir();
 }
 
-// The program's settings file; the keys are the program settings "aspectRatioV2" and
-// "lastDocNumber".
-QSettings *storageSettings()
+// The program settings; without the settings object (tools, tests) the same keys of the same
+// file are used directly.
+QSettings *storageSettingsFile()
 {
     static QMutex mutex;
     QMutexLocker locker(&mutex);
@@ -62,7 +63,26 @@ QSettings *storageSettings()
 
 double storageDefaultAspect()
 {
-    return storageSettings()->value(QStringLiteral("aspectRatioV2"), 16.0 / 9.0).toDouble();
+    if (SettingsProvider *settings = SettingsProvider::instance())
+        return settings->get_aspectRatioV2();
+    return storageSettingsFile()->value(QStringLiteral("aspectRatioV2"), 16.0 / 9.0).toDouble();
+}
+
+int storageLastDocNumber()
+{
+    if (SettingsProvider *settings = SettingsProvider::instance())
+        return settings->get_lastDocNumber();
+    return storageSettingsFile()->value(QStringLiteral("lastDocNumber"), 0).toInt();
+}
+
+void storageSetLastDocNumber(int number)
+{
+    if (SettingsProvider *settings = SettingsProvider::instance()) {
+        settings->set_lastDocNumber(number);
+        return;
+    }
+    storageSettingsFile()->setValue(QStringLiteral("lastDocNumber"), number);
+    storageSettingsFile()->sync();
 }
 
 // The template with %1 replaced by one name, or by a numbered list of up to 10 names.
@@ -215,8 +235,7 @@ DocumentsStorage::DocumentsList DocumentsStorage::allDocuments() const
 QString DocumentsStorage::nextDocumentTitle()
 {
     const QString pattern = QCoreApplication::translate("MainWindow_MyVideos", "My project %1");
-    QSettings *settings = storageSettings();
-    int n = settings->value(QStringLiteral("lastDocNumber"), 0).toInt() + 1;
+    int n = storageLastDocNumber() + 1;
     const auto taken = [this](const QString &title) {
         return std::any_of(m_documents.cbegin(), m_documents.cend(), [&](Document *d) {
             return d->title().compare(title, Qt::CaseInsensitive) == 0;
@@ -224,8 +243,7 @@ QString DocumentsStorage::nextDocumentTitle()
     };
     while (taken(pattern.arg(n)))
         ++n;
-    settings->setValue(QStringLiteral("lastDocNumber"), n);
-    settings->sync();
+    storageSetLastDocNumber(n);
     return pattern.arg(n);
 }
 

@@ -9,6 +9,8 @@
 #include "repositories/mediafolderuuids.h"
 #include "repositories/medialibraryitem.h"
 #include "repositories/medialibrarymodel.h"
+#include "shared/settingsprovider.h"
+#include "vordesktopapp/vorapplication.h"
 
 #include <QBrush>
 #include <QDir>
@@ -30,6 +32,8 @@
         qputenv("XDG_CACHE_HOME", QFile::encodeName(home.path() + "/cache"));                      \
         Application app(argc, argv);                                                               \
         app.setApplicationVersion(QStringLiteral("9.8.7"));                                        \
+        new SettingsProvider(VorApplication::appConfigDir() + "/vorvideoeditor.ini",               \
+                             QSettings::IniFormat, &app);                                          \
         TestObject tc;                                                                             \
         return QTest::qExec(&tc, argc, argv);                                                      \
     }

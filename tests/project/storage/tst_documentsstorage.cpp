@@ -20,9 +20,9 @@ QString appData()
     return VorApplication::appDataDir();
 }
 
-QSettings settings()
+SettingsProvider *settings()
 {
-    return QSettings(VorApplication::appConfigDir() + "/vorvideoeditor.ini", QSettings::IniFormat);
+    return SettingsProvider::instance();
 }
 
 // A project file of the current layout with the given meta values.
@@ -65,9 +65,8 @@ private slots:
         Application::instance()->setCurrentDocument(nullptr);
         for (const char *folder : {"documents_v3", "documents_v2", "documents", "previewcache"})
             QVERIFY(FileUtils::removeFolder(appData() + "/" + folder));
-        QSettings s = settings();
-        s.clear();
-        s.sync();
+        settings()->set_lastDocNumber(0);
+        settings()->set_aspectRatioV2(16.0 / 9.0);
     }
 
     void initTestCase() { qRegisterMetaType<Document *>(); }
@@ -88,7 +87,7 @@ private slots:
         QVERIFY(doc);
         QCOMPARE(added.count(), 1);
         QCOMPARE(doc->title(), QString("My project 1"));
-        QCOMPARE(settings().value("lastDocNumber").toInt(), 1);
+        QCOMPARE(settings()->get_lastDocNumber(), 1);
         QCOMPARE(doc->aspectRatio(), 16.0 / 9.0);
         const QString file = storage.rootFolderPath() + "/" + doc->uuid() + "/document.json";
         QCOMPARE(doc->filePath(), file);
@@ -99,11 +98,8 @@ private slots:
 
     void titlesIgnoreCase()
     {
-        {
-            QSettings s = settings();
-            s.setValue("lastDocNumber", 2);
-            s.setValue("aspectRatioV2", 0.75);
-        }
+        settings()->set_lastDocNumber(2);
+        settings()->set_aspectRatioV2(0.75);
         writeProject(appData() + "/documents_v3/" + newUuid(), QString(), "x");
         const QString uuid = newUuid();
         writeProject(appData() + "/documents_v3/" + uuid, uuid, "my project 3");
