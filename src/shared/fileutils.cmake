@@ -1,6 +1,7 @@
 list(APPEND VVE_FOLDER_SOURCES
      ${CMAKE_CURRENT_LIST_DIR}/fileutils.cpp ${CMAKE_CURRENT_LIST_DIR}/fileutils.h
-     ${CMAKE_CURRENT_LIST_DIR}/blobqueue.cpp ${CMAKE_CURRENT_LIST_DIR}/blobqueue.h)
+     ${CMAKE_CURRENT_LIST_DIR}/blobqueue.cpp ${CMAKE_CURRENT_LIST_DIR}/blobqueue.h
+     ${CMAKE_CURRENT_LIST_DIR}/cursorcache.cpp ${CMAKE_CURRENT_LIST_DIR}/cursorcache.h)
 
 # The mouse cursor pictures (":/mouse/*.png" and their "@2x" variants) are drawn at build time
 # by a small QPainter program and compiled in as the resource "cursors".
@@ -25,4 +26,4 @@ add_custom_command(OUTPUT ${CMAKE_CURRENT_BINARY_DIR}/qrc_cursors.cpp
 set_source_files_properties(${CMAKE_CURRENT_BINARY_DIR}/qrc_cursors.cpp PROPERTIES
   GENERATED TRUE SKIP_AUTOGEN ON SKIP_UNITY_BUILD_INCLUSION ON)
 list(APPEND VVE_FOLDER_SOURCES ${CMAKE_CURRENT_BINARY_DIR}/qrc_cursors.cpp)
-list(APPEND VVE_FOLDER_PUBLIC_LIBS Qt5::Gui)
+list(APPEND VVE_FOLDER_PUBLIC_LIBS Qt5::Gui Qt5::Widgets)
