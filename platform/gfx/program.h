@@ -143,23 +143,45 @@ GFX_INLINE std::uint32_t blendPixel(float4 c, std::uint32_t dst)
     return packPixel(float4{c.x + d.x * ia, c.y + d.y * ia, c.z + d.z * ia, c.w + d.w * ia});
 }
 
+template <bool kPerspective>
+GFX_INLINE void pixelCoord(const double *q, double ur, double vr, double wr, int x, float *u,
+                           float *v)
+{
+    const double px = double(x) + 0.5;
+    if (kPerspective) {
+        const double w = q[6] * px + wr;
+        *u = float((q[0] * px + ur) / w);
+        *v = float((q[3] * px + vr) / w);
+    } else {
+        *u = float(q[0] * px + ur);
+        *v = float(q[3] * px + vr);
+    }
+}
+
 template <class P, bool kPerspective, bool kBlend>
 inline void runRow(const P &prog, const RasterJob &job, std::uint32_t *dst, double py, int x0,
                    int x1)
 {
     const double *q = job.q;
     const double ur = q[1] * py + q[2], vr = q[4] * py + q[5], wr = q[7] * py + q[8];
-    for (int x = x0; x < x1; ++x) {
-        const double px = double(x) + 0.5;
+    int x = x0;
+    // Four independent pixels per step keep more of the long sampling chain in flight.
+    for (; x + 4 <= x1; x += 4) {
+        float u[4], v[4];
+        for (int k = 0; k < 4; ++k)
+            pixelCoord<kPerspective>(q, ur, vr, wr, x + k, &u[k], &v[k]);
+        const float4 c0 = prog(u[0], v[0]);
+        const float4 c1 = prog(u[1], v[1]);
+        const float4 c2 = prog(u[2], v[2]);
+        const float4 c3 = prog(u[3], v[3]);
+        dst[x] = kBlend ? blendPixel(c0, dst[x]) : packPixel(c0);
+        dst[x + 1] = kBlend ? blendPixel(c1, dst[x + 1]) : packPixel(c1);
+        dst[x + 2] = kBlend ? blendPixel(c2, dst[x + 2]) : packPixel(c2);
+        dst[x + 3] = kBlend ? blendPixel(c3, dst[x + 3]) : packPixel(c3);
+    }
+    for (; x < x1; ++x) {
         float u, v;
-        if (kPerspective) {
-            const double w = q[6] * px + wr;
-            u = float((q[0] * px + ur) / w);
-            v = float((q[3] * px + vr) / w);
-        } else {
-            u = float(q[0] * px + ur);
-            v = float(q[3] * px + vr);
-        }
+        pixelCoord<kPerspective>(q, ur, vr, wr, x, &u, &v);
         const float4 c = prog(u, v);
         dst[x] = kBlend ? blendPixel(c, dst[x]) : packPixel(c);
     }

@@ -118,11 +118,45 @@ GFX_INLINE float4 Sampler::sample(float u, float v) const
     const int ty = subTexel(v * m_fheight - 0.5f);
     const int ix = tx >> 8;
     const int iy = ty >> 8;
-    const float fx = float(tx & 255) * (1.0f / 256.0f);
+    const int wx = tx & 255;
     const float fy = float(ty & 255) * (1.0f / 256.0f);
+    const bool inside =
+        unsigned(ix) < unsigned(m_width - 1) && unsigned(iy) < unsigned(m_height - 1);
+#if defined(__SSE2__)
+    // Two texels per row in one register; the horizontal blend in 16-bit integers is exactly
+    // 256 times the float blend (products stay below 65536), the vertical one in float.
+    __m128i row0, row1;
+    if (inside) {
+        const std::uint32_t *r0 = m_pixels + std::size_t(iy) * m_width + ix;
+        row0 = _mm_loadl_epi64(reinterpret_cast<const __m128i *>(r0));
+        row1 = _mm_loadl_epi64(reinterpret_cast<const __m128i *>(r0 + m_width));
+    } else {
+        if (m_mode == AddressMode::Border &&
+            (ix < -1 || ix >= m_width || iy < -1 || iy >= m_height))
+            return {}; // all four taps in the border
+        const int x0 = address(ix, m_width), x1 = address(ix + 1, m_width);
+        const int y0 = address(iy, m_height), y1 = address(iy + 1, m_height);
+        row0 = _mm_set_epi32(0, 0, int(texel(x1, y0)), int(texel(x0, y0)));
+        row1 = _mm_set_epi32(0, 0, int(texel(x1, y1)), int(texel(x0, y1)));
+    }
+    const __m128i zero = _mm_setzero_si128();
+    const short w1 = short(wx), w0 = short(256 - wx);
+    const __m128i weights = _mm_set_epi16(w1, w1, w1, w1, w0, w0, w0, w0);
+    __m128i t = _mm_mullo_epi16(_mm_unpacklo_epi8(row0, zero), weights);
+    __m128i b = _mm_mullo_epi16(_mm_unpacklo_epi8(row1, zero), weights);
+    t = _mm_add_epi16(t, _mm_srli_si128(t, 8));
+    b = _mm_add_epi16(b, _mm_srli_si128(b, 8));
+    const __m128 top = _mm_cvtepi32_ps(_mm_unpacklo_epi16(t, zero));
+    const __m128 bottom = _mm_cvtepi32_ps(_mm_unpacklo_epi16(b, zero));
+    const __m128 r =
+        _mm_div_ps(_mm_add_ps(top, _mm_mul_ps(_mm_sub_ps(bottom, top), _mm_set1_ps(fy))),
+                   _mm_set1_ps(detail::k255 * 256.0f));
+    float lanes[4]; // b, g, r, a
+    _mm_storeu_ps(lanes, r);
+    return {lanes[2], lanes[1], lanes[0], lanes[3]};
+#else
     std::uint32_t p00, p10, p01, p11;
-    if (unsigned(ix) < unsigned(m_width - 1) && unsigned(iy) < unsigned(m_height - 1)) {
-        // All four taps inside: no addressing needed.
+    if (inside) {
         const std::uint32_t *r0 = m_pixels + std::size_t(iy) * m_width + ix;
         p00 = r0[0];
         p10 = r0[1];
@@ -136,22 +170,7 @@ GFX_INLINE float4 Sampler::sample(float u, float v) const
         p01 = texel(x0, y1);
         p11 = texel(x1, y1);
     }
-#if defined(__SSE2__)
-    const __m128i zero = _mm_setzero_si128();
-    auto unpack = [&](std::uint32_t p) {
-        const __m128i b = _mm_cvtsi32_si128(int(p));
-        return _mm_cvtepi32_ps(_mm_unpacklo_epi16(_mm_unpacklo_epi8(b, zero), zero));
-    };
-    const __m128 a00 = unpack(p00), a10 = unpack(p10), a01 = unpack(p01), a11 = unpack(p11);
-    const __m128 wx = _mm_set1_ps(fx), wy = _mm_set1_ps(fy);
-    const __m128 top = _mm_add_ps(a00, _mm_mul_ps(_mm_sub_ps(a10, a00), wx));
-    const __m128 bottom = _mm_add_ps(a01, _mm_mul_ps(_mm_sub_ps(a11, a01), wx));
-    const __m128 r = _mm_div_ps(_mm_add_ps(top, _mm_mul_ps(_mm_sub_ps(bottom, top), wy)),
-                                _mm_set1_ps(detail::k255));
-    float lanes[4]; // b, g, r, a
-    _mm_storeu_ps(lanes, r);
-    return {lanes[2], lanes[1], lanes[0], lanes[3]};
-#else
+    const float fx = float(wx) * (1.0f / 256.0f);
     float out[4];
     for (int c = 0; c < 4; ++c) {
         const int s = c * 8;

@@ -31,35 +31,51 @@ struct EngineCropProgram
     static constexpr int kSamplerSlot = 0;
     static constexpr int kConstantBytes = 32;
 
-    explicit EngineCropProgram(const gfx::ProgramInputs &in) : t0(in.t0), p(in.block<CropParams>())
+    explicit EngineCropProgram(const gfx::ProgramInputs &in)
+        : t0(in.t0), p(in.block<CropParams>()),
+          vScale(float(double(p.scale) * p.saspect / p.daspect))
     {}
     float4 operator()(float u, float v) const
     {
         if (!(u > p.cropx && u < 1.f - p.cropx && v > p.cropy && v < 1.f - p.cropy))
             return {};
-        return t0.sample((u - 0.5f) * p.scale + p.offsetx,
-                         (v - 0.5f) / p.daspect * p.scale * p.saspect + p.offsety);
+        return t0.sample((u - 0.5f) * p.scale + p.offsetx, (v - 0.5f) * vScale + p.offsety);
     }
 
     gfx::Sampler t0;
     CropParams p;
+    float vScale; // scale · saspect / daspect, once per draw
 };
 
-// Texture coordinate of the target → sampling point in the source, as the render pass builds it.
+// Texture coordinate of the target → sampling point in the source, as the render pass builds it:
+// p = (u - 0.5, (v - 0.5) / daspect, 1); q.x = p·(m11, m21, m31); q.y = p·(m12, m22, m32)·saspect;
+// sample at q + 0.5. Folded once per draw (in double) into one affine map of (u, v).
 struct RenderMapping
 {
-    explicit RenderMapping(const RenderParams &r) : p(r) {}
+    explicit RenderMapping(const RenderParams &r) : p(r)
+    {
+        const double da = r.daspect, sa = r.saspect;
+        ax = float(r.m11);
+        bx = float(double(r.m21) / da);
+        cx = float(0.5 - 0.5 * r.m11 - 0.5 * double(r.m21) / da + r.m31);
+        ay = float(double(r.m12) * sa);
+        by = float(double(r.m22) * sa / da);
+        cy = float(0.5 + (-0.5 * r.m12 - 0.5 * double(r.m22) / da + r.m32) * sa);
+    }
     void map(float u, float v, float *su, float *sv) const
     {
-        const float px = u - 0.5f;
-        const float py = (v - 0.5f) / p.daspect;
-        const float qx = px * p.m11 + py * p.m21 + p.m31;
-        const float qy = (px * p.m12 + py * p.m22 + p.m32) * p.saspect;
-        *su = qx + 0.5f;
-        *sv = qy + 0.5f;
+        *su = ax * u + bx * v + cx;
+        *sv = ay * u + by * v + cy;
     }
     RenderParams p;
+    float ax, bx, cx, ay, by, cy;
 };
+
+// Opacity: multiplying by exactly 1 changes nothing, so it is skipped.
+inline float4 withOpacity(float4 c, float opacity)
+{
+    return opacity == 1.f ? c : c * opacity;
+}
 
 // Hue rotation about the grey axis, contrast, brightness and saturation on straight colour.
 struct ColorAdjust
@@ -124,7 +140,7 @@ struct RenderTransformProgram
     {
         float su, sv;
         m.map(u, v, &su, &sv);
-        return t0.sample(su, sv) * m.p.dummy3;
+        return withOpacity(t0.sample(su, sv), m.p.dummy3);
     }
 
     gfx::Sampler t0;
@@ -145,7 +161,7 @@ struct RenderColorProgram
     {
         float su, sv;
         m.map(u, v, &su, &sv);
-        return adjust(t0.sample(su, sv) * m.p.dummy3);
+        return adjust(withOpacity(t0.sample(su, sv), m.p.dummy3));
     }
 
     gfx::Sampler t0;
