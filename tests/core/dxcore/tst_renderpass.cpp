@@ -373,6 +373,29 @@ private slots:
             }
     }
 
+    void sameBytesOnAnyThreadCount()
+    {
+        // A rotated, scaled, colour-adjusted placement is the same on 1 and 5 threads.
+        QImage results[2];
+        const int threads[2] = {1, 5};
+        for (int i = 0; i < 2; ++i) {
+            auto device = gfx::Device::create(threads[i]);
+            std::unique_ptr<dxengine> engine(dxengine::create(device.get(), QSize(200, 120)));
+            TstTexture src = tstMakeTexture(device.get(), 160, 90);
+            src.load(tstGradient(160, 90));
+            TstTexture dst = tstMakeTexture(device.get(), 200, 120);
+            render r;
+            r.setTransform(true, 0.45, 0.55, 0.9, 0.4);
+            r.setBrightness(30);
+            r.setHue(40.f);
+            r.setSaturation(-20);
+            QCOMPARE(r.draw(engine.get(), src.srv.get(), dst.rtv.get(), true, QRect(), QRectF()),
+                     plat::kOk);
+            results[i] = dst.image();
+        }
+        QCOMPARE(results[0], results[1]);
+    }
+
     void applyDrawsNothing()
     {
         Setup s = make(QSize(4, 4), QSize(4, 4));
