@@ -1,4 +1,5 @@
 #include "core/time.h"
+#include "messagecapture.h"
 
 #include <QBuffer>
 #include <QByteArray>
@@ -18,37 +19,6 @@ constexpr qint64 kSec = 1000 * kMs;
 constexpr qint64 kMin = 60 * kSec;
 constexpr qint64 kHour = 60 * kMin;
 constexpr qint64 kInvalid = std::numeric_limits<qint64>::min();
-
-// Collects every message logged while it lives, so a test can check exact texts and that
-// nothing else was reported.
-class MessageCapture
-{
-public:
-    MessageCapture()
-    {
-        s_current = this;
-        m_previous = qInstallMessageHandler(&MessageCapture::handler);
-    }
-    ~MessageCapture()
-    {
-        qInstallMessageHandler(m_previous);
-        s_current = nullptr;
-    }
-    QStringList criticals;
-    QStringList others;
-
-private:
-    static void handler(QtMsgType type, const QMessageLogContext &, const QString &text)
-    {
-        if (type == QtCriticalMsg)
-            s_current->criticals << text;
-        else
-            s_current->others << text;
-    }
-    static MessageCapture *s_current;
-    QtMessageHandler m_previous = nullptr;
-};
-MessageCapture *MessageCapture::s_current = nullptr;
 
 } // namespace
 
@@ -190,7 +160,7 @@ void TstTime::arithmetic()
         result = Time(a) -= b;
     QCOMPARE(result.ticks(), expected);
     QCOMPARE(capture.criticals, messages);
-    QVERIFY(capture.others.isEmpty());
+    QVERIFY(capture.nonCriticals().isEmpty());
 }
 
 void TstTime::toMsec_data()

@@ -1,4 +1,5 @@
 #include "document/types.h"
+#include "messagecapture.h"
 
 #include <QDebug>
 #include <QMetaEnum>
@@ -7,33 +8,6 @@
 #include <QVariant>
 
 namespace {
-
-// Collects every warning logged while it lives.
-class WarningCapture
-{
-public:
-    WarningCapture()
-    {
-        s_current = this;
-        m_previous = qInstallMessageHandler(&WarningCapture::handler);
-    }
-    ~WarningCapture()
-    {
-        qInstallMessageHandler(m_previous);
-        s_current = nullptr;
-    }
-    QStringList warnings;
-
-private:
-    static void handler(QtMsgType type, const QMessageLogContext &, const QString &text)
-    {
-        if (type == QtWarningMsg)
-            s_current->warnings << text;
-    }
-    static WarningCapture *s_current;
-    QtMessageHandler m_previous = nullptr;
-};
-WarningCapture *WarningCapture::s_current = nullptr;
 
 template <typename T> QString debugText(const T &value)
 {
@@ -279,7 +253,7 @@ void TstTypes::aspectToString()
     QFETCH(double, aspect);
     QFETCH(QString, text);
     QFETCH(bool, warned);
-    WarningCapture capture;
+    MessageCapture capture;
     QCOMPARE(Enums::aspectToString(aspect), text);
     if (warned) {
         QCOMPARE(capture.warnings.size(), 1);
@@ -383,7 +357,7 @@ void TstTypes::rotateFlip()
     QVERIFY(a != b);
 
     {
-        WarningCapture capture;
+        MessageCapture capture;
         QVERIFY(!(none < a));
         QVERIFY(!(a < none));
         QCOMPARE(capture.warnings, (QStringList{"dont use operator<() for RotateFlipStruct",

@@ -1,3 +1,4 @@
+#include "messagecapture.h"
 #include "shared/cursorcache.h"
 #include "vordesktopapp/painting/voriconsprovider.h"
 #include "vordesktopapp/vorui.h"
@@ -25,36 +26,7 @@ protected:
     }
 };
 
-namespace {
-
-// Collects every warning logged while it lives.
-class CursorWarningCapture
-{
-public:
-    CursorWarningCapture()
-    {
-        s_current = this;
-        m_previous = qInstallMessageHandler(&CursorWarningCapture::handler);
-    }
-    ~CursorWarningCapture()
-    {
-        qInstallMessageHandler(m_previous);
-        s_current = nullptr;
-    }
-    QStringList warnings;
-
-private:
-    static void handler(QtMsgType type, const QMessageLogContext &, const QString &text)
-    {
-        if (type == QtWarningMsg)
-            s_current->warnings << text;
-    }
-    static CursorWarningCapture *s_current;
-    QtMessageHandler m_previous = nullptr;
-};
-CursorWarningCapture *CursorWarningCapture::s_current = nullptr;
-
-} // namespace
+namespace {} // namespace
 
 class TstCursorCache : public QObject
 {
@@ -183,7 +155,7 @@ void TstCursorCache::missingIcon()
     QVERIFY(broken.open(QIODevice::WriteOnly));
     broken.write("not a picture");
     broken.close();
-    CursorWarningCapture capture;
+    MessageCapture capture;
     const VorIcon icon = provider->icon(broken.fileName());
     QVERIFY(icon.size().isNull() || !icon.size().isValid());
     QVERIFY(!capture.warnings.filter("Can't load icon file:").isEmpty());

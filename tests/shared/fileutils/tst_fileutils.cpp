@@ -1,3 +1,4 @@
+#include "messagecapture.h"
 #include "shared/fileutils.h"
 
 #include <QDir>
@@ -9,33 +10,6 @@
 #include <unistd.h>
 
 namespace {
-
-// Collects every warning logged while it lives.
-class FileWarningCapture
-{
-public:
-    FileWarningCapture()
-    {
-        s_current = this;
-        m_previous = qInstallMessageHandler(&FileWarningCapture::handler);
-    }
-    ~FileWarningCapture()
-    {
-        qInstallMessageHandler(m_previous);
-        s_current = nullptr;
-    }
-    QStringList warnings;
-
-private:
-    static void handler(QtMsgType type, const QMessageLogContext &, const QString &text)
-    {
-        if (type == QtWarningMsg)
-            s_current->warnings << text;
-    }
-    static FileWarningCapture *s_current;
-    QtMessageHandler m_previous = nullptr;
-};
-FileWarningCapture *FileWarningCapture::s_current = nullptr;
 
 bool writeFile(const QString &path, const QByteArray &content)
 {
@@ -144,7 +118,7 @@ void TstFileUtils::copyFolder()
     QVERIFY(QDir().mkpath(source + "/empty"));
     QVERIFY(writeFile(source + "/.hidden", "not listed"));
 
-    FileWarningCapture capture;
+    MessageCapture capture;
     QVERIFY(FileUtils::copyFolder(source, tmp.filePath("target/nested")));
     QVERIFY(capture.warnings.isEmpty());
     const QString target = tmp.filePath("target/nested");
@@ -176,7 +150,7 @@ void TstFileUtils::copyFolderRelativeTarget()
 void TstFileUtils::copyFolderMissingSource()
 {
     QTemporaryDir tmp;
-    FileWarningCapture capture;
+    MessageCapture capture;
     QVERIFY(!FileUtils::copyFolder(tmp.filePath("missing"), tmp.filePath("target")));
     QVERIFY(!QFileInfo::exists(tmp.filePath("target")));
     QCOMPARE(capture.warnings.size(), 1);
@@ -192,7 +166,7 @@ void TstFileUtils::copyFolderTwiceFails()
     QVERIFY(FileUtils::copyFolder(source, tmp.filePath("target")));
     QVERIFY(writeFile(tmp.filePath("target/one.txt"), "edited"));
 
-    FileWarningCapture capture;
+    MessageCapture capture;
     QVERIFY(!FileUtils::copyFolder(source, tmp.filePath("target")));
     QCOMPARE(capture.warnings.size(), 1);
     QVERIFY(capture.warnings.first().startsWith("QFile::copy("));
