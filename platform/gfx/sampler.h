@@ -96,6 +96,20 @@ private:
 namespace detail {
 // 8-bit values become floats by a true division, so that 255 is exactly 1.0.
 constexpr float k255 = 255.0f;
+
+// Horizontal filter weights per sub-texel position: 256 - f for the left texel's four
+// channels, f for the right one's.
+struct BilinearWeights
+{
+    alignas(16) std::uint16_t w[256][8];
+    constexpr BilinearWeights() : w()
+    {
+        for (int f = 0; f < 256; ++f)
+            for (int c = 0; c < 8; ++c)
+                w[f][c] = std::uint16_t(c < 4 ? 256 - f : f);
+    }
+};
+inline constexpr BilinearWeights kBilinearWeights{};
 } // namespace detail
 
 GFX_INLINE float4 Sampler::load(int x, int y) const
@@ -140,8 +154,8 @@ GFX_INLINE float4 Sampler::sample(float u, float v) const
         row1 = _mm_set_epi32(0, 0, int(texel(x1, y1)), int(texel(x0, y1)));
     }
     const __m128i zero = _mm_setzero_si128();
-    const short w1 = short(wx), w0 = short(256 - wx);
-    const __m128i weights = _mm_set_epi16(w1, w1, w1, w1, w0, w0, w0, w0);
+    const __m128i weights =
+        _mm_load_si128(reinterpret_cast<const __m128i *>(detail::kBilinearWeights.w[wx]));
     __m128i t = _mm_mullo_epi16(_mm_unpacklo_epi8(row0, zero), weights);
     __m128i b = _mm_mullo_epi16(_mm_unpacklo_epi8(row1, zero), weights);
     t = _mm_add_epi16(t, _mm_srli_si128(t, 8));
