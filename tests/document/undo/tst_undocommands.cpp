@@ -151,7 +151,7 @@ private slots:
         QVERIFY(!doc->clip(uuid));
         QVERIFY(weak); // parked
         doc->undoStack()->redo();
-        QCOMPARE(doc->clip(uuid).data(), weak.data());
+        QCOMPARE(doc->clip(uuid).data(), weak.toStrongRef().data());
         doc->undoStack()->undo();
         doc->undoStack()->clear();
         QVERIFY(!weak);

@@ -59,11 +59,6 @@ QJsonObject libraryWith(const QStringList &videoUuids)
     return QJsonObject{{"Clips", clips}};
 }
 
-QByteArray json(const QJsonObject &root)
-{
-    return QJsonDocument(root).toJson();
-}
-
 } // namespace
 
 class TestProjectSerializer : public QObject
