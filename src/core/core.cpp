@@ -1,5 +1,6 @@
 #include "core/core.h"
 
+#include "core/dxcore/effects/libraryeffects.h"
 #include "core/import/mediaimporter.h"
 #include "core/thumbgenerator.h"
 
@@ -9,6 +10,7 @@
 #include <QLoggingCategory>
 #include <QResource>
 #include <QThreadPool>
+#include <mutex>
 
 namespace {
 Q_LOGGING_CATEGORY(lcCore, "core.engine")
@@ -49,6 +51,9 @@ bool core::init()
     // Relative names: looked up in the current directory; a missing file is not reported.
     QResource::registerResource(kFontsFile, kFontsRoot);
     QResource::registerResource(kTexturesFile, kTexturesRoot);
+    // The effect builder's blur draws through the library effects; installed before any draw.
+    static std::once_flag effectsInstalled;
+    std::call_once(effectsInstalled, setUpLibraryEffects);
     m_initialized = true;
     return true;
 }
