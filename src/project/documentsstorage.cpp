@@ -1,9 +1,10 @@
 #include "project/documentsstorage.h"
 
 #include "application.h"
+#include "core/core.h"
+#include "core/import/mediaimporter.h"
 #include "document/docclip.h"
 #include "document/document.h"
-#include "project/packagemediacheck.h"
 #include "project/projectpackage.h"
 #include "project/projectserializer.h"
 #include "project/storageui.h"
@@ -816,7 +817,8 @@ Document *DocumentsStorage::importDocument(const QString &packagePath, const QSt
             MediaLibraryItem probe = MediaLibraryItem::create();
             QString error;
             QString restriction;
-            const bool accepted = checkPackagedMediaFile(target, probe, error, restriction);
+            const bool accepted =
+                core::instance()->mediaImporter()->importFile(target, probe, error, restriction);
             if (!error.isEmpty())
                 data->unreadable.append(error);
             if (!restriction.isEmpty())

@@ -1,7 +1,8 @@
 #include "../../common/testfixtures.h"
 #include "../common/storagetestsupport.h"
+#include "core/core.h"
+#include "core/import/mediaimporter.h"
 #include "project/documentsstorage.h"
-#include "project/packagemediacheck.h"
 #include "project/projectpackage.h"
 #include "project/storageui.h"
 #include "shared/fileutils.h"
@@ -452,7 +453,8 @@ private slots:
         QFETCH(int, type);
         MediaLibraryItem item = MediaLibraryItem::create();
         QString error, restriction;
-        QCOMPARE(checkPackagedMediaFile(TestFixtures::path(fixture), item, error, restriction),
+        QCOMPARE(core::instance()->mediaImporter()->importFile(TestFixtures::path(fixture), item,
+                                                               error, restriction),
                  accepted);
         QVERIFY(error.isEmpty());
         QVERIFY(restriction.isEmpty());
