@@ -6,6 +6,15 @@
 #include <cmath>
 #include <cstdint>
 #include <utility>
+#if defined(__SSE2__)
+#include <xmmintrin.h>
+#endif
+
+#if defined(__GNUC__)
+#define GFX_TYPES_INLINE inline __attribute__((always_inline))
+#else
+#define GFX_TYPES_INLINE inline
+#endif
 
 // Basic value types of the gfx layer: HLSL-like float vectors, the reference counting of device
 // objects and the 208-byte vertex constant block.
@@ -22,6 +31,46 @@ struct float4
     float x = 0.f, y = 0.f, z = 0.f, w = 0.f;
 };
 
+#if defined(__SSE2__)
+// Lane-wise SSE arithmetic gives the same IEEE results as the scalar form, in a quarter of the
+// instructions.
+namespace detail {
+GFX_TYPES_INLINE __m128 toVec(float4 a)
+{
+    return _mm_loadu_ps(&a.x);
+}
+GFX_TYPES_INLINE float4 fromVec(__m128 v)
+{
+    float4 r;
+    _mm_storeu_ps(&r.x, v);
+    return r;
+}
+} // namespace detail
+GFX_TYPES_INLINE float4 operator+(float4 a, float4 b)
+{
+    return detail::fromVec(_mm_add_ps(detail::toVec(a), detail::toVec(b)));
+}
+GFX_TYPES_INLINE float4 operator-(float4 a, float4 b)
+{
+    return detail::fromVec(_mm_sub_ps(detail::toVec(a), detail::toVec(b)));
+}
+GFX_TYPES_INLINE float4 operator*(float4 a, float4 b)
+{
+    return detail::fromVec(_mm_mul_ps(detail::toVec(a), detail::toVec(b)));
+}
+GFX_TYPES_INLINE float4 operator*(float4 a, float s)
+{
+    return detail::fromVec(_mm_mul_ps(detail::toVec(a), _mm_set1_ps(s)));
+}
+GFX_TYPES_INLINE float4 operator*(float s, float4 a)
+{
+    return detail::fromVec(_mm_mul_ps(detail::toVec(a), _mm_set1_ps(s)));
+}
+GFX_TYPES_INLINE float4 operator/(float4 a, float s)
+{
+    return detail::fromVec(_mm_div_ps(detail::toVec(a), _mm_set1_ps(s)));
+}
+#else
 inline float4 operator+(float4 a, float4 b)
 {
     return {a.x + b.x, a.y + b.y, a.z + b.z, a.w + b.w};
@@ -46,6 +95,7 @@ inline float4 operator/(float4 a, float s)
 {
     return {a.x / s, a.y / s, a.z / s, a.w / s};
 }
+#endif
 inline float2 operator+(float2 a, float2 b)
 {
     return {a.x + b.x, a.y + b.y};

@@ -165,9 +165,7 @@ GFX_INLINE float4 Sampler::sample(float u, float v) const
     const __m128 r =
         _mm_div_ps(_mm_add_ps(top, _mm_mul_ps(_mm_sub_ps(bottom, top), _mm_set1_ps(fy))),
                    _mm_set1_ps(detail::k255 * 256.0f));
-    float lanes[4]; // b, g, r, a
-    _mm_storeu_ps(lanes, r);
-    return {lanes[2], lanes[1], lanes[0], lanes[3]};
+    return detail::fromVec(_mm_shuffle_ps(r, r, _MM_SHUFFLE(3, 0, 1, 2))); // b, g, r, a → rgba
 #else
     std::uint32_t p00, p10, p01, p11;
     if (inside) {
