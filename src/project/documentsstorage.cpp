@@ -666,15 +666,9 @@ void DocumentsStorage::exportDocument(Document *document, const QString &package
     QVector<Entry> entries;
     qint64 total = 0;
     // The used marks are brought up to date first: a stale mark would leave media out.
-    QSet<QString> used;
-    const QStringList clipUuids = document->clipUuids();
-    for (const QString &uuid : clipUuids) {
-        if (const QSharedPointer<DocClip> clip = document->clip(uuid))
-            used.insert(clip->libraryUuid());
-    }
+    ProjectSerializer::markUsedLibraryItems(document);
     QVector<MediaLibraryItem> &items = document->mediaLibraryModel()->items();
     for (MediaLibraryItem &item : items) {
-        item.isUsed = used.contains(item.uuid);
         if (!storageIsPackagedMedia(item) || (mode == UsedOnly && !item.isUsed))
             continue;
         item.fileInfo.refresh();

@@ -251,22 +251,45 @@ bool ProjectSerializer::writeJsonFile(const QString &path, QJsonObject root)
 // ---------------------------------------------------------------------------------------------
 // Whole documents
 
+bool ProjectSerializer::hasMeta(const QJsonObject &root)
+{
+    if (root.contains(QLatin1String("Meta")))
+        return true;
+    m_error = QStringLiteral("Invalid json: no doc meta");
+    return false;
+}
+
+Document *ProjectSerializer::documentFromMeta(const QJsonObject &root, QObject *parent)
+{
+    if (!hasMeta(root))
+        return nullptr;
+    auto *document = new Document(parent);
+    if (!deserializeMeta(document, root.value(QLatin1String("Meta")).toObject())) {
+        delete document;
+        return nullptr;
+    }
+    return document;
+}
+
+void ProjectSerializer::writeSection(QJsonObject &root, const QString &name, Document *document,
+                                     void (ProjectSerializer::*serialize)(Document *,
+                                                                          QJsonObject &))
+{
+    // Keys we do not write stay as the file had them.
+    QJsonObject section = root.value(name).toObject();
+    (this->*serialize)(document, section);
+    root.insert(name, section);
+}
+
 Document *ProjectSerializer::readDocumentMeta(const QString &path, QObject *parent)
 {
     m_error.clear();
     const QJsonObject root = readJsonFile(path);
     if (root.isEmpty())
         return nullptr;
-    if (!root.contains(QLatin1String("Meta"))) {
-        m_error = QStringLiteral("Invalid json: no doc meta");
-        return nullptr;
-    }
-    auto *document = new Document(parent);
-    if (!deserializeMeta(document, root.value(QLatin1String("Meta")).toObject())) {
-        delete document;
-        return nullptr;
-    }
-    document->setFilePath(path);
+    Document *document = documentFromMeta(root, parent);
+    if (document)
+        document->setFilePath(path);
     return document;
 }
 
@@ -277,16 +300,7 @@ Document *ProjectSerializer::readDocumentMetaFromJson(const QByteArray &json, QO
     const QJsonObject root = parseRoot(json, valid);
     if (!valid || root.isEmpty())
         return nullptr;
-    if (!root.contains(QLatin1String("Meta"))) {
-        m_error = QStringLiteral("Invalid json: no doc meta");
-        return nullptr;
-    }
-    auto *document = new Document(parent);
-    if (!deserializeMeta(document, root.value(QLatin1String("Meta")).toObject())) {
-        delete document;
-        return nullptr;
-    }
-    return document;
+    return documentFromMeta(root, parent);
 }
 
 bool ProjectSerializer::readDocumentFile(Document *document, const QString &filePath)
@@ -331,10 +345,8 @@ bool ProjectSerializer::readDocumentContent(Document *document, const QByteArray
     const QJsonObject root = parseRoot(json, valid);
     if (!valid || root.isEmpty())
         return false;
-    if (!root.contains(QLatin1String("Meta"))) {
-        m_error = QStringLiteral("Invalid json: no doc meta");
+    if (!hasMeta(root))
         return false;
-    }
     if (!deserializeMeta(document, root.value(QLatin1String("Meta")).toObject()))
         return false;
     if (!document->isLibraryLoaded() && root.contains(QLatin1String("Library"))) {
@@ -351,6 +363,13 @@ bool ProjectSerializer::readDocumentContent(Document *document, const QByteArray
         document->setForcedFullSave(true);
     }
 
+    markUsedLibraryItems(document);
+    document->setFilePath(QString());
+    return true;
+}
+
+void ProjectSerializer::markUsedLibraryItems(Document *document)
+{
     QSet<QString> used;
     const QStringList clipUuids = document->clipUuids();
     for (const QString &uuid : clipUuids) {
@@ -360,9 +379,6 @@ bool ProjectSerializer::readDocumentContent(Document *document, const QByteArray
     QVector<MediaLibraryItem> &items = document->mediaLibraryModel()->items();
     for (MediaLibraryItem &item : items)
         item.isUsed = used.contains(item.uuid);
-
-    document->setFilePath(QString());
-    return true;
 }
 
 bool ProjectSerializer::writeDocument(Document *document, const QString &path)
@@ -391,19 +407,15 @@ bool ProjectSerializer::writeDocument(Document *document, const QString &path)
         return true;
 
     if (metaDue) {
-        QJsonObject meta = root.value(QLatin1String("Meta")).toObject();
-        serializeMeta(document, meta);
-        root.insert(QStringLiteral("Meta"), meta);
+        writeSection(root, QStringLiteral("Meta"), document, &ProjectSerializer::serializeMeta);
     }
     if (libraryDue) {
-        QJsonObject library = root.value(QLatin1String("Library")).toObject();
-        serializeLibrary(document, library);
-        root.insert(QStringLiteral("Library"), library);
+        writeSection(root, QStringLiteral("Library"), document,
+                     &ProjectSerializer::serializeLibrary);
     }
     if (timelineDue) {
-        QJsonObject timeline = root.value(QLatin1String("Timeline")).toObject();
-        serializeTimeline(document, timeline);
-        root.insert(QStringLiteral("Timeline"), timeline);
+        writeSection(root, QStringLiteral("Timeline"), document,
+                     &ProjectSerializer::serializeTimeline);
     }
     if (!writeJsonFile(path, root))
         return false;
@@ -432,9 +444,7 @@ bool ProjectSerializer::writeDocumentMeta(Document *document, const QString &pat
         m_error = QStringLiteral("Cant read existing project file: ") + m_error;
         return false;
     }
-    QJsonObject meta = root.value(QLatin1String("Meta")).toObject();
-    serializeMeta(document, meta);
-    root.insert(QStringLiteral("Meta"), meta);
+    writeSection(root, QStringLiteral("Meta"), document, &ProjectSerializer::serializeMeta);
     if (!writeJsonFile(path, root))
         return false;
     document->setModified(false);
@@ -447,10 +457,8 @@ bool ProjectSerializer::rewriteMeta(const QString &path, const QString &uuid, co
     QJsonObject root = readJsonFile(path);
     if (root.isEmpty())
         return false;
-    if (!root.contains(QLatin1String("Meta"))) {
-        m_error = QStringLiteral("Invalid json: no doc meta");
+    if (!hasMeta(root))
         return false;
-    }
     QJsonObject meta = root.value(QLatin1String("Meta")).toObject();
     meta.insert(QStringLiteral("Uuid"), uuid);
     meta.insert(QStringLiteral("Title"), title);

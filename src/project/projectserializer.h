@@ -39,6 +39,8 @@ public:
     // A new document (no parent) with meta and content; null on failure.
     Document *readDocumentFromJson(const QByteArray &json);
     bool readDocumentContent(Document *document, const QByteArray &json);
+    // Marks each library item used or not by the document's clips.
+    static void markUsedLibraryItems(Document *document);
 
     // Rewrites the sections that need it; true when the file is up to date afterwards.
     bool writeDocument(Document *document, const QString &path);
@@ -76,6 +78,12 @@ private:
     enum class FileState { Missing, Unreadable, Read };
     QJsonObject readJsonFile(const QString &path, FileState &state);
     QJsonObject parseRoot(const QByteArray &json, bool &valid) const;
+    // False with an error text when the root has no "Meta".
+    bool hasMeta(const QJsonObject &root);
+    Document *documentFromMeta(const QJsonObject &root, QObject *parent);
+    // Replaces one section with what serialize writes over the file's own copy of it.
+    void writeSection(QJsonObject &root, const QString &name, Document *document,
+                      void (ProjectSerializer::*serialize)(Document *, QJsonObject &));
 
     QString m_error;
     QElapsedTimer m_stopwatch;
