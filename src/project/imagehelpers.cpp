@@ -59,6 +59,17 @@ QImage decodeWhole(QImageReader &reader, QSize *fullSize)
     return image;
 }
 
+// The slow road of the crops: decodes the whole image, then crops and scales it.
+QImage cropScaledWhole(QImageReader &reader, const QSize &target, const QRectF &rect,
+                       Qt::AspectRatioMode mode, QSize *fullSize)
+{
+    const QImage image = decodeWhole(reader, fullSize);
+    if (image.isNull())
+        return QImage();
+    return image.copy(normalizedToPixels(rect, image.size()))
+        .scaled(target, mode, Qt::SmoothTransformation);
+}
+
 } // namespace
 
 QImage loadImageCropScaled(const QString &path, const QSize &target, const QRectF &rect,
@@ -89,11 +100,7 @@ QImage loadImageCropScaled(const QString &path, const QSize &target, const QRect
             .scaled(cropSize, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
     }
 
-    const QImage image = decodeWhole(reader, fullSize);
-    if (image.isNull())
-        return QImage();
-    return image.copy(normalizedToPixels(rect, image.size()))
-        .scaled(target, mode, Qt::SmoothTransformation);
+    return cropScaledWhole(reader, target, rect, mode, fullSize);
 }
 
 QImage loadImageCropScaledFast(const QString &path, const QSize &target, const QRectF &rect,
@@ -118,11 +125,7 @@ QImage loadImageCropScaledFast(const QString &path, const QSize &target, const Q
         return decodePrepared(reader, fullSize);
     }
 
-    const QImage image = decodeWhole(reader, fullSize);
-    if (image.isNull())
-        return QImage();
-    return image.copy(normalizedToPixels(rect, image.size()))
-        .scaled(target, mode, Qt::SmoothTransformation);
+    return cropScaledWhole(reader, target, rect, mode, fullSize);
 }
 
 QImage loadImageCropped(const QString &path, const QRectF &rect)
