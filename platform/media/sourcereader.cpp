@@ -136,6 +136,47 @@ struct SourceReader::Private
         return r;
     }
 
+    // The checks every read starts with. False when the read is answered already (no sample
+    // pointer, no stream of that type, or the stream has ended), with the answer in *result.
+    bool startRead(bool hasSample, AVMediaType type, quint32 *flags, Result *result)
+    {
+        if (flags)
+            *flags = 0;
+        lastError.clear();
+        if (!hasSample) {
+            *result = kPointer;
+            return false;
+        }
+        if (active < 0 || !dec || dec->codec_type != type) {
+            *result = fail(kInvalidRequest, type == AVMEDIA_TYPE_VIDEO
+                                                ? QStringLiteral("no video stream selected")
+                                                : QStringLiteral("no audio stream selected"));
+            return false;
+        }
+        if (decoderDrained) {
+            if (flags)
+                *flags |= kReadEndOfStream;
+            *result = kOk;
+            return false;
+        }
+        startCall();
+        return true;
+    }
+
+    // decodeNext() for a read: marks an error or the end in the read's flags.
+    Result decodeForRead(quint32 *flags, bool *ended)
+    {
+        const Result r = decodeNext(ended);
+        if (failed(r)) {
+            if (flags)
+                *flags |= kReadError;
+        } else if (*ended) {
+            if (flags)
+                *flags |= kReadEndOfStream;
+        }
+        return r;
+    }
+
     qint64 ticksOf(int64_t ts) const
     {
         return av_rescale_q(ts, fmt->streams[active]->time_base, kTickBase);
@@ -518,31 +559,13 @@ Result SourceReader::readVideo(VideoSamplePtr *sample, quint32 *flags)
 {
     if (sample)
         sample->reset();
-    if (flags)
-        *flags = 0;
-    d->lastError.clear();
-    if (!sample)
-        return kPointer;
-    if (d->active < 0 || !d->dec || d->dec->codec_type != AVMEDIA_TYPE_VIDEO)
-        return d->fail(kInvalidRequest, QStringLiteral("no video stream selected"));
-    if (d->decoderDrained) {
-        if (flags)
-            *flags |= kReadEndOfStream;
-        return kOk;
-    }
-    d->startCall();
+    Result start = kOk;
+    if (!d->startRead(sample != nullptr, AVMEDIA_TYPE_VIDEO, flags, &start))
+        return start;
     bool ended = false;
-    const Result r = d->decodeNext(&ended);
-    if (failed(r)) {
-        if (flags)
-            *flags |= kReadError;
+    const Result r = d->decodeForRead(flags, &ended);
+    if (failed(r) || ended)
         return r;
-    }
-    if (ended) {
-        if (flags)
-            *flags |= kReadEndOfStream;
-        return kOk;
-    }
     auto p = std::make_unique<VideoSample::Private>();
     p->time = d->frameTime(&p->duration);
     p->size = d->outSize;
@@ -572,32 +595,14 @@ Result SourceReader::readAudio(AudioSamplePtr *sample, quint32 *flags)
 {
     if (sample)
         sample->reset();
-    if (flags)
-        *flags = 0;
-    d->lastError.clear();
-    if (!sample)
-        return kPointer;
-    if (d->active < 0 || !d->dec || d->dec->codec_type != AVMEDIA_TYPE_AUDIO)
-        return d->fail(kInvalidRequest, QStringLiteral("no audio stream selected"));
-    if (d->decoderDrained) {
-        if (flags)
-            *flags |= kReadEndOfStream;
-        return kOk;
-    }
-    d->startCall();
+    Result start = kOk;
+    if (!d->startRead(sample != nullptr, AVMEDIA_TYPE_AUDIO, flags, &start))
+        return start;
     for (;;) {
         bool ended = false;
-        const Result r = d->decodeNext(&ended);
-        if (failed(r)) {
-            if (flags)
-                *flags |= kReadError;
+        const Result r = d->decodeForRead(flags, &ended);
+        if (failed(r) || ended)
             return r;
-        }
-        if (ended) {
-            if (flags)
-                *flags |= kReadEndOfStream;
-            return kOk;
-        }
         AVFrame *f = d->frame;
         if (f->nb_samples <= 0 || f->ch_layout.nb_channels <= 0 || f->sample_rate <= 0) {
             av_frame_unref(f);
