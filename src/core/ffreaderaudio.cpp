@@ -194,6 +194,22 @@ int ffreaderaudio::convert(char *dst, int bytes)
     return written;
 }
 
+plat::Result ffreaderaudio::readPacket(bool *audio)
+{
+    *audio = false;
+    const int ret = av_read_frame(m_demuxer, m_packet);
+    if (ret == AVERROR_EOF) {
+        m_endOfStream = true;
+        return plat::kFalse;
+    }
+    if (ret < 0)
+        return plat::kFail;
+    *audio = m_packet->stream_index == m_audioStream;
+    if (!*audio)
+        av_packet_unref(m_packet);
+    return plat::kOk;
+}
+
 plat::Result ffreaderaudio::decodeNext()
 {
     // A packet may hold several frames: take those first.
@@ -202,18 +218,13 @@ plat::Result ffreaderaudio::decodeNext()
         return plat::kOk;
     }
     for (;;) {
-        int ret = av_read_frame(m_demuxer, m_packet);
-        if (ret == AVERROR_EOF) {
-            m_endOfStream = true;
-            return plat::kFalse;
-        }
-        if (ret < 0)
-            return plat::kFail;
-        if (m_packet->stream_index != m_audioStream) {
-            av_packet_unref(m_packet);
+        bool audio = false;
+        const plat::Result packet = readPacket(&audio);
+        if (packet != plat::kOk)
+            return packet;
+        if (!audio)
             continue;
-        }
-        ret = avcodec_send_packet(m_codec, m_packet);
+        int ret = avcodec_send_packet(m_codec, m_packet);
         av_packet_unref(m_packet);
         if (ret < 0 && ret != AVERROR(EAGAIN) && ret != AVERROR_INVALIDDATA)
             return plat::kFail;
@@ -275,19 +286,14 @@ plat::Result ffreaderaudio::setPosition(qint64 ticks)
     avcodec_flush_buffers(m_codec);
     const qint64 rate = m_format.samples_per_second;
     for (int attempt = 0; attempt < 1000; ++attempt) {
-        int ret = av_read_frame(m_demuxer, m_packet);
-        if (ret == AVERROR_EOF) {
-            m_endOfStream = true;
-            return plat::kFalse;
-        }
-        if (ret < 0)
-            return plat::kFail;
-        if (m_packet->stream_index != m_audioStream) {
-            av_packet_unref(m_packet);
+        bool audio = false;
+        const plat::Result packet = readPacket(&audio);
+        if (packet != plat::kOk)
+            return packet;
+        if (!audio)
             continue;
-        }
         const qint64 packetDuration = m_packet->duration;
-        ret = avcodec_send_packet(m_codec, m_packet);
+        int ret = avcodec_send_packet(m_codec, m_packet);
         av_packet_unref(m_packet);
         if (ret < 0 && ret != AVERROR(EAGAIN) && ret != AVERROR_INVALIDDATA)
             return plat::kFail;

@@ -26,6 +26,8 @@ private:
     // Converts the pending frame from the read index on; returns the bytes written.
     int convert(char *dst, int bytes);
     plat::Result decodeNext();
+    // One packet into m_packet, kept only when *audio; kFalse at the end of the file.
+    plat::Result readPacket(bool *audio);
     qint64 ticksOf(qint64 ts) const;
 
     AVFormatContext *m_demuxer = nullptr;
