@@ -31,10 +31,7 @@ plat::Result croprender::draw(gfx::ShaderResourceView *source, gfx::RenderTarget
                               QRect sourceRect, QRect *targetRect, Qt::AspectRatioMode mode)
 {
     gfx::TextureDesc td, sd;
-    plat::Result hr = textureDescOfView(target, &td);
-    if (plat::failed(hr))
-        return hr;
-    hr = textureDescOfView(source, &sd);
+    plat::Result hr = textureDescsOfViews(target, &td, source, &sd);
     if (plat::failed(hr))
         return hr;
     const double tw = td.width, th = td.height, sw = sd.width, sh = sd.height;

@@ -23,6 +23,15 @@ plat::Result textureDescOfView(gfx::View *view, gfx::TextureDesc *out)
     return plat::kOk;
 }
 
+plat::Result textureDescsOfViews(gfx::View *target, gfx::TextureDesc *targetDesc, gfx::View *source,
+                                 gfx::TextureDesc *sourceDesc)
+{
+    const plat::Result hr = textureDescOfView(target, targetDesc);
+    if (plat::failed(hr))
+        return hr;
+    return textureDescOfView(source, sourceDesc);
+}
+
 plat::Result textureDesc(gfx::Texture *texture, gfx::TextureDesc *out)
 {
     if (!texture || !out)

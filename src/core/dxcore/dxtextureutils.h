@@ -9,6 +9,9 @@
 // Images travel as Format_ARGB32_Premultiplied (other formats are converted first).
 
 plat::Result textureDescOfView(gfx::View *view, gfx::TextureDesc *out);
+// Both descriptions, for draws that fit a source into a target.
+plat::Result textureDescsOfViews(gfx::View *target, gfx::TextureDesc *targetDesc, gfx::View *source,
+                                 gfx::TextureDesc *sourceDesc);
 plat::Result textureDesc(gfx::Texture *texture, gfx::TextureDesc *out);
 
 // A render texture (shader input and render target); any of the outputs may be null, not all.

@@ -126,10 +126,7 @@ plat::Result render::updateMatrices(gfx::ShaderResourceView *source, const QRect
                                     gfx::RenderTargetView *target)
 {
     gfx::TextureDesc td, sd;
-    plat::Result hr = textureDescOfView(target, &td);
-    if (plat::failed(hr))
-        return hr;
-    hr = textureDescOfView(source, &sd);
+    const plat::Result hr = textureDescsOfViews(target, &td, source, &sd);
     if (plat::failed(hr))
         return hr;
     const double tw = td.width, th = td.height, sw = sd.width, sh = sd.height;
