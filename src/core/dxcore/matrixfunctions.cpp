@@ -1,5 +1,6 @@
 #include "core/dxcore/matrixfunctions.h"
 
+#include <cmath>
 #include <cstring>
 
 void multiplyMatrix4x4(float out[16], const float a[16], const float b[16])
@@ -54,4 +55,28 @@ void sinCosApprox(float angle, float *sine, float *cosine)
             1.0f;
         *cosine = sign * p;
     }
+}
+
+void edgeSwingMatrix(float e, float out[16])
+{
+    const float o = e > 0.5f ? -1.0f : 1.0f;
+    const float phi = o * -65.0f * (1.0f - 2.0f * std::fabs(0.5f - e)) * 3.14f / 180.0f;
+    float sine = 0.f, cosine = 1.f;
+    sinCosApprox(phi, &sine, &cosine);
+    // T(o, 0) x Ry(phi) x perspective x T(-o, 0)
+    identityMatrix4x4(out);
+    out[12] = o;
+    float f[16];
+    identityMatrix4x4(f);
+    f[0] = cosine;
+    f[2] = -sine;
+    f[8] = sine;
+    f[10] = cosine;
+    multiplyMatrix4x4(out, out, f);
+    identityMatrix4x4(f);
+    f[11] = -0.5f;
+    multiplyMatrix4x4(out, out, f);
+    identityMatrix4x4(f);
+    f[12] = -o;
+    multiplyMatrix4x4(out, out, f);
 }

@@ -10,3 +10,7 @@ void sinCosApprox(float angle, float *sine, float *cosine);
 
 // The 4x4 identity.
 void identityMatrix4x4(float out[16]);
+
+// The world matrix of an edge turn at eased progress e: the picture swings about its left edge
+// in the first half and about its right edge in the second, seen with w = 1 - 0.5 z.
+void edgeSwingMatrix(float e, float out[16]);

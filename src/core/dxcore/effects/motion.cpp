@@ -158,22 +158,7 @@ void transformation::update(float world[16])
     timesRight(m_block, f);
 
     // World: the swing about the left (first half) or right edge.
-    const float g = float(QEasingCurve(QEasingCurve::OutCubic).valueForProgress(qreal(p)));
-    const float o = g > 0.5f ? -1.0f : 1.0f;
-    const float phi = o * -65.0f * (1.0f - 2.0f * std::fabs(0.5f - g)) * 3.14f / 180.0f;
-    sinCosApprox(phi, &sine, &cosine);
-    translate4(world, o, 0.0f, 0.0f);
-    identityMatrix4x4(f);
-    f[0] = cosine;
-    f[2] = -sine;
-    f[8] = sine;
-    f[10] = cosine;
-    timesRight(world, f);
-    identityMatrix4x4(f);
-    f[11] = -0.5f;
-    timesRight(world, f);
-    translate4(f, -o, 0.0f, 0.0f);
-    timesRight(world, f);
+    edgeSwingMatrix(float(QEasingCurve(QEasingCurve::OutCubic).valueForProgress(qreal(p))), world);
 }
 
 plat::Result transformation::apply(dxengine *engine, gfx::ShaderResourceView **inputs, int count,

@@ -208,22 +208,7 @@ void transitionFactory::updateEdgeSimple()
     setBlockSize(16);
     const float e = eased(QEasingCurve::OutCubic, m_progress);
     m_block[0] = e;
-    const float o = e > 0.5f ? -1.0f : 1.0f;
-    const float phi = o * -65.0f * (1.0f - 2.0f * std::fabs(0.5f - e)) * 3.14f / 180.0f;
-    float sine = 0.f, cosine = 1.f;
-    sinCosApprox(phi, &sine, &cosine);
-    float f[16];
-    translation(m_matrix, o, 0);
-    identityMatrix4x4(f);
-    f[0] = cosine;
-    f[2] = -sine;
-    f[8] = sine;
-    f[10] = cosine;
-    multiplyRight(m_matrix, f);
-    perspective(f);
-    multiplyRight(m_matrix, f);
-    translation(f, -o, 0);
-    multiplyRight(m_matrix, f);
+    edgeSwingMatrix(e, m_matrix);
 }
 
 void transitionFactory::updateEdgeBounce()
