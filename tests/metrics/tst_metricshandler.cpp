@@ -1,3 +1,4 @@
+#include "loggerhome.h"
 #include "metrics/metricsender.h"
 #include "metrics/metricsmessagehandler.h"
 #include "vordesktopapp/vorlogger.h"
@@ -14,20 +15,15 @@ class TestMetricsHandler : public QObject
     Q_OBJECT
 
 private:
-    QByteArray logText() const
-    {
-        QFile file(VorLogger::instance()->logFileName());
-        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-    }
+    static QByteArray logText() { return LoggerHome::logText(); }
 
-    QTemporaryDir m_home;
+    LoggerHome m_home;
 
 private slots:
     void initTestCase()
     {
         QVERIFY(m_home.isValid());
-        qputenv("HOME", QFile::encodeName(m_home.path()));
-        QCoreApplication::setApplicationName(QStringLiteral("MetricsTest"));
+        m_home.enter(QStringLiteral("MetricsTest"));
         VorLogger::instance()->setFileOutputEnabled(true);
         qInstallMessageHandler(metricsMessageHandler);
         qCInfo(lcTstOther) << "start";

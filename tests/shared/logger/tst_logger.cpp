@@ -1,3 +1,4 @@
+#include "loggerhome.h"
 #include "shared/logger.h"
 #include "vordesktopapp/vorlogger.h"
 
@@ -13,21 +14,16 @@ class TestLogger : public QObject
     Q_OBJECT
 
 private:
-    QByteArray logText() const
-    {
-        QFile file(VorLogger::instance()->logFileName());
-        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-    }
+    static QByteArray logText() { return LoggerHome::logText(); }
 
-    QTemporaryDir m_home;
+    LoggerHome m_home;
 
 private slots:
     void initTestCase()
     {
         QVERIFY(m_home.isValid());
-        qputenv("HOME", QFile::encodeName(m_home.path()));
+        m_home.enter(QStringLiteral("LoggerTest"));
         qunsetenv("QT_LOGGING_RULES");
-        QCoreApplication::setApplicationName(QStringLiteral("LoggerTest"));
         QCoreApplication::setApplicationVersion(QStringLiteral("3.2.1"));
         qInstallMessageHandler(VorLogger::messageHandler);
         setupLogging();

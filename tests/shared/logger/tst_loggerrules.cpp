@@ -1,3 +1,4 @@
+#include "loggerhome.h"
 #include "shared/logger.h"
 #include "vordesktopapp/vorlogger.h"
 
@@ -12,21 +13,16 @@ class TestLoggerRules : public QObject
     Q_OBJECT
 
 private:
-    QByteArray logText() const
-    {
-        QFile file(VorLogger::instance()->logFileName());
-        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-    }
+    static QByteArray logText() { return LoggerHome::logText(); }
 
-    QTemporaryDir m_home;
+    LoggerHome m_home;
 
 private slots:
     void initTestCase()
     {
         QVERIFY(m_home.isValid());
         QCOMPARE(qgetenv("QT_LOGGING_RULES"), QByteArray("app.document.debug=true"));
-        qputenv("HOME", QFile::encodeName(m_home.path()));
-        QCoreApplication::setApplicationName(QStringLiteral("LoggerRulesTest"));
+        m_home.enter(QStringLiteral("LoggerRulesTest"));
         qInstallMessageHandler(VorLogger::messageHandler);
         setupLogging();
     }
