@@ -1,3 +1,4 @@
+#include "fakexdgmime.h"
 #include "platform/shell/shell.h"
 
 #include <QCoreApplication>
@@ -7,25 +8,8 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <cerrno>
-#include <cstdio>
 
 namespace {
-
-// Started under the name "xdg-mime", this executable plays a fake xdg-mime: it records its
-// arguments and answers a query with $VVE_FAKE_XDG_DEFAULT.
-int runFakeXdgMime(int argc, char **argv)
-{
-    QFile log(QString::fromLocal8Bit(qgetenv("VVE_FAKE_XDG_LOG")));
-    if (log.open(QIODevice::Append)) {
-        QByteArrayList args;
-        for (int i = 1; i < argc; ++i)
-            args << argv[i];
-        log.write(args.join('|') + '\n');
-    }
-    if (argc > 1 && qstrcmp(argv[1], "query") == 0)
-        std::printf("%s\n", qgetenv("VVE_FAKE_XDG_DEFAULT").constData());
-    return qEnvironmentVariableIntValue("VVE_FAKE_XDG_EXIT");
-}
 
 bool writeText(const QString &path, const QByteArray &text)
 {
@@ -246,8 +230,8 @@ void TstShell::realXdgMimeRoundTrip()
 
 int main(int argc, char **argv)
 {
-    if (QFileInfo(QString::fromLocal8Bit(argv[0])).fileName() == QLatin1String("xdg-mime"))
-        return runFakeXdgMime(argc, argv);
+    if (FakeXdgMime::startedAs(argv[0]))
+        return FakeXdgMime::run(argc, argv);
     QCoreApplication app(argc, argv);
     TstShell test;
     return QTest::qExec(&test, argc, argv);

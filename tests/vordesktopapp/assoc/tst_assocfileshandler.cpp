@@ -1,3 +1,4 @@
+#include "fakexdgmime.h"
 #include "vordesktopapp/platform/win/assocfileshandler.h"
 #include "vordesktopapp/platform/win/reghelper.h"
 
@@ -9,25 +10,8 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <cerrno>
-#include <cstdio>
 
 namespace {
-
-// Started under the name "xdg-mime": records its arguments, answers a query with
-// $VVE_FAKE_XDG_DEFAULT and exits with $VVE_FAKE_XDG_EXIT.
-int runFakeXdgMime(int argc, char **argv)
-{
-    QFile log(QString::fromLocal8Bit(qgetenv("VVE_FAKE_XDG_LOG")));
-    if (log.open(QIODevice::Append)) {
-        QByteArrayList args;
-        for (int i = 1; i < argc; ++i)
-            args << argv[i];
-        log.write(args.join('|') + '\n');
-    }
-    if (argc > 1 && qstrcmp(argv[1], "query") == 0)
-        std::printf("%s\n", qgetenv("VVE_FAKE_XDG_DEFAULT").constData());
-    return qEnvironmentVariableIntValue("VVE_FAKE_XDG_EXIT");
-}
 
 QByteArray readText(const QString &path)
 {
@@ -246,8 +230,8 @@ void TstAssocFilesHandler::winErrorString()
 
 int main(int argc, char **argv)
 {
-    if (QFileInfo(QString::fromLocal8Bit(argv[0])).fileName() == QLatin1String("xdg-mime"))
-        return runFakeXdgMime(argc, argv);
+    if (FakeXdgMime::startedAs(argv[0]))
+        return FakeXdgMime::run(argc, argv);
     QCoreApplication app(argc, argv);
     TstAssocFilesHandler test;
     return QTest::qExec(&test, argc, argv);
