@@ -15,9 +15,8 @@
 
 using namespace StorageTest;
 
-namespace {
-
-class RecordingUi : public StorageUi
+// Outside the anonymous namespace: the test class holds one as a member.
+class PackageIoRecordingUi : public StorageUi
 {
 public:
     bool isProgressCanceled() override { return canceled; }
@@ -40,6 +39,8 @@ public:
     QString opened;
     QList<bool> suspended;
 };
+
+namespace {
 
 QByteArray sha(const QString &path)
 {
@@ -119,7 +120,7 @@ class TestPackageIo : public QObject
     Q_OBJECT
 
     QTemporaryDir m_dir;
-    RecordingUi m_ui;
+    PackageIoRecordingUi m_ui;
     QString m_video;
     QString m_video2;
 
@@ -146,7 +147,7 @@ class TestPackageIo : public QObject
 
     void reset(QString *mediaFolder = nullptr)
     {
-        m_ui = RecordingUi();
+        m_ui = PackageIoRecordingUi();
         Application::instance()->setCurrentDocument(nullptr);
         for (const char *folder : {"documents_v3", "previewcache"})
             FileUtils::removeFolder(VorApplication::appDataDir() + "/" + folder);
