@@ -1,7 +1,8 @@
-// Every library pixel program at 960 x 540 on all cores (ms per frame), the coded transitions,
-// tilt-shift and pan-and-zoom through their classes, and the Gaussian blur at 1080p on 8 threads.
-// Targets: under 10 ms per program, under 30 ms for the heavy ones (Cross Zoom, Bokeh, Water
-// Color, Old Movie), the 1080p blur under 10 ms.
+// Every library pixel program at 960 x 540 on all cores and on one thread (ms per frame; on a busy
+// machine the one-thread numbers, best of a few repetitions, show the cost per pixel), the coded
+// transitions, tilt-shift and pan-and-zoom through their classes, and the Gaussian blur at 1080p on
+// 8 threads. Targets: under 10 ms per program, under 30 ms for the heavy ones (Cross Zoom, Bokeh,
+// Water Color, Old Movie), the 1080p blur under 10 ms.
 
 #include "core/dxcore/effects/gaussianblur.h"
 #include "core/dxcore/effects/libraryeffects.h"
@@ -26,9 +27,11 @@ int allCores()
     return int(std::max(1u, std::thread::hardware_concurrency()));
 }
 
-void runProgram(benchmark::State &state, const fxtest::ProgramCase &c)
+void runProgram(benchmark::State &state, const fxtest::ProgramCase &c, bool oneThread)
 {
-    static fxtest::Harness harness(allCores());
+    static fxtest::Harness allCoresHarness(allCores());
+    static fxtest::Harness oneThreadHarness(1);
+    fxtest::Harness &harness = oneThread ? oneThreadHarness : allCoresHarness;
     gfx::Device *device = harness.device();
     const gfx::PixelProgram *program = harness.catalogue().find(c.guid);
     if (!program) {
@@ -56,7 +59,8 @@ void runProgram(benchmark::State &state, const fxtest::ProgramCase &c)
     device->draw(call);
     for (auto _ : state)
         benchmark::DoNotOptimize(device->draw(call));
-    state.SetLabel(c.heavy ? "heavy: target 30 ms" : "target 10 ms");
+    if (!oneThread)
+        state.SetLabel(c.heavy ? "heavy: target 30 ms" : "target 10 ms");
 }
 
 void runEffect(benchmark::State &state, int threads, QSize size,
@@ -77,11 +81,14 @@ void runEffect(benchmark::State &state, int threads, QSize size,
 
 void registerAll()
 {
-    for (const fxtest::ProgramCase &c : fxtest::programCases())
-        benchmark::RegisterBenchmark(qPrintable(QStringLiteral("program/") + c.name),
-                                     [c](benchmark::State &s) { runProgram(s, c); })
-            ->Unit(benchmark::kMillisecond)
-            ->UseRealTime();
+    for (const bool oneThread : {false, true}) {
+        for (const fxtest::ProgramCase &c : fxtest::programCases())
+            benchmark::RegisterBenchmark(
+                qPrintable(QString::fromLatin1(oneThread ? "program1t/" : "program/") + c.name),
+                [c, oneThread](benchmark::State &s) { runProgram(s, c, oneThread); })
+                ->Unit(benchmark::kMillisecond)
+                ->UseRealTime();
+    }
 
     for (const char *id : {transitionFactory::kLayout, transitionFactory::kElasticFall,
                            transitionFactory::kElasticZoom, transitionFactory::kWarpSimple,
