@@ -1,0 +1,297 @@
+#include "crashinstaller/crashinstaller.h"
+#include "crashinstaller/crashreportsender.h"
+#include "platform/crash/crashreport.h"
+#include "vordesktopapp/cpuinfo/vorcpuinfo.h"
+
+#include <QCoreApplication>
+#include <QCryptographicHash>
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+#include <QSslCertificate>
+#include <QSslKey>
+#include <QSslSocket>
+#include <QStandardPaths>
+#include <QTcpServer>
+#include <QTemporaryDir>
+#include <QtTest>
+#include <csignal>
+#include <cstring>
+
+namespace {
+
+void writeFile(const QString &path, const QByteArray &content)
+{
+    QFile f(path);
+    if (f.open(QIODevice::WriteOnly))
+        f.write(content);
+}
+
+// Child: a run that sets up the installer as the program does and then crashes.
+int runCrashChild(const QString &dir, bool withProject)
+{
+    CrashInstaller installer(QStringLiteral("2.4.5"));
+    if (!installer.isInstalled())
+        return 3;
+    installer.setConfigFile(dir + QStringLiteral("/vorvideoeditor.ini"));
+    installer.setDxDiagFile(dir + QStringLiteral("/dxdiag.txt"));
+    QHash<QString, QString> properties;
+    properties.insert(QStringLiteral("encoder"), QStringLiteral("write audio"));
+    installer.setPropertiesSource(&properties);
+    installer.setLogFiles({dir + QStringLiteral("/log_1.txt")});
+    if (withProject)
+        installer.setProjectFile(dir + QStringLiteral("/document.json"));
+    volatile int *p = nullptr;
+    *p = 42;
+    return 0;
+}
+
+// A one-shot HTTPS server on loopback that records the request it gets.
+class HttpsServer : public QTcpServer
+{
+public:
+    QSslCertificate certificate;
+    QSslKey key;
+    QByteArray request;
+    bool gotRequest = false;
+
+protected:
+    void incomingConnection(qintptr handle) override
+    {
+        auto *socket = new QSslSocket(this);
+        socket->setSocketDescriptor(handle);
+        socket->setLocalCertificate(certificate);
+        socket->setPrivateKey(key);
+        connect(socket, &QSslSocket::readyRead, this, [this, socket] {
+            request += socket->readAll();
+            const int headerEnd = request.indexOf("\r\n\r\n");
+            if (headerEnd < 0)
+                return;
+            const QByteArray headers = request.left(headerEnd).toLower();
+            const int at = headers.indexOf("content-length:");
+            const int length =
+                at < 0
+                    ? 0
+                    : headers.mid(at + 15, headers.indexOf('\r', at) - at - 15).trimmed().toInt();
+            if (request.size() - headerEnd - 4 < length)
+                return;
+            gotRequest = true;
+            socket->write("HTTP/1.1 200 OK\r\nContent-Length: 2\r\nConnection: close\r\n\r\nok");
+            socket->disconnectFromHost();
+        });
+        socket->startServerEncryption();
+    }
+};
+
+} // namespace
+
+class tst_CrashInstaller : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void crashReportCarriesFilesAndProperties_data();
+    void crashReportCarriesFilesAndProperties();
+    void declinedReportIsKeptAndNotAskedAgain();
+    void reportIsSentOnlyOverHttps_data();
+    void reportIsSentOnlyOverHttps();
+    void sentReportGoesToLoopbackHttpsServer();
+
+private:
+    QString makeReport(bool withProject);
+
+    QTemporaryDir m_home;
+    QString m_files;
+    int m_run = 0;
+};
+
+void tst_CrashInstaller::initTestCase()
+{
+    QVERIFY(m_home.isValid());
+    m_files = m_home.filePath(QStringLiteral("files"));
+    QVERIFY(QDir().mkpath(m_files));
+    writeFile(m_files + QStringLiteral("/vorvideoeditor.ini"), "[General]\n");
+    writeFile(m_files + QStringLiteral("/dxdiag.txt"), "report");
+    writeFile(m_files + QStringLiteral("/log_1.txt"), "log line\n");
+    writeFile(m_files + QStringLiteral("/document.json"), "{}");
+}
+
+// Runs a crashing child with its own data folder; returns that folder's report folder.
+QString tst_CrashInstaller::makeReport(bool withProject)
+{
+    const QString dataHome = m_home.filePath(QStringLiteral("data%1").arg(++m_run));
+    QProcess child;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("XDG_DATA_HOME"), dataHome);
+    child.setProcessEnvironment(env);
+    child.setProgram(QCoreApplication::applicationFilePath());
+    child.setArguments({QStringLiteral("--crash-child"), m_files,
+                        withProject ? QStringLiteral("1") : QStringLiteral("0")});
+    child.start();
+    if (!child.waitForFinished(60000) || child.exitStatus() != QProcess::CrashExit)
+        return QString();
+    return dataHome + QStringLiteral("/") + QCoreApplication::organizationName() +
+           QStringLiteral("/") + QCoreApplication::applicationName() +
+           QStringLiteral("/crashreports");
+}
+
+void tst_CrashInstaller::crashReportCarriesFilesAndProperties_data()
+{
+    QTest::addColumn<bool>("withProject");
+    QTest::addColumn<QStringList>("copied");
+    QTest::newRow("with project") << true
+                                  << QStringList{"document.json", "dxdiag.txt", "log_1.txt",
+                                                 "vorvideoeditor.ini"};
+    QTest::newRow("before the first switch")
+        << false << QStringList{"dxdiag.txt", "log_1.txt", "vorvideoeditor.ini"};
+}
+
+void tst_CrashInstaller::crashReportCarriesFilesAndProperties()
+{
+    QFETCH(bool, withProject);
+    QFETCH(QStringList, copied);
+    const QString folder = makeReport(withProject);
+    QVERIFY(!folder.isEmpty());
+
+    const QVector<CrashInstaller::PendingReport> reports = CrashInstaller::collectReports(folder);
+    QCOMPARE(reports.size(), 1);
+    const CrashInstaller::PendingReport &pending = reports.first();
+    QVERIFY(pending.summary.startsWith(QStringLiteral("SIGSEGV (11)")));
+    QVERIFY(pending.summary.endsWith(QStringLiteral("version 2.4.5")));
+    QStringList names;
+    for (const QString &path : pending.files)
+        names.append(QFileInfo(path).fileName());
+    QCOMPARE(names.takeFirst(), QStringLiteral("report.txt"));
+    QCOMPARE(names, copied);
+
+    QFile file(pending.files.first());
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    const plat::crash::Report report = plat::crash::parseReport(file.readAll());
+    QVERIFY(report.complete);
+    QCOMPARE(report.files.first().description, QStringLiteral("Log file"));
+    QCOMPARE(report.files.at(1).description, QStringLiteral("Configuration File"));
+    QCOMPARE(report.files.at(2).description, QStringLiteral("DirectX diagnostic File"));
+    if (withProject)
+        QCOMPARE(report.files.at(3).description, QStringLiteral("Current project File"));
+    QCOMPARE(report.properties.size(), 2);
+    QCOMPARE(report.properties.first(),
+             qMakePair(QStringLiteral("encoder"), QStringLiteral("write audio")));
+    const QString expectedId = QString::fromLatin1(
+        QCryptographicHash::hash((CpuInfo::deviceId() + QStringLiteral("marigold5dune")).toUtf8(),
+                                 QCryptographicHash::Md5)
+            .toHex());
+    QCOMPARE(report.properties.last(), qMakePair(QStringLiteral("m_id"), expectedId));
+
+    // Collecting again finds the same folder, not a second copy.
+    QCOMPARE(CrashInstaller::collectReports(folder).size(), 1);
+}
+
+void tst_CrashInstaller::declinedReportIsKeptAndNotAskedAgain()
+{
+    const QString folder = makeReport(true);
+    QVERIFY(!folder.isEmpty());
+    const auto reports = CrashInstaller::collectReports(folder);
+    QCOMPARE(reports.size(), 1);
+    int asked = 0;
+    int sent = 0;
+    const int count = CrashInstaller::offerReports(
+        reports, [&](const CrashInstaller::PendingReport &) { return ++asked, false; },
+        [&](const CrashInstaller::PendingReport &) { return ++sent, true; });
+    QCOMPARE(count, 0);
+    QCOMPARE(asked, 1);
+    QCOMPARE(sent, 0);
+    QVERIFY(QFileInfo::exists(reports.first().files.first()));
+    QVERIFY(CrashInstaller::collectReports(folder).isEmpty());
+}
+
+void tst_CrashInstaller::reportIsSentOnlyOverHttps_data()
+{
+    QTest::addColumn<QString>("url");
+    QTest::addColumn<bool>("allowed");
+    QTest::newRow("https") << "https://reports.example.org/upload" << true;
+    QTest::newRow("http") << "http://reports.example.org/upload" << false;
+    QTest::newRow("empty") << "" << false;
+    QTest::newRow("no host") << "https:///upload" << false;
+    QTest::newRow("ftp") << "ftp://reports.example.org/" << false;
+    QTest::newRow("file") << "file:///etc/passwd" << false;
+}
+
+void tst_CrashInstaller::reportIsSentOnlyOverHttps()
+{
+    QFETCH(QString, url);
+    QFETCH(bool, allowed);
+    QCOMPARE(CrashReportSender::isAllowedUrl(QUrl(url)), allowed);
+    if (!allowed) {
+        CrashReportSender sender;
+        CrashInstaller::PendingReport report;
+        QString error;
+        QVERIFY(!sender.send(report, QUrl(url), 1000, &error));
+        QVERIFY(!error.isEmpty());
+    }
+}
+
+void tst_CrashInstaller::sentReportGoesToLoopbackHttpsServer()
+{
+    if (!QSslSocket::supportsSsl())
+        QSKIP("no TLS support in this Qt");
+    QTemporaryDir certDir;
+    const QString keyPath = certDir.filePath(QStringLiteral("key.pem"));
+    const QString certPath = certDir.filePath(QStringLiteral("cert.pem"));
+    QProcess openssl;
+    openssl.start(QStringLiteral("openssl"),
+                  {QStringLiteral("req"), QStringLiteral("-x509"), QStringLiteral("-newkey"),
+                   QStringLiteral("rsa:2048"), QStringLiteral("-nodes"), QStringLiteral("-keyout"),
+                   keyPath, QStringLiteral("-out"), certPath, QStringLiteral("-days"),
+                   QStringLiteral("1"), QStringLiteral("-subj"), QStringLiteral("/CN=127.0.0.1"),
+                   QStringLiteral("-addext"), QStringLiteral("subjectAltName=IP:127.0.0.1")});
+    if (!openssl.waitForFinished(60000) || openssl.exitCode() != 0)
+        QSKIP("openssl could not make a certificate");
+
+    HttpsServer server;
+    QFile certFile(certPath);
+    QVERIFY(certFile.open(QIODevice::ReadOnly));
+    server.certificate = QSslCertificate(&certFile, QSsl::Pem);
+    QFile keyFile(keyPath);
+    QVERIFY(keyFile.open(QIODevice::ReadOnly));
+    server.key = QSslKey(&keyFile, QSsl::Rsa, QSsl::Pem);
+    QVERIFY(!server.certificate.isNull());
+    QVERIFY(!server.key.isNull());
+    QVERIFY(server.listen(QHostAddress::LocalHost));
+
+    const QString folder = makeReport(true);
+    QVERIFY(!folder.isEmpty());
+    const auto reports = CrashInstaller::collectReports(folder);
+    QCOMPARE(reports.size(), 1);
+
+    CrashReportSender sender;
+    QSslConfiguration ssl = QSslConfiguration::defaultConfiguration();
+    ssl.setCaCertificates({server.certificate});
+    sender.setSslConfiguration(ssl);
+    const QUrl url(QStringLiteral("https://127.0.0.1:%1/upload").arg(server.serverPort()));
+    const int sent = CrashInstaller::offerReports(
+        reports, [](const CrashInstaller::PendingReport &) { return true; },
+        [&](const CrashInstaller::PendingReport &r) { return sender.send(r, url, 30000); });
+    QCOMPARE(sent, 1);
+    QVERIFY(server.gotRequest);
+    QVERIFY(server.request.startsWith("POST /upload "));
+    QVERIFY(server.request.contains("name=\"report\"; filename=\"report.txt\""));
+    QVERIFY(server.request.contains("log line"));
+    QVERIFY(server.request.contains("m_id"));
+    QVERIFY(!QFileInfo::exists(reports.first().folder));
+}
+
+int main(int argc, char **argv)
+{
+    QCoreApplication::setOrganizationName(QStringLiteral("Vornaxa"));
+    QCoreApplication::setApplicationName(QStringLiteral("Vornaxa Video Editor"));
+    if (argc == 4 && std::strcmp(argv[1], "--crash-child") == 0) {
+        QCoreApplication app(argc, argv);
+        return runCrashChild(QString::fromLocal8Bit(argv[2]), std::strcmp(argv[3], "1") == 0);
+    }
+    QCoreApplication app(argc, argv);
+    tst_CrashInstaller test;
+    return QTest::qExec(&test, argc, argv);
+}
+
+#include "tst_crashinstaller.moc"
