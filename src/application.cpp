@@ -1,24 +1,186 @@
 #include "application.h"
 
+#include "application_p.h"
+#include "core/core.h"
+#include "crashinstaller/crashinstaller.h"
+#include "crashinstaller/crashreportsender.h"
 #include "document/document.h"
 #include "document/metatypes.h"
+#include "metrics/metricsmessagehandler.h"
+#include "project/documentsstorage.h"
+#include "project/projectpackage.h"
 #include "repositories/medialibrarymodel.h"
+#include "repositories/textpresetsrepository.h"
+#include "repositories/transitionsrepository.h"
+#include "shared/logger.h"
+#include "shared/settingsprovider.h"
+#include "shellui.h"
+#include "vordesktopapp/tracelogger.h"
+#include "vordesktopapp/vorui.h"
 
+#include <QDir>
+#include <QFileInfo>
 #include <QImageReader>
+#include <QSslConfiguration>
+#include <QThread>
+#include <QTime>
+#include <QUuid>
+#include <QtConcurrent>
 
-Application::Application(int &argc, char **argv) : VorApplication(argc, argv)
+namespace {
+
+// A metric line: the message handler turns it into a queued metric item.
+void metricLine(const QString &name, const QString &value, const QString &extra = QString())
 {
-    registerMetaTypes();
-    m_textPresetsModel = new MediaLibraryModel(this);
-    m_transitionsModel = new MediaLibraryModel(this);
-    m_effectsModel = new MediaLibraryModel(this);
+    qCInfo(metricsCore).noquote() << QStringLiteral("\n%1\t%2\t%3\r").arg(name, value, extra);
 }
 
-Application::~Application() = default;
+QString errorsText(const char *text)
+{
+    return QCoreApplication::translate("Errors", text);
+}
+
+} // namespace
+
+// ---------------------------------------------------------------------------------------------
+// Private
+
+Application::Private::Private(Application *app) : owner(app)
+{
+    autosaveTimer.setSingleShot(true);
+}
+
+Application::Private::~Private() = default;
+
+void Application::Private::restartAutosaveTimer()
+{
+    SettingsProvider *settings = SettingsProvider::instance();
+    const int minutes = settings ? int(settings->get_autosaveInterval()) : 5;
+    const int interval = minutes * 60000;
+    autosaveTimer.start(interval);
+    qCDebug(lcApp) << "Restat autosave timer. Interval:" << interval << "msec";
+}
+
+void Application::Private::onAutosaveTimerTimeout()
+{
+    if (!owner || quitting || autosaveSuspended)
+        return;
+    ShellUi *ui = ShellUi::instance();
+    const ShellUi::PlayerState state = ui->playerState();
+    if (state == ShellUi::PlayerState::NoPlayer)
+        return;
+    if (ui->isExportRunning()) {
+        qCDebug(lcApp) << "Exporting active, try again autosave after 5 minutes";
+        autosaveTimer.start(300000);
+        return;
+    }
+    if (state != ShellUi::PlayerState::Paused) {
+        autosaveTimer.start(30000);
+        return;
+    }
+    qCDebug(lcApp) << "Autosave";
+    owner->saveCurrentDocument();
+}
+
+void Application::Private::setAutosaveSuspended(bool suspended)
+{
+    packageExportRunning = suspended;
+    if (owner)
+        owner->setAutosaveSuspended(suspended);
+}
+
+void Application::Private::showProgressCheck()
+{
+    ShellUi *ui = ShellUi::instance();
+    if (ui->isProgressVisible() || ui->isModalWindowActive())
+        return;
+    const bool byTimeout = switchClock.elapsed() > 500 && !ui->isSplashVisible();
+    if (!byTimeout && !forceProgress)
+        return;
+    qCInfo(lcApp) << "Show progress for setCurrentDocument(). Reason:"
+                  << (byTimeout ? "showByTimeout" : "showOnSplashHide");
+    ui->showProgress(QCoreApplication::translate("Dialog_Progress", "Load project..."));
+    progressClock.start();
+    progressShownBySwitch = true;
+}
+
+// ---------------------------------------------------------------------------------------------
+// Application
+
+Application::Application(int &argc, char **argv)
+    : VorApplication(argc, argv), d(std::make_unique<Private>(this))
+{
+    registerMetaTypes();
+    connect(&d->autosaveTimer, &QTimer::timeout, d.get(), [this] { d->onAutosaveTimerTimeout(); });
+}
+
+Application::~Application()
+{
+    d->owner = nullptr;
+    d->autosaveTimer.stop();
+    if (StorageUi::instance() == d.get())
+        StorageUi::setInstance(nullptr);
+    d.reset();
+    if (core *engine = core::instance())
+        engine->shutdown();
+    qCInfo(lcApp) << "App finished normally";
+}
 
 Application *Application::instance()
 {
     return qobject_cast<Application *>(QCoreApplication::instance());
+}
+
+bool Application::init()
+{
+    TraceLogger trace(QStringLiteral("Init app"), "Application::init", lcApp(), QtInfoMsg);
+    core *engine = core::instance();
+    if (!engine || !engine->init())
+        return false;
+    engine->checkCapabilities();
+    engine->dumpCaps();
+    const quint32 caps = engine->caps();
+    if (!(caps & 0x2)) {
+        const char *text = "Hardware based DirectX 11 is not supported on this PC.";
+        metricLine(QStringLiteral("compat"), QStringLiteral("-1"), QStringLiteral("dx11"));
+        qCWarning(lcApp) << text;
+        ShellUi::instance()->showError(errorsText(text));
+        return false;
+    }
+    if (!(caps & 0x8)) {
+        const char *text = "Couldn't create a critical component. Please make sure that the "
+                           "latest video drivers and OS updates are installed.";
+        metricLine(QStringLiteral("compat"), QStringLiteral("-1"), QStringLiteral("dx9"));
+        qCWarning(lcApp) << text;
+        ShellUi::instance()->showError(errorsText(text));
+        return false;
+    }
+    if (!(caps & 0x4)) {
+        metricLine(QStringLiteral("compat"), QStringLiteral("-1"), QStringLiteral("directwrite"));
+        qCWarning(lcApp) << "DirectWrite interfaces is not fully supported on this PC.";
+    }
+    qsrand(uint(QTime::currentTime().msecsSinceStartOfDay()));
+
+    d->textPresetsModel = new MediaLibraryModel(this);
+    d->transitionsModel = new MediaLibraryModel(this);
+    d->effectsModel = new MediaLibraryModel(this);
+    {
+        TextPresetsRepository textPresets;
+        TransitionsRepository transitions;
+        d->textPresetsModel->setRepository(&textPresets);
+        d->transitionsModel->setRepository(&transitions);
+    }
+
+    d->storage = new DocumentsStorage(this);
+    StorageUi::setInstance(d.get());
+    if (SettingsProvider *settings = SettingsProvider::instance()) {
+        connect(settings, &SettingsProvider::autosaveIntervalChanged, d.get(),
+                [this] { d->restartAutosaveTimer(); });
+    }
+    if (VorUi *ui = VorUi::instance())
+        ui->createMainWindowIfNotExists();
+    connect(this, &QCoreApplication::aboutToQuit, this, &Application::handleAboutToQuit);
+    return true;
 }
 
 MediaLibraryModel *Application::libraryModel(Enums::ClipType type) const
@@ -28,15 +190,15 @@ MediaLibraryModel *Application::libraryModel(Enums::ClipType type) const
     case Enums::AudioClip:
     case Enums::PhotoClip:
     case Enums::ColorClip: {
-        Document *doc = m_currentDocument.data();
+        Document *doc = d->currentDocument.data();
         return doc ? doc->mediaLibraryModel() : nullptr;
     }
     case Enums::TextClip:
-        return m_textPresetsModel;
+        return d->textPresetsModel;
     case Enums::TransitionClip:
-        return m_transitionsModel;
+        return d->transitionsModel;
     case Enums::EffectClip:
-        return m_effectsModel;
+        return d->effectsModel;
     default:
         return nullptr;
     }
@@ -52,16 +214,332 @@ QVariant Application::libraryItemData(Enums::ClipType type, const QString &itemU
 
 Document *Application::currentDocument() const
 {
-    return m_currentDocument.data();
+    return d->currentDocument.data();
 }
 
-void Application::setCurrentDocument(Document *document)
+DocumentsStorage *Application::documentsStorage() const
 {
-    if (m_currentDocument.data() == document)
-        return;
-    m_currentDocument = document;
-    emit currentDocumentChanged(document);
+    return d->storage;
 }
+
+void Application::setCurrentDocument(Document *doc)
+{
+    TraceLogger trace(QStringLiteral("Change document"), "Application::setCurrentDocument", lcApp(),
+                      QtInfoMsg);
+    if (!doc) {
+        qCCritical(lcApp) << "Trying to set null document";
+        return;
+    }
+    if (doc == d->currentDocument.data())
+        return;
+
+    d->switchClock.start();
+    d->forceProgress = false;
+    d->progressShownBySwitch = false;
+    ShellUi *ui = ShellUi::instance();
+    QTimer progressTimer;
+    progressTimer.setInterval(50);
+    connect(&progressTimer, &QTimer::timeout, d.get(), [this] { d->showProgressCheck(); });
+    progressTimer.start();
+
+    Document *previous = d->currentDocument.data();
+    if (!d->autosaveSuspended) {
+        d->autosaveSuspended = true;
+        d->autosaveTimer.stop();
+    }
+
+    // Runs a task on the global pool while the GUI keeps painting; user input only reaches the
+    // windows while the progress dialog shows.
+    auto runAndPump = [ui](QFuture<bool> future, bool allowInput) {
+        while (!future.isFinished()) {
+            const bool input = allowInput && ui->isProgressVisible();
+            QCoreApplication::processEvents(
+                input ? QEventLoop::AllEvents : QEventLoop::ExcludeUserInputEvents, 20);
+            if (!future.isFinished())
+                QThread::msleep(1);
+        }
+        return future.result();
+    };
+
+    DocumentsStorage *storage = d->storage;
+    const bool loaded =
+        runAndPump(QtConcurrent::run([storage, doc] {
+                       TraceLogger loadTrace(QStringLiteral("Load document"),
+                                             "Application::setCurrentDocument", lcApp(), QtInfoMsg);
+                       if (!storage || !storage->loadDocumentContent(doc)) {
+                           if (storage)
+                               storage->unloadDocumentContent(doc);
+                           return false;
+                       }
+                       return true;
+                   }),
+                   true);
+
+    if (loaded) {
+        d->currentDocument = doc;
+        qCInfo(lcApp) << "New document loaded. Notify documentChanged()";
+        emit currentDocumentChanged(doc);
+        emit currentDocumentPathChanged(storage->documentFilePath(doc));
+        if (SettingsProvider *settings = SettingsProvider::instance())
+            settings->set_lastOpenedDocUuid(doc->uuid());
+        if (previous) {
+            ui->setProgressCancelEnabled(false);
+            QPointer<Document> guarded(previous);
+            runAndPump(QtConcurrent::run([storage, guarded] {
+                           TraceLogger saveTrace(QStringLiteral("Save previous document"),
+                                                 "Application::setCurrentDocument", lcApp(),
+                                                 QtInfoMsg);
+                           if (guarded)
+                               storage->saveDocument(guarded.data());
+                           return true;
+                       }),
+                       false);
+        }
+    } else {
+        qCWarning(lcApp) << "Can't load document" << doc->uuid();
+        ui->showError(QCoreApplication::translate("Errors",
+                                                  "The project \"%1\" could not be opened. It "
+                                                  "stays in the list of projects.")
+                          .arg(doc->title()));
+    }
+
+    progressTimer.stop();
+    if (ui->isProgressVisible()) {
+        QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+        const qint64 visible = d->progressShownBySwitch ? d->progressClock.elapsed() : 0;
+        const int delay = visible < 500 ? 500 : 0;
+        qCInfo(lcApp) << "Progress visibility time:" << visible << "Finish progress after" << delay;
+        ui->finishProgress(delay);
+    }
+    if (d->autosaveSuspended) {
+        d->autosaveSuspended = false;
+        d->restartAutosaveTimer();
+    }
+}
+
+void Application::saveCurrentDocument()
+{
+    if (d->autosaveSuspended)
+        return;
+    d->autosaveTimer.stop();
+    if (Document *doc = d->currentDocument.data())
+        d->storage->saveDocument(doc);
+    d->restartAutosaveTimer();
+}
+
+void Application::setAutosaveSuspended(bool suspended)
+{
+    if (d->autosaveSuspended == suspended)
+        return;
+    d->autosaveSuspended = suspended;
+    if (suspended)
+        d->autosaveTimer.stop();
+    else
+        d->restartAutosaveTimer();
+}
+
+void Application::handleAboutToQuit()
+{
+    d->quitting = true;
+    // The user's last edits are saved even while a dialog holds autosave back; only a package
+    // export, which is reading the project's folder, keeps the file as it is.
+    if (d->autosaveSuspended && !d->packageExportRunning) {
+        d->autosaveSuspended = false;
+        saveCurrentDocument();
+        d->autosaveSuspended = true;
+    } else {
+        saveCurrentDocument();
+    }
+    d->autosaveTimer.stop();
+}
+
+void Application::restoreLastSession()
+{
+    TraceLogger trace(QStringLiteral("Restore last session"), "Application::restoreLastSession",
+                      lcApp(), QtInfoMsg);
+    d->storage->loadDocuments();
+    const DocumentsStorage::DocumentsList docs =
+        d->storage->documents(DocumentsStorage::ModifiedDescending);
+    SettingsProvider *settings = SettingsProvider::instance();
+    const QString lastUuid = settings ? settings->get_lastOpenedDocUuid() : QString();
+    Document *named = nullptr;
+    if (!lastUuid.isEmpty()) {
+        for (Document *doc : docs) {
+            if (doc->uuid() == lastUuid) {
+                named = doc;
+                break;
+            }
+        }
+    }
+    if (named)
+        setCurrentDocument(named);
+    else if (!docs.isEmpty())
+        setCurrentDocument(docs.first());
+    if (!d->currentDocument)
+        d->storage->createAndOpenDocument();
+}
+
+void Application::setCrashProperty(const QString &name, const QString &value)
+{
+    QHash<QString, QString> copy;
+    {
+        QMutexLocker lock(&d->crashPropertiesMutex);
+        d->crashProperties.insert(name, value);
+        copy = d->crashProperties;
+    }
+    CrashInstaller::propertiesChanged(copy);
+}
+
+void Application::removeCrashProperty(const QString &name)
+{
+    QHash<QString, QString> copy;
+    {
+        QMutexLocker lock(&d->crashPropertiesMutex);
+        if (!d->crashProperties.remove(name))
+            return;
+        copy = d->crashProperties;
+    }
+    CrashInstaller::propertiesChanged(copy);
+}
+
+const QHash<QString, QString> *Application::crashProperties()
+{
+    QMutexLocker lock(&d->crashPropertiesMutex);
+    return &d->crashProperties;
+}
+
+int Application::offerCrashReports(const QString &reportFolder, const QSslConfiguration &ssl)
+{
+    const QVector<CrashInstaller::PendingReport> reports =
+        CrashInstaller::collectReports(reportFolder);
+    if (reports.isEmpty())
+        return 0;
+    SettingsProvider *settings = SettingsProvider::instance();
+    const QUrl url(settings ? settings->get_crashReportUrl() : QString());
+    if (!CrashReportSender::isAllowedUrl(url)) {
+        qCInfo(lcApp) << "Crash reports kept on disk, no https address to send them to:"
+                      << reports.size();
+        return 0;
+    }
+    CrashReportSender sender;
+    sender.setSslConfiguration(ssl);
+    ShellUi *ui = ShellUi::instance();
+    return CrashInstaller::offerReports(
+        reports,
+        [ui](const CrashInstaller::PendingReport &report) {
+            return ui->askSendCrashReport(report.summary, report.files);
+        },
+        [&sender, &url](const CrashInstaller::PendingReport &report) {
+            return sender.send(report, url, 60000);
+        });
+}
+
+bool Application::maintenanceMode() const
+{
+    return d->maintenanceMode;
+}
+
+void Application::setMaintenanceMode(bool on)
+{
+    if (d->maintenanceMode == on)
+        return;
+    d->maintenanceMode = on;
+    emit maintenanceModeStateChanged(on);
+}
+
+// ---------------------------------------------------------------------------------------------
+// Preview-cache clean-up
+
+Application::PreviewCacheSnapshot Application::previewCacheSnapshot() const
+{
+    PreviewCacheSnapshot snapshot;
+    if (!d->storage)
+        return snapshot;
+    const DocumentsStorage::DocumentsList docs =
+        d->storage->documents(DocumentsStorage::ModifiedAscending);
+    for (Document *doc : docs) {
+        PreviewCacheEntry entry;
+        entry.folder = d->storage->getCommonPreviewCacheFolderPath(doc);
+        entry.modified = doc->modifiedTime();
+        entry.current = doc == d->currentDocument.data();
+        snapshot.append(entry);
+    }
+    return snapshot;
+}
+
+void Application::cleanupPreviewCache()
+{
+    cleanupPreviewCache(previewCacheSnapshot());
+}
+
+bool Application::isPreviewCacheFileName(const QString &name)
+{
+    if (name.size() != 42 || !name.endsWith(QLatin1String(".dat"), Qt::CaseSensitive))
+        return false;
+    const QString stem = name.left(38);
+    return stem.startsWith(QLatin1Char('{')) && !QUuid::fromString(stem).isNull();
+}
+
+namespace {
+
+// The cache files of one project folder: regular files with our names only, never links.
+QFileInfoList previewCacheFiles(const QString &folder)
+{
+    QFileInfoList files;
+    if (folder.isEmpty())
+        return files;
+    const QFileInfo dirInfo(folder);
+    if (!dirInfo.isDir() || dirInfo.isSymLink())
+        return files;
+    const QFileInfoList entries =
+        QDir(folder).entryInfoList(QDir::Files | QDir::NoSymLinks | QDir::Hidden);
+    for (const QFileInfo &entry : entries) {
+        if (!entry.isSymLink() && Application::isPreviewCacheFileName(entry.fileName()))
+            files.append(entry);
+    }
+    return files;
+}
+
+} // namespace
+
+void Application::cleanupPreviewCache(const PreviewCacheSnapshot &snapshot)
+{
+    const QDateTime cutOff = QDateTime::currentDateTime().addDays(-kPreviewCacheAgeDays);
+    PreviewCacheSnapshot candidates = snapshot; // oldest first
+    while (!candidates.isEmpty() && !(candidates.last().modified < cutOff))
+        candidates.removeLast();
+
+    qint64 total = 0;
+    for (const PreviewCacheEntry &entry : qAsConst(candidates)) {
+        for (const QFileInfo &file : previewCacheFiles(entry.folder))
+            total += file.size();
+    }
+    if (total <= kPreviewCacheLimit)
+        return;
+
+    qint64 freed = 0;
+    for (const PreviewCacheEntry &entry : qAsConst(candidates)) {
+        if (!entry.current) {
+            for (const QFileInfo &file : previewCacheFiles(entry.folder)) {
+                const qint64 size = file.size();
+                if (QFile::remove(file.absoluteFilePath())) {
+                    total -= size;
+                    freed += size;
+                }
+            }
+        }
+        if (total <= kPreviewCacheLimit)
+            break;
+    }
+    if (freed > 0) {
+        const qint64 mib = freed / 1048576;
+        metricLine(QStringLiteral("pr_cache_cln"), QString::number(mib));
+        qCInfo(lcApp) << "preview cache storage cleanup:" << mib << "Mb";
+    }
+}
+
+// ---------------------------------------------------------------------------------------------
+// Suffixes
 
 QStringList exportExtensions()
 {
@@ -90,4 +568,9 @@ QStringList supportedVideoExtensions()
             QStringLiteral("webm"), QStringLiteral("vob"), QStringLiteral("mts"),
             QStringLiteral("mkv"),  QStringLiteral("m4v"), QStringLiteral("mpg"),
             QStringLiteral("mpeg"), QStringLiteral("wmv"), QStringLiteral("m2ts")};
+}
+
+QString projectPackageSuffix()
+{
+    return QString::fromLatin1(ProjectPackage::kFileSuffix);
 }

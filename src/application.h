@@ -3,23 +3,47 @@
 #include "document/types.h"
 #include "vordesktopapp/vorapplication.h"
 
-#include <QPointer>
+#include <QDateTime>
+#include <QHash>
 #include <QStringList>
 #include <QVariant>
+#include <QVector>
+#include <memory>
 
 class Document;
+class DocumentsStorage;
 class MediaLibraryModel;
+class QSslConfiguration;
 
-// The program's application object: the current project and the built-in libraries.
+// The program's application object: the current project, the built-in libraries, autosave,
+// crash-report properties and the preview-cache housekeeping.
 class Application : public VorApplication
 {
     Q_OBJECT
 public:
+    // What the preview-cache clean-up needs of one project, taken on the GUI thread.
+    struct PreviewCacheEntry
+    {
+        QString folder; // the project's common preview-cache folder
+        QDateTime modified;
+        bool current = false;
+    };
+    using PreviewCacheSnapshot = QVector<PreviewCacheEntry>;
+
+    // The size the old projects' preview caches may keep together, and the age that makes a
+    // project old.
+    static constexpr qint64 kPreviewCacheLimit = Q_INT64_C(2147483648);
+    static constexpr int kPreviewCacheAgeDays = 10;
+
     Application(int &argc, char **argv);
     ~Application() override;
 
     // The running application object; null when the process has another one.
     static Application *instance();
+
+    // Engine, built-in libraries, project storage and autosave. False when the machine lacks
+    // what the program needs.
+    bool init();
 
     // The library that serves a clip type: the current project's own library for media and
     // colours, the built-in models for texts, transitions and effects; null otherwise.
@@ -28,18 +52,48 @@ public:
 
     Document *currentDocument() const;
     void setCurrentDocument(Document *document);
+    DocumentsStorage *documentsStorage() const;
+
+    void saveCurrentDocument();
+    void setAutosaveSuspended(bool suspended);
+    void restoreLastSession();
+
+    // Any thread.
+    void setCrashProperty(const QString &name, const QString &value);
+    void removeCrashProperty(const QString &name);
+    const QHash<QString, QString> *crashProperties();
+
+    // Reports of earlier crashes: completed, and each sent only when the user agrees and the
+    // configured address is https; otherwise they stay on disk. Returns how many were sent.
+    int offerCrashReports(const QString &reportFolder, const QSslConfiguration &ssl);
+
+    bool maintenanceMode() const;
+    void setMaintenanceMode(bool on);
+
+    // Frees the preview caches of old projects while they hold more than the limit. The
+    // snapshot form runs on any thread.
+    PreviewCacheSnapshot previewCacheSnapshot() const;
+    void cleanupPreviewCache();
+    static void cleanupPreviewCache(const PreviewCacheSnapshot &snapshot);
+    // "{uuid}.dat" in either letter case: the only names the clean-up deletes.
+    static bool isPreviewCacheFileName(const QString &name);
 
 signals:
-    void currentDocumentChanged(Document *document);
+    void currentDocumentChanged(Document *doc);
+    void currentDocumentPathChanged(const QString &path);
+    void maintenanceModeStateChanged(bool val);
 
 private:
-    QPointer<Document> m_currentDocument;
-    MediaLibraryModel *m_textPresetsModel = nullptr;
-    MediaLibraryModel *m_transitionsModel = nullptr;
-    MediaLibraryModel *m_effectsModel = nullptr;
+    void handleAboutToQuit();
+
+    class Private;
+    std::unique_ptr<Private> d;
+
+    friend class tst_Application;
 };
 
 QStringList exportExtensions();
 QStringList supportedAudioExtensions();
 QStringList supportedImageExtensions();
 QStringList supportedVideoExtensions();
+QString projectPackageSuffix();

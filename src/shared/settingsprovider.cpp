@@ -49,6 +49,8 @@ VVE_SETTINGS_KEY(UiEnums::LibraryIconSize, libraryIconSize, UiEnums::LibraryIcon
 VVE_SETTINGS_KEY(QString, audioRenderDevice, QStringLiteral("default"))
 VVE_SETTINGS_KEY(UiEnums::PreviewQuality, previewQuality, UiEnums::PreviewQuality::Normal)
 VVE_SETTINGS_KEY(UiEnums::DecoderEngine, decoderEngine, UiEnums::DecoderEngine::Dx9)
+VVE_SETTINGS_KEY(QString, crashReportUrl, QString())
+VVE_SETTINGS_KEY(QString, crashIdSalt, QStringLiteral("marigold5dune"))
 
 #undef VVE_SETTINGS_KEY
 

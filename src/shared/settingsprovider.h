@@ -57,6 +57,12 @@ public:
     void set_previewQuality(const UiEnums::PreviewQuality &value);
     UiEnums::DecoderEngine get_decoderEngine() const;
     void set_decoderEngine(const UiEnums::DecoderEngine &value);
+    // Where crash reports go (https only; empty: reports stay on disk) and the salt of the
+    // anonymous machine id they carry.
+    QString get_crashReportUrl() const;
+    void set_crashReportUrl(const QString &value);
+    QString get_crashIdSalt() const;
+    void set_crashIdSalt(const QString &value);
 
     void readSettings() override;
     void writeSettings() override;
@@ -78,6 +84,8 @@ signals:
     void playerVolumeChanged(int playerVolume);
     void playerMutedChanged(bool playerMuted);
     void libraryIconSizeChanged(UiEnums::LibraryIconSize libraryIconSize);
+    void crashReportUrlChanged(const QString &crashReportUrl);
+    void crashIdSaltChanged(const QString &crashIdSalt);
     void audioRenderDeviceChanged(const QString &audioRenderDevice);
     void previewQualityChanged(UiEnums::PreviewQuality previewQuality);
     void decoderEngineChanged(UiEnums::DecoderEngine decoderEngine);

@@ -1,0 +1,51 @@
+#pragma once
+
+#include "application.h"
+#include "project/storageui.h"
+
+#include <QDateTime>
+#include <QElapsedTimer>
+#include <QHash>
+#include <QMutex>
+#include <QObject>
+#include <QPointer>
+#include <QTimer>
+
+class DocumentsStorage;
+
+// The application's state. It also answers the project storage's autosave switch, so that a
+// package export is known while it writes the project's folder.
+class Application::Private : public QObject, public StorageUi
+{
+    Q_OBJECT
+public:
+    explicit Private(Application *owner);
+    ~Private() override;
+
+    void restartAutosaveTimer();
+    void onAutosaveTimerTimeout();
+    void showProgressCheck();
+
+    // StorageUi: the package export suspends autosave while it reads the project's folder.
+    void setAutosaveSuspended(bool suspended) override;
+
+    Application *owner;
+    DocumentsStorage *storage = nullptr;
+    MediaLibraryModel *textPresetsModel = nullptr;
+    MediaLibraryModel *transitionsModel = nullptr;
+    MediaLibraryModel *effectsModel = nullptr;
+    QPointer<Document> currentDocument;
+    QTimer autosaveTimer;
+    bool quitting = false;
+    bool autosaveSuspended = false;
+    bool packageExportRunning = false;
+    bool forceProgress = false;
+    QHash<QString, QString> crashProperties;
+    QMutex crashPropertiesMutex;
+    bool maintenanceMode = false;
+
+    // The running project switch.
+    QElapsedTimer switchClock;
+    QElapsedTimer progressClock;
+    bool progressShownBySwitch = false;
+};

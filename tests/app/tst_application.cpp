@@ -1,0 +1,486 @@
+#include "application.h"
+#include "application_p.h"
+#include "crashinstaller/crashinstaller.h"
+#include "document/document.h"
+#include "messagecapture.h"
+#include "project/documentsstorage.h"
+#include "shared/settingsprovider.h"
+#include "shellui.h"
+
+#include <QDir>
+#include <QFile>
+#include <QSignalSpy>
+#include <QSslConfiguration>
+#include <QTemporaryDir>
+#include <QtTest>
+
+namespace {
+
+// The windows the application would ask, with answers the test sets.
+class FakeShellUi : public ShellUi
+{
+public:
+    PlayerState state = PlayerState::Paused;
+    bool exporting = false;
+    QStringList errors;
+    int crashQuestions = 0;
+    bool consent = false;
+
+    PlayerState playerState() override { return state; }
+    bool isExportRunning() override { return exporting; }
+    void showError(const QString &text) override { errors.append(text); }
+    bool askSendCrashReport(const QString &summary, const QStringList &files) override
+    {
+        ++crashQuestions;
+        return consent && !summary.isEmpty() && !files.isEmpty();
+    }
+};
+
+void writeFile(const QString &path, const QByteArray &content)
+{
+    QFile f(path);
+    if (f.open(QIODevice::WriteOnly))
+        f.write(content);
+}
+
+} // namespace
+
+class tst_Application : public QObject
+{
+    Q_OBJECT
+
+public:
+    explicit tst_Application(Application *app) : m_app(app) {}
+
+private slots:
+    void initTestCase();
+    void init();
+    void cleanup();
+
+    void restoreChoosesProject();
+    void restoreReportsProjectThatFailsToLoad();
+    void switchToCurrentDoesNothing();
+
+    void autosaveTimeout_data();
+    void autosaveTimeout();
+    void suspendedAutosaveSavesNothing();
+    void intervalChangeRestartsTimer();
+    void quitSaves_data();
+    void quitSaves();
+
+    void crashPropertiesAndMaintenanceMode();
+    void crashReportsNeedHttpsAndConsent_data();
+    void crashReportsNeedHttpsAndConsent();
+
+    void previewCacheNames_data();
+    void previewCacheNames();
+    void previewCacheCleanup_data();
+    void previewCacheCleanup();
+    void previewCacheLeavesForeignFilesAndLinks();
+
+private:
+    Application::Private *d() const { return m_app->d.get(); }
+    DocumentsStorage *storage() const { return m_app->documentsStorage(); }
+    Document *newProject(const QString &title, int daysOld);
+    QString projectFile(Document *doc) const { return storage()->documentFilePath(doc); }
+    void resetProjects();
+
+    Application *m_app;
+    FakeShellUi m_ui;
+    SettingsProvider *m_settings = nullptr;
+};
+
+void tst_Application::initTestCase()
+{
+    m_settings =
+        new SettingsProvider(VorApplication::appConfigDir() + QStringLiteral("/vorvideoeditor.ini"),
+                             QSettings::IniFormat, m_app);
+    QVERIFY(m_app->init());
+    QVERIFY(storage());
+    ShellUi::setInstance(&m_ui);
+}
+
+void tst_Application::init()
+{
+    m_ui = FakeShellUi();
+    ShellUi::setInstance(&m_ui);
+    m_settings->set_autosaveInterval(UiEnums::AutosaveInterval::Every_5_mins);
+}
+
+void tst_Application::cleanup()
+{
+    d()->quitting = false;
+    m_app->setAutosaveSuspended(false);
+    d()->packageExportRunning = false;
+}
+
+Document *tst_Application::newProject(const QString &title, int daysOld)
+{
+    Document *doc = storage()->createDocument(Enums::Simple);
+    if (!doc)
+        return nullptr;
+    doc->setTitle(title);
+    doc->setModifiedTime(QDateTime::currentDateTime().addDays(-daysOld));
+    storage()->saveDocumentMeta(doc);
+    return doc;
+}
+
+void tst_Application::resetProjects()
+{
+    QDir(storage()->rootFolderPath()).removeRecursively();
+    m_settings->set_lastOpenedDocUuid(QString());
+    // Each case starts like a new run: nothing current yet.
+    d()->currentDocument = nullptr;
+}
+
+void tst_Application::restoreChoosesProject()
+{
+    // Named project wins over a newer one.
+    resetProjects();
+    Document *older = newProject(QStringLiteral("older"), 3);
+    Document *newer = newProject(QStringLiteral("newer"), 1);
+    QVERIFY(older && newer);
+    const QString olderUuid = older->uuid();
+    const QString newerUuid = newer->uuid();
+    m_settings->set_lastOpenedDocUuid(olderUuid);
+    QSignalSpy changed(m_app, &Application::currentDocumentChanged);
+    QSignalSpy path(m_app, &Application::currentDocumentPathChanged);
+    m_app->restoreLastSession();
+    QVERIFY(m_app->currentDocument());
+    QCOMPARE(m_app->currentDocument()->uuid(), olderUuid);
+    QCOMPARE(changed.count(), 1);
+    QCOMPARE(path.count(), 1);
+    QCOMPARE(path.first().first().toString(), projectFile(m_app->currentDocument()));
+    QVERIFY(d()->autosaveTimer.isActive());
+    QCOMPARE(d()->autosaveTimer.interval(), 5 * 60000);
+
+    // A setting that names no project: the newest one.
+    m_settings->set_lastOpenedDocUuid(QStringLiteral("{00000000-0000-0000-0000-000000000001}"));
+    m_app->restoreLastSession();
+    QCOMPARE(m_app->currentDocument()->uuid(), newerUuid);
+    QCOMPARE(m_settings->get_lastOpenedDocUuid(), newerUuid);
+    QVERIFY(m_ui.errors.isEmpty());
+}
+
+void tst_Application::restoreReportsProjectThatFailsToLoad()
+{
+    resetProjects();
+    Document *broken = newProject(QStringLiteral("broken"), 2);
+    QVERIFY(broken);
+    const QString uuid = broken->uuid();
+    m_settings->set_lastOpenedDocUuid(uuid);
+    Document *before = m_app->currentDocument();
+    // Listed by its meta, unreadable as a whole.
+    storage()->loadDocuments();
+    writeFile(projectFile(broken), "{ not json");
+    m_app->restoreLastSession();
+
+    QCOMPARE(m_ui.errors.size(), 1);
+    QVERIFY(m_ui.errors.first().contains(QStringLiteral("broken")));
+    QVERIFY(m_app->currentDocument());
+    QVERIFY(m_app->currentDocument() != before);
+    QVERIFY(m_app->currentDocument()->uuid() != uuid);
+    bool stillListed = false;
+    for (Document *doc : storage()->allDocuments())
+        stillListed = stillListed || doc->uuid() == uuid;
+    QVERIFY(stillListed);
+    QVERIFY(QFileInfo::exists(storage()->rootFolderPath() + QStringLiteral("/") + uuid));
+}
+
+void tst_Application::switchToCurrentDoesNothing()
+{
+    resetProjects();
+    m_app->restoreLastSession();
+    Document *doc = m_app->currentDocument();
+    QVERIFY(doc);
+    QSignalSpy changed(m_app, &Application::currentDocumentChanged);
+    MessageCapture capture;
+    m_app->setCurrentDocument(doc);
+    m_app->setCurrentDocument(nullptr);
+    QCOMPARE(changed.count(), 0);
+    QCOMPARE(capture.criticals, QStringList{QStringLiteral("Trying to set null document")});
+}
+
+void tst_Application::autosaveTimeout_data()
+{
+    QTest::addColumn<int>("state");
+    QTest::addColumn<bool>("exporting");
+    QTest::addColumn<bool>("saved");
+    QTest::addColumn<int>("nextInterval"); // -1: timer stays stopped
+    using S = ShellUi::PlayerState;
+    QTest::newRow("paused") << int(S::Paused) << false << true << 5 * 60000;
+    QTest::newRow("playing") << int(S::Playing) << false << false << 30000;
+    QTest::newRow("scrubbing") << int(S::Scrubbing) << false << false << 30000;
+    QTest::newRow("exporting") << int(S::Paused) << true << false << 300000;
+    QTest::newRow("exporting while playing") << int(S::Playing) << true << false << 300000;
+    QTest::newRow("no player") << int(S::NoPlayer) << false << false << -1;
+}
+
+void tst_Application::autosaveTimeout()
+{
+    QFETCH(int, state);
+    QFETCH(bool, exporting);
+    QFETCH(bool, saved);
+    QFETCH(int, nextInterval);
+    resetProjects();
+    m_app->restoreLastSession();
+    Document *doc = m_app->currentDocument();
+    QVERIFY(doc);
+    const QString file = projectFile(doc);
+    QVERIFY(QFile::remove(file));
+
+    m_ui.state = ShellUi::PlayerState(state);
+    m_ui.exporting = exporting;
+    d()->autosaveTimer.stop();
+    d()->onAutosaveTimerTimeout();
+    QCOMPARE(QFileInfo::exists(file), saved);
+    QCOMPARE(d()->autosaveTimer.isActive(), nextInterval >= 0);
+    if (nextInterval >= 0)
+        QCOMPARE(d()->autosaveTimer.interval(), nextInterval);
+}
+
+void tst_Application::suspendedAutosaveSavesNothing()
+{
+    resetProjects();
+    m_app->restoreLastSession();
+    const QString file = projectFile(m_app->currentDocument());
+    QVERIFY(QFile::remove(file));
+    m_app->setAutosaveSuspended(true);
+    QVERIFY(!d()->autosaveTimer.isActive());
+    d()->onAutosaveTimerTimeout();
+    m_app->saveCurrentDocument();
+    QVERIFY(!QFileInfo::exists(file));
+    QVERIFY(!d()->autosaveTimer.isActive());
+
+    m_app->setAutosaveSuspended(false);
+    QVERIFY(d()->autosaveTimer.isActive());
+    QCOMPARE(d()->autosaveTimer.interval(), 5 * 60000);
+    m_app->saveCurrentDocument();
+    QVERIFY(QFileInfo::exists(file));
+}
+
+void tst_Application::intervalChangeRestartsTimer()
+{
+    m_app->setAutosaveSuspended(true);
+    m_settings->set_autosaveInterval(UiEnums::AutosaveInterval::Every_2_mins);
+    QVERIFY(d()->autosaveTimer.isActive());
+    QCOMPARE(d()->autosaveTimer.interval(), 2 * 60000);
+    m_settings->set_autosaveInterval(UiEnums::AutosaveInterval::Every_20_mins);
+    QCOMPARE(d()->autosaveTimer.interval(), 20 * 60000);
+}
+
+void tst_Application::quitSaves_data()
+{
+    QTest::addColumn<bool>("suspended");
+    QTest::addColumn<bool>("packageExport");
+    QTest::addColumn<bool>("saved");
+    QTest::newRow("idle") << false << false << true;
+    QTest::newRow("export dialog open") << true << false << true;
+    QTest::newRow("package export writing") << true << true << false;
+}
+
+void tst_Application::quitSaves()
+{
+    QFETCH(bool, suspended);
+    QFETCH(bool, packageExport);
+    QFETCH(bool, saved);
+    resetProjects();
+    m_app->restoreLastSession();
+    const QString file = projectFile(m_app->currentDocument());
+    QVERIFY(QFile::remove(file));
+    if (packageExport)
+        static_cast<StorageUi *>(d())->setAutosaveSuspended(true);
+    else if (suspended)
+        m_app->setAutosaveSuspended(true);
+    QCOMPARE(StorageUi::instance(), static_cast<StorageUi *>(d()));
+
+    m_app->handleAboutToQuit();
+    QCOMPARE(QFileInfo::exists(file), saved);
+    QVERIFY(!d()->autosaveTimer.isActive());
+    // After quitting the timer's timeout saves nothing.
+    m_app->setAutosaveSuspended(false);
+    QVERIFY(QFile::remove(file) || !saved);
+    d()->onAutosaveTimerTimeout();
+    QVERIFY(!QFileInfo::exists(file));
+}
+
+void tst_Application::crashPropertiesAndMaintenanceMode()
+{
+    m_app->setCrashProperty(QStringLiteral("encoder"), QStringLiteral("write video"));
+    m_app->setCrashProperty(QStringLiteral("encoder"), QStringLiteral("write audio"));
+    m_app->removeCrashProperty(QStringLiteral("absent"));
+    const QHash<QString, QString> *table = m_app->crashProperties();
+    QCOMPARE(table->value(QStringLiteral("encoder")), QStringLiteral("write audio"));
+    m_app->removeCrashProperty(QStringLiteral("encoder"));
+    QVERIFY(table->isEmpty());
+
+    QSignalSpy spy(m_app, &Application::maintenanceModeStateChanged);
+    m_app->setMaintenanceMode(true);
+    m_app->setMaintenanceMode(true);
+    m_app->setMaintenanceMode(false);
+    QCOMPARE(spy.count(), 2);
+}
+
+void tst_Application::crashReportsNeedHttpsAndConsent_data()
+{
+    QTest::addColumn<QString>("url");
+    QTest::addColumn<bool>("consent");
+    QTest::addColumn<int>("questions");
+    QTest::addColumn<bool>("keptForNextStart");
+    QTest::newRow("no address") << "" << true << 0 << true;
+    QTest::newRow("plain http") << "http://127.0.0.1:9/upload" << true << 0 << true;
+    QTest::newRow("declined") << "https://127.0.0.1:9/upload" << false << 1 << false;
+    // Consent given, but nobody listens: the report stays for the next start.
+    QTest::newRow("send fails") << "https://127.0.0.1:9/upload" << true << 1 << true;
+}
+
+void tst_Application::crashReportsNeedHttpsAndConsent()
+{
+    QFETCH(QString, url);
+    QFETCH(bool, consent);
+    QFETCH(int, questions);
+    QFETCH(bool, keptForNextStart);
+    QTemporaryDir folder;
+    writeFile(folder.filePath(QStringLiteral("crash-100-7.txt")),
+              "report: 1\nsignal: 11 SIGSEGV\ntime: 100\nbacktrace:\nx\nend of report\n");
+    m_settings->set_crashReportUrl(url);
+    m_ui.consent = consent;
+    QCOMPARE(m_app->offerCrashReports(folder.path(), QSslConfiguration::defaultConfiguration()), 0);
+    QCOMPARE(m_ui.crashQuestions, questions);
+    QCOMPARE(CrashInstaller::collectReports(folder.path()).size(), keptForNextStart ? 1 : 0);
+    QVERIFY(QFileInfo::exists(folder.filePath(QStringLiteral("crash-100-7/report.txt"))));
+    m_settings->set_crashReportUrl(QString());
+}
+
+void tst_Application::previewCacheNames_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<bool>("ours");
+    QTest::newRow("lower") << "{6f1a3b9c-0d2e-4f5a-8b7c-9d0e1f2a3b4c}.dat" << true;
+    QTest::newRow("upper") << "{6F1A3B9C-0D2E-4F5A-8B7C-9D0E1F2A3B4C}.dat" << true;
+    QTest::newRow("no braces") << "6f1a3b9c-0d2e-4f5a-8b7c-9d0e1f2a3b4c.dat" << false;
+    QTest::newRow("other suffix") << "{6f1a3b9c-0d2e-4f5a-8b7c-9d0e1f2a3b4c}.txt" << false;
+    QTest::newRow("glob lookalike") << "notes.dat" << false;
+    QTest::newRow("bad digits") << "{6f1a3b9c-0d2e-4f5a-8b7c-9d0e1f2a3b4z}.dat" << false;
+    QTest::newRow("upper suffix") << "{6f1a3b9c-0d2e-4f5a-8b7c-9d0e1f2a3b4c}.DAT" << false;
+}
+
+void tst_Application::previewCacheNames()
+{
+    QFETCH(QString, name);
+    QFETCH(bool, ours);
+    QCOMPARE(Application::isPreviewCacheFileName(name), ours);
+}
+
+namespace {
+
+// Sparse files: the clean-up reads sizes only, so gigabytes cost no disk.
+QString makeCache(const QString &root, int index, qint64 mib)
+{
+    const QString folder = QStringLiteral("%1/p%2").arg(root).arg(index);
+    QDir().mkpath(folder);
+    QFile f(folder + QLatin1Char('/') + QUuid::createUuid().toString() + QStringLiteral(".dat"));
+    if (f.open(QIODevice::WriteOnly))
+        f.resize(mib * 1048576);
+    return folder;
+}
+
+qint64 folderMib(const QString &folder)
+{
+    qint64 total = 0;
+    for (const QFileInfo &info : QDir(folder).entryInfoList(QDir::Files))
+        total += info.size();
+    return total / 1048576;
+}
+
+} // namespace
+
+void tst_Application::previewCacheCleanup_data()
+{
+    QTest::addColumn<int>("daysOld");
+    QTest::addColumn<int>("currentIndex"); // -1: none
+    QTest::addColumn<QList<int>>("cleaned");
+    QTest::addColumn<int>("metric"); // -1: none
+    // 11 x 300 MiB: after four projects 2100 MiB would still exceed 2048 MiB, so five go.
+    QTest::newRow("eleven old projects") << 20 << -1 << QList<int>{0, 1, 2, 3, 4} << 1500;
+    QTest::newRow("recent projects") << 5 << -1 << QList<int>{} << -1;
+    QTest::newRow("current skipped") << 20 << 0 << QList<int>{1, 2, 3, 4, 5} << 1500;
+}
+
+void tst_Application::previewCacheCleanup()
+{
+    QFETCH(int, daysOld);
+    QFETCH(int, currentIndex);
+    QFETCH(QList<int>, cleaned);
+    QFETCH(int, metric);
+    QTemporaryDir tmp;
+    Application::PreviewCacheSnapshot snapshot;
+    for (int i = 0; i < 11; ++i) {
+        Application::PreviewCacheEntry entry;
+        entry.folder = makeCache(tmp.path(), i, 300);
+        entry.modified = QDateTime::currentDateTime().addDays(-daysOld).addSecs(i);
+        entry.current = i == currentIndex;
+        snapshot.append(entry);
+    }
+    MessageCapture capture;
+    Application::cleanupPreviewCache(snapshot);
+    for (int i = 0; i < 11; ++i)
+        QCOMPARE(folderMib(snapshot.at(i).folder), cleaned.contains(i) ? 0 : 300);
+    const QStringList metricLines = capture.infos.filter(QStringLiteral("pr_cache_cln"));
+    if (metric < 0) {
+        QVERIFY(metricLines.isEmpty());
+    } else {
+        QCOMPARE(metricLines.size(), 1);
+        QCOMPARE(metricLines.first(), QStringLiteral("\npr_cache_cln\t%1\t\r").arg(metric));
+        QVERIFY(capture.infos.contains(
+            QStringLiteral("preview cache storage cleanup: %1 Mb").arg(metric)));
+    }
+}
+
+void tst_Application::previewCacheLeavesForeignFilesAndLinks()
+{
+    QTemporaryDir tmp;
+    QTemporaryDir outside;
+    Application::PreviewCacheSnapshot snapshot;
+    Application::PreviewCacheEntry big;
+    big.folder = makeCache(tmp.path(), 0, 3000);
+    big.modified = QDateTime::currentDateTime().addDays(-30);
+    writeFile(big.folder + QStringLiteral("/notes.dat"), "keep");
+    writeFile(big.folder + QStringLiteral("/keep.txt"), "keep");
+    // A link named like a cache file, pointing outside: neither followed nor removed.
+    const QString target = outside.filePath(QStringLiteral("precious"));
+    writeFile(target, "precious");
+    const QString link = big.folder + QStringLiteral("/{11111111-2222-3333-4444-555555555555}.dat");
+    QVERIFY(QFile::link(target, link));
+    snapshot.append(big);
+    // A whole cache folder that is a link is not entered.
+    Application::PreviewCacheEntry linked;
+    const QString realFolder = makeCache(outside.path(), 1, 3000);
+    linked.folder = tmp.filePath(QStringLiteral("linked"));
+    QVERIFY(QFile::link(realFolder, linked.folder));
+    linked.modified = big.modified.addSecs(-10);
+    snapshot.prepend(linked);
+
+    Application::cleanupPreviewCache(snapshot);
+    QCOMPARE(folderMib(realFolder), 3000);
+    QVERIFY(QFileInfo::exists(big.folder + QStringLiteral("/notes.dat")));
+    QVERIFY(QFileInfo::exists(big.folder + QStringLiteral("/keep.txt")));
+    QVERIFY(QFileInfo(link).isSymLink());
+    QVERIFY(QFileInfo::exists(target));
+    QCOMPARE(QDir(big.folder).entryList(QDir::Files | QDir::System).size(), 3);
+}
+
+int main(int argc, char **argv)
+{
+    QTemporaryDir home;
+    qputenv("HOME", home.path().toLocal8Bit());
+    qputenv("XDG_DATA_HOME", (home.path() + QStringLiteral("/data")).toLocal8Bit());
+    qputenv("XDG_CONFIG_HOME", (home.path() + QStringLiteral("/config")).toLocal8Bit());
+    QCoreApplication::setOrganizationName(QStringLiteral("Vornaxa"));
+    QCoreApplication::setApplicationName(QStringLiteral("Vornaxa Video Editor"));
+    Application app(argc, argv);
+    tst_Application test(&app);
+    return QTest::qExec(&test, argc, argv);
+}
+
+#include "tst_application.moc"

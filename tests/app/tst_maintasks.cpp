@@ -1,0 +1,101 @@
+#include "maintasks.h"
+#include "messagecapture.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+#include <QtTest>
+#include <utime.h>
+
+class tst_MainTasks : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void dxDiagAge_data();
+    void dxDiagAge();
+    void dxDiagWritesReport();
+    void previewCacheCheckOncePerDay_data();
+    void previewCacheCheckOncePerDay();
+};
+
+void tst_MainTasks::dxDiagAge_data()
+{
+    QTest::addColumn<int>("daysOld"); // -1: no file
+    QTest::addColumn<bool>("due");
+    QTest::newRow("missing") << -1 << true;
+    QTest::newRow("fresh") << 0 << false;
+    QTest::newRow("29 days") << 29 << false;
+    QTest::newRow("30 days") << 30 << true;
+    QTest::newRow("a year") << 365 << true;
+}
+
+void tst_MainTasks::dxDiagAge()
+{
+    QFETCH(int, daysOld);
+    QFETCH(bool, due);
+    QTemporaryDir tmp;
+    const QString path = tmp.filePath(QStringLiteral("dxdiag.txt"));
+    const QDateTime now = QDateTime::currentDateTime();
+    if (daysOld >= 0) {
+        QFile f(path);
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write("old");
+        f.flush();
+        QVERIFY(
+            f.setFileTime(now.addDays(-daysOld).addSecs(-60), QFileDevice::FileModificationTime));
+    }
+    QCOMPARE(MainTasks::isDxDiagDue(path, now), due);
+
+    MainTasks::runDxDiag(plat::sysinfo::ReportSources(), path);
+    QFile f(path);
+    QVERIFY(f.open(QIODevice::ReadOnly));
+    const QByteArray content = f.readAll();
+    QCOMPARE(content == "old", !due);
+}
+
+void tst_MainTasks::dxDiagWritesReport()
+{
+    QTemporaryDir tmp;
+    const QString path = tmp.filePath(QStringLiteral("dxdiag.txt"));
+    plat::sysinfo::ReportSources sources;
+    sources.display = QStringLiteral(":99");
+    MessageCapture capture;
+    MainTasks::runDxDiag(sources, path);
+    QFile f(path);
+    QVERIFY(f.open(QIODevice::ReadOnly));
+    const QString report = QString::fromUtf8(f.readAll());
+    QVERIFY(report.contains(QStringLiteral("System Information")));
+    QVERIFY(report.contains(QStringLiteral("X display: :99")));
+    QVERIFY(
+        !capture.infos.filter(QStringLiteral("Dxdiag tool completed with status :0")).isEmpty());
+}
+
+void tst_MainTasks::previewCacheCheckOncePerDay_data()
+{
+    QTest::addColumn<int>("daysSinceChange");
+    QTest::addColumn<bool>("due");
+    QTest::newRow("changed today") << 0 << false;
+    QTest::newRow("changed yesterday") << 1 << true;
+    QTest::newRow("changed last month") << 31 << true;
+}
+
+void tst_MainTasks::previewCacheCheckOncePerDay()
+{
+    QFETCH(int, daysSinceChange);
+    QFETCH(bool, due);
+    QTemporaryDir config;
+    const QDate today = QDate::currentDate();
+    const qint64 when = QDateTime(today.addDays(-daysSinceChange), QTime(12, 0)).toSecsSinceEpoch();
+    const struct utimbuf times = {time_t(when), time_t(when)};
+    QCOMPARE(::utime(QFile::encodeName(config.path()).constData(), &times), 0);
+    QCOMPARE(MainTasks::isPreviewCacheCheckDue(config.path(), today), due);
+
+    MessageCapture capture;
+    MainTasks::checkPreviewCache({}, config.path());
+    QCOMPARE(capture.infos.contains(QStringLiteral("run preview cache storage check...")), due);
+    QCOMPARE(capture.infos.contains(QStringLiteral("preview cache storage check done")), due);
+}
+
+QTEST_GUILESS_MAIN(tst_MainTasks)
+#include "tst_maintasks.moc"
