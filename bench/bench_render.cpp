@@ -1,11 +1,14 @@
-// Render passes at 1080p and 540p, on one thread and on all cores. Each case also times a plain
-// memcpy of the frame in the same run and reports the pass time as a multiple of it.
+// Render passes at 1080p and 540p, on one thread and on all cores, after QPainter has painted as
+// in the application. Each case also times a plain memcpy of the frame in the same run and
+// reports the pass time as a multiple of it. Target: the 1080p transform pass within 25 ms on one
+// thread and 5 ms on eight.
 
 #include "core/dxcore/dxengine.h"
 #include "core/dxcore/dxtextureutils.h"
 #include "core/dxcore/effectbuilder.h"
 #include "core/dxcore/render.h"
 #include "core/dxcore/shadercatalogue.h"
+#include "guipaint.h"
 
 #include <algorithm>
 #include <benchmark/benchmark.h>
@@ -115,4 +118,11 @@ BENCHMARK(BM_CopyPass)->Apply(sizes);
 BENCHMARK(BM_TransformPass)->Apply(sizes);
 BENCHMARK(BM_ColourPass)->Apply(sizes);
 
-BENCHMARK_MAIN();
+int main(int argc, char **argv)
+{
+    paintLikeTheGui();
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

@@ -7,8 +7,36 @@
 #include <cstring>
 #include <thread>
 #include <vector>
+#if defined(__GNUC__) && (defined(__x86_64__) || defined(__i386__))
+#include <immintrin.h>
+#define GFX_HAS_ZEROUPPER 1
+#endif
 
 namespace gfx {
+
+namespace {
+
+#if defined(GFX_HAS_ZEROUPPER)
+__attribute__((target("avx"))) void zeroUpperAvx()
+{
+    _mm256_zeroupper();
+}
+#endif
+
+// Qt's painting leaves the upper halves of the AVX registers dirty, and threads inherit their
+// creator's register state; with the upper state dirty every legacy-SSE instruction (the maths
+// library's sin, pow, atan, and this layer's own SSE code) pays a transition penalty, several
+// times the cost of the work. Clearing it is one cheap instruction.
+void clearUpperVectorState()
+{
+#if defined(GFX_HAS_ZEROUPPER)
+    static const bool avx = __builtin_cpu_supports("avx");
+    if (avx)
+        zeroUpperAvx();
+#endif
+}
+
+} // namespace
 
 // ---------------------------------------------------------------------------------------------
 // Worker pool: bands of rows are taken from a shared counter by the workers and the caller.
@@ -39,6 +67,7 @@ public:
             return;
         const int bands = std::min(rows, m_threads == 1 ? 1 : m_threads * 4);
         if (bands == 1) {
+            clearUpperVectorState();
             fn(ctx, 0, rows);
             return;
         }
@@ -72,12 +101,14 @@ private:
                 return count;
             const int y0 = int(std::int64_t(m_rows) * b / m_bands);
             const int y1 = int(std::int64_t(m_rows) * (b + 1) / m_bands);
+            clearUpperVectorState(); // the caller may have painted since the last band
             m_fn(m_ctx, y0, y1);
             ++count;
         }
     }
     void workerLoop()
     {
+        clearUpperVectorState(); // not the creator's state
         std::uint64_t seen = 0;
         for (;;) {
             {

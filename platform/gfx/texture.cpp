@@ -1,5 +1,7 @@
 #include "platform/gfx/texture.h"
 
+#include "platform/gfx/device.h"
+
 #include <cstring>
 
 namespace gfx {

@@ -48,7 +48,7 @@ public:
     TextureKind kind() const { return m_desc.kind; }
     int rowPitch() const { return m_desc.width * 4; }
     std::size_t sizeInBytes() const { return std::size_t(m_desc.width) * m_desc.height * 4; }
-    Device *device() const { return m_device; }
+    Device *device() const { return m_device.get(); }
 
     // CPU access as the kind allows (E_INVALIDARG otherwise). WriteDiscard leaves the content
     // undefined; callers write every byte they need.
@@ -66,7 +66,9 @@ private:
     Texture(Device *device, const TextureDesc &desc, std::unique_ptr<std::uint32_t[]> pixels);
     ~Texture() override;
 
-    Device *m_device;
+    // A reference: a texture may outlive every other holder of its device (a pooled texture
+    // still held when its pool and engine are gone) and still copies through it.
+    Ref<Device> m_device;
     TextureDesc m_desc;
     std::unique_ptr<std::uint32_t[]> m_pixels;
     std::atomic<bool> m_mapped{false};

@@ -52,23 +52,37 @@ plat::Result mfvideohelper2::textureFromDxgiBuffer(const plat::media::VideoSampl
     const QImage image = sample->image();
     if (image.isNull())
         return plat::kFail;
-    gfx::TextureDesc desc;
-    desc.width = image.width();
-    desc.height = image.height();
-    desc.kind = gfx::TextureKind::Input;
-    gfx::Ref<gfx::Texture> texture;
-    plat::Result r = m_device->createTexture(desc, &texture);
-    if (plat::failed(r))
-        return r;
+    // Reused only when this helper holds the last references: a frame still shown elsewhere is
+    // never overwritten.
+    const bool reusable =
+        m_copyView && m_copyView->refCount() == 1 && m_copyTexture->refCount() == 2 &&
+        m_copyTexture->width() == image.width() && m_copyTexture->height() == image.height();
+    if (!reusable) {
+        m_copyView.reset();
+        m_copyTexture.reset();
+        gfx::TextureDesc desc;
+        desc.width = image.width();
+        desc.height = image.height();
+        desc.kind = gfx::TextureKind::Input;
+        gfx::Ref<gfx::Texture> texture;
+        gfx::Ref<gfx::ShaderResourceView> view;
+        plat::Result r = m_device->createTexture(desc, &texture);
+        if (plat::failed(r))
+            return r;
+        r = m_device->createShaderResourceView(texture.get(), &view);
+        if (plat::failed(r))
+            return r;
+        m_copyTexture = texture;
+        m_copyView = view;
+    }
     QRect placed;
-    r = uploadImageToMappedTexture(m_device.get(), image, texture.get(), &placed, true);
+    const plat::Result r =
+        uploadImageToMappedTexture(m_device.get(), image, m_copyTexture.get(), &placed, true);
     if (plat::failed(r))
         return r;
-    r = m_device->createShaderResourceView(texture.get(), out);
-    if (plat::failed(r))
-        return r;
+    *out = m_copyView;
     if (valid)
-        *valid = QRect(0, 0, desc.width, desc.height);
+        *valid = QRect(0, 0, image.width(), image.height());
     return plat::kOk;
 }
 
@@ -135,7 +149,10 @@ bool mfvideohelper2::checkCompatibility()
 
 void mfvideohelper2::releaseResources()
 {
-    // The Direct3D 9 shared surfaces have no counterpart here.
+    // The Direct3D 9 shared surfaces have no counterpart here; the frame texture is made again
+    // by the next frame.
+    m_copyView.reset();
+    m_copyTexture.reset();
 }
 
 void mfvideohelper2::setTargetSize(const QSize &size)

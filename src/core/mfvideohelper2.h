@@ -26,7 +26,8 @@ public:
     plat::Result createDX11DeviceManager(plat::media::DeviceManagerPtr *manager);
     plat::Result createDX9DeviceManager(plat::media::DeviceManagerPtr *manager);
 
-    // The frame uploaded into a texture of its own; `valid` is the part holding the picture.
+    // The frame uploaded into a texture; `valid` is the part holding the picture. The texture of
+    // the previous frame is reused when nobody holds its view any more.
     plat::Result textureFromDxgiBuffer(const plat::media::VideoSamplePtr &sample,
                                        const QSize &frameSize,
                                        gfx::Ref<gfx::ShaderResourceView> *out, QRect *valid);
@@ -54,6 +55,9 @@ private:
     plat::media::DeviceManagerPtr m_dxgiManager;
     gfx::Ref<gfx::RenderTargetView> m_imageTarget;
     gfx::Ref<gfx::Texture> m_imageStaging;
+    // The last frame's texture and view, refilled by the next frame of the same size.
+    gfx::Ref<gfx::Texture> m_copyTexture;
+    gfx::Ref<gfx::ShaderResourceView> m_copyView;
     std::shared_ptr<croprender> m_crop;
     QSize m_targetSize;
     int m_flag = 0;

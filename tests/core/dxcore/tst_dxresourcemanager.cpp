@@ -253,6 +253,31 @@ private slots:
         QCOMPARE(held->pool(), nullptr);
         held->release();
     }
+
+    // A texture held past its pool keeps its device alive, so its copies still work after the
+    // device's other owners let go.
+    void textureOutlivingPoolKeepsItsDevice()
+    {
+        gfx::Ref<gfx::Device> device = gfx::Device::create(1);
+        gfx::Device *raw = device.get();
+        dxio *a = nullptr, *b = nullptr;
+        {
+            dxresourcemanager pool(raw);
+            pool.setSize(4, 4);
+            QCOMPARE(pool.getResource(&a, dxresource::Default), plat::kOk);
+            QCOMPARE(pool.getResource(&b, dxresource::Default), plat::kOk);
+            QTest::ignoreMessage(QtWarningMsg, "Texture still in use when its pool is destroyed");
+            QTest::ignoreMessage(QtWarningMsg, "Texture still in use when its pool is destroyed");
+        }
+        QVERIFY(raw->refCount() > 1); // ours and the textures'
+        device.reset();
+        a->texture()->row(3)[3] = 0x80402010u;
+        a->copyTo(b);
+        QCOMPARE(b->texture()->row(3)[3], 0x80402010u);
+        QCOMPARE(b->texture()->device(), raw);
+        a->release();
+        b->release();
+    }
 };
 
 QTEST_GUILESS_MAIN(TstDxResourceManager)

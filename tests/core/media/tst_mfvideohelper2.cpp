@@ -74,6 +74,54 @@ private slots:
         QCOMPARE(h.textureFromDxgiBuffer(nullptr, QSize(), &view, &valid), plat::kInvalidArg);
     }
 
+    // The frame texture is refilled by the next frame once its view is let go, and never while
+    // someone still shows the previous frame.
+    void frameTextureReusedOnlyWhenReleased()
+    {
+        mfvideohelper2 h(m_device.get(), QSize(640, 360));
+        const QImage first = pattern(64, 48);
+        const QImage second = first.mirrored(true, true);
+        gfx::Ref<gfx::ShaderResourceView> held;
+        QRect valid;
+        QCOMPARE(h.textureFromDxgiBuffer(plat::media::VideoSample::fromImage(first, 0, 1), QSize(),
+                                         &held, &valid),
+                 plat::kOk);
+        gfx::Texture *const firstTexture = held->texture();
+
+        gfx::Ref<gfx::ShaderResourceView> next;
+        QCOMPARE(h.textureFromDxgiBuffer(plat::media::VideoSample::fromImage(second, 1, 1), QSize(),
+                                         &next, &valid),
+                 plat::kOk);
+        QVERIFY(next->texture() != firstTexture); // the first frame is still held
+        QCOMPARE(readBack(m_device.get(), held->texture()), first);
+        QCOMPARE(readBack(m_device.get(), next->texture()), second);
+
+        gfx::Texture *const secondTexture = next->texture();
+        next.reset();
+        // Takes the memory of a texture freed just now, so an equal address below means reuse.
+        gfx::TextureDesc desc;
+        desc.width = 64;
+        desc.height = 48;
+        desc.kind = gfx::TextureKind::Input;
+        gfx::Ref<gfx::Texture> other;
+        QCOMPARE(m_device->createTexture(desc, &other), plat::kOk);
+        gfx::Ref<gfx::ShaderResourceView> third;
+        QCOMPARE(h.textureFromDxgiBuffer(plat::media::VideoSample::fromImage(first, 2, 1), QSize(),
+                                         &third, &valid),
+                 plat::kOk);
+        QCOMPARE(third->texture(), secondTexture); // reused, not made again
+        QCOMPARE(readBack(m_device.get(), third->texture()), first);
+        QCOMPARE(readBack(m_device.get(), held->texture()), first);
+
+        third.reset();
+        const QImage bigger = pattern(80, 48);
+        QCOMPARE(h.textureFromDxgiBuffer(plat::media::VideoSample::fromImage(bigger, 3, 1), QSize(),
+                                         &third, &valid),
+                 plat::kOk);
+        QCOMPARE(valid, QRect(0, 0, 80, 48)); // another size: a texture of its own
+        QCOMPARE(readBack(m_device.get(), third->texture()), bigger);
+    }
+
     void sampleToImage_data()
     {
         QTest::addColumn<QSize>("frame");
