@@ -11,3 +11,6 @@ vve_add_library(vve_mediaprocessor
     ${CMAKE_CURRENT_LIST_DIR}/autoresetevents.cpp ${CMAKE_CURRENT_LIST_DIR}/autoresetevents.h
     ${CMAKE_CURRENT_LIST_DIR}/mediaprocessor.cpp ${CMAKE_CURRENT_LIST_DIR}/mediaprocessor.h
   PUBLIC_LIBS vve_composition vve_audiorender platform_process Qt5::Gui)
+vve_add_library(vve_videorender
+  SOURCES ${CMAKE_CURRENT_LIST_DIR}/videorender.cpp ${CMAKE_CURRENT_LIST_DIR}/videorender.h
+  PUBLIC_LIBS vve_mediaprocessor Qt5::Widgets)

@@ -157,11 +157,7 @@ private slots:
         QSignalSpy newFrame(&mp, &mediaprocessor::hasNewFrame);
         // Half a frame trimmed: timeline frame n shows media frame n, away from any boundary.
         PlaybackDoc trimmed;
-        auto v = trimmed.addClip(trimmed.addTrack(Enums::VideoTrack), Enums::VideoClip, "t", 0,
-                                 2 * S - F / 2, m_framecount, 2 * S);
-        v->setProperty("LeftTrimSize", QVariant::fromValue(Time(F / 2)));
-        v->setProperty("RightTrimSize", QVariant::fromValue(Time(0)));
-        trimmed.doc->updateDurations();
+        trimmed.addFrameCountClip(trimmed.addTrack(Enums::VideoTrack), m_framecount);
         mp.setDocument(trimmed.doc); // a new document starts at 0
         for (int n = 0; n < 8; ++n) {
             QSharedPointer<QImage> frame;
