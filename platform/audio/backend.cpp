@@ -28,6 +28,20 @@ Session::~Session() = default;
 Stream::~Stream() = default;
 Backend::~Backend() = default;
 
+Result deviceNames(Backend &backend, QHash<QString, QString> *names)
+{
+    if (!names)
+        return kPointer;
+    names->clear();
+    QVector<DeviceInfo> list;
+    const Result r = backend.devices(&list);
+    for (const DeviceInfo &d : qAsConst(list)) {
+        if (!d.id.isEmpty() && !d.name.isEmpty())
+            names->insert(d.id, d.name);
+    }
+    return r;
+}
+
 namespace {
 std::mutex g_mutex;
 BackendPtr g_installed;

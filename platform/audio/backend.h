@@ -2,6 +2,7 @@
 
 #include "platform/common/result.h"
 
+#include <QHash>
 #include <QString>
 #include <QUuid>
 #include <QVector>
@@ -138,6 +139,9 @@ using BackendPtr = std::shared_ptr<Backend>;
 BackendPtr backend();
 // Installs a backend (tests install the fake); null restores the PulseAudio one.
 void setBackend(BackendPtr backend);
+
+// The backend's active output devices as id -> name (the hash is cleared first).
+Result deviceNames(Backend &backend, QHash<QString, QString> *names);
 
 // Frames and ticks of a format.
 inline qint64 ticksOfBytes(qint64 bytes, const StreamFormat &f)

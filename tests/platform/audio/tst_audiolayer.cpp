@@ -243,6 +243,7 @@ void tst_AudioLayer::fakeDisconnect()
 void tst_AudioLayer::pulseNoServer()
 {
     // A server address nobody answers on: no devices, no default, nothing opens.
+    const QByteArray saved = qgetenv("PULSE_SERVER");
     qputenv("PULSE_SERVER", "unix:/nonexistent/vve-no-server");
     auto b = std::make_shared<PulseBackend>();
     QVector<DeviceInfo> list{{"x", "y"}};
@@ -253,7 +254,10 @@ void tst_AudioLayer::pulseNoServer()
     StreamPtr s;
     QCOMPARE(b->openStream(QStringLiteral("any"), &s), plat::kNotFound);
     QVERIFY(!b->session(QStringLiteral("any")));
-    qunsetenv("PULSE_SERVER");
+    if (saved.isEmpty())
+        qunsetenv("PULSE_SERVER");
+    else
+        qputenv("PULSE_SERVER", saved);
 }
 
 void tst_AudioLayer::pulseDevicesAndEvents()
