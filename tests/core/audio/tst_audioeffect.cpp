@@ -82,6 +82,10 @@ void tst_AudioEffect::filterString_data()
     QTest::newRow("fade out") << QVariantHash{{"FadeOut", timeMs(1500)},
                                               {"ClipDuration", timeMs(10000)}}
                               << base + ",afade=t=out:st=8.50:d=1.50";
+    // Longer than the clip: from its start, never a negative start that silences the clip.
+    QTest::newRow("fade out longer than clip")
+        << QVariantHash{{"FadeOut", timeMs(3000)}, {"ClipDuration", timeMs(2000)}}
+        << base + ",afade=t=out:st=0.00:d=3.00";
     QTest::newRow("null volume") << QVariantHash{{"Volume", QVariant()}} << base;
     QTest::newRow("null fade") << QVariantHash{{"FadeIn", QVariant()}} << base;
     QTest::newRow("chipmunk") << QVariantHash{{"AudioEffect",
