@@ -186,8 +186,7 @@ public:
     Result time(qint64 *ticks) override
     {
         QMutexLocker lock(&m_p->mutex);
-        if (m_dead)
-            return kFail;
+        // After a disconnection the clock stays where the stream stopped.
         *ticks = m_frames * kTicksPerSecond / m_format.sampleRate;
         return kOk;
     }
@@ -389,6 +388,17 @@ QByteArray FakeBackend::played(const QString &deviceId) const
             return dev.played;
     }
     return {};
+}
+
+int FakeBackend::queued(const QString &deviceId) const
+{
+    QMutexLocker lock(&d->mutex);
+    int bytes = 0;
+    for (FakeStream *s : d->streams) {
+        if (s->deviceId() == deviceId)
+            bytes += s->queuedBytes();
+    }
+    return bytes;
 }
 
 int FakeBackend::openStreams() const

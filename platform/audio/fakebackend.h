@@ -38,6 +38,8 @@ public:
     // Everything the device's streams played, in the device's format.
     QByteArray played(const QString &deviceId) const;
     int openStreams() const;
+    // Bytes written to the device's streams and not yet played.
+    int queued(const QString &deviceId) const;
 
     struct Private;
 

@@ -516,6 +516,7 @@ public:
             m_zeroUsec = now;
         m_p->waitOp(pa_stream_cork(m_stream, 0, successCb, m_p->loop));
         m_paused = false;
+        m_lastTime = 0;
         return m_dead ? kFail : kOk;
     }
     Result pause() override
@@ -526,8 +527,9 @@ public:
         if (!m_paused) {
             // What the device still holds plays out after the cork; the clock stops here.
             qint64 t = 0;
-            timeLocked(&t);
-            m_pausedAt = t;
+            if (succeeded(timeLocked(&t)))
+                m_lastTime = t;
+            m_pausedAt = m_lastTime;
             m_paused = true;
         }
         m_p->waitOp(pa_stream_cork(m_stream, 1, successCb, m_p->loop));
@@ -547,13 +549,19 @@ public:
         if (!ticks)
             return kPointer;
         LoopLock lock(m_p->loop);
-        if (m_dead)
-            return kFail;
+        // After a disconnection the clock stays where the stream was last read.
+        if (m_dead) {
+            *ticks = m_lastTime;
+            return kOk;
+        }
         if (m_paused) {
             *ticks = m_pausedAt;
             return kOk;
         }
-        return timeLocked(ticks);
+        const Result r = timeLocked(ticks);
+        if (succeeded(r))
+            m_lastTime = *ticks;
+        return r;
     }
 
 private:
@@ -635,6 +643,7 @@ private:
     pa_usec_t m_zeroUsec = 0;
     bool m_paused = true; // created corked
     qint64 m_pausedAt = 0;
+    qint64 m_lastTime = 0;
     bool m_dead = false;
 };
 

@@ -1,5 +1,6 @@
 #include "monitorrecorder.h"
 
+#include <algorithm>
 #include <cmath>
 #include <pulse/simple.h>
 
@@ -49,6 +50,8 @@ MonitorRecorder::Level MonitorRecorder::levelOf(const float *s, int n, int rate)
     for (int i = 0; i < n; ++i) {
         sum += double(s[i]) * s[i];
         if (i > 0 && s[i - 1] < 0 && s[i] >= 0) {
+            if (last >= 0)
+                l.longestGap = std::max(l.longestGap, i - last);
             ++crossings;
             if (first < 0)
                 first = i;
@@ -87,4 +90,17 @@ MonitorRecorder::Level MonitorRecorder::measure(int ms, bool waitForSignal)
     all += record(ms);
     all.resize(std::min(all.size(), kRate / 1000 * ms));
     return levelOf(all.constData(), all.size(), kRate);
+}
+
+bool MonitorRecorder::waitForRms(double low, double high)
+{
+    for (int waited = 0; waited < 5000; waited += 50) {
+        const QVector<float> block = record(50);
+        if (block.isEmpty())
+            return false;
+        const double rms = levelOf(block.constData(), block.size(), kRate).rms;
+        if (rms >= low && rms <= high)
+            return true;
+    }
+    return false;
 }

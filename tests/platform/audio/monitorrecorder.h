@@ -21,11 +21,14 @@ public:
     {
         double rms = 0;
         double frequency = 0; // from rising zero crossings
+        int longestGap = 0;   // longest run of samples between crossings, in samples
     };
     // Measures ms of sound; with waitForSignal, silence before the first sound (up to 5 s) is
     // skipped first.
     Level measure(int ms, bool waitForSignal = true);
     QVector<float> record(int ms);
+    // Reads 50 ms blocks until one has an RMS within [low, high] (up to 5 s); false if none did.
+    bool waitForRms(double low, double high);
     void skip(int ms) { record(ms); }
 
     static Level levelOf(const float *samples, int count, int rate);

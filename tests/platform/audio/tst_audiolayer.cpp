@@ -311,7 +311,7 @@ void tst_AudioLayer::pulsePlaysTone()
     QCOMPARE(s->start(), plat::kOk);
     const QByteArray tone = sineFloat(f.sampleRate, f.channels, 1000, 0.5, f.sampleRate * 2);
     QCOMPARE(s->write(tone.constData(), tone.size()), plat::kOk);
-    const MonitorRecorder::Level level = rec.measure(1000, 1000.0);
+    const MonitorRecorder::Level level = rec.measure(1000);
     QVERIFY2(level.rms > 0.3 && level.rms < 0.4, qPrintable(QString::number(level.rms)));
     QVERIFY2(qAbs(level.frequency - 1000.0) < 10, qPrintable(QString::number(level.frequency)));
 }
@@ -335,11 +335,11 @@ void tst_AudioLayer::pulseVolumeAndMute()
     s->start();
     const QByteArray tone = sineFloat(f.sampleRate, f.channels, 1000, 0.5, f.sampleRate * 4);
     s->write(tone.constData(), tone.size());
-    const double half = rec.measure(600, 1000.0).rms;
+    const double half = rec.measure(600).rms;
     QVERIFY2(half > 0.15 && half < 0.2, qPrintable(QString::number(half)));
     QCOMPARE(session->setMute(true, own), plat::kOk);
-    rec.skip(300);
-    const double muted = rec.measure(400, 1000.0).rms;
+    QVERIFY(rec.waitForRms(0, 0.001)); // what the device held before plays out first
+    const double muted = rec.measure(300, false).rms;
     QVERIFY2(muted < 0.001, qPrintable(QString::number(muted)));
     session->setMute(false, own);
     session->setVolume(1.f, own);
