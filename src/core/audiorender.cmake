@@ -1,0 +1,3 @@
+#The audio output and the media clock that playback runs on.
+vve_add_library(vve_audiorender SOURCES ${CMAKE_CURRENT_LIST_DIR} /
+                audiorender.cpp ${CMAKE_CURRENT_LIST_DIR} / audiorender.h)

@@ -1,0 +1,186 @@
+#pragma once
+
+#include "platform/common/result.h"
+#include "platform/gfx/device.h"
+#include "platform/media/mediatypes.h"
+
+#include <QColor>
+#include <QHash>
+#include <QImage>
+#include <QMap>
+#include <QMutex>
+#include <QPixmap>
+#include <QReadWriteLock>
+#include <QSet>
+#include <QSharedPointer>
+#include <QSize>
+#include <QString>
+#include <functional>
+#include <memory>
+
+class DocClip;
+class Document;
+class TextProcessor;
+class dxengine;
+class dximagerender;
+class dxresource;
+class effect;
+class idxvideoreader;
+class mfreadervideo;
+class mfvideohelper2;
+class photocache;
+class scrubbingservice;
+class textengine;
+
+using EffectPtr = std::shared_ptr<effect>;
+
+// Caches of one clip kept across frames while the clip stays on screen.
+class ClipRenderState
+{
+public:
+    ClipRenderState();
+    ~ClipRenderState();
+    ClipRenderState(const ClipRenderState &) = delete;
+    ClipRenderState &operator=(const ClipRenderState &) = delete;
+
+    int mediaRotation = 0;
+    // Each texture holds one pool reference, given back when replaced or when the state goes.
+    QHash<QString, dxresource *> textures;
+    EffectPtr effect;
+    std::shared_ptr<idxvideoreader> indexReader;
+    std::shared_ptr<QImage> photoImage;
+    QMap<qint64, QImage> encoderFrames;
+    QPixmap sourcePixmap;
+    int failCount = 0;
+    int nextLogAt = 0;
+
+    void setTexture(const QString &name, dxresource *texture);
+};
+
+// Everything one rendering pipeline needs to turn a document position into a frame: its own
+// device and engine, the sample renderer, the text processor, readers per clip and per-clip
+// render states. One composing thread uses it; the GUI thread only reads clip states under
+// their lock.
+class VideoProcessorContext
+{
+public:
+    enum ContextType { Undefined = 0, Preview = 1, Play = 2, Encoding = 3, Crop = 4 };
+
+    VideoProcessorContext();
+    ~VideoProcessorContext();
+    VideoProcessorContext(const VideoProcessorContext &) = delete;
+    VideoProcessorContext &operator=(const VideoProcessorContext &) = delete;
+
+    plat::Result init(const QSize &size, ContextType type);
+    plat::Result createDevice();
+    bool isReady() const;
+    void dumpContextState() const;
+    void shutdown();
+
+    void setDecodingEngine(int engine) { m_decodingEngine = engine; }
+    int decodingEngine() const { return m_decodingEngine; }
+    void setScaleFactor(float factor);
+    float scaleFactor() const { return m_scaleFactor; }
+    void setPhotoCache(const QSharedPointer<photocache> &cache) { m_photoCache = cache; }
+    QSharedPointer<photocache> photoCache() const { return m_photoCache; }
+    void setScrubbingService(const QSharedPointer<scrubbingservice> &service);
+    QSharedPointer<scrubbingservice> scrubbingService() const { return m_scrubbingService; }
+    QString typeName() const { return typeName(type); }
+    static QString typeName(int type);
+
+    std::shared_ptr<mfvideohelper2> sampleRenderer() const;
+    std::shared_ptr<dximagerender> imageRender() const { return m_imageRender; }
+    void setImageRender(const std::shared_ptr<dximagerender> &render) { m_imageRender = render; }
+    textengine *textEngine();
+    plat::Result createDeviceManager(plat::media::DeviceManagerPtr *out);
+    void setReaderStatistics(const QHash<QString, qint64> &statistics);
+    QHash<QString, qint64> readerStatistics() const;
+
+    mfreadervideo *inquiryReader(const QString &clipUuid, const QString &filePath, int &status);
+    void closeReader(const QString &clipUuid);
+    void parkUnusedReaders(const QSet<QString> &keep);
+    void closeParkedReaders();
+    void closeUnusedReaders(const QSet<QString> &keep);
+    // Closes readers of clips not kept only while more than 4 are open.
+    void closeExcessReaders(const QSet<QString> &keep);
+    void releaseReaders();
+    void releaseUnusedReaders(const QSet<QString> &keep);
+
+    // The clip's render state, made on first use (structure changes under the write lock).
+    std::shared_ptr<ClipRenderState> clipState(const QString &clipUuid);
+    // The state when there is one, else null.
+    std::shared_ptr<ClipRenderState> existingClipState(const QString &clipUuid) const;
+
+    // Hooks of the caption paths that live in their own libraries: the raster text processor
+    // and the animated text engine. Without them no text processor is made and animated
+    // captions are skipped.
+    struct AnimatedCaption
+    {
+        QString html;
+        QColor color; // invalid: the preset's own colour
+        int position = 0;
+        bool hasPosition = false;
+        float textScale = 1.0f;
+        double progress = 0.0;
+    };
+    struct TextHooks
+    {
+        std::function<TextProcessor *()> createProcessor;
+        std::function<void(TextProcessor *)> destroyProcessor;
+        std::function<QSize(TextProcessor *)> processorTargetSize;
+        std::function<void(TextProcessor *, const QSize &)> setProcessorTargetSize;
+        // TextProcessor::renderTextClip: clip, context, frame view, out slot, frame time, clip
+        // start, content start, length.
+        std::function<plat::Result(TextProcessor *, const QSharedPointer<const DocClip> &,
+                                   VideoProcessorContext *, gfx::ShaderResourceView *,
+                                   dxresource **, qint64, qint64, qint64, qint64)>
+            renderTextClip;
+        std::function<textengine *(VideoProcessorContext *)> createEngine;
+        std::function<void(textengine *)> destroyEngine;
+        std::function<void(textengine *, float)> setEngineScale;
+        // textBuilder::create: the animated effect of a preset, null for raster presets.
+        std::function<EffectPtr(const QString &preset)> createAnimatedEffect;
+        // Draws an animated caption with its effect into the work target.
+        std::function<plat::Result(VideoProcessorContext *, textengine *, effect *,
+                                   const AnimatedCaption &, dxresource *work)>
+            renderAnimated;
+    };
+    static void setTextHooks(const TextHooks &hooks);
+    static TextHooks textHooks();
+
+    QHash<QString, mfreadervideo *> parkedReaders;
+    QHash<QString, mfreadervideo *> readers;
+    Document *document = nullptr;
+    QString selectedClipUuid;
+    QSize outputSize;
+    int clipMode = 0;
+    int clipModeFlags = 0;
+    int options = 0x31;
+    dxengine *engine = nullptr;
+    TextProcessor *textProcessor = nullptr;
+    gfx::Ref<gfx::Device> device;
+    ContextType type = Undefined;
+    bool stillFrame = false;
+    bool scrubbing = false;
+    bool bottomUpReadBack = false;
+    bool softwareDecoding = false;
+    bool cropPass = false;
+    QHash<QString, std::shared_ptr<ClipRenderState>> clipStates;
+    mutable QReadWriteLock clipStatesLock;
+    bool multithreadProtected = false;
+    int deviceType = 0;
+
+private:
+    void closeAndDelete(mfreadervideo *reader);
+
+    int m_decodingEngine = 9;
+    mutable QReadWriteLock m_sampleRendererLock;
+    std::shared_ptr<mfvideohelper2> m_sampleRenderer;
+    std::shared_ptr<dximagerender> m_imageRender;
+    float m_scaleFactor = 1.0f;
+    textengine *m_textEngine = nullptr;
+    QSharedPointer<photocache> m_photoCache;
+    QSharedPointer<scrubbingservice> m_scrubbingService;
+    mutable QMutex m_statisticsMutex;
+    QHash<QString, qint64> m_readerStatistics;
+};

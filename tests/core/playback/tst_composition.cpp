@@ -1,0 +1,385 @@
+#include "compositiontestsupport.h"
+#include "core/dxcore/effectbuilder.h"
+#include "core/dxcore/effects/motion.h"
+#include "core/dxcore/effects/tiltshift.h"
+#include "playbacktestdoc.h"
+#include "testfixtures.h"
+
+#include <QLinearGradient>
+#include <QtTest>
+
+namespace {
+constexpr qint64 S = PlaybackDoc::Sec;
+const QString kShaderKey = QStringLiteral("{CAD03A6F-589E-4051-B38F-3E32BC0430C0}");
+const QString kDissolve = QStringLiteral("{D7D80A6A-CD3E-4390-B9F2-D2BD30C5061E}");
+
+QRgb centre(const QImage &image)
+{
+    return image.pixel(image.width() / 2, image.height() / 2);
+}
+
+void setBrush(const QSharedPointer<DocClip> &clip, const QColor &color)
+{
+    clip->setProperty("Brush", QVariant::fromValue(QBrush(color)));
+}
+} // namespace
+
+class TstComposition : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase()
+    {
+        qRegisterMetaType<TransitionInfo>("TransitionInfo");
+        m_framecount = TestFixtures::path("framecount.mp4");
+        QVERIFY(!m_framecount.isEmpty());
+    }
+
+    void sizeForPixelCount_data()
+    {
+        QTest::addColumn<int>("count");
+        QTest::addColumn<double>("ratio");
+        QTest::addColumn<QSize>("size");
+        QTest::newRow("16:9") << 518400 << 16.0 / 9.0 << QSize(960, 540);
+        QTest::newRow("4:3") << 518400 << 4.0 / 3.0 << QSize(830, 624);
+        QTest::newRow("zero") << 0 << 1.0 << QSize();
+        QTest::newRow("negative") << -5 << 1.0 << QSize();
+    }
+
+    void sizeForPixelCount()
+    {
+        QFETCH(int, count);
+        QFETCH(double, ratio);
+        QFETCH(QSize, size);
+        QCOMPARE(videoprocessor::sizeForPixelCount(count, ratio), size);
+    }
+
+    void typeNames()
+    {
+        QCOMPARE(VideoProcessorContext::typeName(2), QStringLiteral("Play"));
+        QCOMPARE(VideoProcessorContext::typeName(4), QStringLiteral("Crop"));
+        QCOMPARE(VideoProcessorContext::typeName(7), QStringLiteral("Undefined"));
+    }
+
+    void emptyPositionFailsWithoutFrame()
+    {
+        auto context = comptest::makeContext();
+        QVERIFY(context && context->isReady());
+        PlaybackDoc d;
+        d.addTrack(Enums::VideoTrack);
+        plat::Result r = plat::kOk;
+        QVERIFY(comptest::compose(context.get(), d.doc, 0, &r).isNull());
+        QCOMPARE(r, plat::kFail);
+    }
+
+    void stillClipIsCachedPerContextType()
+    {
+        auto context = comptest::makeContext();
+        PlaybackDoc d;
+        const QString track = d.addTrack(Enums::VideoTrack);
+        auto c = d.addClip(track, Enums::ColorClip, "c", 0, S);
+        setBrush(c, Qt::red);
+        d.addClip(track, Enums::ColorClip, "other", 2 * S, S);
+        QImage first = comptest::compose(context.get(), d.doc, 0);
+        QCOMPARE(centre(first), qRgb(255, 0, 0));
+        QVERIFY(videoprocessor::hasStillTexture(context.get(), "c", "play"));
+        // The stored picture serves the next frame, even after the brush changed.
+        setBrush(c, Qt::blue);
+        QCOMPARE(centre(comptest::compose(context.get(), d.doc, S / 2)), qRgb(255, 0, 0));
+        // A frame without the clip drops its state; it is drawn afresh afterwards.
+        comptest::compose(context.get(), d.doc, 2 * S);
+        QVERIFY(!videoprocessor::hasStillTexture(context.get(), "c", "play"));
+        QCOMPARE(centre(comptest::compose(context.get(), d.doc, S / 2)), qRgb(0, 0, 255));
+    }
+
+    void frameAccuracy_data()
+    {
+        QTest::addColumn<qint64>("position");
+        QTest::addColumn<qint64>("leftTrim");
+        QTest::addColumn<double>("speed");
+        QTest::addColumn<bool>("reverse");
+        QTest::addColumn<int>("frame");
+        // The clip starts at 1 s on the timeline.
+        QTest::newRow("start") << S << qint64(0) << 1.0 << false << 0;
+        QTest::newRow("inside") << S + S / 2 << qint64(0) << 1.0 << false << 15;
+        QTest::newRow("trimmed") << S + S / 3 << S / 2 << 1.0 << false << 25;
+        QTest::newRow("speed 2") << S + S / 2 << qint64(0) << 2.0 << false << 30;
+        QTest::newRow("back to the start") << S << qint64(0) << 1.0 << false << 0;
+    }
+
+    void frameAccuracy()
+    {
+        QFETCH(qint64, position);
+        QFETCH(qint64, leftTrim);
+        QFETCH(double, speed);
+        QFETCH(int, frame);
+        auto context = comptest::makeContext();
+        PlaybackDoc d;
+        const QString track = d.addTrack(Enums::VideoTrack);
+        auto v = d.addClip(track, Enums::VideoClip, "v", S, 2 * S, m_framecount, 2 * S);
+        v->setProperty("LeftTrimSize", QVariant::fromValue(Time(leftTrim)));
+        v->setProperty("Speed", speed);
+        // A frame well before, then the position: a seek backwards inside the reader too.
+        comptest::compose(context.get(), d.doc, S + S * 9 / 10);
+        const QImage image = comptest::compose(context.get(), d.doc, position);
+        QVERIFY(!image.isNull());
+        QCOMPARE(comptest::frameNumber(centre(image)), frame);
+    }
+
+    void readersFollowTheirClips()
+    {
+        auto context = comptest::makeContext();
+        PlaybackDoc d;
+        const QString track = d.addTrack(Enums::VideoTrack);
+        d.addClip(track, Enums::VideoClip, "a", 0, S, m_framecount, 2 * S);
+        d.addClip(track, Enums::VideoClip, "b", S, S, m_framecount, 2 * S);
+        d.addClip(track, Enums::ColorClip, "c", 2 * S, S);
+        comptest::compose(context.get(), d.doc, S / 2);
+        QVERIFY(context->readers.contains("a"));
+        mfreadervideo *reader = context->readers.value("a");
+        comptest::compose(context.get(), d.doc, S + S / 2);
+        // The next clip of the same file takes the reader over without reopening.
+        QCOMPARE(context->readers.value("b"), reader);
+        QVERIFY(!context->readers.contains("a"));
+        comptest::compose(context.get(), d.doc, 2 * S + S / 2);
+        QVERIFY(context->readers.isEmpty());
+        QVERIFY(context->parkedReaders.isEmpty());
+    }
+
+    void missingFileDrawsNothing()
+    {
+        auto context = comptest::makeContext();
+        PlaybackDoc d;
+        const QString track = d.addTrack(Enums::VideoTrack);
+        d.addClip(track, Enums::VideoClip, "gone", 0, S, "/nonexistent/gone.mp4", S);
+        plat::Result r = plat::kOk;
+        QVERIFY(comptest::compose(context.get(), d.doc, 0, &r).isNull() || plat::failed(r));
+        QVERIFY(context->readers.isEmpty());
+        QVERIFY(!videoprocessor::isMediaFileAvailable(d.doc->clip("gone")));
+    }
+
+    void dissolveBlendsSavedAndMainFrame_data()
+    {
+        QTest::addColumn<bool>("forward");
+        QTest::newRow("main clip 1 first") << true;
+        QTest::newRow("main clip 2 first") << false;
+    }
+
+    void dissolveBlendsSavedAndMainFrame()
+    {
+        QFETCH(bool, forward);
+        auto context = comptest::makeContext();
+        PlaybackDoc d;
+        const QString video = d.addTrack(Enums::VideoTrack);
+        const QString transitions = d.addTrack(Enums::TransitionsTrack);
+        auto a = d.addClip(video, Enums::ColorClip, "a", 0, 4 * S);
+        setBrush(a, Qt::red);
+        auto b = d.addClip(video, Enums::ColorClip, "b", 3 * S, 4 * S);
+        setBrush(b, Qt::blue);
+        auto t = d.addClip(transitions, Enums::TransitionClip, "t", 3 * S, S, {}, 0, "{dissolve}");
+        t->setProperty("EffectProperties", QVariantHash{{kShaderKey, kDissolve}});
+        t->setProperty("TransitionPath", forward ? QStringLiteral("a_b") : QStringLiteral("b_a"));
+        PlaybackDoc::setTransition(a, "RightTransition", S, "b", "t");
+        PlaybackDoc::setTransition(b, "LeftTransition", S, "a", "t");
+        VideoPlayInfo info;
+        info.position = 3 * S + S / 4;
+        info.buildForVideo(d.doc, nullptr, false);
+        const QString main1 = info.mainUuid;
+        QVERIFY(info.clips.contains("t"));
+        context->document = d.doc;
+        dxresource *frame = nullptr;
+        QCOMPARE(videoprocessor::composeFrame(info, context.get(), &frame), plat::kOk);
+        const QRgb c = centre(comptest::pixels(frame));
+        frame->release();
+        // Outgoing = the path's first clip, blended 25 % towards the second.
+        const bool redOutgoing = forward;
+        const int red = redOutgoing ? 191 : 64;
+        QVERIFY2(qAbs(qRed(c) - red) <= 1 && qAbs(qBlue(c) - (255 - red)) <= 1,
+                 qPrintable(QStringLiteral("%1 %2 main %3").arg(qRed(c)).arg(qBlue(c)).arg(main1)));
+        // Every texture taken went back, but the two stored still pictures.
+        context->releaseUnusedReaders({});
+        QCOMPARE(context->engine->resourceManager()->totalCount() -
+                     context->engine->resourceManager()->freeCount(),
+                 0);
+    }
+
+    void effectClassByShaderId_data()
+    {
+        QTest::addColumn<QString>("shader");
+        QTest::addColumn<QString>("kind");
+        QTest::addColumn<QString>("className");
+        QTest::newRow("swing, upper case") << "POWERWAVE.HLSL"
+                                           << ""
+                                           << "transformation";
+        QTest::newRow("directional blur") << "directionalblur.hlsl"
+                                          << ""
+                                          << "directional";
+        QTest::newRow("motion kind") << "{90B3A0A6-C3AF-4F06-B11A-A1CAEB57F74E}"
+                                     << "{A3B445C3-868C-452E-8818-447A27B8DCF0}"
+                                     << "motion";
+        QTest::newRow("tilt-shift without band") << "{1BC1F04F-8494-4804-AF65-C76978BACD40}"
+                                                 << ""
+                                                 << "";
+        QTest::newRow("library program") << "{3BBF7A8E-A555-4BC9-9F92-AF9736C83F32}"
+                                         << ""
+                                         << "effectBuilder";
+    }
+
+    void effectClassByShaderId()
+    {
+        QFETCH(QString, shader);
+        QFETCH(QString, kind);
+        QFETCH(QString, className);
+        auto context = comptest::makeContext();
+        PlaybackDoc d;
+        const QString video = d.addTrack(Enums::VideoTrack);
+        const QString fx = d.addTrack(Enums::VideoTrack);
+        auto m = d.addClip(video, Enums::ColorClip, "m", 0, 10 * S);
+        setBrush(m, QColor(200, 100, 50));
+        auto e = d.addClip(fx, Enums::EffectClip, "e", 0, 10 * S);
+        QVariantHash props{{kShaderKey, shader}};
+        if (!kind.isEmpty())
+            props.insert("{4A671068-EC02-4AA9-9E81-DBBCF613DAE8}", kind);
+        e->setProperty("EffectProperties", props);
+        m->setProperty("VideoEffects", QStringList{"e"});
+        const QImage image = comptest::compose(context.get(), d.doc, S * 5 / 2);
+        QVERIFY(!image.isNull());
+        const auto state = context->existingClipState("e");
+        QVERIFY(state);
+        effect *object = state->effect.get();
+        if (className.isEmpty()) {
+            QVERIFY(!object);
+            QCOMPARE(centre(image), qRgb(200, 100, 50)); // nothing drawn over the frame
+        } else if (className == "transformation") {
+            QVERIFY(dynamic_cast<transformation *>(object));
+            QCOMPARE(object->id, QStringLiteral("{BF42DF94-3DCD-47DE-A33B-6DA0A0C00B8C}"));
+        } else if (className == "directional") {
+            QVERIFY(dynamic_cast<directional *>(object));
+            QCOMPARE(object->id, QStringLiteral("{7347DF16-EB79-4A89-AECA-4F51AEC6215E}"));
+            QCOMPARE(static_cast<directional *>(object)->progress(), 0.25f);
+        } else if (className == "motion") {
+            QVERIFY(dynamic_cast<motion *>(object));
+        } else {
+            auto *b = dynamic_cast<effectBuilder *>(object);
+            QVERIFY(b);
+            const QRgb c = centre(image);
+            QVERIFY(qAbs(qRed(c) - qGreen(c)) <= 1); // black & white
+        }
+    }
+
+    void overlayOpacity_data()
+    {
+        QTest::addColumn<qint64>("duration");
+        QTest::addColumn<qint64>("offset");
+        QTest::addColumn<bool>("editing");
+        QTest::addColumn<float>("opacity");
+        QTest::newRow("short never fades") << S / 2 << qint64(0) << false << 1.0f;
+        QTest::newRow("75 ms in") << 3 * S << qint64(750000) << false << 0.5f;
+        QTest::newRow("30 ms before end") << 3 * S << 3 * S - 300000 << false << 0.2f;
+        QTest::newRow("middle") << 3 * S << S << false << 1.0f;
+        QTest::newRow("editing") << 3 * S << qint64(750000) << true << 1.0f;
+    }
+
+    void overlayOpacity()
+    {
+        QFETCH(qint64, duration);
+        QFETCH(qint64, offset);
+        QFETCH(bool, editing);
+        QFETCH(float, opacity);
+        PlaybackDoc d;
+        auto c = d.addClip(d.addTrack(Enums::VideoTrack), Enums::ColorClip, "o", S, duration);
+        QCOMPARE(videoprocessor::overlayOpacity(c, S + offset, editing), opacity);
+    }
+
+    void circleMaskGeometry()
+    {
+        ClipProperties::PiPGeometryStruct g;
+        g.x = 0.5;
+        g.y = 0.5;
+        g.width = 0.5;
+        g.height = 0.5;
+        g.shape = Enums::PiPShapeType::Circle;
+        const QImage mask = videoprocessor::overlayMask(g, QSize(960, 540));
+        // An ellipse of 270 x 270 centred at (480, 270).
+        QCOMPARE(qAlpha(mask.pixel(480, 270)), 255);
+        QCOMPARE(qAlpha(mask.pixel(480 - 130, 270)), 255);
+        QCOMPARE(qAlpha(mask.pixel(480 - 140, 270)), 0);
+        QCOMPARE(qAlpha(mask.pixel(480, 270 + 140)), 0);
+        QCOMPARE(qAlpha(mask.pixel(480 + 96, 270 + 96)), 0); // outside the circle, inside its box
+    }
+
+    void overlayScaleSwapsRotatedMedia()
+    {
+        PlaybackDoc d;
+        const QString track = d.addTrack(Enums::VideoTrack);
+        auto plain = d.addClip(track, Enums::PhotoClip, "p", 0, S, {}, 0, {}, QSize(400, 200));
+        ClipProperties::PiPGeometryStruct g;
+        g.width = 0.5;
+        g.height = 0.4;
+        // 400x200 fits 960x540 as 960x480: k = max(540/960, 540/480) = 1.125.
+        QCOMPARE(videoprocessor::overlayScale(plain, g, QSize(960, 540)), 1.125 * 0.4);
+    }
+
+    void pictureInPictureIsPlacedOverMain()
+    {
+        auto context = comptest::makeContext(QSize(96, 54));
+        PlaybackDoc d;
+        const QString video = d.addTrack(Enums::VideoTrack);
+        const QString over = d.addTrack(Enums::VideoTrack, {{"Muted", true}});
+        auto m = d.addClip(video, Enums::ColorClip, "m", 0, 10 * S);
+        setBrush(m, Qt::blue);
+        auto p = d.addClip(over, Enums::ColorClip, "pip", 0, 10 * S);
+        setBrush(p, Qt::green);
+        p->setProperty("PiP", true);
+        ClipProperties::PiPGeometryStruct g;
+        g.x = 0.25;
+        g.y = 0.5;
+        g.width = 0.4;
+        g.height = 0.4;
+        g.shape = Enums::PiPShapeType::Rect;
+        p->setProperty("PiPGeometry", QVariant::fromValue(g));
+        m->setProperty("LinkedClips", QStringList{"pip"});
+        const QImage image = comptest::compose(context.get(), d.doc, 5 * S);
+        QCOMPARE(image.pixel(24, 27), qRgb(0, 255, 0));
+        QCOMPARE(image.pixel(80, 27), qRgb(0, 0, 255));
+    }
+
+    void autoLevelsStretchesRange()
+    {
+        QImage image(4, 1, QImage::Format_ARGB32_Premultiplied);
+        image.setPixel(0, 0, qRgb(64, 64, 64));
+        image.setPixel(1, 0, qRgb(64, 64, 64));
+        image.setPixel(2, 0, qRgb(128, 128, 128));
+        image.setPixel(3, 0, qRgb(128, 128, 128));
+        videoprocessor::autoLevels(image);
+        QCOMPARE(image.pixel(0, 0), qRgb(0, 0, 0));
+        QCOMPARE(image.pixel(2, 0), qRgb(255, 255, 255));
+        // One level only: left as it is.
+        QImage flat(2, 2, QImage::Format_ARGB32_Premultiplied);
+        flat.fill(qRgb(90, 90, 90));
+        videoprocessor::autoLevels(flat);
+        QCOMPARE(flat.pixel(1, 1), qRgb(90, 90, 90));
+    }
+
+    void gradientSpansTheShorterSide()
+    {
+        PlaybackDoc d;
+        auto c = d.addClip(d.addTrack(Enums::VideoTrack), Enums::ColorClip, "g", 0, S);
+        QLinearGradient gradient(0, 0, 1, 0);
+        gradient.setColorAt(0, Qt::black);
+        gradient.setColorAt(1, Qt::white);
+        c->setProperty("Brush", QVariant::fromValue(QBrush(gradient)));
+        const QImage wide = videoprocessor::colorClipImage(c, QSize(160, 90), true);
+        // 90 pixels of ramp centred at x = 80: black left of 35, white right of 125.
+        QCOMPARE(wide.pixel(20, 45), qRgb(0, 0, 0));
+        QCOMPARE(wide.pixel(140, 45), qRgb(255, 255, 255));
+        QVERIFY(qAbs(qRed(wide.pixel(80, 45)) - 128) < 8);
+    }
+
+private:
+    QString m_framecount;
+};
+
+QTEST_MAIN(TstComposition)
+#include "tst_composition.moc"
