@@ -88,6 +88,7 @@ public:
         return video >= 0 && plat::succeeded(m_reader.selectStream(video)) &&
                plat::succeeded(m_reader.setVideoOutput(QSize()));
     }
+    void setFrameDuration(qint64) override {}
     void setPosition(qint64) override {}
     std::shared_ptr<QImage> readFrameForEncoder(qint64 ticks) override
     {

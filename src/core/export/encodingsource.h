@@ -9,6 +9,10 @@
 
 class Document;
 
+// Ticks per second of every export time, and the sample frames of one mixed packet.
+constexpr qint64 kExportTicksPerSecond = 10000000;
+constexpr int kMixedPacketFrames = 1024;
+
 // One mixed block of audio as the export takes it: interleaved 16-bit PCM with its timeline
 // time and duration in ticks.
 struct MixedAudioPacket
@@ -32,6 +36,8 @@ public:
     // The media processor on that context: frame cache size, mixing format, the project.
     virtual bool init(const QSize &size, int cacheFrames, const AudioFormat &format,
                       Document *document) = 0;
+    // The spacing of the composed frames (frame k is composed at k times it); given before init.
+    virtual void setFrameDuration(qint64 ticks) = 0;
     virtual void setPosition(qint64 ticks) = 0;
     // The composed frame for the time (premultiplied ARGB of the output size), null while it
     // is not composed yet. Valid until the next call.

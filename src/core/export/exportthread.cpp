@@ -25,8 +25,6 @@
 
 namespace {
 
-constexpr qint64 kTicks = 10000000;
-constexpr int kPacketFrames = 1024;
 // The mixing format of an export: 16-bit stereo at 48 kHz.
 const AudioFormat kEncodingFormat{2, 3, 16, 48000, 4, 0};
 
@@ -130,7 +128,10 @@ struct ExportRun
     int misses = 0;
 
     void phase(const QString &text) { d->phase = text; }
-    qint64 endSamples(int rate) const { return (end * rate + kTicks - 1) / kTicks; }
+    qint64 endSamples(int rate) const
+    {
+        return (end * rate + kExportTicksPerSecond - 1) / kExportTicksPerSecond;
+    }
     bool cancelled() const { return d->cancelRequested.load(); }
 
     // Waits while paused; false when the loop must end.
@@ -142,10 +143,12 @@ struct ExportRun
     }
 
     // A frame, or null after logging a miss; `stop` is set at the limit of misses in a row.
-    std::shared_ptr<QImage> frame(qint64 time, bool *stop)
+    // Frame k as the media processor composed it (at k times its frame spacing).
+    std::shared_ptr<QImage> frame(qint64 k, bool *stop)
     {
         bool endOfDocument = false;
-        std::shared_ptr<QImage> image = encoder->readFrame(source, time, endOfDocument);
+        std::shared_ptr<QImage> image =
+            encoder->readFrame(source, k * mediaencoder::compositionStep(fps), endOfDocument);
         *stop = false;
         if (image) {
             misses = 0;
@@ -236,10 +239,10 @@ void ExportRun::runMp4()
     while (!cancelled() && proceed(videoPosition)) {
         if (d->withAudio && audioPosition <= videoPosition) {
             if (!writer.isWriting()) {
-                audioSamples += kPacketFrames;
+                audioSamples += kMixedPacketFrames;
             } else {
                 MixedAudioPacket p;
-                int frames = kPacketFrames;
+                int frames = kMixedPacketFrames;
                 if (packet(&p, 1)) {
                     if (p.data.size() >= 4)
                         frames = p.data.size() / 4;
@@ -254,10 +257,10 @@ void ExportRun::runMp4()
                 }
                 audioSamples += frames;
             }
-            audioPosition = audioSamples * kTicks / rate;
+            audioPosition = audioSamples * kExportTicksPerSecond / rate;
         } else {
             bool stop = false;
-            const std::shared_ptr<QImage> image = frame(videoPosition, &stop);
+            const std::shared_ptr<QImage> image = frame(frameIndex, &stop);
             if (stop)
                 break;
             if (!image)
@@ -359,12 +362,12 @@ void ExportRun::runFfmpeg(bool mp3)
                 break;
             }
             audioSamples += frameSize;
-            audioPosition = audioSamples * kTicks / rate;
+            audioPosition = audioSamples * kExportTicksPerSecond / rate;
             if (mp3)
                 videoPosition = audioPosition;
         } else {
             bool stop = false;
-            const std::shared_ptr<QImage> image = frame(videoPosition, &stop);
+            const std::shared_ptr<QImage> image = frame(frameIndex, &stop);
             if (stop)
                 break;
             if (!image)
@@ -428,6 +431,7 @@ void mediaencoder::threadProc()
     d->phase = QStringLiteral("context created");
     qCInfo(lcExport) << "--- encoder context ---";
     const int cacheFrames = d->size.height() < 1200 ? 5 : 3;
+    source->setFrameDuration(compositionStep(int(d->frameRate)));
     if (!source->init(d->size, cacheFrames, kEncodingFormat, document)) {
         source->shutdown();
         qCWarning(lcExport) << "Can't create video processor context for encoding!";

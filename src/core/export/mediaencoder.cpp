@@ -2,6 +2,7 @@
 
 #include "core/export/encodingsource.h"
 #include "core/export/mediaencoder_p.h"
+#include "core/export/mediaprocessorsource.h"
 #include "document/document.h"
 
 #include <QDateTime>
@@ -46,6 +47,7 @@ mediaencoder *mediaencoder::instance()
 
 mediaencoder::mediaencoder() : d(std::make_unique<Private>())
 {
+    d->sourceFactory = [] { return std::make_unique<MediaProcessorSource>(); };
     // Runs on the controller's (user-interface) thread, after the export thread emitted it.
     connect(this, &mediaencoder::completed, this, &mediaencoder::onCompleted);
 }
@@ -200,6 +202,11 @@ qint64 mediaencoder::frameTime(qint64 k, int fps)
     if (fps <= 0)
         return 0;
     return (k * 10000000 + fps - 1) / fps;
+}
+
+qint64 mediaencoder::compositionStep(int fps)
+{
+    return fps > 0 ? (10000000 + fps - 1) / fps : 0;
 }
 
 void mediaencoder::start()

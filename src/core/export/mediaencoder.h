@@ -60,6 +60,10 @@ public:
     // Time of output frame k: k × 10^7 / fps rounded up, so it falls inside source frame k of a
     // clip of the same rate.
     static qint64 frameTime(qint64 k, int fps);
+    // Spacing of the frames the media processor composes: 10^7 / fps rounded up. Frame k,
+    // composed at k times it, stays inside source frame k for more than four hours at 30 fps,
+    // where the truncated spacing falls into frame k - 1 from the second frame on.
+    static qint64 compositionStep(int fps);
 
     // The composed frame for the time, waiting for it up to the frame wait limit; null when it
     // did not come (or the export is cancelled).

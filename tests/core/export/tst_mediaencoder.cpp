@@ -41,6 +41,7 @@ public:
         m_end = document ? document->graphicalDuration().ticks() : 0;
         return format.bits_per_sample == 16 && format.samples_per_second == 48000;
     }
+    void setFrameDuration(qint64 ticks) override { m_step = ticks; }
     void setPosition(qint64 ticks) override
     {
         m_position = ticks;
@@ -51,6 +52,9 @@ public:
         if (m_options.framesNever)
             return {};
         m_position = ticks;
+        // Composed on the export's frame spacing, like the media processor.
+        if (m_step <= 0 || ticks % m_step)
+            return {};
         return std::make_shared<QImage>(picture(m_size, int(ticks * 30 / kTicks)));
     }
     bool isEndOfDocument() override { return m_position >= m_end; }
@@ -73,6 +77,7 @@ private:
     qint64 m_end = 0;
     qint64 m_position = 0;
     qint64 m_samples = 0;
+    qint64 m_step = 0;
 };
 
 QStringList metricNames(const QStringList &infos)
