@@ -108,5 +108,7 @@ using DeviceManagerPtr = std::shared_ptr<DeviceManager>;
 
 // FFmpeg's text for one of its error numbers.
 QString avErrorText(int avError);
+// An FFmpeg error number as a result (file not found, access denied, out of memory, ...).
+Result fromAvError(int avError);
 
 } // namespace plat::media

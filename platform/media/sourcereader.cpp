@@ -20,19 +20,6 @@ namespace {
 
 constexpr AVRational kTickBase{1, 10000000};
 
-Result fromAvError(int err)
-{
-    if (err == AVERROR(ENOENT))
-        return kFileNotFound;
-    if (err == AVERROR(EACCES))
-        return kAccessDenied;
-    if (err == AVERROR(ENOMEM))
-        return kOutOfMemory;
-    if (err == AVERROR_EXIT)
-        return kTimeout;
-    return kFail;
-}
-
 quint32 maskOfLayout(const AVChannelLayout &layout)
 {
     if (layout.order == AV_CHANNEL_ORDER_NATIVE && layout.u.mask)

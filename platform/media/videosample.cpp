@@ -8,6 +8,19 @@ extern "C" {
 
 namespace plat::media {
 
+Result fromAvError(int err)
+{
+    if (err == AVERROR(ENOENT))
+        return kFileNotFound;
+    if (err == AVERROR(EACCES))
+        return kAccessDenied;
+    if (err == AVERROR(ENOMEM))
+        return kOutOfMemory;
+    if (err == AVERROR_EXIT)
+        return kTimeout;
+    return kFail;
+}
+
 QString avErrorText(int avError)
 {
     char buf[AV_ERROR_MAX_STRING_SIZE] = {};

@@ -4,5 +4,6 @@ vve_add_library(vve_core
     ${CMAKE_CURRENT_LIST_DIR}/core.cpp ${CMAKE_CURRENT_LIST_DIR}/core.h
     ${CMAKE_CURRENT_LIST_DIR}/thumbgenerator.cpp ${CMAKE_CURRENT_LIST_DIR}/thumbgenerator.h
     ${CMAKE_CURRENT_LIST_DIR}/import/mediaimporter.cpp ${CMAKE_CURRENT_LIST_DIR}/import/mediaimporter.h
-  PUBLIC_LIBS platform_gfx Qt5::Gui
-  PRIVATE_LIBS vve_dxeffects vve_mediareaders vve_repositories vve_app)
+    ${CMAKE_CURRENT_LIST_DIR}/import/ffmpegremuxer.cpp ${CMAKE_CURRENT_LIST_DIR}/import/ffmpegremuxer.h
+  PUBLIC_LIBS platform_gfx platform_media Qt5::Gui
+  PRIVATE_LIBS vve_dxeffects vve_mediareaders vve_repositories vve_app vve_metrics PkgConfig::FFMPEG)

@@ -2,13 +2,19 @@
 #include "core/import/mediaimporter.h"
 #include "core/mfreadervideo.h"
 #include "core/time.h"
+#include "messagecapture.h"
+#include "metrics/sourceformats.h"
+#include "repositories/mediafolderuuids.h"
 #include "repositories/medialibraryitem.h"
 #include "testfixtures.h"
+#include "vordesktopapp/vorapplication.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QSignalSpy>
 #include <QSize>
+#include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QThread>
 #include <QVector>
@@ -120,8 +126,21 @@ class TstMediaImporter : public QObject
         return tstWrite(target, bytes) ? target : QString();
     }
 
+    static QStringList metricLines(const QStringList &infos)
+    {
+        QStringList lines;
+        for (const QString &line : infos)
+            if (line.startsWith(QLatin1Char('\n')))
+                lines << line.mid(1);
+        return lines;
+    }
+
 private slots:
-    void initTestCase() { QVERIFY(m_dir.isValid()); }
+    void initTestCase()
+    {
+        QStandardPaths::setTestModeEnabled(true);
+        QVERIFY(m_dir.isValid());
+    }
 
     void importFile_data()
     {
@@ -341,6 +360,94 @@ private slots:
             QCOMPARE(results[i], 1);
             QCOMPARE(int(items[i].type), types[i % types.size()]);
         }
+    }
+
+    // A refused file still tells the metrics which codecs it had (none here).
+    void metricsOfARefusedFile()
+    {
+        const QString path = makeFile(QStringLiteral("text"), QStringLiteral("refused.mp4"));
+        const int before = sourceFormatCounts().value(QStringLiteral("mp4"));
+        MessageCapture capture;
+        MediaLibraryItem item = MediaLibraryItem::create();
+        QString e, r;
+        QVERIFY(!core::instance()->mediaImporter()->importFile(path, item, e, r));
+        const QStringList lines = metricLines(capture.infos);
+        QVERIFY2(lines.contains(QStringLiteral("err5\t\t\r")), qPrintable(lines.join('|')));
+        QVERIFY(lines.contains(QStringLiteral("err4\t\t\r")));
+        QCOMPARE(sourceFormatCounts().value(QStringLiteral("mp4")), before + 1);
+    }
+
+    // The copy is made once in "vtemp" and reused by the next import of the same item.
+    void remuxedCopyIsReused()
+    {
+        mediaimporter *importer = core::instance()->mediaImporter();
+        MediaLibraryItem item = MediaLibraryItem::create();
+        MessageCapture capture;
+        QCOMPARE(importer->processRemux(TestFixtures::path("clip_h264_aac.mp4"), item),
+                 int(mediaimporter::Done));
+        const QString target =
+            QDir(VorApplication::appDataDir())
+                .filePath(QStringLiteral("vtemp/") + item.uuid + QStringLiteral(".mp4"));
+        QCOMPARE(item.aliasFilePath, target);
+        QVERIFY(QFileInfo(target).size() > 4096);
+        QCOMPARE(metricLines(capture.infos).filter(QStringLiteral("rmux\t1\t")).size(), 1);
+        const QDateTime written = QFileInfo(target).lastModified();
+
+        MediaLibraryItem again = item;
+        again.aliasFilePath.clear();
+        QCOMPARE(importer->processRemux(TestFixtures::path("clip_h264_aac.mp4"), again),
+                 int(mediaimporter::Done));
+        QCOMPARE(again.aliasFilePath, target);
+        QCOMPARE(QFileInfo(target).lastModified(), written);
+        QCOMPARE(metricLines(capture.infos).filter(QStringLiteral("rmux")).size(), 1);
+
+        // A file the program cannot copy leaves no partial copy to be reused.
+        MediaLibraryItem bad = MediaLibraryItem::create();
+        const QString text = makeFile(QStringLiteral("text"), QStringLiteral("bad.mts"));
+        QCOMPARE(importer->processRemux(text, bad), int(mediaimporter::RemuxError));
+        QVERIFY(!QFile::exists(bad.aliasFilePath));
+        QCOMPARE(metricLines(capture.infos).filter(QStringLiteral("rmux\t0\t")).size(), 1);
+    }
+
+    void probeFile()
+    {
+        bool hasVideo = false;
+        const QHash<QString, QString> meta =
+            mediaimporter::probeFile(TestFixtures::path("clip_h264_aac.mp4"), &hasVideo);
+        QVERIFY(hasVideo);
+        QVERIFY(!meta.isEmpty());
+        hasVideo = true;
+        QVERIFY(mediaimporter::probeFile(TestFixtures::path("tone.wav"), &hasVideo).isEmpty());
+        QVERIFY(!hasVideo);
+        const QString text = makeFile(QStringLiteral("text"), QStringLiteral("probe.mp4"));
+        QVERIFY(mediaimporter::probeFile(text, &hasVideo).isEmpty());
+        QVERIFY(!hasVideo);
+    }
+
+    void batchImport()
+    {
+        mediaimporter importer;
+        QVERIFY(importer.isIdle());
+        const QString text = makeFile(QStringLiteral("text"), QStringLiteral("batch.mp4"));
+        const QStringList files{TestFixtures::path("clip_h264_aac.mp4"), text,
+                                TestFixtures::path("photo.png")};
+        QSignalSpy progress(&importer, &mediaimporter::progress);
+        QSignalSpy finished(&importer, &mediaimporter::finished);
+        QVERIFY(importer.importFiles(files));
+        QVERIFY(finished.wait(60000) || finished.size() == 1);
+        QTRY_VERIFY(importer.isIdle());
+        QCOMPARE(progress.size(), 3);
+        QCOMPARE(progress.last().first().toInt(), 3);
+        const QVector<MediaLibraryItem> items = importer.importedItems();
+        QCOMPARE(items.size(), 2);
+        for (const MediaLibraryItem &item : items)
+            QVERIFY(item.folders.contains(MediaFolderUuid));
+        QCOMPARE(importer.errorTexts().size(), 1);
+        importer.requestCancel(); // idle: nothing to cancel
+        QVERIFY(importer.importFiles({TestFixtures::path("tone.wav")}));
+        QVERIFY(finished.wait(60000) || finished.size() == 2);
+        QTRY_VERIFY(importer.isIdle());
+        QCOMPARE(importer.importedItems().size(), 1);
     }
 };
 

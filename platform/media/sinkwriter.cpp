@@ -1,0 +1,549 @@
+#include "platform/media/sinkwriter.h"
+
+#include "platform/media/mediatypes.h"
+
+#include <QFileInfo>
+#include <QMutex>
+#include <QMutexLocker>
+#include <algorithm>
+#include <cstring>
+#include <vector>
+
+extern "C" {
+#include <libavcodec/avcodec.h>
+#include <libavformat/avformat.h>
+#include <libavutil/audio_fifo.h>
+#include <libavutil/imgutils.h>
+#include <libavutil/opt.h>
+#include <libswresample/swresample.h>
+#include <libswscale/swscale.h>
+}
+
+namespace plat::media {
+
+namespace {
+
+AVDictionary *toDictionary(const EncoderOptions &options)
+{
+    AVDictionary *dict = nullptr;
+    for (const auto &option : options)
+        av_dict_set(&dict, option.first.constData(), option.second.constData(), 0);
+    return dict;
+}
+
+const AVCodec *findEncoder(const QByteArray &name, AVCodecID fallback)
+{
+    if (!name.isEmpty())
+        return avcodec_find_encoder_by_name(name.constData());
+    return fallback == AV_CODEC_ID_NONE ? nullptr : avcodec_find_encoder(fallback);
+}
+
+} // namespace
+
+// One encoded stream of the file.
+struct EncodedStream
+{
+    AVStream *stream = nullptr;
+    AVCodecContext *codec = nullptr;
+    AVFrame *frame = nullptr;
+};
+
+struct SinkWriter::Private
+{
+    QString path;
+    QString lastError;
+    AVFormatContext *fmt = nullptr;
+    EncodedStream video;
+    EncodedStream audio;
+    AVPacket *packet = nullptr;
+    bool writing = false;
+    bool fileOpen = false;
+    qint64 videoPackets = 0;
+    qint64 audioPackets = 0;
+    QMutex writeMutex; // packet writes and closing
+
+    // video
+    SwsContext *scaler = nullptr;
+    qint64 lastVideoPts = AV_NOPTS_VALUE;
+
+    // audio: 16-bit interleaved input collected into encoder frames
+    AVAudioFifo *fifo = nullptr;
+    SwrContext *resampler = nullptr;
+    int frameSize = 0;
+    qint64 audioPts = 0;
+
+    Result fail(Result r, const QString &text)
+    {
+        lastError = text;
+        return r;
+    }
+    Result failAv(int err, const QString &step)
+    {
+        return fail(fromAvError(err), step + QStringLiteral(": ") + avErrorText(err));
+    }
+
+    Result writePacket(EncodedStream &s)
+    {
+        av_packet_rescale_ts(packet, s.codec->time_base, s.stream->time_base);
+        packet->stream_index = s.stream->index;
+        int ret;
+        {
+            QMutexLocker lock(&writeMutex);
+            ret = video.stream ? av_interleaved_write_frame(fmt, packet)
+                               : av_write_frame(fmt, packet);
+        }
+        av_packet_unref(packet);
+        if (ret < 0)
+            return failAv(ret, QStringLiteral("write packet"));
+        ++(&s == &video ? videoPackets : audioPackets);
+        return kOk;
+    }
+
+    // Sends a frame (null: drain) and writes every packet that comes out.
+    Result encode(EncodedStream &s, AVFrame *frame)
+    {
+        int ret = avcodec_send_frame(s.codec, frame);
+        if (ret < 0 && !(frame == nullptr && ret == AVERROR_EOF))
+            return failAv(ret, QStringLiteral("encode"));
+        for (;;) {
+            ret = avcodec_receive_packet(s.codec, packet);
+            if (ret == AVERROR(EAGAIN) || ret == AVERROR_EOF)
+                return kOk;
+            if (ret < 0)
+                return failAv(ret, QStringLiteral("encode"));
+            const Result r = writePacket(s);
+            if (failed(r))
+                return r;
+        }
+    }
+
+    // Encodes `count` samples from the fifo (padding with silence up to `padTo`).
+    Result encodeAudioFrame(int count, int padTo)
+    {
+        AVFrame *frame = audio.frame;
+        int ret = av_frame_make_writable(frame);
+        if (ret < 0)
+            return failAv(ret, QStringLiteral("audio frame"));
+        const int channels = audio.codec->ch_layout.nb_channels;
+        std::vector<qint16> input(size_t(padTo) * size_t(channels), 0);
+        void *planes[1] = {input.data()};
+        if (av_audio_fifo_read(fifo, planes, count) < count)
+            return fail(kFail, QStringLiteral("audio fifo read"));
+        frame->nb_samples = padTo;
+        const uint8_t *in[1] = {reinterpret_cast<const uint8_t *>(input.data())};
+        ret = swr_convert(resampler, frame->data, padTo, in, padTo);
+        if (ret < 0)
+            return failAv(ret, QStringLiteral("Failed in resampling audio data."));
+        frame->pts = audioPts;
+        audioPts += padTo;
+        return encode(audio, frame);
+    }
+
+    void freeStream(EncodedStream &s)
+    {
+        avcodec_free_context(&s.codec);
+        av_frame_free(&s.frame);
+        s = EncodedStream();
+    }
+
+    void freeAll()
+    {
+        if (fmt && fileOpen)
+            avio_closep(&fmt->pb);
+        fileOpen = false;
+        freeStream(video);
+        freeStream(audio);
+        avformat_free_context(fmt);
+        fmt = nullptr;
+        av_packet_free(&packet);
+        sws_freeContext(scaler);
+        scaler = nullptr;
+        swr_free(&resampler);
+        if (fifo)
+            av_audio_fifo_free(fifo);
+        fifo = nullptr;
+        writing = false;
+        lastVideoPts = AV_NOPTS_VALUE;
+        audioPts = 0;
+        frameSize = 0;
+    }
+
+    EncoderInfo info(const EncodedStream &s) const
+    {
+        EncoderInfo i;
+        if (!s.codec)
+            return i;
+        i.name = s.codec->codec->name;
+        i.longName = s.codec->codec->long_name;
+        i.codecId = s.codec->codec_id;
+        i.rateNum = s.codec->framerate.num;
+        i.rateDen = s.codec->framerate.den;
+        i.sampleRate = s.codec->sample_rate;
+        i.frameSize = s.codec == audio.codec ? frameSize : 0;
+        i.bitrate = s.codec->bit_rate;
+        i.threads = s.codec->thread_count;
+        return i;
+    }
+};
+
+qint64 SinkWriter::clampBitrate(qint64 bitrate)
+{
+    return std::clamp<qint64>(bitrate, 1, kMaxBitrate);
+}
+
+SinkWriter::SinkWriter() : d(std::make_unique<Private>()) {}
+
+SinkWriter::~SinkWriter()
+{
+    close();
+}
+
+Result SinkWriter::create(const QString &path, const QByteArray &formatName)
+{
+    close();
+    d->lastError.clear();
+    d->path = QFileInfo(path).absoluteFilePath();
+    d->videoPackets = d->audioPackets = 0;
+    const QByteArray name = d->path.toUtf8();
+    const int ret = avformat_alloc_output_context2(
+        &d->fmt, nullptr, formatName.isEmpty() ? nullptr : formatName.constData(),
+        name.constData());
+    if (ret < 0 || !d->fmt) {
+        d->fmt = nullptr;
+        return d->failAv(ret < 0 ? ret : AVERROR(EINVAL), QStringLiteral("output context"));
+    }
+    d->packet = av_packet_alloc();
+    if (!d->packet)
+        return d->fail(kOutOfMemory, QStringLiteral("packet"));
+    return kOk;
+}
+
+QByteArray SinkWriter::defaultVideoEncoder() const
+{
+    if (!d->fmt)
+        return {};
+    const AVCodec *c = findEncoder({}, d->fmt->oformat->video_codec);
+    return c ? QByteArray(c->name) : QByteArray();
+}
+
+QByteArray SinkWriter::defaultAudioEncoder() const
+{
+    if (!d->fmt)
+        return {};
+    const AVCodec *c = findEncoder({}, d->fmt->oformat->audio_codec);
+    return c ? QByteArray(c->name) : QByteArray();
+}
+
+Result SinkWriter::addVideoStream(const VideoEncoderSettings &settings)
+{
+    if (!d->fmt || d->writing || d->video.codec)
+        return d->fail(kInvalidRequest, QStringLiteral("video stream: not in this state"));
+    const QSize size = settings.size;
+    if (size.width() <= 0 || size.height() <= 0 || (size.width() & 1) || (size.height() & 1))
+        return d->fail(kInvalidArg, QStringLiteral("video stream: size must be even"));
+    const AVCodec *encoder = findEncoder(settings.encoder, d->fmt->oformat->video_codec);
+    if (!encoder || encoder->type != AVMEDIA_TYPE_VIDEO)
+        return d->fail(kCodecNotFound,
+                       QStringLiteral("no video encoder ") + QString::fromLatin1(settings.encoder));
+    EncodedStream &s = d->video;
+    s.stream = avformat_new_stream(d->fmt, nullptr);
+    s.codec = avcodec_alloc_context3(encoder);
+    if (!s.stream || !s.codec)
+        return d->fail(kOutOfMemory, QStringLiteral("video stream"));
+
+    AVRational rate = av_d2q(settings.frameRate, 1001000);
+    if (encoder->supported_framerates) {
+        const int nearest = av_find_nearest_q_idx(rate, encoder->supported_framerates);
+        rate = encoder->supported_framerates[nearest];
+    }
+    AVCodecContext *c = s.codec;
+    c->codec_id = encoder->id;
+    c->codec_type = AVMEDIA_TYPE_VIDEO;
+    c->width = size.width();
+    c->height = size.height();
+    c->pix_fmt = AV_PIX_FMT_YUV420P;
+    c->framerate = rate;
+    c->time_base = av_inv_q(rate);
+    s.stream->time_base = c->time_base;
+    c->bit_rate = settings.bitrate > 0 ? clampBitrate(settings.bitrate) : 0;
+    // What the file's tags say is what the pictures are converted to.
+    c->colorspace = AVCOL_SPC_BT709;
+    c->color_primaries = AVCOL_PRI_BT709;
+    c->color_trc = AVCOL_TRC_BT709;
+    c->color_range = settings.fullRange ? AVCOL_RANGE_JPEG : AVCOL_RANGE_MPEG;
+    c->sample_aspect_ratio = AVRational{1, 1};
+    s.stream->sample_aspect_ratio = c->sample_aspect_ratio;
+    if (d->fmt->oformat->flags & AVFMT_GLOBALHEADER)
+        c->flags |= AV_CODEC_FLAG_GLOBAL_HEADER;
+    if (encoder->capabilities & AV_CODEC_CAP_EXPERIMENTAL)
+        c->strict_std_compliance = FF_COMPLIANCE_EXPERIMENTAL;
+
+    AVDictionary *opts = toDictionary(settings.options);
+    int ret = avcodec_open2(c, encoder, &opts);
+    av_dict_free(&opts);
+    if (ret < 0) {
+        d->failAv(ret, QStringLiteral("open video encoder"));
+        return kInvalidMediaType;
+    }
+    ret = avcodec_parameters_from_context(s.stream->codecpar, c);
+    if (ret < 0)
+        return d->failAv(ret, QStringLiteral("video parameters"));
+    s.frame = av_frame_alloc();
+    if (!s.frame)
+        return d->fail(kOutOfMemory, QStringLiteral("Cannot create frame"));
+    s.frame->format = c->pix_fmt;
+    s.frame->width = c->width;
+    s.frame->height = c->height;
+    s.frame->color_range = c->color_range;
+    s.frame->colorspace = c->colorspace;
+    s.frame->color_primaries = c->color_primaries;
+    s.frame->color_trc = c->color_trc;
+    ret = av_frame_get_buffer(s.frame, 0);
+    if (ret < 0)
+        return d->failAv(ret, QStringLiteral("Cannot allocate buffer"));
+    return kOk;
+}
+
+Result SinkWriter::addAudioStream(const AudioEncoderSettings &settings)
+{
+    if (!d->fmt || d->writing || d->audio.codec)
+        return d->fail(kInvalidRequest, QStringLiteral("audio stream: not in this state"));
+    if (settings.channels <= 0 || settings.sampleRate <= 0)
+        return d->fail(kInvalidArg, QStringLiteral("audio stream: bad format"));
+    const AVCodec *encoder = findEncoder(settings.encoder, d->fmt->oformat->audio_codec);
+    if (!encoder || encoder->type != AVMEDIA_TYPE_AUDIO)
+        return d->fail(kCodecNotFound,
+                       QStringLiteral("no audio encoder ") + QString::fromLatin1(settings.encoder));
+    EncodedStream &s = d->audio;
+    s.stream = avformat_new_stream(d->fmt, nullptr);
+    s.codec = avcodec_alloc_context3(encoder);
+    if (!s.stream || !s.codec)
+        return d->fail(kOutOfMemory, QStringLiteral("Could not allocate stream"));
+    AVCodecContext *c = s.codec;
+    c->codec_type = AVMEDIA_TYPE_AUDIO;
+    c->sample_fmt = encoder->sample_fmts ? encoder->sample_fmts[0] : AV_SAMPLE_FMT_FLTP;
+    c->bit_rate = settings.bitrate > 0 ? clampBitrate(settings.bitrate) : 0;
+    c->sample_rate = settings.sampleRate;
+    if (encoder->supported_samplerates) {
+        bool supported = false;
+        for (const int *r = encoder->supported_samplerates; *r; ++r)
+            supported = supported || *r == settings.sampleRate;
+        if (!supported)
+            c->sample_rate = encoder->supported_samplerates[0];
+    }
+    av_channel_layout_default(&c->ch_layout, settings.channels);
+    if (encoder->ch_layouts && encoder->ch_layouts[0].nb_channels) {
+        bool supported = false;
+        for (const AVChannelLayout *l = encoder->ch_layouts; l->nb_channels; ++l)
+            supported = supported || !av_channel_layout_compare(l, &c->ch_layout);
+        if (!supported) {
+            av_channel_layout_uninit(&c->ch_layout);
+            av_channel_layout_copy(&c->ch_layout, &encoder->ch_layouts[0]);
+        }
+    }
+    if (c->ch_layout.nb_channels != settings.channels)
+        return d->fail(kInvalidArg, QStringLiteral("audio stream: channel count not supported"));
+    c->time_base = AVRational{1, c->sample_rate};
+    s.stream->time_base = c->time_base;
+    if (d->fmt->oformat->flags & AVFMT_GLOBALHEADER)
+        c->flags |= AV_CODEC_FLAG_GLOBAL_HEADER;
+    if (encoder->capabilities & AV_CODEC_CAP_EXPERIMENTAL)
+        c->strict_std_compliance = FF_COMPLIANCE_EXPERIMENTAL;
+
+    AVDictionary *opts = toDictionary(settings.options);
+    int ret = avcodec_open2(c, encoder, &opts);
+    av_dict_free(&opts);
+    if (ret < 0) {
+        d->failAv(ret, QStringLiteral("Unable to open audio codec"));
+        return kInvalidMediaType;
+    }
+    ret = avcodec_parameters_from_context(s.stream->codecpar, c);
+    if (ret < 0)
+        return d->failAv(ret, QStringLiteral("audio parameters"));
+
+    d->frameSize = c->frame_size > 0 ? c->frame_size : 1024;
+    s.frame = av_frame_alloc();
+    if (!s.frame)
+        return d->fail(kOutOfMemory, QStringLiteral("audio frame"));
+    s.frame->format = c->sample_fmt;
+    av_channel_layout_copy(&s.frame->ch_layout, &c->ch_layout);
+    s.frame->sample_rate = c->sample_rate;
+    s.frame->nb_samples = d->frameSize;
+    ret = av_frame_get_buffer(s.frame, 0);
+    if (ret < 0)
+        return d->failAv(ret, QStringLiteral("Could not set up audio frame"));
+
+    d->fifo = av_audio_fifo_alloc(AV_SAMPLE_FMT_S16, c->ch_layout.nb_channels, d->frameSize * 2);
+    // Same rate and channels on both sides: only the sample format changes.
+    ret = swr_alloc_set_opts2(&d->resampler, &c->ch_layout, c->sample_fmt, c->sample_rate,
+                              &c->ch_layout, AV_SAMPLE_FMT_S16, c->sample_rate, 0, nullptr);
+    if (ret < 0 || !d->fifo)
+        return d->fail(kOutOfMemory, QStringLiteral("Could not allocate resampler context"));
+    ret = swr_init(d->resampler);
+    if (ret < 0)
+        return d->failAv(ret, QStringLiteral("Failed to initialize the resampling context"));
+    return kOk;
+}
+
+EncoderInfo SinkWriter::videoInfo() const
+{
+    return d->info(d->video);
+}
+
+EncoderInfo SinkWriter::audioInfo() const
+{
+    return d->info(d->audio);
+}
+
+bool SinkWriter::hasVideo() const
+{
+    return d->video.codec != nullptr;
+}
+
+bool SinkWriter::hasAudio() const
+{
+    return d->audio.codec != nullptr;
+}
+
+Result SinkWriter::begin()
+{
+    if (!d->fmt || d->writing || (!d->video.codec && !d->audio.codec))
+        return d->fail(kInvalidRequest, QStringLiteral("begin: not in this state"));
+    if (!(d->fmt->oformat->flags & AVFMT_NOFILE)) {
+        // The file protocol only: a name is never read as another protocol or a URL.
+        const QByteArray url = (QStringLiteral("file:") + d->path).toUtf8();
+        const int ret = avio_open(&d->fmt->pb, url.constData(), AVIO_FLAG_WRITE);
+        if (ret < 0)
+            return d->failAv(ret, QStringLiteral("Can not open file for write"));
+        d->fileOpen = true;
+    }
+    const int ret = avformat_write_header(d->fmt, nullptr);
+    if (ret < 0)
+        return d->failAv(ret, QStringLiteral("Can not write header"));
+    d->writing = true;
+    return kOk;
+}
+
+bool SinkWriter::isWriting() const
+{
+    return d->writing;
+}
+
+Result SinkWriter::writeVideo(const uchar *bgra, int stride, const QSize &size, qint64 ticks)
+{
+    if (!d->writing || !d->video.codec)
+        return d->fail(kInvalidRequest, QStringLiteral("video: not writing"));
+    if (!bgra || size.width() <= 0 || size.height() <= 0 || stride < size.width() * 4)
+        return d->fail(kInvalidArg, QStringLiteral("video: bad picture"));
+    EncodedStream &s = d->video;
+    AVCodecContext *c = s.codec;
+    const qint64 pts = av_rescale_q_rnd(ticks, AVRational{1, int(kTicksPerSecond)}, c->time_base,
+                                        AVRounding(AV_ROUND_NEAR_INF | AV_ROUND_PASS_MINMAX));
+    if (d->lastVideoPts != AV_NOPTS_VALUE && pts <= d->lastVideoPts)
+        return d->fail(kInvalidArg, QStringLiteral("video: frame time not after the previous"));
+
+    d->scaler =
+        sws_getCachedContext(d->scaler, size.width(), size.height(), AV_PIX_FMT_BGRA, c->width,
+                             c->height, c->pix_fmt, SWS_BICUBIC, nullptr, nullptr, nullptr);
+    if (!d->scaler)
+        return d->fail(kFail, QStringLiteral("Could not initialize conversion context."));
+    // RGB in full range to BT.709 YUV in the stream's range.
+    const int *bt709 = sws_getCoefficients(SWS_CS_ITU709);
+    sws_setColorspaceDetails(d->scaler, bt709, 1, bt709, c->color_range == AVCOL_RANGE_JPEG ? 1 : 0,
+                             0, 1 << 16, 1 << 16);
+    int ret = av_frame_make_writable(s.frame);
+    if (ret < 0)
+        return d->failAv(ret, QStringLiteral("video frame"));
+    const uint8_t *src[1] = {bgra};
+    const int srcStride[1] = {stride};
+    sws_scale(d->scaler, src, srcStride, 0, size.height(), s.frame->data, s.frame->linesize);
+    s.frame->pts = pts;
+    d->lastVideoPts = pts;
+    return d->encode(s, s.frame);
+}
+
+Result SinkWriter::writeAudio(const qint16 *samples, int frames)
+{
+    if (!d->writing || !d->audio.codec)
+        return d->fail(kInvalidRequest, QStringLiteral("audio: not writing"));
+    if (frames <= 0)
+        return kOk;
+    if (!samples)
+        return d->fail(kInvalidArg, QStringLiteral("audio: no samples"));
+    void *planes[1] = {const_cast<qint16 *>(samples)};
+    if (av_audio_fifo_write(d->fifo, planes, frames) < frames)
+        return d->fail(kOutOfMemory, QStringLiteral("audio fifo write"));
+    while (av_audio_fifo_size(d->fifo) >= d->frameSize) {
+        const Result r = d->encodeAudioFrame(d->frameSize, d->frameSize);
+        if (failed(r))
+            return r;
+    }
+    return kOk;
+}
+
+int SinkWriter::audioFrameSize() const
+{
+    return d->audio.codec ? d->frameSize : 0;
+}
+
+Result SinkWriter::finish()
+{
+    if (!d->writing)
+        return d->fail(kInvalidRequest, QStringLiteral("finish: not writing"));
+    Result result = kOk;
+    // Encoders hold frames back (VP9 many): drain both, so the last pictures and sound are kept.
+    if (d->video.codec) {
+        const Result r = d->encode(d->video, nullptr);
+        if (failed(r))
+            result = r;
+    }
+    if (d->audio.codec && succeeded(result)) {
+        const int rest = av_audio_fifo_size(d->fifo);
+        if (rest > 0) {
+            const bool small = d->audio.codec->codec->capabilities &
+                               (AV_CODEC_CAP_SMALL_LAST_FRAME | AV_CODEC_CAP_VARIABLE_FRAME_SIZE);
+            result = d->encodeAudioFrame(rest, small ? rest : d->frameSize);
+        }
+        if (succeeded(result))
+            result = d->encode(d->audio, nullptr);
+    }
+    int ret;
+    {
+        QMutexLocker lock(&d->writeMutex);
+        ret = av_write_trailer(d->fmt);
+    }
+    if (ret < 0 && succeeded(result))
+        result = d->failAv(ret, QStringLiteral("write trailer"));
+    if (d->fileOpen) {
+        ret = avio_closep(&d->fmt->pb);
+        d->fileOpen = false;
+        if (ret < 0 && succeeded(result))
+            result = d->failAv(ret, QStringLiteral("close file"));
+    }
+    d->writing = false;
+    d->freeAll();
+    return result;
+}
+
+void SinkWriter::close()
+{
+    QMutexLocker lock(&d->writeMutex);
+    d->freeAll();
+}
+
+QString SinkWriter::lastError() const
+{
+    return d->lastError;
+}
+
+qint64 SinkWriter::videoPackets() const
+{
+    return d->videoPackets;
+}
+
+qint64 SinkWriter::audioPackets() const
+{
+    return d->audioPackets;
+}
+
+} // namespace plat::media

@@ -1,0 +1,51 @@
+#pragma once
+
+#include "core/audioformat.h"
+
+#include <QByteArray>
+#include <QImage>
+#include <QSize>
+#include <memory>
+
+class Document;
+
+// Ticks per second of every export time, and the sample frames of one mixed packet.
+constexpr qint64 kExportTicksPerSecond = 10000000;
+constexpr int kMixedPacketFrames = 1024;
+
+// One mixed block of audio as the export takes it: interleaved 16-bit PCM with its timeline
+// time and duration in ticks.
+struct MixedAudioPacket
+{
+    qint64 time = 0;
+    qint64 duration = 0;
+    QByteArray data;
+};
+
+// What the export thread needs of frame composition and mixing: a rendering context and a media
+// processor of its own, composed frames by time and mixed packets in order. The export builds
+// one per run through the controller's factory.
+class EncodingSource
+{
+public:
+    virtual ~EncodingSource() = default;
+
+    // The rendering context for the output size (context type Encoding); false when it cannot
+    // be made.
+    virtual bool createContext(const QSize &size, int decodingEngine) = 0;
+    // The media processor on that context: frame cache size, mixing format, the project.
+    virtual bool init(const QSize &size, int cacheFrames, const AudioFormat &format,
+                      Document *document) = 0;
+    // The spacing of the composed frames (frame k is composed at k times it); given before init.
+    virtual void setFrameDuration(qint64 ticks) = 0;
+    virtual void setPosition(qint64 ticks) = 0;
+    // The composed frame for the time (premultiplied ARGB of the output size), null while it
+    // is not composed yet. Valid until the next call.
+    virtual std::shared_ptr<QImage> readFrameForEncoder(qint64 ticks) = 0;
+    virtual bool isEndOfDocument() = 0;
+    // The oldest mixed packet; false while none is queued.
+    virtual bool popSample(MixedAudioPacket *packet) = 0;
+    virtual bool isAudioEndOfDocument() = 0;
+    // Stops the processor's threads; nothing is read afterwards.
+    virtual void shutdown() = 0;
+};

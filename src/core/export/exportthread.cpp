@@ -1,0 +1,492 @@
+// The body of the export thread: renders the project through its own media processor and
+// feeds the writer chosen by the output suffix, interleaving audio and video by time.
+
+#include "core/core.h"
+#include "core/export/encodingsource.h"
+#include "core/export/ffmpegencoder.h"
+#include "core/export/mediaencoder.h"
+#include "core/export/mediaencoder_p.h"
+#include "core/export/mfencoder.h"
+#include "core/import/mediaimporter.h"
+#include "core/mfhelper.h"
+#include "core/time.h"
+#include "document/document.h"
+#include "metrics/metricsmessagehandler.h"
+#include "shared/logger.h"
+
+#include <QCoreApplication>
+#include <QDateTime>
+#include <QDebug>
+#include <QFile>
+#include <QFileInfo>
+#include <QThread>
+#include <algorithm>
+#include <cstring>
+
+namespace {
+
+// The mixing format of an export: 16-bit stereo at 48 kHz.
+const AudioFormat kEncodingFormat{2, 3, 16, 48000, 4, 0};
+
+QString tr(const char *text)
+{
+    return QCoreApplication::translate("Errors", text);
+}
+
+void metric(const char *name, const QString &value, const QString &extra, bool ownItem = true)
+{
+    const QByteArray v = value.toUtf8();
+    const QByteArray e = extra.toUtf8();
+    if (ownItem)
+        qCInfo(metricsCore, "\n%s\t%s\t%s\r", name, v.constData(), e.constData());
+    else
+        qCInfo(metricsCore, "\n%s\t%s\t%s", name, v.constData(), e.constData());
+}
+
+// Keys of Document::usageStatistics.
+const char *const kDuration = "{0FD3A69A-A9A4-44AA-ABF8-760FED841DE2}";
+const char *const kClipCount = "{39EFDB88-C575-4FDF-AEA9-F5F6217A12F7}";
+const char *const kAudioClipCount = "{3CCE19D6-4CC0-4753-88D6-30BDEA132105}";
+const char *const kTextCount = "{2A25393A-08C3-4678-AFCD-70C2A22BAA6C}";
+const char *const kEffectCount = "{D4BBF29F-A757-4EF4-868D-19A806E7A5E8}";
+const char *const kAudioEffectCount = "{E9853FA6-CE72-4036-A9FE-162083DD8BB4}";
+const char *const kTransitionCount = "{1BC52335-C26A-4F6C-B024-0446978FEDB2}";
+const char *const kMostUsedText = "{E1907EFD-EBDB-459A-AAF7-87C9246EADD6}";
+const char *const kMostUsedEffect = "{B55C1F14-2F64-4AAB-8B76-6DF72F22094E}";
+const char *const kMostUsedAudioEffect = "{70755B54-1576-4D94-B84C-DF284AEF4451}";
+const char *const kMostUsedTransition = "{764F34E9-AD02-4E88-B27A-BD1EB64788BF}";
+const char *const kAudioLoop = "{A0682558-CC23-433F-82F9-B5F5F55989E2}";
+
+void logAndSendStatistics(const QVariantHash &stats, bool mp4, int quality, const QSize &size)
+{
+    const QString format = mp4 ? QStringLiteral("mp4") : QStringLiteral("webm");
+    const QString res = QStringLiteral("%1x%2").arg(size.width()).arg(size.height());
+    auto has = [&](const char *key) { return stats.contains(QLatin1String(key)); };
+    auto str = [&](const char *key) { return stats.value(QLatin1String(key)).toString(); };
+    qCInfo(lcExport) << "output format: " << format;
+    qCInfo(lcExport) << "quality: " << quality + 1;
+    qCInfo(lcExport) << "frame size: " << res;
+    qCInfo(lcExport) << "document duration: " << str(kDuration);
+    qCInfo(lcExport) << "clip count: " << str(kClipCount);
+    if (has(kAudioClipCount)) {
+        qCInfo(lcExport) << "audio clip count: " << str(kAudioClipCount);
+        qCInfo(lcExport) << "use audio loop: " << stats.value(QLatin1String(kAudioLoop)).toBool();
+    }
+    if (has(kAudioEffectCount)) {
+        qCInfo(lcExport) << "audio effect clip count: " << str(kAudioEffectCount);
+        qCInfo(lcExport) << "most used audio effect: " << str(kMostUsedAudioEffect);
+    }
+    if (has(kTextCount)) {
+        qCInfo(lcExport) << "text count: " << str(kTextCount);
+        qCInfo(lcExport) << "most used text: " << str(kMostUsedText);
+    }
+    if (has(kEffectCount)) {
+        qCInfo(lcExport) << "effect count: " << str(kEffectCount);
+        qCInfo(lcExport) << "most used effect: " << str(kMostUsedEffect);
+    }
+    if (has(kTransitionCount)) {
+        qCInfo(lcExport) << "transition count: " << str(kTransitionCount);
+        qCInfo(lcExport) << "most used transition: " << str(kMostUsedTransition);
+    }
+
+    if (!metricsCore().isInfoEnabled())
+        return;
+    metric("gen", str(kClipCount), str(kDuration), false);
+    if (has(kAudioClipCount)) {
+        metric("gmus", str(kAudioClipCount), QString(), false);
+        metric("gloop",
+               stats.value(QLatin1String(kAudioLoop)).toBool() ? QStringLiteral("1")
+                                                               : QStringLiteral("0"),
+               QString(), false);
+    }
+    if (has(kAudioEffectCount))
+        metric("gaudio", str(kAudioEffectCount), str(kMostUsedAudioEffect), false);
+    if (has(kTextCount))
+        metric("gtext", str(kTextCount), str(kMostUsedText), false);
+    if (has(kEffectCount))
+        metric("gfilter", str(kEffectCount), str(kMostUsedEffect), false);
+    if (has(kTransitionCount))
+        metric("gtransition", str(kTransitionCount), str(kMostUsedTransition), false);
+    metric("gformat", format, QString(), false);
+    metric("gquality", QString::number(quality + 1), QString(), false);
+    metric("gres", res, QString(), true);
+}
+
+} // namespace
+
+// What one run works with; lives on the thread's stack.
+struct ExportRun
+{
+    mediaencoder *encoder;
+    mediaencoder::Private *d;
+    EncodingSource *source;
+    QString path;
+    QSize size;
+    int fps;
+    qint64 end;
+    bool failed = false;
+    int misses = 0;
+
+    void phase(const QString &text) { d->phase = text; }
+    qint64 endSamples(int rate) const
+    {
+        return (end * rate + kExportTicksPerSecond - 1) / kExportTicksPerSecond;
+    }
+    bool cancelled() const { return d->cancelRequested.load(); }
+
+    // Waits while paused; false when the loop must end.
+    bool proceed(qint64 videoPosition)
+    {
+        if (!d->pauseEvent.wait(d->cancelRequested))
+            return false;
+        return d->running.load() && videoPosition < end;
+    }
+
+    // A frame, or null after logging a miss; `stop` is set at the limit of misses in a row.
+    // Frame k as the media processor composed it (at k times its frame spacing).
+    std::shared_ptr<QImage> frame(qint64 k, bool *stop)
+    {
+        bool endOfDocument = false;
+        std::shared_ptr<QImage> image =
+            encoder->readFrame(source, k * mediaencoder::compositionStep(fps), endOfDocument);
+        *stop = false;
+        if (image) {
+            misses = 0;
+            if (image->size() != size || image->format() != QImage::Format_ARGB32_Premultiplied)
+                image = std::make_shared<QImage>(
+                    image->convertToFormat(QImage::Format_ARGB32_Premultiplied)
+                        .scaled(size, Qt::IgnoreAspectRatio, Qt::SmoothTransformation));
+            return image;
+        }
+        if (cancelled())
+            return {};
+        qCWarning(lcExport) << "Can't read frame for encoder";
+        if (++misses >= d->readFailureLimit) {
+            failed = true;
+            emit encoder->error(tr("Can't read video frame from mediaprocessor."));
+            *stop = true;
+        }
+        return {};
+    }
+
+    // The next mixed packet, waiting up to the frame wait limit while the mixer is not at the
+    // end; false when none came.
+    bool packet(MixedAudioPacket *out, int pollMs)
+    {
+        const qint64 deadline = QDateTime::currentMSecsSinceEpoch() + d->frameWaitLimitMs;
+        for (;;) {
+            if (source->popSample(out))
+                return true;
+            if (source->isAudioEndOfDocument() || cancelled() ||
+                QDateTime::currentMSecsSinceEpoch() >= deadline)
+                return false;
+            QThread::msleep(pollMs);
+        }
+    }
+
+    // Runs the write up to the retry limit; on the last failure pauses the export.
+    template <typename Write> bool retried(Write write, const char *logText, const char *errorText)
+    {
+        plat::Result r = plat::kFail;
+        for (int attempt = 0; attempt < d->writeAttempts; ++attempt) {
+            r = write();
+            if (plat::succeeded(r))
+                return true;
+            if (attempt + 1 < d->writeAttempts)
+                QThread::msleep(d->writeRetryIntervalMs);
+        }
+        failed = true;
+        qCWarning(lcExport) << logText << plat::resultText(r);
+        d->pauseEvent.reset();
+        emit encoder->paused();
+        emit encoder->error(tr(errorText));
+        return false;
+    }
+
+    void stepDone(qint64 position)
+    {
+        emit encoder->currentTime(position);
+        encoder->updateEstimate(position, end);
+    }
+
+    void runMp4();
+    void runFfmpeg(bool mp3);
+};
+
+void ExportRun::runMp4()
+{
+    mfencoder writer(path);
+    writer.init();
+    const int factor = mediaencoder::qualityFactor(d->quality);
+    const int audioBitrate = mediaencoder::qualityAudioBitrate(d->quality);
+    writer.setVideoBitrate(mediaencoder::videoBitrate(size, fps, factor));
+    writer.setAudioBitrate(audioBitrate);
+    writer.setFrameSize(size.width(), size.height());
+    writer.setFrameRate(fps);
+    writer.setUseHardware(d->useHardwareEncoder);
+    writer.setAudioFormat(kEncodingFormat);
+    source->setPosition(0);
+    phase(QStringLiteral("ready to encode to: %1").arg(path));
+    qCInfo(lcExport) << "--- encoding parameters ---";
+    writer.dumpSettings();
+    qCInfo(lcExport) << "profile: " << d->quality;
+
+    qint64 frameIndex = 0;
+    qint64 videoPosition = 0;
+    qint64 audioSamples = 0;
+    qint64 audioPosition = 0;
+    const int rate = int(kEncodingFormat.samples_per_second);
+    while (!cancelled() && proceed(videoPosition)) {
+        if (d->withAudio && audioPosition <= videoPosition) {
+            if (!writer.isWriting()) {
+                audioSamples += kMixedPacketFrames;
+            } else {
+                MixedAudioPacket p;
+                int frames = kMixedPacketFrames;
+                if (packet(&p, 1)) {
+                    if (p.data.size() >= 4)
+                        frames = p.data.size() / 4;
+                    // The sound ends with the project, not with the mixer's last block.
+                    const qint64 left = endSamples(rate) - audioSamples;
+                    if (left < frames)
+                        p.data.truncate(int(std::max<qint64>(0, left)) * 4);
+                    phase(QStringLiteral("write audio at %1").arg(audioPosition));
+                    if (!p.data.isEmpty())
+                        retried([&] { return writer.WriteAudioFrame(p); }, "WriteAudioFrame: ",
+                                QT_TRANSLATE_NOOP("Errors", "Can't write audio frame."));
+                }
+                audioSamples += frames;
+            }
+            audioPosition = audioSamples * kExportTicksPerSecond / rate;
+        } else {
+            bool stop = false;
+            const std::shared_ptr<QImage> image = frame(frameIndex, &stop);
+            if (stop)
+                break;
+            if (!image)
+                continue; // asked again at the next step
+            if (!writer.isWriting()) {
+                if (plat::failed(writer.BeginWriting(d->withAudio))) {
+                    failed = true;
+                    emit encoder->error(tr("Can't start encoder."));
+                    break;
+                }
+                qCInfo(lcExport) << "encoder opened";
+            }
+            const qint64 next = mediaencoder::frameTime(frameIndex + 1, fps);
+            phase(QStringLiteral("write video at %1").arg(videoPosition));
+            retried(
+                [&] {
+                    return writer.WriteVideoFrame(videoPosition, next - videoPosition,
+                                                  image->constBits());
+                },
+                "WriteVideoFrame: ", QT_TRANSLATE_NOOP("Errors", "Can't write video frame."));
+            ++frameIndex;
+            videoPosition = next;
+        }
+        stepDone(videoPosition);
+    }
+    if (writer.isWriting()) {
+        if (plat::failed(writer.EndWriting()) && !failed && !cancelled()) {
+            failed = true;
+            emit encoder->error(tr("Can't write video frame."));
+        }
+        qCInfo(lcExport) << "encoder closed";
+    }
+}
+
+void ExportRun::runFfmpeg(bool mp3)
+{
+    ffmpegencoder writer;
+    writer.setPath(path);
+    if (!mp3) {
+        writer.setWidth(size.width());
+        writer.setHeight(size.height());
+        writer.setFrameRate(fps);
+        writer.setMode(d->withAudio ? ffmpegencoder::VideoAndAudio : ffmpegencoder::VideoOnly);
+    } else {
+        writer.setMode(ffmpegencoder::AudioOnly);
+    }
+    const int rate = int(kEncodingFormat.samples_per_second);
+    writer.setSampleRate(rate);
+    writer.setInputSampleFormat(1);
+    writer.setQuality(d->quality);
+    qCInfo(lcExport) << "--- encoding parameters ---";
+    writer.dumpSettings();
+    if (!writer.open()) {
+        failed = true;
+        phase(QStringLiteral("open ffmpegencoder error"));
+        emit encoder->error(tr("Can't start encoder."));
+        return;
+    }
+    qCInfo(lcExport) << "encoder opened";
+    source->setPosition(0);
+    phase(QStringLiteral("ready to encode to: %1").arg(path));
+
+    const bool hasAudio = mp3 || d->withAudio;
+    const int frameSize = writer.audioFrameSize();
+    const int frameBytes = frameSize * 4;
+    MixedAudioPacket current;
+    int offset = 0;
+    bool haveCurrent = false;
+    qint64 frameIndex = 0;
+    qint64 videoPosition = 0;
+    qint64 audioSamples = 0;
+    qint64 audioPosition = 0;
+    while (!cancelled() && proceed(videoPosition)) {
+        if (hasAudio && audioPosition <= videoPosition) {
+            uchar *buffer = writer.audioBuffer();
+            int filled = 0;
+            while (filled < frameBytes) {
+                if (!haveCurrent) {
+                    if (!packet(&current, 50)) {
+                        std::memset(buffer + filled, 0, size_t(frameBytes - filled));
+                        filled = frameBytes;
+                        break;
+                    }
+                    haveCurrent = true;
+                    offset = 0;
+                }
+                const int n = std::min(frameBytes - filled, int(current.data.size()) - offset);
+                std::memcpy(buffer + filled, current.data.constData() + offset, size_t(n));
+                filled += n;
+                offset += n;
+                if (offset >= current.data.size())
+                    haveCurrent = false;
+            }
+            phase(QStringLiteral("write audio at %1").arg(audioPosition));
+            const qint64 left = endSamples(rate) - audioSamples;
+            if (!writer.writeAudio(false, audioPosition, int(std::min<qint64>(frameSize, left)))) {
+                failed = true;
+                emit encoder->error(tr("Can't write audio frame."));
+                break;
+            }
+            audioSamples += frameSize;
+            audioPosition = audioSamples * kExportTicksPerSecond / rate;
+            if (mp3)
+                videoPosition = audioPosition;
+        } else {
+            bool stop = false;
+            const std::shared_ptr<QImage> image = frame(frameIndex, &stop);
+            if (stop)
+                break;
+            if (!image)
+                continue;
+            phase(QStringLiteral("write video at %1").arg(videoPosition));
+            if (!writer.writeVideo(*image, videoPosition)) {
+                failed = true;
+                emit encoder->error(tr("Can't write video frame."));
+                break;
+            }
+            ++frameIndex;
+            videoPosition = mediaencoder::frameTime(frameIndex, fps);
+        }
+        stepDone(videoPosition);
+    }
+    if (!writer.close() && !failed && !cancelled()) {
+        failed = true;
+        emit encoder->error(tr(mp3 ? "Can't write audio frame." : "Can't write video frame."));
+    }
+    qCInfo(lcExport) << "encoder closed";
+}
+
+void mediaencoder::threadProc()
+{
+    qCInfo(lcExport) << "Encoder thread id: " << QThread::currentThreadId();
+    d->phase = QStringLiteral("init");
+    qCInfo(lcExport) << "--- start encoding thread ---";
+    if (mediaimporter *importer = core::instance()->mediaImporter()) {
+        importer->requestCancel();
+        for (int i = 0; i < 40 && !importer->isIdle(); ++i)
+            QThread::msleep(50);
+    }
+
+    const QString path = d->outputPath;
+    const QString suffix = QFileInfo(path).suffix().toLower();
+    const bool mp3 = suffix == QLatin1String("mp3");
+    Document *document = d->document.data();
+    const qint64 end = document ? document->graphicalDuration().ticks() : 0;
+    auto finishEarly = [&](const QString &text) {
+        d->running = false;
+        emit error(text);
+    };
+    if (end <= 0) {
+        qCWarning(lcExport) << "Nothing to export: the project is empty";
+        finishEarly(tr("The project is empty."));
+        return;
+    }
+    if (suffix != QLatin1String("mp4") && suffix != QLatin1String("webm") && !mp3) {
+        qCWarning(lcExport) << "No writer for the output" << path;
+        finishEarly(tr("Can't start encoder."));
+        return;
+    }
+
+    std::unique_ptr<EncodingSource> source = d->sourceFactory ? d->sourceFactory() : nullptr;
+    if (!source || !source->createContext(d->size, d->decodingEngine)) {
+        qCWarning(lcExport) << "Can't create video processor context for encoding!";
+        metric("failed", QStringLiteral("1"), QStringLiteral("processor context error"));
+        finishEarly(tr("Can't create video processor context for encoding."));
+        return;
+    }
+    d->phase = QStringLiteral("context created");
+    qCInfo(lcExport) << "--- encoder context ---";
+    const int cacheFrames = d->size.height() < 1200 ? 5 : 3;
+    source->setFrameDuration(compositionStep(int(d->frameRate)));
+    if (!source->init(d->size, cacheFrames, kEncodingFormat, document)) {
+        source->shutdown();
+        qCWarning(lcExport) << "Can't create video processor context for encoding!";
+        metric("failed", QStringLiteral("1"), QStringLiteral("processor context error"));
+        finishEarly(tr("Can't create video processor context for encoding."));
+        return;
+    }
+    d->phase = QStringLiteral("encoding mediaprocessor init done");
+    qCInfo(lcExport) << "encoding mediaprocessor init done";
+    logAndSendStatistics(document->usageStatistics(), suffix == QLatin1String("mp4"), d->quality,
+                         d->size);
+
+    d->startTime = QDateTime::currentMSecsSinceEpoch();
+    d->lastEstimateSecond = 0;
+    emit started();
+    qCInfo(lcExport) << "encoding starting - output " << path;
+
+    ExportRun run{this, d.get(), source.get(), path, d->size, int(d->frameRate), end};
+    if (suffix == QLatin1String("mp4"))
+        run.runMp4();
+    else
+        run.runFfmpeg(mp3);
+
+    d->phase = QStringLiteral("about to end");
+    qCInfo(lcExport) << "shutdown encoding mediaprocessor";
+    source->shutdown();
+    source.reset();
+
+    if (d->cancelRequested.load()) {
+        // A cancelled export leaves no partial file behind and is not a completed one.
+        qCInfo(lcExport) << "encoding canceled";
+        metric("cancel", QStringLiteral("1"), QString());
+        if (QFile::exists(path) && !QFile::remove(path))
+            qCWarning(lcExport) << "Can't remove output file while canceling export..." << path;
+    } else if (!run.failed && d->running.load()) {
+        qCInfo(lcExport) << "checking encoding result...";
+        quint32 streams = 0;
+        qint32 audio = 0;
+        qint32 video = 0;
+        quint64 duration = 0;
+        const plat::Result r = mfhelper::getFileInfo(path, &streams, &audio, &video, &duration);
+        const qint64 difference = qAbs(qint64(duration) - end) * 100 / end;
+        const bool good = plat::succeeded(r) && streams == (mp3 ? 1u : 2u) && audio &&
+                          (mp3 || video) && difference < 10;
+        if (!good) {
+            metric("err1", QString(), QString());
+            run.failed = true;
+            emit error(tr("The exported file is damaged."));
+        }
+        metric("end", QString::number((QDateTime::currentMSecsSinceEpoch() - d->startTime) / 1000),
+               QString());
+        if (good)
+            emit completed();
+    }
+    d->running = false;
+    qCInfo(lcExport) << "encoding done";
+    d->phase = QStringLiteral("done");
+}

@@ -1,0 +1,284 @@
+#include "core/export/mediaencoder.h"
+
+#include "core/export/encodingsource.h"
+#include "core/export/mediaencoder_p.h"
+#include "core/export/mediaprocessorsource.h"
+#include "document/document.h"
+
+#include <QDateTime>
+#include <QFile>
+#include <QImage>
+#include <QThread>
+#include <algorithm>
+#include <climits>
+#include <cmath>
+
+void PauseEvent::set()
+{
+    std::lock_guard<std::mutex> lock(mutex);
+    signalled = true;
+    cond.notify_all();
+}
+
+void PauseEvent::reset()
+{
+    std::lock_guard<std::mutex> lock(mutex);
+    signalled = false;
+}
+
+bool PauseEvent::isSet()
+{
+    std::lock_guard<std::mutex> lock(mutex);
+    return signalled;
+}
+
+bool PauseEvent::wait(const std::atomic<bool> &cancel)
+{
+    std::unique_lock<std::mutex> lock(mutex);
+    cond.wait(lock, [&] { return signalled || cancel.load(); });
+    return signalled && !cancel.load();
+}
+
+mediaencoder *mediaencoder::instance()
+{
+    static mediaencoder encoder;
+    return &encoder;
+}
+
+mediaencoder::mediaencoder() : d(std::make_unique<Private>())
+{
+    d->sourceFactory = [] { return std::make_unique<MediaProcessorSource>(); };
+    // Runs on the controller's (user-interface) thread, after the export thread emitted it.
+    connect(this, &mediaencoder::completed, this, &mediaencoder::onCompleted);
+}
+
+mediaencoder::~mediaencoder()
+{
+    if (d->thread.joinable()) {
+        d->cancelRequested = true;
+        d->pauseEvent.set();
+        d->thread.join();
+    }
+}
+
+void mediaencoder::setDocument(Document *document)
+{
+    d->document = document;
+}
+
+void mediaencoder::setOutputPath(const QString &path)
+{
+    d->outputPath = path;
+}
+
+void mediaencoder::setSize(const QSize &size)
+{
+    d->size = size;
+}
+
+void mediaencoder::setQuality(int quality)
+{
+    d->quality = quality;
+}
+
+void mediaencoder::setUseHardwareEncoder(bool on)
+{
+    d->useHardwareEncoder = on;
+}
+
+void mediaencoder::setDecodingEngine(int engine)
+{
+    d->decodingEngine = engine;
+}
+
+void mediaencoder::setScaleFactor(float factor)
+{
+    d->scaleFactor = factor;
+}
+
+const QString &mediaencoder::outputPath() const
+{
+    return d->outputPath;
+}
+
+QSize mediaencoder::size() const
+{
+    return d->size;
+}
+
+int mediaencoder::quality() const
+{
+    return d->quality;
+}
+
+bool mediaencoder::isRunning() const
+{
+    return d->running.load();
+}
+
+bool mediaencoder::isPaused() const
+{
+    return d->eventExists && !d->pauseEvent.isSet();
+}
+
+Document *mediaencoder::document() const
+{
+    return d->document.data();
+}
+
+int mediaencoder::decodingEngine() const
+{
+    return d->decodingEngine;
+}
+
+float mediaencoder::scaleFactor() const
+{
+    return d->scaleFactor;
+}
+
+bool mediaencoder::useHardwareEncoder() const
+{
+    return d->useHardwareEncoder;
+}
+
+void mediaencoder::setSourceFactory(SourceFactory factory)
+{
+    d->sourceFactory = std::move(factory);
+}
+
+void mediaencoder::setFrameWaitLimit(int ms)
+{
+    d->frameWaitLimitMs = std::max(0, ms);
+}
+
+void mediaencoder::setWriteRetry(int attempts, int intervalMs)
+{
+    d->writeAttempts = std::max(1, attempts);
+    d->writeRetryIntervalMs = std::max(0, intervalMs);
+}
+
+bool mediaencoder::isWindows10()
+{
+    // libx264 and libvpx take every size of the lists, as the newest system's encoders do.
+    return true;
+}
+
+int mediaencoder::videoBitrate(const QSize &size, int fps, int factor)
+{
+    const qint64 n = qint64(size.height()) * size.width() * fps * factor;
+    const double rate = double(float(n) * (size.height() <= 1200 ? 0.07f : 0.06f));
+    return int(std::clamp<double>(std::trunc(rate), 0.0, double(INT_MAX)));
+}
+
+int mediaencoder::qualityFactor(int quality)
+{
+    switch (quality) {
+    case 0:
+        return 1;
+    case 2:
+        return 4;
+    case 3:
+        return 8;
+    default:
+        return 2;
+    }
+}
+
+int mediaencoder::qualityAudioBitrate(int quality)
+{
+    switch (quality) {
+    case 0:
+        return 96000;
+    case 2:
+    case 3:
+        return 384000;
+    default:
+        return 128000;
+    }
+}
+
+qint64 mediaencoder::frameTime(qint64 k, int fps)
+{
+    if (fps <= 0)
+        return 0;
+    return (k * 10000000 + fps - 1) / fps;
+}
+
+qint64 mediaencoder::compositionStep(int fps)
+{
+    return fps > 0 ? (10000000 + fps - 1) / fps : 0;
+}
+
+void mediaencoder::start()
+{
+    if (d->eventExists && !d->pauseEvent.isSet()) {
+        d->pauseEvent.set(); // resume
+        return;
+    }
+    if (d->running.load())
+        return;
+    if (d->thread.joinable())
+        d->thread.join();
+    d->running = true;
+    d->cancelRequested = false;
+    d->pauseEvent.set();
+    d->eventExists = true;
+    d->thread = std::thread([this] { threadProc(); });
+}
+
+void mediaencoder::pause()
+{
+    if (d->eventExists && d->pauseEvent.isSet()) {
+        d->pauseEvent.reset();
+        emit paused();
+    }
+}
+
+void mediaencoder::cancel()
+{
+    if (!d->running.load())
+        return;
+    d->cancelRequested = true;
+    // A paused export wakes up to see the request; everything the thread uses stays alive
+    // until it has ended.
+    d->pauseEvent.set();
+    if (d->thread.joinable())
+        d->thread.join();
+    d->running = false;
+    d->eventExists = false;
+    emit canceled();
+}
+
+void mediaencoder::onCompleted()
+{
+    Document *document = d->document.data();
+    if (document && QFile::exists(d->outputPath)) {
+        document->setLastExportedPath(d->outputPath);
+        document->setSize(d->size);
+    }
+}
+
+std::shared_ptr<QImage> mediaencoder::readFrame(EncodingSource *source, qint64 time,
+                                                bool &endOfDocument)
+{
+    const qint64 deadline = QDateTime::currentMSecsSinceEpoch() + d->frameWaitLimitMs;
+    for (;;) {
+        std::shared_ptr<QImage> frame = source->readFrameForEncoder(time);
+        if (frame)
+            return frame;
+        endOfDocument = source->isEndOfDocument();
+        if (d->cancelRequested.load() || QDateTime::currentMSecsSinceEpoch() >= deadline)
+            return {};
+        QThread::msleep(10);
+    }
+}
+
+void mediaencoder::updateEstimate(qint64 videoPosition, qint64 end)
+{
+    const qint64 elapsed = QDateTime::currentMSecsSinceEpoch() - d->startTime;
+    if (elapsed <= 3000 || elapsed / 1000 == d->lastEstimateSecond)
+        return;
+    d->lastEstimateSecond = elapsed / 1000;
+    if (videoPosition > 0)
+        emit estimate((end - videoPosition) * elapsed / videoPosition);
+}

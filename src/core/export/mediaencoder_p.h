@@ -1,0 +1,52 @@
+#pragma once
+
+#include "core/export/mediaencoder.h"
+
+#include <QPointer>
+#include <atomic>
+#include <condition_variable>
+#include <mutex>
+#include <thread>
+
+class Document;
+
+// Manual-reset event: set = running, reset = paused.
+struct PauseEvent
+{
+    void set();
+    void reset();
+    bool isSet();
+    // Blocks while reset; false when the wait ended because of a cancel request.
+    bool wait(const std::atomic<bool> &cancel);
+
+    std::mutex mutex;
+    std::condition_variable cond;
+    bool signalled = true;
+};
+
+struct mediaencoder::Private
+{
+    int decodingEngine = 9;
+    float scaleFactor = 1.0f;
+    int readFailureLimit = 3;
+    bool useHardwareEncoder = false;
+    float frameRate = 30.0f;
+    QSize size{1920, 1080};
+    QString outputPath;
+    QPointer<Document> document;
+    std::atomic<bool> running{false};
+    PauseEvent pauseEvent;
+    bool eventExists = false;
+    std::thread thread;
+    bool withAudio = true;
+    qint64 startTime = 0;
+    int quality = 0;
+    std::atomic<bool> cancelRequested{false};
+
+    SourceFactory sourceFactory;
+    int frameWaitLimitMs = 10000;
+    int writeAttempts = 30;
+    int writeRetryIntervalMs = 200;
+    qint64 lastEstimateSecond = 0;
+    QString phase; // what the thread does now, for crash reports
+};

@@ -1,0 +1,36 @@
+#pragma once
+
+#include "core/export/encodingsource.h"
+
+#include <memory>
+
+class VideoProcessorContext;
+class mediaprocessor;
+
+// The export's frames and audio from a rendering context and a media processor of its own
+// (context type Encoding, the processor in its export mode, never playing, no clock).
+class MediaProcessorSource : public EncodingSource
+{
+public:
+    MediaProcessorSource();
+    ~MediaProcessorSource() override;
+
+    bool createContext(const QSize &size, int decodingEngine) override;
+    bool init(const QSize &size, int cacheFrames, const AudioFormat &format,
+              Document *document) override;
+    void setFrameDuration(qint64 ticks) override;
+    void setPosition(qint64 ticks) override;
+    std::shared_ptr<QImage> readFrameForEncoder(qint64 ticks) override;
+    bool isEndOfDocument() override;
+    bool popSample(MixedAudioPacket *packet) override;
+    bool isAudioEndOfDocument() override;
+    void shutdown() override;
+
+private:
+    std::unique_ptr<VideoProcessorContext> m_context;
+    mediaprocessor *m_processor = nullptr; // no parent: deleted by shutdown
+    AudioFormat m_format;
+    qint64 m_end = 0;
+    qint64 m_frameDuration = 0;
+    qint64 m_samples = 0; // silence handed out so far
+};

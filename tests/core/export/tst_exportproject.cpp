@@ -1,0 +1,112 @@
+// Whole projects exported through the media processor: the outputs, probed and decoded, have
+// the preset's codecs, size and rate, the project's duration and the source frames at their
+// times.
+#include "../playback/playbacktestdoc.h"
+#include "core/core.h"
+#include "core/export/mediaencoder.h"
+#include "exportfixtures.h"
+
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QtTest>
+
+using namespace ExportFixtures;
+
+class TstExportProject : public QObject
+{
+    Q_OBJECT
+
+    QTemporaryDir m_dir;
+    QVector<QImage> m_scaled; // the fixture's frames at the output size
+
+    static bool run(mediaencoder &encoder, QString *error)
+    {
+        QSignalSpy completed(&encoder, &mediaencoder::completed);
+        QSignalSpy errors(&encoder, &mediaencoder::error);
+        encoder.start();
+        for (int i = 0; i < 12000 && encoder.isRunning(); ++i)
+            QTest::qWait(10);
+        QTest::qWait(20);
+        if (!errors.isEmpty())
+            *error = errors.first().first().toString();
+        return completed.size() == 1 && errors.isEmpty();
+    }
+
+private slots:
+    void initTestCase()
+    {
+        QVERIFY(m_dir.isValid());
+        core::instance()->init();
+        for (const QImage &frame : decodeFrames(TestFixtures::path("framecount.mp4")))
+            m_scaled.append(frame.scaled(192, 192));
+        QCOMPARE(m_scaled.size(), 60);
+    }
+
+    void oneClip_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QString>("videoCodec");
+        QTest::addColumn<QString>("audioCodec");
+        QTest::newRow("mp4") << "clip.mp4"
+                             << "h264"
+                             << "aac";
+        QTest::newRow("webm") << "clip.webm"
+                              << "vp9"
+                              << "opus";
+        QTest::newRow("mp3") << "clip.mp3"
+                             << ""
+                             << "mp3";
+    }
+    void oneClip()
+    {
+        QFETCH(QString, name);
+        QFETCH(QString, videoCodec);
+        QFETCH(QString, audioCodec);
+        PlaybackDoc doc;
+        doc.addClip(doc.addTrack(Enums::VideoTrack), Enums::VideoClip, "v", 0, 2 * kTicks,
+                    TestFixtures::path("framecount.mp4"), 2 * kTicks);
+        QCOMPARE(doc.doc->graphicalDuration().ticks(), 2 * kTicks);
+
+        const QString path = m_dir.filePath(name);
+        mediaencoder encoder;
+        encoder.setDocument(doc.doc);
+        encoder.setOutputPath(path);
+        encoder.setSize(QSize(192, 192));
+        encoder.setQuality(3);
+        QString error;
+        QVERIFY2(run(encoder, &error), qPrintable(error));
+
+        const Probe p = probe(path);
+        QCOMPARE(p.stream(QStringLiteral("video")).value("codec_name").toString(), videoCodec);
+        QCOMPARE(p.stream(QStringLiteral("audio")).value("codec_name").toString(), audioCodec);
+        const double tolerance = videoCodec.isEmpty() ? 0.05 : 1.0 / 30 + 0.001;
+        QVERIFY2(qAbs(p.duration - 2.0) <= tolerance, qPrintable(QString::number(p.duration)));
+        if (videoCodec.isEmpty())
+            return;
+        const QJsonObject v = p.stream(QStringLiteral("video"));
+        QCOMPARE(v.value("width").toInt(), 192);
+        QCOMPARE(v.value("height").toInt(), 192);
+        QCOMPARE(v.value("r_frame_rate").toString(), QStringLiteral("30/1"));
+        const QVector<QImage> frames = decodeFrames(path);
+        QCOMPARE(frames.size(), 60); // the last frame too
+        // Each output frame is closest to the source frame of its time (neighbours differ by
+        // three luma steps, more than the codec's error) and matches it at 35 dB or better.
+        for (int k = 0; k < frames.size(); ++k) {
+            int best = -1;
+            double bestDb = 0.0;
+            for (int j = qMax(0, k - 3); j <= qMin(59, k + 3); ++j) {
+                const double db = psnr(frames[k], m_scaled[j]);
+                if (db > bestDb) {
+                    bestDb = db;
+                    best = j;
+                }
+            }
+            QVERIFY2(best == k, qPrintable(QStringLiteral("frame %1 shows %2").arg(k).arg(best)));
+            QVERIFY2(bestDb >= 35.0,
+                     qPrintable(QStringLiteral("frame %1: %2 dB").arg(k).arg(bestDb)));
+        }
+    }
+};
+
+QTEST_MAIN(TstExportProject)
+#include "tst_exportproject.moc"

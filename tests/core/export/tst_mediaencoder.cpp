@@ -1,0 +1,420 @@
+#include "core/core.h"
+#include "core/export/encodingsource.h"
+#include "core/export/mediaencoder.h"
+#include "core/time.h"
+#include "document/document.h"
+#include "exportfixtures.h"
+#include "messagecapture.h"
+
+#include <QFile>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QThread>
+#include <QtTest>
+#include <atomic>
+#include <csignal>
+#include <sys/resource.h>
+
+using namespace ExportFixtures;
+
+namespace {
+
+// Stands in for the media processor: source frame k of a clip at 30 fps for each time, and a
+// 440 Hz tone in mixed packets of 1024 frames.
+class FakeSource : public EncodingSource
+{
+public:
+    struct Options
+    {
+        bool contextFails = false;
+        bool framesNever = false;
+    };
+    explicit FakeSource(Options options) : m_options(options) {}
+
+    bool createContext(const QSize &size, int) override
+    {
+        m_size = size;
+        return !m_options.contextFails;
+    }
+    bool init(const QSize &, int, const AudioFormat &format, Document *document) override
+    {
+        m_end = document ? document->graphicalDuration().ticks() : 0;
+        return format.bits_per_sample == 16 && format.samples_per_second == 48000;
+    }
+    void setFrameDuration(qint64 ticks) override { m_step = ticks; }
+    void setPosition(qint64 ticks) override
+    {
+        m_position = ticks;
+        m_samples = 0;
+    }
+    std::shared_ptr<QImage> readFrameForEncoder(qint64 ticks) override
+    {
+        if (m_options.framesNever)
+            return {};
+        m_position = ticks;
+        // Composed on the export's frame spacing, like the media processor.
+        if (m_step <= 0 || ticks % m_step)
+            return {};
+        return std::make_shared<QImage>(picture(m_size, int(ticks * 30 / kTicks)));
+    }
+    bool isEndOfDocument() override { return m_position >= m_end; }
+    bool popSample(MixedAudioPacket *packet) override
+    {
+        if (m_samples * kTicks / 48000 >= m_end)
+            return false;
+        packet->time = m_samples * kTicks / 48000;
+        packet->duration = 1024 * kTicks / 48000;
+        packet->data = tone(m_samples, 1024);
+        m_samples += 1024;
+        return true;
+    }
+    bool isAudioEndOfDocument() override { return m_samples * kTicks / 48000 >= m_end; }
+    void shutdown() override {}
+
+private:
+    Options m_options;
+    QSize m_size;
+    qint64 m_end = 0;
+    qint64 m_position = 0;
+    qint64 m_samples = 0;
+    qint64 m_step = 0;
+};
+
+QStringList metricNames(const QStringList &infos)
+{
+    QStringList names;
+    for (const QString &line : infos) {
+        if (line.startsWith(QLatin1Char('\n')))
+            names << line.mid(1).section(QLatin1Char('\t'), 0, 0);
+    }
+    return names;
+}
+
+} // namespace
+
+class TstMediaEncoder : public QObject
+{
+    Q_OBJECT
+
+    QTemporaryDir m_dir;
+
+    static void setUp(mediaencoder &encoder, Document *document, const QString &path,
+                      FakeSource::Options options = {})
+    {
+        encoder.setDocument(document);
+        encoder.setOutputPath(path);
+        encoder.setSize(QSize(320, 240));
+        encoder.setQuality(2);
+        encoder.setSourceFactory([options] { return std::make_unique<FakeSource>(options); });
+    }
+
+    static void makeDocument(Document &document, qint64 ticks)
+    {
+        document.setDurations(Time(ticks), Time(ticks));
+    }
+
+    // Waits for the export thread to end (each export ends with running cleared).
+    static bool waitIdle(mediaencoder &encoder)
+    {
+        for (int i = 0; i < 6000 && encoder.isRunning(); ++i)
+            QTest::qWait(10);
+        QTest::qWait(20); // the queued signals
+        return !encoder.isRunning();
+    }
+
+private slots:
+    void initTestCase()
+    {
+        QVERIFY(m_dir.isValid());
+        core::instance();
+    }
+
+    void endToEnd_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QString>("videoCodec");
+        QTest::addColumn<QString>("audioCodec");
+        QTest::newRow("mp4") << "project.mp4"
+                             << "h264"
+                             << "aac";
+        QTest::newRow("webm") << "project.webm"
+                              << "vp9"
+                              << "opus";
+        QTest::newRow("mp3") << "project.mp3"
+                             << ""
+                             << "mp3";
+    }
+    void endToEnd()
+    {
+        QFETCH(QString, name);
+        QFETCH(QString, videoCodec);
+        QFETCH(QString, audioCodec);
+        const QString path = m_dir.filePath(name);
+        Document document;
+        makeDocument(document, 2 * kTicks);
+        mediaencoder encoder;
+        setUp(encoder, &document, path);
+        QSignalSpy started(&encoder, &mediaencoder::started);
+        QSignalSpy completed(&encoder, &mediaencoder::completed);
+        QSignalSpy errors(&encoder, &mediaencoder::error);
+        QSignalSpy times(&encoder, &mediaencoder::currentTime);
+        QThread *handlerThread = nullptr;
+        connect(
+            &document, &Document::lastExportedPathChanged, this,
+            [&] { handlerThread = QThread::currentThread(); }, Qt::DirectConnection);
+
+        MessageCapture capture;
+        encoder.start();
+        QVERIFY(completed.wait(60000) || completed.size() == 1);
+        QVERIFY(waitIdle(encoder));
+        QCOMPARE(errors.size(), 0);
+        QCOMPARE(started.size(), 1);
+        QCOMPARE(completed.size(), 1);
+        QVERIFY(!times.isEmpty());
+        // Video: the position after the last frame is the project's end; MP3: the audio
+        // position, at most one encoder frame past it.
+        const qint64 last = times.last().first().toLongLong();
+        if (!videoCodec.isEmpty())
+            QCOMPARE(last, 2 * kTicks);
+        else
+            QVERIFY(last >= 2 * kTicks && last < 2 * kTicks + kTicks / 20);
+        // The completion handler ran on this (the user-interface) thread.
+        QCOMPARE(document.lastExportedPath(), path);
+        QCOMPARE(document.size(), QSize(320, 240));
+        QCOMPARE(handlerThread, QThread::currentThread());
+        const QStringList metrics = metricNames(capture.infos);
+        QVERIFY2(metrics.contains("gres") && metrics.contains("end") && !metrics.contains("err1"),
+                 qPrintable(metrics.join(',')));
+
+        const Probe p = probe(path);
+        QCOMPARE(p.stream(QStringLiteral("video")).value("codec_name").toString(), videoCodec);
+        QCOMPARE(p.stream(QStringLiteral("audio")).value("codec_name").toString(), audioCodec);
+        // Within one frame; an MP3 also carries its encoder's delay and padding (ffmpeg's own
+        // 2-second MP3 probes as 2.04 s).
+        const double tolerance = videoCodec.isEmpty() ? 0.05 : 1.0 / 30 + 0.001;
+        QVERIFY2(qAbs(p.duration - 2.0) <= tolerance, qPrintable(QString::number(p.duration)));
+        if (!videoCodec.isEmpty()) {
+            const QJsonObject v = p.stream(QStringLiteral("video"));
+            QCOMPARE(v.value("width").toInt(), 320);
+            QCOMPARE(v.value("height").toInt(), 240);
+            QCOMPARE(v.value("r_frame_rate").toString(), QStringLiteral("30/1"));
+            // 2 s at 30 fps: 60 frames, each showing the source frame of its time.
+            const QVector<QImage> frames = decodeFrames(path);
+            QCOMPARE(frames.size(), 60);
+            for (int k = 0; k < frames.size(); ++k) {
+                QCOMPARE(frameNumber(frames[k]), k);
+                QVERIFY(psnr(frames[k], picture(QSize(320, 240), k)) >= 35.0);
+            }
+        }
+        int channels = 0, rate = 0;
+        const QVector<float> samples = decodeAudio(path, &channels, &rate);
+        QVERIFY(channels > 0);
+        QVERIFY(toneShare(samples, channels, rate, 440.0) > 0.9);
+    }
+
+    void pauseAndResumeWriteTheSameFile()
+    {
+        Document document;
+        makeDocument(document, kTicks);
+        const QString straight = m_dir.filePath(QStringLiteral("straight.mp4"));
+        const QString paused = m_dir.filePath(QStringLiteral("paused.mp4"));
+        {
+            mediaencoder encoder;
+            setUp(encoder, &document, straight);
+            QSignalSpy completed(&encoder, &mediaencoder::completed);
+            encoder.start();
+            QVERIFY(completed.wait(60000));
+            QVERIFY(waitIdle(encoder));
+        }
+        mediaencoder encoder;
+        setUp(encoder, &document, paused);
+        QSignalSpy pausedSpy(&encoder, &mediaencoder::paused);
+        QSignalSpy completed(&encoder, &mediaencoder::completed);
+        std::atomic<bool> once{false};
+        connect(
+            &encoder, &mediaencoder::currentTime, &encoder,
+            [&](qlonglong t) {
+                if (t >= kTicks / 2 && !once.exchange(true))
+                    encoder.pause();
+            },
+            Qt::DirectConnection);
+        encoder.start();
+        QVERIFY(pausedSpy.wait(60000));
+        QVERIFY(encoder.isPaused());
+        QVERIFY(encoder.isRunning());
+        encoder.pause(); // already paused: no second signal
+        QCOMPARE(pausedSpy.size(), 1);
+        encoder.start(); // resumes, starts no second thread
+        QVERIFY(!encoder.isPaused());
+        QVERIFY(completed.wait(60000));
+        QVERIFY(waitIdle(encoder));
+        QCOMPARE(completed.size(), 1);
+        QFile a(straight), b(paused);
+        QVERIFY(a.open(QIODevice::ReadOnly) && b.open(QIODevice::ReadOnly));
+        QVERIFY(a.readAll() == b.readAll());
+    }
+
+    void pauseWhenIdleDoesNothing()
+    {
+        mediaencoder encoder;
+        QSignalSpy paused(&encoder, &mediaencoder::paused);
+        encoder.pause();
+        QCOMPARE(paused.size(), 0);
+        QVERIFY(!encoder.isPaused());
+        QSignalSpy canceled(&encoder, &mediaencoder::canceled);
+        encoder.cancel();
+        QCOMPARE(canceled.size(), 0);
+    }
+
+    void cancel_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<bool>("whilePaused");
+        QTest::newRow("mp4 running") << "cancel.mp4" << false;
+        QTest::newRow("webm paused") << "cancel.webm" << true;
+    }
+    void cancel()
+    {
+        QFETCH(QString, name);
+        QFETCH(bool, whilePaused);
+        const QString path = m_dir.filePath(name);
+        Document document;
+        makeDocument(document, 20 * kTicks);
+        mediaencoder encoder;
+        setUp(encoder, &document, path);
+        QSignalSpy completed(&encoder, &mediaencoder::completed);
+        QSignalSpy canceled(&encoder, &mediaencoder::canceled);
+        QSignalSpy paused(&encoder, &mediaencoder::paused);
+        std::atomic<bool> once{false};
+        connect(
+            &encoder, &mediaencoder::currentTime, &encoder,
+            [&](qlonglong t) {
+                if (whilePaused && t >= kTicks / 2 && !once.exchange(true))
+                    encoder.pause();
+            },
+            Qt::DirectConnection);
+        QSignalSpy times(&encoder, &mediaencoder::currentTime);
+        MessageCapture capture;
+        encoder.start();
+        if (whilePaused)
+            QVERIFY(paused.wait(60000));
+        else
+            QTRY_VERIFY_WITH_TIMEOUT(times.size() > 20, 60000);
+        encoder.cancel();
+        // The thread has ended when cancel returns: nothing it used is in use any more.
+        QVERIFY(!encoder.isRunning());
+        QCOMPARE(canceled.size(), 1);
+        QTest::qWait(50);
+        QCOMPARE(completed.size(), 0);
+        QVERIFY(!QFile::exists(path));
+        QVERIFY(document.lastExportedPath().isEmpty());
+        QVERIFY(metricNames(capture.infos).contains("cancel"));
+        encoder.cancel();
+        QCOMPARE(canceled.size(), 1);
+    }
+
+    void refused_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<qint64>("duration");
+        QTest::addColumn<bool>("contextFails");
+        QTest::addColumn<bool>("framesNever");
+        QTest::addColumn<QString>("error");
+        QTest::newRow("unknown suffix")
+            << "out.avi" << 2 * kTicks << false << false << "Can't start encoder.";
+        QTest::newRow("no suffix")
+            << "out" << 2 * kTicks << false << false << "Can't start encoder.";
+        QTest::newRow("empty project")
+            << "empty.mp4" << qint64(0) << false << false << "The project is empty.";
+        QTest::newRow("no context") << "ctx.mp4" << 2 * kTicks << true << false
+                                    << "Can't create video processor context for encoding.";
+        QTest::newRow("frames never come") << "late.mp4" << 2 * kTicks << false << true
+                                           << "Can't read video frame from mediaprocessor.";
+        QTest::newRow("frames never come, webm") << "late.webm" << 2 * kTicks << false << true
+                                                 << "Can't read video frame from mediaprocessor.";
+        QTest::newRow("folder missing")
+            << "missing/out.mp4" << 2 * kTicks << false << false << "Can't start encoder.";
+        QTest::newRow("folder missing, webm")
+            << "missing/out.webm" << 2 * kTicks << false << false << "Can't start encoder.";
+    }
+    void refused()
+    {
+        QFETCH(QString, name);
+        QFETCH(qint64, duration);
+        QFETCH(bool, contextFails);
+        QFETCH(bool, framesNever);
+        QFETCH(QString, error);
+        Document document;
+        makeDocument(document, duration);
+        mediaencoder encoder;
+        setUp(encoder, &document, m_dir.filePath(name), {contextFails, framesNever});
+        encoder.setFrameWaitLimit(30);
+        QSignalSpy errors(&encoder, &mediaencoder::error);
+        QSignalSpy completed(&encoder, &mediaencoder::completed);
+        MessageCapture capture;
+        encoder.start();
+        QVERIFY(errors.wait(60000));
+        QVERIFY(waitIdle(encoder));
+        QCOMPARE(errors.size(), 1);
+        QCOMPARE(errors.first().first().toString(), error);
+        QCOMPARE(completed.size(), 0);
+        QVERIFY(document.lastExportedPath().isEmpty());
+        if (framesNever)
+            QCOMPARE(capture.warnings.count(QStringLiteral("Can't read frame for encoder")), 3);
+        if (contextFails)
+            QVERIFY(metricNames(capture.infos).contains("failed"));
+    }
+
+    // The file may not grow past a limit (a full disk): MP4 retries, then pauses with the
+    // error; WebM and MP3 stop with it. No "completed" either way.
+    void writeFailure_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<bool>("pauses");
+        QTest::newRow("mp4") << "limited.mp4" << true;
+        QTest::newRow("webm") << "limited.webm" << false;
+        QTest::newRow("mp3") << "limited.mp3" << false;
+    }
+    void writeFailure()
+    {
+        QFETCH(QString, name);
+        QFETCH(bool, pauses);
+        const QString path = m_dir.filePath(name);
+        Document document;
+        makeDocument(document, 20 * kTicks);
+        mediaencoder encoder;
+        setUp(encoder, &document, path);
+        encoder.setWriteRetry(2, 0);
+        QSignalSpy errors(&encoder, &mediaencoder::error);
+        QSignalSpy paused(&encoder, &mediaencoder::paused);
+        QSignalSpy completed(&encoder, &mediaencoder::completed);
+
+        std::signal(SIGXFSZ, SIG_IGN);
+        rlimit old{};
+        getrlimit(RLIMIT_FSIZE, &old);
+        rlimit limited = old;
+        limited.rlim_cur = 100000;
+        setrlimit(RLIMIT_FSIZE, &limited);
+        encoder.start();
+        const bool failed = errors.wait(60000) || errors.size() == 1;
+        if (pauses)
+            QTRY_COMPARE_WITH_TIMEOUT(paused.size(), 1, 60000);
+        setrlimit(RLIMIT_FSIZE, &old);
+
+        QVERIFY(failed);
+        const QString text = errors.first().first().toString();
+        QVERIFY2(text == "Can't write video frame." || text == "Can't write audio frame.",
+                 qPrintable(text));
+        if (pauses) {
+            QVERIFY(encoder.isPaused());
+            encoder.cancel();
+        }
+        QVERIFY(waitIdle(encoder));
+        QCOMPARE(errors.size(), 1);
+        QCOMPARE(completed.size(), 0);
+        QVERIFY(document.lastExportedPath().isEmpty());
+    }
+};
+
+QTEST_MAIN(TstMediaEncoder)
+#include "tst_mediaencoder.moc"
