@@ -1,5 +1,6 @@
 #include "vordesktopapp/vorapplication.h"
 
+#include "vordesktopapp/vorstyle.h"
 #include "vordesktopapp/vortranslator.h"
 
 #include <QDir>
@@ -54,4 +55,9 @@ void VorApplication::setFirstRun(bool firstRun)
 VorTranslator *VorApplication::translator() const
 {
     return d->translator;
+}
+
+VorStyle *VorApplication::createStyle()
+{
+    return new VorStyle();
 }

@@ -4,6 +4,7 @@
 #include <QString>
 #include <memory>
 
+class VorStyle;
 class VorTranslator;
 
 // The application object of programs built on the library. It owns the library's process-wide
@@ -26,6 +27,10 @@ public:
 
     // Null until a translator is created.
     VorTranslator *translator() const;
+
+    // The style of the UI registry, asked for once (VorUi::style). Programs return their own
+    // subclass; the library's style is the default.
+    virtual VorStyle *createStyle();
 
 private:
     class Private;
