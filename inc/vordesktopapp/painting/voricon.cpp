@@ -77,7 +77,7 @@ QPixmap VorIcon::pixmap(double devicePixelRatio, QSize size, const QColor &color
 
     QPixmap result;
     if (!renderers.isEmpty()) {
-        QSvgRenderer *renderer = renderers.value(state);
+        QSvgRenderer *renderer = renderers.value(state).data();
         if (!renderer) {
             qWarning() << "Can't find svgRenderer for:" << m_path << ", WidgetState" << int(state);
             return QPixmap();

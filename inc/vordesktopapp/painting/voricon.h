@@ -7,20 +7,22 @@
 #include <QIcon>
 #include <QMap>
 #include <QPixmap>
+#include <QPointer>
 #include <QSize>
 #include <QString>
+#include <QSvgRenderer>
 
 class QPainter;
-class QSvgRenderer;
 class VorPixmapCache;
 
 // An icon of the resources, rendered for a widget state at a device pixel ratio and size,
 // optionally recoloured into one colour. Copyable value; the SVG renderers belong to the icons
-// provider and are shared by every copy. Rendered pixmaps go to one shared cache.
+// provider and are shared by every copy (guarded: an icon that outlives its provider renders
+// nothing instead of touching freed renderers). Rendered pixmaps go to one shared cache.
 class VorIcon
 {
 public:
-    using Renderers = QMap<VorPainting::WidgetState, QSvgRenderer *>;
+    using Renderers = QMap<VorPainting::WidgetState, QPointer<QSvgRenderer>>;
     using Icons = QMap<VorPainting::WidgetState, QIcon>;
 
     VorIcon() = default;
@@ -34,7 +36,10 @@ public:
     bool hasRenderer() const { return !renderers.isEmpty(); }
     QSize size() const { return m_size; }
     QString path() const { return m_path; }
-    QSvgRenderer *renderer(VorPainting::WidgetState state) const { return renderers.value(state); }
+    QSvgRenderer *renderer(VorPainting::WidgetState state) const
+    {
+        return renderers.value(state).data();
+    }
 
     // An invalid size means the natural size, an invalid colour the icon's own colours.
     QPixmap pixmap(double devicePixelRatio, QSize size, const QColor &color,
