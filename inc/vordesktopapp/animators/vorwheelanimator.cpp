@@ -146,6 +146,11 @@ double VorWheelAnimator::stepRatio() const
     return d->stepRatio;
 }
 
+bool VorWheelAnimator::isScrolling() const
+{
+    return d->timer.isActive();
+}
+
 bool VorWheelAnimator::eventFilter(QObject *watched, QEvent *event)
 {
     if (watched != d->viewport || event->type() != QEvent::Wheel || !d->enabled)

@@ -36,6 +36,8 @@ public:
     double acceleration() const;
     void setStepRatio(double ratio);
     double stepRatio() const;
+    // Steps are still being fed to the scroll bars.
+    bool isScrolling() const;
 
     bool eventFilter(QObject *watched, QEvent *event) override;
 
