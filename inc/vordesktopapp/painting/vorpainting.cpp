@@ -89,6 +89,10 @@ bool isLight(const QColor &color)
 
 QColor translucent(const QColor &color, const QColor &background)
 {
+    // A fully transparent colour stays so: giving it alpha would paint the disabled look of
+    // every transparent part black.
+    if (color.isValid() && color.alpha() == 0)
+        return color;
     return withAlpha(color, isLight(background) ? 0.9 : 0.5);
 }
 

@@ -35,7 +35,7 @@ QString widgetStateText(WidgetState state);
 
 // Colours. A colour is light when it is invalid, transparent or its luminance is above 192.
 bool isLight(const QColor &color);
-// Alpha 0.9 over a light (or no) background, else 0.5.
+// Alpha 0.9 over a light (or no) background, else 0.5; a fully transparent colour stays so.
 QColor translucent(const QColor &color, const QColor &background = QColor());
 QColor hoverColor(const QColor &color);
 QColor pressedColor(const QColor &color);

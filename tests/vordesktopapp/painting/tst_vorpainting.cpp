@@ -93,6 +93,10 @@ void TstVorPainting::shades()
     QVERIFY(qAbs(translucent(Qt::red, Qt::white).alphaF() - 0.9) < 0.01);
     QVERIFY(qAbs(translucent(Qt::red, Qt::black).alphaF() - 0.5) < 0.01);
     QCOMPARE(translucent(Qt::red, Qt::black).red(), 255);
+    // Transparent stays transparent (alpha 0.9 of "transparent black" would paint black).
+    QCOMPARE(translucent(Qt::transparent), QColor(Qt::transparent));
+    QCOMPARE(translucent(Qt::transparent, Qt::black), QColor(Qt::transparent));
+    QVERIFY(!translucent(QColor()).isValid());
     QVERIFY(qAbs(withAlpha(Qt::green, 0.25).alphaF() - 0.25) < 0.01);
 }
 

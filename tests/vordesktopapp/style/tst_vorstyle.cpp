@@ -230,6 +230,8 @@ void TstVorStyle::stateColors()
     QCOMPARE(eight.normal, QColor(Qt::transparent));
     QCOMPARE(eight.hover, QColor("#DDDDDD"));
     QCOMPARE(eight.disabled, translucent(QColor(Qt::transparent)));
+    QCOMPARE(eight.disabled.alpha(), 0);
+    QCOMPARE(style.stateColors(9).disabled.alpha(), 0);
     QCOMPARE(eight.checkedDisabled, translucent(QColor("#DDDDDD")));
     const VorStateColors nine = style.stateColors(9);
     QCOMPARE(nine.hover, QColor("#DDDDDD"));
