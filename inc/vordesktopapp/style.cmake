@@ -4,7 +4,8 @@ file(GLOB _vve_toolkit_sources CONFIGURE_DEPENDS
      ${CMAKE_CURRENT_LIST_DIR}/animators/*.cpp ${CMAKE_CURRENT_LIST_DIR}/animators/*.h
      ${CMAKE_CURRENT_LIST_DIR}/eventfilters/*.cpp ${CMAKE_CURRENT_LIST_DIR}/eventfilters/*.h
      ${CMAKE_CURRENT_LIST_DIR}/utils/*.cpp ${CMAKE_CURRENT_LIST_DIR}/utils/*.h
-     ${CMAKE_CURRENT_LIST_DIR}/widgets/vorlistview.* ${CMAKE_CURRENT_LIST_DIR}/widgets/voritemdelegate.*)
+     ${CMAKE_CURRENT_LIST_DIR}/widgets/vorlistview.* ${CMAKE_CURRENT_LIST_DIR}/widgets/voritemdelegate.*
+     ${CMAKE_CURRENT_LIST_DIR}/widgets/vorbutton.*)
 list(APPEND VVE_FOLDER_SOURCES ${_vve_toolkit_sources}
      ${CMAKE_CURRENT_LIST_DIR}/painting/vorarrowparams.h
      ${CMAKE_CURRENT_LIST_DIR}/painting/vorbuttonpainter.cpp

@@ -2,6 +2,7 @@
 
 #include "vordesktopapp/painting/vorpainting.h"
 #include "vordesktopapp/vorui.h"
+#include "vordesktopapp/widgets/vorbutton.h"
 
 #include <QAbstractScrollArea>
 #include <QAbstractSpinBox>
@@ -353,7 +354,115 @@ double VorStyle::fontScale() const
     return 1.0;
 }
 
-void VorStyle::setupButton(VorButton *, int, const char *) const {}
+void VorStyle::setupButton(VorButton *button, int typeId, const char *iconName) const
+{
+    if (!button)
+        return;
+    const VorStateColors transparent{QColor(Qt::transparent)};
+    // Every type starts from the same reset, so a button set up twice keeps nothing of the
+    // first type.
+    button->setArrow(VorArrowParams());
+    button->setArrowColor(transparent);
+    button->setBackgroundColor(transparent);
+    button->setBorderColor(transparent);
+    button->setBorderRadius(0);
+    button->setBorderWidths(QMargins());
+    button->setAutoExclusive(false);
+    button->setCheckable(false);
+    button->setTextColor(VorStateColors(color(20)));
+    button->setSpacing(metric(15));
+    button->setIcon(iconName);
+    button->setIconColorized(false);
+    button->setMinimumSize(0, 0);
+    button->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+    button->setAlignment(Qt::AlignHCenter | Qt::AlignVCenter);
+    button->unsetCursor();
+
+    const auto fromBackground = [&](int stateColorsId) {
+        const VorStateColors background = stateColors(stateColorsId);
+        button->setBackgroundColor(background);
+        button->setTextColor(textColorsFor(background));
+    };
+    const auto uniform = [](int width) { return QMargins(width, width, width, width); };
+    switch (typeId) {
+    case 1:
+    case 2:
+    case 3:
+    case 4:
+        fromBackground(typeId);
+        button->setBorderRadius(metric(16));
+        button->setBorderWidths(uniform(metric(17)));
+        button->setMinimumSize(size(2));
+        button->setPadding(margins(8));
+        break;
+    case 5:
+        button->setPadding(margins(9));
+        button->setTextColor(stateColors(0));
+        button->setIconColorized(true);
+        break;
+    case 6:
+    case 7:
+        button->setCheckable(true);
+        button->setAutoExclusive(typeId == 7);
+        button->setTextColor(VorStateColors(textColor()));
+        button->setSpacing(metric(typeId == 6 ? 18 : 19));
+        if (!iconName)
+            button->setIcon(typeId == 6 ? ":/vorui/subcontrols/checkbox.svg"
+                                        : ":/vorui/subcontrols/radio.svg");
+        button->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+        button->setSizePolicy(QSizePolicy::Minimum, QSizePolicy::Fixed);
+        break;
+    case 8:
+        button->setAutoExclusive(true);
+        fromBackground(9);
+        button->setSecondaryTextOpacity(0.3);
+        button->setSecondaryTextPosition(1);
+        button->setPadding(margins(10));
+        button->setSizePolicy(QSizePolicy::Minimum, QSizePolicy::Fixed);
+        button->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+        break;
+    case 9:
+        setupButton(button, 8, nullptr);
+        button->setArrow(arrow(1));
+        button->setArrowColor(button->textColor());
+        break;
+    case 10:
+        button->setArrow(arrow(0));
+        button->setArrowColor(stateColors(7));
+        fromBackground(5);
+        button->setBorderColor(stateColors(6));
+        button->setBorderWidths(uniform(metric(20)));
+        button->setPadding(margins(11));
+        button->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+        button->setMinimumHeight(metric(22));
+        break;
+    case 11: {
+        setupButton(button, 8, iconName);
+        button->setArrow(arrow(0));
+        button->setBorderColor(transparent);
+        fromBackground(8);
+        button->setCheckable(true);
+        const int widen = metric(20) - metric(8);
+        button->setPadding(margins(11) + uniform(widen));
+        break;
+    }
+    case 12:
+    case 13:
+    case 14:
+    case 15:
+        setupButton(button, 0, iconName);
+        break;
+    default:
+        break;
+    }
+}
+
+VorButton *VorStyle::createButton(int typeId, const char *iconName, QWidget *parent) const
+{
+    auto *button = new VorButton(parent);
+    setupButton(button, typeId, iconName);
+    return button;
+}
 
 void VorStyle::setupLabel(VorLabel *, int) const {}
 

@@ -79,6 +79,10 @@ public:
     QColor textColorFor(const QColor &background) const;
     VorStateColors textColorsFor(const VorStateColors &background) const;
 
+    // A new button with that parent (or owned by the caller), set up by setupButton.
+    VorButton *createButton(int typeId, const char *iconName = nullptr,
+                            QWidget *parent = nullptr) const;
+
     static void setScrollBarCustomPaint(QScrollBar *bar, bool customPaint, bool outerMargin);
     static void setupScrollArea(QAbstractScrollArea *area, bool customPaint, bool outerMargin,
                                 const QColor &background);

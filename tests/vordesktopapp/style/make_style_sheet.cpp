@@ -5,6 +5,7 @@
 #include "vordesktopapp/painting/voriconsprovider.h"
 #include "vordesktopapp/painting/vorspinboxpainter.h"
 #include "vordesktopapp/vorstyle.h"
+#include "vordesktopapp/widgets/vorbutton.h"
 #include "vordesktopapp/widgets/voritemdelegate.h"
 #include "vordesktopapp/widgets/vorlistview.h"
 
@@ -281,6 +282,39 @@ void drawArrowsAndSpin(Sheet &s)
     s.y += 70;
 }
 
+void drawCreatedButtons(Sheet &s)
+{
+    s.title(QStringLiteral("Buttons created by the style, types 1-11 (checkable ones checked)"));
+    const char *texts[] = {"",          "Cancel",        "OK",    "Save",        "Delete",
+                           "",          "Check box",     "Radio", "Item|Ctrl+I", "Side arrow",
+                           "Drop-down", "Checkable item"};
+    int x = 10, yy = s.y, rowHeight = 0;
+    for (int type = 1; type <= 11; ++type) {
+        std::unique_ptr<VorButton> button(s.style->createButton(
+            type, type == 5 ? ":/vorui/subcontrols/close-10.svg" : nullptr, nullptr));
+        button->setTextSeparator(QLatin1Char('|'));
+        button->setText(QString::fromLatin1(texts[type]));
+        button->VorButtonPainter::setFont(s.style->font(0, 1));
+        button->VorButtonPainter::setSecondaryFont(s.style->font(0, 1));
+        if (button->isCheckable())
+            button->setCheckedNoSignal(true);
+        QSize size = button->sizeHint().expandedTo(button->minimumSize());
+        if (type >= 8)
+            size.setWidth(std::max(size.width(), 150));
+        button->resize(size);
+        if (x + size.width() > 1120) {
+            x = 10;
+            yy += rowHeight + 10;
+            rowHeight = 0;
+        }
+        s.p.drawPixmap(x, yy, grabWidget(button.get()));
+        s.label(x, yy + size.height() + 12, QStringLiteral("type %1").arg(type));
+        x += size.width() + 16;
+        rowHeight = std::max(rowHeight, size.height() + 16);
+    }
+    s.y = yy + rowHeight + 10;
+}
+
 void drawWidgets(Sheet &s)
 {
     s.title(QStringLiteral("Custom scroll bars, list view with delegate, styled menu"));
@@ -355,6 +389,7 @@ int main(int argc, char **argv)
     drawButtons(sheet, icon);
     drawIcons(sheet);
     drawArrowsAndSpin(sheet);
+    drawCreatedButtons(sheet);
     drawWidgets(sheet);
     painter.end();
     const QImage cropped = image.copy(0, 0, image.width(), std::min(image.height(), sheet.y + 10));
