@@ -1,6 +1,7 @@
 #include "vordesktopapp/vorapplication.h"
 
 #include "vordesktopapp/vorlogger.h"
+#include "vordesktopapp/vorstyle.h"
 #include "vordesktopapp/vortranslator.h"
 
 #include <QDir>
@@ -93,4 +94,9 @@ QFont VorApplication::getFontFromResource(const QString &path, double pointSize)
     if (pointSize > 0)
         font.setPointSizeF(pointSize);
     return font;
+}
+
+VorStyle *VorApplication::createStyle()
+{
+    return new VorStyle();
 }

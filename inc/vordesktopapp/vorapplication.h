@@ -5,6 +5,7 @@
 #include <QString>
 #include <memory>
 
+class VorStyle;
 class VorTranslator;
 
 // The application object of programs built on the library. It owns the library's process-wide
@@ -32,6 +33,9 @@ public:
     // file with the font database on first use; the application's default family when the file
     // holds none. The point size is set only when positive. Safe from any thread.
     static QFont getFontFromResource(const QString &path, double pointSize);
+    // The style of the UI registry, asked for once (VorUi::style). Programs return their own
+    // subclass; the library's style is the default.
+    virtual VorStyle *createStyle();
 
 private:
     class Private;

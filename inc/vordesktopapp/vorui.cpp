@@ -1,5 +1,7 @@
 #include "vordesktopapp/vorui.h"
 
+#include "vordesktopapp/vorapplication.h"
+#include "vordesktopapp/vorstyle.h"
 #include "vordesktopapp/widgets/vorwindow.h"
 
 #include <QMutex>
@@ -20,6 +22,8 @@ class VorUi::Private
 {
 public:
     QPointer<VorWindow> mainWindow;
+    QPointer<VorStyle> style;
+    bool styleCreated = false;
     QMutex mutex;
 };
 
@@ -36,6 +40,18 @@ VorUi::~VorUi()
 VorUi *VorUi::instance()
 {
     return vorUiCurrent();
+}
+
+VorStyle *VorUi::style()
+{
+    if (!d->styleCreated) {
+        d->styleCreated = true;
+        auto *app = qobject_cast<VorApplication *>(QCoreApplication::instance());
+        d->style = app ? app->createStyle() : new VorStyle();
+        if (d->style)
+            d->style->setParent(this);
+    }
+    return d->style;
 }
 
 VorWindow *VorUi::mainWindow() const

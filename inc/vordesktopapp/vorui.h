@@ -3,6 +3,7 @@
 #include <QObject>
 #include <memory>
 
+class VorStyle;
 class VorWindow;
 
 // The registry of the user interface: one per application, reached through instance().
@@ -16,6 +17,10 @@ public:
 
     // The registry of the running application, or null before it exists.
     static VorUi *instance();
+
+    // The application's style, made by VorApplication::createStyle on first use and owned by
+    // this registry; null once it has been destroyed.
+    VorStyle *style();
 
     // The main window, or null before it is created and once it is destroyed.
     VorWindow *mainWindow() const;

@@ -1,10 +1,21 @@
 #include "vordesktopapp/painting/voriconsprovider.h"
 
+#include "vordesktopapp/painting/vorbuttonpainter.h"
+#include "vordesktopapp/painting/vorpixmapcache.h"
+
 #include <QCoreApplication>
 #include <QDebug>
 #include <QFileInfo>
 #include <QPixmap>
 #include <QPointer>
+#include <QSvgRenderer>
+#include <exception>
+
+// The toolkit's pictures live in a static library: make sure they are registered.
+static void initToolkitResources()
+{
+    Q_INIT_RESOURCE(vorui);
+}
 
 namespace {
 
@@ -16,8 +27,58 @@ QPointer<VorIconsProvider> &iconsProviderCurrent()
 
 } // namespace
 
-VorIconsProvider::VorIconsProvider(QObject *parent) : QObject(parent)
+namespace IconsUtils {
+
+QString fileNameWithSuffix(const QString &fileName, const char *suffix)
 {
+    const int dot = fileName.lastIndexOf(QLatin1Char('.'));
+    if (dot < 0)
+        return fileName;
+    return fileName.left(dot) + QString::fromUtf8(suffix) + fileName.mid(dot);
+}
+
+QSvgRenderer *createSvgRenderer(const QString &fileName, const char *suffix, QObject *parent)
+{
+    const QString name = fileNameWithSuffix(fileName, suffix);
+    if (!QFileInfo::exists(name))
+        return nullptr;
+    try {
+        auto *renderer = new QSvgRenderer(name, parent);
+        if (!renderer->isValid() || !renderer->defaultSize().isValid()) {
+            renderer->deleteLater();
+            return nullptr;
+        }
+        return renderer;
+    } catch (const std::exception &) {
+        qWarning() << "Can't init svgRenderer for file:" << name;
+        return nullptr;
+    }
+}
+
+QIcon createQIcon(const QString &fileName, const char *suffix)
+{
+    const QString name = fileNameWithSuffix(fileName, suffix);
+    if (!QFileInfo::exists(name))
+        return QIcon();
+    const QPixmap pixmap(name);
+    if (pixmap.isNull()) {
+        qWarning() << "Can't init qtIcon for file:" << name;
+        return QIcon();
+    }
+    QIcon icon;
+    icon.addFile(name, pixmap.size(), QIcon::Normal, QIcon::Off);
+    return icon;
+}
+
+} // namespace IconsUtils
+
+VorIconsProvider::VorIconsProvider(QObject *parent)
+    : QObject(parent), m_cache(new VorPixmapCache(this))
+{
+    initToolkitResources();
+    m_cache->setCacheLimit(50);
+    m_cache->setAutoFlush(false);
+    VorIcon::setPixmapCache(m_cache);
     iconsProviderCurrent() = this;
 }
 
@@ -39,15 +100,47 @@ VorIcon VorIconsProvider::icon(const QString &fileName)
     if (!QFileInfo::exists(fileName))
         return VorIcon();
 
-    const QPixmap pixmap(fileName);
-    if (pixmap.isNull()) {
-        qWarning() << "Can't init qtIcon for file:" << fileName;
-        qWarning() << "Can't load icon file:" << fileName << "returned size is null";
-        return VorIcon();
+    using namespace VorPainting;
+    VorIcon result;
+    if (QFileInfo(fileName).suffix().toLower() == QLatin1String("svg")) {
+        QSvgRenderer *base = IconsUtils::createSvgRenderer(fileName, "", this);
+        if (base) {
+            const auto variant = [&](const char *suffix, QSvgRenderer *fallback) {
+                QSvgRenderer *r = IconsUtils::createSvgRenderer(fileName, suffix, this);
+                return r ? r : fallback;
+            };
+            VorIcon::Renderers renderers;
+            renderers[Normal] = base;
+            renderers[Hover] = variant("-hover", base);
+            renderers[Pressed] = variant("-pressed", base);
+            renderers[Disabled] = variant("-disabled", base);
+            renderers[Checked] = variant("-checked", renderers[Pressed]);
+            renderers[CheckedHover] = variant("-checked-hover", renderers[Checked]);
+            renderers[CheckedPressed] = variant("-checked-pressed", renderers[Checked]);
+            renderers[CheckedDisabled] = variant("-checked-disabled", renderers[Checked]);
+            result = VorIcon(renderers, base->defaultSize(), fileName);
+        }
+    } else {
+        const QIcon base = IconsUtils::createQIcon(fileName, "");
+        if (base.isNull()) {
+            qWarning() << "Can't load icon file:" << fileName << "returned size is null";
+        } else {
+            const auto variant = [&](const char *suffix, const QIcon &fallback) {
+                const QIcon i = IconsUtils::createQIcon(fileName, suffix);
+                return i.isNull() ? fallback : i;
+            };
+            VorIcon::Icons icons;
+            icons[Normal] = base;
+            icons[Hover] = variant("High", base);
+            icons[Pressed] = variant("Press", base);
+            icons[Disabled] = variant("Off", base);
+            icons[Checked] = variant("Checked", icons[Pressed]);
+            icons[CheckedHover] = variant("CheckedHigh", icons[Checked]);
+            icons[CheckedPressed] = variant("CheckedPress", icons[Checked]);
+            icons[CheckedDisabled] = variant("CheckedOff", icons[Checked]);
+            result = VorIcon(icons, fileName);
+        }
     }
-    QIcon qtIcon;
-    qtIcon.addFile(fileName, pixmap.size(), QIcon::Normal, QIcon::Off);
-    const VorIcon result(qtIcon, fileName);
     if (!result.isEmpty())
         m_icons.insert(fileName, result);
     return result;
@@ -56,4 +149,10 @@ VorIcon VorIconsProvider::icon(const QString &fileName)
 VorIcon VorIconsProvider::icon(const char *fileName)
 {
     return icon(QString::fromUtf8(fileName));
+}
+
+void setIconByName(VorButtonPainter *painter, const QString &name)
+{
+    if (painter)
+        painter->setIcon(name);
 }

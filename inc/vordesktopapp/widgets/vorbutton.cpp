@@ -1,0 +1,278 @@
+#include "vordesktopapp/widgets/vorbutton.h"
+
+#include "vordesktopapp/animators/vorwidgetstateanimator.h"
+
+#include <QCursor>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QPointer>
+#include <QTimer>
+
+class VorButton::Private
+{
+public:
+    mutable QSize sizeHint{-1, -1};
+    mutable QSize minimumSizeHint{-1, -1};
+    bool checkable = false;
+    bool autoExclusive = false;
+    bool checked = false;
+    bool pressed = false;
+    bool down = false;
+    bool hovered = false;
+    VorPainting::WidgetState state = VorPainting::Normal;
+    VorWidgetStateAnimator *animator = nullptr;
+};
+
+VorButton::VorButton(QWidget *parent) : QWidget(parent), VorButtonPainter(this), d(new Private)
+{
+    setAttribute(Qt::WA_Hover);
+    setFocusPolicy(Qt::NoFocus);
+    d->animator = new VorWidgetStateAnimator(this);
+    connect(d->animator, &VorWidgetStateAnimator::repaintRequest, this,
+            QOverload<>::of(&QWidget::update));
+}
+
+VorButton::~VorButton() = default;
+
+void VorButton::setCheckable(bool checkable)
+{
+    if (checkable == d->checkable)
+        return;
+    d->checkable = checkable;
+    if (!checkable)
+        d->checked = false;
+    update();
+}
+
+bool VorButton::isCheckable() const
+{
+    return d->checkable;
+}
+
+bool VorButton::isChecked() const
+{
+    return d->checkable && d->checked;
+}
+
+bool VorButton::isDown() const
+{
+    return d->down;
+}
+
+bool VorButton::isHovered() const
+{
+    return d->hovered;
+}
+
+void VorButton::setChecked(bool checked)
+{
+    setCheckedImpl(checked, true);
+}
+
+void VorButton::setCheckedNoSignal(bool checked)
+{
+    setCheckedImpl(checked, false);
+}
+
+void VorButton::setCheckedImpl(bool checked, bool notify)
+{
+    if (!d->checkable || checked == d->checked)
+        return;
+    d->checked = checked;
+    updateState();
+    update();
+    if (notify && !signalsBlocked()) {
+        QPointer<VorButton> self(this);
+        QTimer::singleShot(0, this, [self]() {
+            if (self)
+                emit self->toggled(self->isChecked());
+        });
+    }
+}
+
+void VorButton::toggle()
+{
+    if (d->checkable)
+        setChecked(!d->checked);
+}
+
+void VorButton::setAutoExclusive(bool autoExclusive)
+{
+    d->autoExclusive = autoExclusive;
+}
+
+bool VorButton::autoExclusive() const
+{
+    return d->autoExclusive;
+}
+
+VorPainting::WidgetState VorButton::state() const
+{
+    return d->state;
+}
+
+double VorButton::hoverOpacity() const
+{
+    return d->animator->hoverOpacity();
+}
+
+double VorButton::disableOpacity() const
+{
+    return d->animator->disableOpacity();
+}
+
+void VorButton::setDisableOpacityParams(const VorAnimationParams &params)
+{
+    d->animator->setDisableOpacityParams(params);
+}
+
+void VorButton::setHoverOpacityParams(const VorAnimationParams &params)
+{
+    d->animator->setHoverOpacityParams(params);
+}
+
+void VorButton::setPressOpacityParams(const VorAnimationParams &params)
+{
+    d->animator->setPressOpacityParams(params);
+}
+
+QSize VorButton::sizeHint() const
+{
+    if (!d->sizeHint.isValid())
+        d->sizeHint = VorButtonPainter::sizeHint();
+    return d->sizeHint;
+}
+
+QSize VorButton::minimumSizeHint() const
+{
+    if (!d->minimumSizeHint.isValid())
+        d->minimumSizeHint = VorButtonPainter::minimumSizeHint();
+    return d->minimumSizeHint;
+}
+
+void VorButton::sizeHintChanged()
+{
+    d->sizeHint = d->minimumSizeHint = QSize(-1, -1);
+    updateGeometry();
+}
+
+void VorButton::textChanged(const QString &) {}
+
+bool VorButton::cursorOver() const
+{
+    const QPoint pos = mapFromGlobal(QCursor::pos());
+    return mask().isEmpty() ? QRect(0, 0, width(), height()).contains(pos) : mask().contains(pos);
+}
+
+void VorButton::updateState()
+{
+    using namespace VorPainting;
+    const bool over = testAttribute(Qt::WA_UnderMouse) && cursorOver();
+    const WidgetState previous = d->state;
+    WidgetState base = Normal;
+    if (!isEnabled())
+        base = Disabled;
+    else if (d->down)
+        base = Pressed;
+    else if (over)
+        base = Hover;
+    d->state = isChecked() ? WidgetState(int(base) << 4) : base;
+    d->animator->setState(d->state);
+    if (d->state != previous)
+        emit stateChanged(d->state, previous);
+    if (over != d->hovered) {
+        d->hovered = over;
+        if (over)
+            emit hovered();
+        else
+            emit leaved();
+    }
+}
+
+bool VorButton::event(QEvent *event)
+{
+    switch (event->type()) {
+    case QEvent::MouseButtonPress:
+    case QEvent::MouseButtonDblClick: {
+        auto *mouse = static_cast<QMouseEvent *>(event);
+        if (isEnabled() && !(d->checkable && d->checked && d->autoExclusive)) {
+            d->pressed = mouse->button() == Qt::LeftButton && mouse->buttons() == Qt::LeftButton;
+            if (d->down != d->pressed) {
+                d->down = d->pressed;
+                updateState();
+            }
+            return true;
+        }
+        d->pressed = false;
+        if (event->type() == QEvent::MouseButtonDblClick)
+            return true;
+        break;
+    }
+    case QEvent::MouseMove:
+        if (isEnabled() && d->pressed) {
+            const bool down = cursorOver();
+            if (down != d->down) {
+                d->down = down;
+                updateState();
+            }
+            return true;
+        }
+        break;
+    case QEvent::MouseButtonRelease: {
+        d->down = false;
+        const bool over = cursorOver() || rect().contains(static_cast<QMouseEvent *>(event)->pos());
+        if (d->pressed) {
+            if (over && d->checkable) {
+                setChecked(!d->checked);
+            } else {
+                updateState();
+                if (over) {
+                    QPointer<VorButton> self(this);
+                    QTimer::singleShot(0, this, [self]() {
+                        if (self)
+                            emit self->clicked();
+                    });
+                }
+            }
+        }
+        d->pressed = false;
+        return true;
+    }
+    case QEvent::FontChange:
+        VorButtonPainter::setFont(QWidget::font());
+        VorButtonPainter::setSecondaryFont(QWidget::font());
+        break;
+    case QEvent::Enter:
+    case QEvent::Leave:
+    case QEvent::HoverEnter:
+    case QEvent::HoverLeave:
+    case QEvent::EnabledChange:
+    case QEvent::FocusIn:
+    case QEvent::FocusOut: {
+        const bool result = QWidget::event(event);
+        updateState();
+        return result;
+    }
+    default:
+        break;
+    }
+    return QWidget::event(event);
+}
+
+void VorButton::mousePressEvent(QMouseEvent *event)
+{
+    event->accept();
+}
+
+void VorButton::paintEvent(QPaintEvent *)
+{
+    QPainter painter(this);
+    painter.setOpacity(opacity());
+    paint(&painter, d->state);
+}
+
+void VorButton::resizeEvent(QResizeEvent *event)
+{
+    QWidget::resizeEvent(event);
+    setSize(size());
+}

@@ -1,0 +1,68 @@
+#pragma once
+
+#include "vordesktopapp/animators/voranimationparams.h"
+#include "vordesktopapp/painting/vorbuttonpainter.h"
+
+#include <QWidget>
+#include <memory>
+
+// The toolkit's push button and the base of its clickable controls: the look comes from the
+// button painter it inherits, the style sets it up by type id. Clicks and toggles are reported
+// on the next turn of the event loop, never from inside the mouse handler.
+class VorButton : public QWidget, public VorButtonPainter
+{
+    Q_OBJECT
+    Q_PROPERTY(double opacity READ opacity WRITE setOpacity)
+
+public:
+    explicit VorButton(QWidget *parent = nullptr);
+    ~VorButton() override;
+
+    void setCheckable(bool checkable);
+    bool isCheckable() const;
+    bool isChecked() const;
+    bool isDown() const;
+    bool isHovered() const;
+    void setChecked(bool checked);
+    // As setChecked, without any signal.
+    void setCheckedNoSignal(bool checked);
+    void toggle();
+    // A checked auto-exclusive button cannot be unchecked by clicking it.
+    void setAutoExclusive(bool autoExclusive);
+    bool autoExclusive() const;
+
+    VorPainting::WidgetState state() const;
+    double hoverOpacity() const;
+    double disableOpacity() const;
+    void setDisableOpacityParams(const VorAnimationParams &params);
+    void setHoverOpacityParams(const VorAnimationParams &params);
+    void setPressOpacityParams(const VorAnimationParams &params);
+
+    QSize sizeHint() const override;
+    QSize minimumSizeHint() const override;
+
+    // The painter's hooks: relayout and repaint the widget.
+    void sizeHintChanged() override;
+    void textChanged(const QString &text) override;
+
+signals:
+    void clicked();
+    void toggled(bool checked);
+    void hovered();
+    void leaved();
+    void stateChanged(VorPainting::WidgetState newState, VorPainting::WidgetState prevState);
+
+protected:
+    bool event(QEvent *event) override;
+    void mousePressEvent(QMouseEvent *event) override;
+    void paintEvent(QPaintEvent *event) override;
+    void resizeEvent(QResizeEvent *event) override;
+
+private:
+    void setCheckedImpl(bool checked, bool notify);
+    void updateState();
+    bool cursorOver() const;
+
+    class Private;
+    std::unique_ptr<Private> d;
+};

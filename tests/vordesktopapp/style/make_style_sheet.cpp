@@ -1,0 +1,402 @@
+// Draws the toolkit's look into one PNG: colour tables, frames, buttons, spin boxes, arrows,
+// the toolkit's icons in every state, a custom scroll bar, a list with its delegate and a
+// styled menu. Usage: vve_style_sheet <output.png>
+#include "vordesktopapp/painting/vorbuttonpainter.h"
+#include "vordesktopapp/painting/voriconsprovider.h"
+#include "vordesktopapp/painting/vorspinboxpainter.h"
+#include "vordesktopapp/vorstyle.h"
+#include "vordesktopapp/widgets/vorbutton.h"
+#include "vordesktopapp/widgets/voritemdelegate.h"
+#include "vordesktopapp/widgets/vorlistview.h"
+
+#include <QApplication>
+#include <QMenu>
+#include <QPainter>
+#include <QScrollBar>
+#include <QSpinBox>
+#include <QStandardItemModel>
+#include <QStyleOptionSlider>
+#include <QStyleOptionSpinBox>
+#include <cstdio>
+
+using namespace VorPainting;
+
+namespace {
+
+const WidgetState allStates[] = {Normal,  Hover,        Pressed,        Disabled,
+                                 Checked, CheckedHover, CheckedPressed, CheckedDisabled};
+const char *stateNames[] = {"Normal",  "Hover",        "Pressed",        "Disabled",
+                            "Checked", "CheckedHover", "CheckedPressed", "CheckedDisabled"};
+
+// The library leaves the accent colour to the application; the sheet shows one.
+class SheetStyle : public VorStyle
+{
+public:
+    QColor color(int id) const override
+    {
+        return id == 0 ? QColor(0x45, 0x8B, 0xCF) : VorStyle::color(id);
+    }
+};
+
+struct Sheet
+{
+    QPainter &p;
+    VorStyle *style;
+    int y = 10;
+
+    void title(const QString &text)
+    {
+        p.setPen(QColor(0x2C, 0x2B, 0x30));
+        p.setFont(style->font(2, 2));
+        p.drawText(10, y + 16, text);
+        y += 26;
+    }
+    void label(int x, int yy, const QString &text)
+    {
+        p.setPen(QColor(0x65, 0x65, 0x65));
+        p.setFont(style->font(0, 0));
+        p.drawText(x, yy, text);
+    }
+};
+
+void drawSwatches(Sheet &s)
+{
+    s.title(QStringLiteral("Colours 0-35 (the accent, 0 and 35, as an application might set it)"));
+    for (int id = 0; id <= 35; ++id) {
+        const int x = 10 + (id % 12) * 92, yy = s.y + (id / 12) * 44;
+        const QColor c = s.style->color(id);
+        s.p.fillRect(QRect(x, yy, 84, 24), QBrush(QColor(0xEE, 0xEE, 0xEE), Qt::Dense6Pattern));
+        if (c.isValid())
+            s.p.fillRect(QRect(x, yy, 84, 24), c);
+        s.p.setPen(QColor(0xAC, 0xAC, 0xAC));
+        s.p.drawRect(QRect(x, yy, 83, 23));
+        s.label(x, yy + 37, QStringLiteral("%1 %2").arg(id).arg(c.isValid() ? c.name() : "none"));
+    }
+    s.y += 3 * 44 + 8;
+    s.title(QStringLiteral("State colours 0-10 (columns: the eight widget states)"));
+    for (int i = 0; i < 8; ++i)
+        s.label(60 + i * 90, s.y + 8, QString::fromLatin1(stateNames[i]));
+    s.y += 14;
+    for (int id = 0; id <= 10; ++id) {
+        s.label(10, s.y + 15, QString::number(id));
+        const VorStateColors colors = s.style->stateColors(id);
+        for (int i = 0; i < 8; ++i) {
+            const QRect r(60 + i * 90, s.y, 84, 20);
+            s.p.fillRect(r, QBrush(QColor(0xEE, 0xEE, 0xEE), Qt::Dense6Pattern));
+            const QColor c = colorForState(colors, allStates[i]);
+            if (c.isValid())
+                s.p.fillRect(r, c);
+        }
+        s.y += 24;
+    }
+    s.y += 8;
+}
+
+void drawFrames(Sheet &s)
+{
+    s.title(QStringLiteral("Frame painter: widths, radii, paths, per-state colours"));
+    struct Case
+    {
+        QMargins widths;
+        int radius;
+        bool path;
+        const char *text;
+    } cases[] = {{QMargins(1, 1, 1, 1), 0, false, "1 px"},
+                 {QMargins(2, 2, 2, 2), 0, false, "2 px"},
+                 {QMargins(1, 0, 1, 0), 0, false, "left+right"},
+                 {QMargins(0, 0, 0, 3), 0, false, "bottom 3"},
+                 {QMargins(1, 1, 1, 1), 6, false, "radius 6"},
+                 {QMargins(0, 0, 0, 0), 10, false, "radius 10 fill"},
+                 {QMargins(1, 1, 1, 1), 0, true, "path"}};
+    int x = 10;
+    for (const Case &c : cases) {
+        VorFramePainter frame(nullptr);
+        frame.setBorderWidths(c.widths);
+        frame.setBorderRadius(c.radius);
+        frame.setBorderColor(s.style->stateColors(6));
+        frame.setBackgroundColor(s.style->stateColors(5).normal == Qt::white && !c.widths.isNull()
+                                     ? s.style->stateColors(5)
+                                     : s.style->stateColors(3));
+        if (c.path)
+            frame.setPathBuilder([](const VorFramePainter *, const QRect &r) {
+                QPainterPath path;
+                path.moveTo(r.left() + 10, r.top() + 1);
+                path.lineTo(r.right() - 1, r.top() + 1);
+                path.lineTo(r.right() - 10, r.bottom() - 1);
+                path.lineTo(r.left() + 1, r.bottom() - 1);
+                path.closeSubpath();
+                return path;
+            });
+        frame.setGeometry(QRect(x, s.y, 120, 40));
+        frame.paint(&s.p, Normal);
+        frame.setGeometry(QRect(x, s.y + 46, 120, 40));
+        frame.paint(&s.p, Hover);
+        s.label(x, s.y + 100, QString::fromLatin1(c.text));
+        x += 130;
+    }
+    s.y += 112;
+}
+
+void drawButtons(Sheet &s, const VorIcon &icon)
+{
+    s.title(QStringLiteral("Button painter: push buttons 1-4 per state, icon, arrow, texts"));
+    const char *names[] = {"Cancel", "Accent", "Save", "Delete"};
+    for (int type = 1; type <= 4; ++type) {
+        for (int i = 0; i < 4; ++i) {
+            VorButtonPainter button(nullptr);
+            const VorStateColors background = s.style->stateColors(type);
+            button.setBackgroundColor(background);
+            button.setTextColor(s.style->textColorsFor(background));
+            button.setPadding(s.style->margins(8));
+            button.setFont(s.style->font(0, 1));
+            button.setText(QString::fromLatin1(names[type - 1]));
+            button.setGeometry(QRect(QPoint(10 + i * 100, s.y), s.style->size(2)));
+            button.paint(&s.p, allStates[i]);
+        }
+        s.label(420, s.y + 22,
+                QStringLiteral("type %1: Normal, Hover, Pressed, Disabled").arg(type));
+        s.y += 40;
+    }
+    // Content layouts.
+    struct Content
+    {
+        bool icon;
+        bool arrow;
+        int iconEdge;
+        const char *text;
+        const char *secondary;
+        int secondaryPosition;
+    } contents[] = {{true, false, Qt::LeftEdge, "Icon left", nullptr, 2},
+                    {true, true, Qt::LeftEdge, "Drop-down", nullptr, 2},
+                    {true, false, Qt::TopEdge, "Icon top", nullptr, 2},
+                    {false, false, Qt::LeftEdge, "Item", "Ctrl+I", 1},
+                    {false, false, Qt::LeftEdge, "Title", "subtitle below", 2},
+                    {false, false, Qt::LeftEdge, "A caption far too long for it", nullptr, 2},
+                    {true, false, Qt::LeftEdge, "", nullptr, 2}};
+    int x = 10;
+    for (const Content &c : contents) {
+        VorButtonPainter button(nullptr);
+        button.setBackgroundColor(s.style->stateColors(5));
+        button.setBorderColor(s.style->stateColors(6));
+        button.setBorderWidths(QMargins(1, 1, 1, 1));
+        button.setTextColor(VorStateColors(s.style->textColor()));
+        button.setArrowColor(s.style->stateColors(7));
+        button.setPadding(s.style->margins(11));
+        button.setFont(s.style->font(0, 1));
+        button.setSecondaryFont(s.style->font(1, 0));
+        button.setSpacing(s.style->metric(15), 2);
+        if (c.icon)
+            button.setIcon(icon);
+        button.setIconPosition(c.iconEdge);
+        if (c.arrow)
+            button.setArrow(s.style->arrow(0));
+        button.setText(QString::fromLatin1(c.text));
+        if (c.secondary) {
+            button.setSecondaryText(QString::fromLatin1(c.secondary));
+            button.setSecondaryTextPosition(c.secondaryPosition);
+            if (c.secondaryPosition == 1)
+                button.setSecondaryTextOpacity(0.3);
+        }
+        button.setGeometry(QRect(x, s.y, 150, 48));
+        button.paint(&s.p, Normal);
+        x += 158;
+    }
+    s.y += 60;
+}
+
+void drawIcons(Sheet &s)
+{
+    s.title(QStringLiteral("Toolkit icons in every state, at 1x and 2x, and recoloured"));
+    for (int i = 0; i < 8; ++i)
+        s.label(150 + i * 110, s.y + 8, QString::fromLatin1(stateNames[i]));
+    s.y += 14;
+    const char *files[] = {":/vorui/subcontrols/checkbox.svg", ":/vorui/subcontrols/radio.svg",
+                           ":/vorui/subcontrols/close-10.svg"};
+    for (const char *file : files) {
+        const VorIcon icon = VorIconsProvider::instance()->icon(file);
+        s.label(10, s.y + 20, QString::fromLatin1(file).section(QLatin1Char('/'), -1));
+        for (int i = 0; i < 8; ++i) {
+            const int x = 150 + i * 110;
+            icon.paint(&s.p, QRect(x, s.y, 32, 32), Qt::AlignCenter, QSize(), QColor(),
+                       allStates[i]);
+            const QPixmap big = icon.pixmap(2.0, QSize(), QColor(), allStates[i]);
+            s.p.drawPixmap(QPoint(x + 34, s.y), big);
+            icon.paint(&s.p, QRect(x + 70, s.y, 32, 32), Qt::AlignCenter, QSize(),
+                       s.style->color(23), allStates[i]);
+        }
+        s.y += 40;
+    }
+    s.y += 6;
+}
+
+void drawArrowsAndSpin(Sheet &s)
+{
+    s.title(QStringLiteral("Arrows 0-3, line styles 0-3, dimension lines, spin boxes"));
+    for (int id = 0; id <= 3; ++id) {
+        const QRect r(10 + id * 40, s.y, 30, 30);
+        s.p.fillRect(r, QColor(0xF2, 0xEF, 0xEA));
+        drawArrow(&s.p, r, s.style->textColor(), s.style->arrow(id));
+    }
+    for (int style = 0; style <= 3; ++style) {
+        VorArrowParams arrow;
+        arrow.size = QSize(16, 9);
+        arrow.arrowType = Qt::DownArrow;
+        arrow.lineStyle = style;
+        const QRect r(180 + style * 40, s.y, 30, 30);
+        s.p.fillRect(r, QColor(0xF2, 0xEF, 0xEA));
+        drawArrow(&s.p, r, s.style->textColor(), arrow);
+    }
+    drawDimensionLine(&s.p, QLine(360, s.y + 15, 520, s.y + 15), QColor(0x45, 0x8B, 0xCF));
+    drawDimensionLine(&s.p, QLine(540, s.y, 540, s.y + 60), QColor(0x45, 0x8B, 0xCF));
+
+    QSpinBox box;
+    box.resize(90, s.style->metric(22));
+    box.setRange(0, 10);
+    int x = 580;
+    for (int value : {5, 10, 0}) {
+        box.setValue(value);
+        VorSpinBoxPainter painter(&box);
+        painter.setArrowColor(s.style->stateColors(7));
+        painter.setBackgroundColor(s.style->stateColors(5));
+        painter.setBorderColor(s.style->stateColors(6));
+        painter.setBorderWidths(QMargins(1, 1, 1, 1));
+        painter.setGeometry(box.rect());
+        QStyleOptionSpinBox option;
+        option.initFrom(&box);
+        option.rect = box.rect();
+        option.subControls = QStyle::SC_SpinBoxUp | QStyle::SC_SpinBoxDown;
+        option.stepEnabled = QAbstractSpinBox::StepNone;
+        if (value < 10)
+            option.stepEnabled |= QAbstractSpinBox::StepUpEnabled;
+        if (value > 0)
+            option.stepEnabled |= QAbstractSpinBox::StepDownEnabled;
+        s.p.save();
+        s.p.translate(x, s.y);
+        painter.draw(&s.p, &option);
+        s.p.setPen(s.style->textColor());
+        s.p.setFont(s.style->font(0, 1));
+        s.p.drawText(QRect(8, 0, 40, box.height()), Qt::AlignVCenter, QString::number(value));
+        s.p.restore();
+        x += 100;
+    }
+    s.y += 70;
+}
+
+void drawCreatedButtons(Sheet &s)
+{
+    s.title(QStringLiteral("Buttons created by the style, types 1-11 (checkable ones checked)"));
+    const char *texts[] = {"",          "Cancel",        "OK",    "Save",        "Delete",
+                           "",          "Check box",     "Radio", "Item|Ctrl+I", "Side arrow",
+                           "Drop-down", "Checkable item"};
+    int x = 10, yy = s.y, rowHeight = 0;
+    for (int type = 1; type <= 11; ++type) {
+        std::unique_ptr<VorButton> button(s.style->createButton(
+            type, type == 5 ? ":/vorui/subcontrols/close-10.svg" : nullptr, nullptr));
+        button->setTextSeparator(QLatin1Char('|'));
+        button->setText(QString::fromLatin1(texts[type]));
+        button->VorButtonPainter::setFont(s.style->font(0, 1));
+        button->VorButtonPainter::setSecondaryFont(s.style->font(0, 1));
+        if (button->isCheckable())
+            button->setCheckedNoSignal(true);
+        QSize size = button->sizeHint().expandedTo(button->minimumSize());
+        if (type >= 8)
+            size.setWidth(std::max(size.width(), 150));
+        button->resize(size);
+        if (x + size.width() > 1120) {
+            x = 10;
+            yy += rowHeight + 10;
+            rowHeight = 0;
+        }
+        s.p.drawPixmap(x, yy, grabWidget(button.get()));
+        s.label(x, yy + size.height() + 12, QStringLiteral("type %1").arg(type));
+        x += size.width() + 16;
+        rowHeight = std::max(rowHeight, size.height() + 16);
+    }
+    s.y = yy + rowHeight + 10;
+}
+
+void drawWidgets(Sheet &s)
+{
+    s.title(QStringLiteral("Custom scroll bars, list view with delegate, styled menu"));
+    const int top = s.y;
+    // Scroll bar handles: normal, with outer margin, hovered.
+    QScrollBar bar(Qt::Vertical);
+    VorStyle::setScrollBarCustomPaint(&bar, true, false);
+    for (int i = 0; i < 3; ++i) {
+        if (i == 1)
+            VorStyle::setScrollBarCustomPaint(&bar, true, true);
+        QStyleOptionSlider option;
+        option.rect = QRect(10 + i * 24, top, s.style->metric(34), 120);
+        option.orientation = Qt::Vertical;
+        option.state = QStyle::State_Enabled | (i == 2 ? QStyle::State_Sunken : QStyle::State_None);
+        option.palette.setColor(QPalette::Base, QColor(0xF2, 0xEF, 0xEA));
+        s.style->drawControl(QStyle::CE_ScrollBarSlider, &option, &s.p, &bar);
+    }
+
+    VorListView view;
+    auto *delegate = new VorItemDelegate(&view);
+    delegate->setBackgroundColor(s.style->stateColors(9));
+    delegate->setTextColor(VorStateColors(s.style->textColor()));
+    delegate->setPadding(QMargins(10, 4, 10, 4));
+    delegate->setFont(s.style->font(0, 1));
+    delegate->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+    view.setItemDelegate(delegate);
+    QStandardItemModel model;
+    for (const char *text : {"Open", "Duplicate", "", "Rename", "Remove"}) {
+        auto *item = new QStandardItem(QString::fromLatin1(text));
+        if (!*text)
+            item->setData(QStringLiteral("separator"), Qt::AccessibleDescriptionRole);
+        model.appendRow(item);
+    }
+    view.setModel(&model);
+    view.resize(180, 130);
+    view.selectionModel()->select(model.index(1, 0), QItemSelectionModel::Select);
+    s.p.drawPixmap(100, top, grabWidget(&view));
+
+    QMenu menu;
+    s.style->setupMenu(&menu, 31);
+    menu.addAction(QStringLiteral("Cut"));
+    menu.addAction(QStringLiteral("Copy"))->setEnabled(false);
+    menu.addSeparator();
+    menu.addAction(QStringLiteral("Paste"));
+    menu.setFont(s.style->font(0, 1));
+    menu.setActiveAction(menu.actions().first());
+    menu.ensurePolished();
+    menu.resize(menu.sizeHint());
+    s.p.drawPixmap(300, top, grabWidget(&menu));
+    s.y = top + 140;
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    QApplication app(argc, argv);
+    if (argc < 2) {
+        std::fprintf(stderr, "usage: vve_style_sheet <output.png>\n");
+        return 2;
+    }
+    VorIconsProvider provider;
+    SheetStyle sheetStyle;
+    VorStyle *style = &sheetStyle;
+    QImage image(1140, 1400, QImage::Format_ARGB32_Premultiplied);
+    image.fill(Qt::white);
+    QPainter painter(&image);
+    Sheet sheet{painter, style};
+    const VorIcon icon = provider.icon(":/vorui/subcontrols/checkbox.svg");
+    drawSwatches(sheet);
+    drawFrames(sheet);
+    drawButtons(sheet, icon);
+    drawIcons(sheet);
+    drawArrowsAndSpin(sheet);
+    drawCreatedButtons(sheet);
+    drawWidgets(sheet);
+    painter.end();
+    const QImage cropped = image.copy(0, 0, image.width(), std::min(image.height(), sheet.y + 10));
+    if (!cropped.save(QString::fromLocal8Bit(argv[1]))) {
+        std::fprintf(stderr, "cannot write %s\n", argv[1]);
+        return 1;
+    }
+    std::printf("wrote %s\n", argv[1]);
+    return 0;
+}

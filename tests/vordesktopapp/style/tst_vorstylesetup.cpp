@@ -1,0 +1,195 @@
+#include "vordesktopapp/painting/voriconsprovider.h"
+#include "vordesktopapp/vorstyle.h"
+#include "vordesktopapp/widgets/vorbutton.h"
+
+#include <QtTest>
+
+using namespace VorPainting;
+
+class TstVorStyleSetup : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void pushButtons_data();
+    void pushButtons();
+    void iconButton();
+    void checkBoxAndRadio();
+    void flatItems();
+    void dropDowns();
+    void windowButtonsFollowTypeZero();
+    void resetBeforeEachType();
+    void unknownTypesKeepReset();
+    void buttonClicksAndToggles();
+};
+
+void TstVorStyleSetup::pushButtons_data()
+{
+    QTest::addColumn<int>("type");
+    for (int type = 1; type <= 4; ++type)
+        QTest::addRow("type %d", type) << type;
+}
+
+void TstVorStyleSetup::pushButtons()
+{
+    QFETCH(int, type);
+    VorStyle style;
+    std::unique_ptr<VorButton> button(style.createButton(type, nullptr, nullptr));
+    QCOMPARE(button->backgroundColor(), style.stateColors(type));
+    QCOMPARE(button->textColor(), style.textColorsFor(style.stateColors(type)));
+    QCOMPARE(button->minimumSize(), QSize(90, 35));
+    QCOMPARE(button->padding(), QMargins(15, 3, 15, 3));
+    QCOMPARE(button->borderWidths(), QMargins());
+    QCOMPARE(button->sizePolicy().horizontalPolicy(), QSizePolicy::Fixed);
+    QVERIFY(!button->isCheckable());
+    QVERIFY(!button->hasIcon());
+}
+
+void TstVorStyleSetup::iconButton()
+{
+    VorStyle style;
+    std::unique_ptr<VorButton> button(
+        style.createButton(5, ":/vorui/subcontrols/close-10.svg", nullptr));
+    QVERIFY(button->hasIcon());
+    QVERIFY(button->isIconColorized());
+    QCOMPARE(button->textColor(), style.stateColors(0));
+    QCOMPARE(button->padding(), QMargins());
+}
+
+void TstVorStyleSetup::checkBoxAndRadio()
+{
+    VorStyle style;
+    std::unique_ptr<VorButton> box(style.createButton(6));
+    QVERIFY(box->isCheckable());
+    QVERIFY(!box->autoExclusive());
+    QCOMPARE(box->icon().path(), QStringLiteral(":/vorui/subcontrols/checkbox.svg"));
+    QCOMPARE(box->horizontalSpacing(), 6);
+    QCOMPARE(box->alignment(), int(Qt::AlignLeft | Qt::AlignVCenter));
+    QCOMPARE(box->sizePolicy().horizontalPolicy(), QSizePolicy::Minimum);
+    QCOMPARE(box->textColor(), VorStateColors(style.textColor()));
+    std::unique_ptr<VorButton> radio(style.createButton(7));
+    QVERIFY(radio->isCheckable());
+    QVERIFY(radio->autoExclusive());
+    QCOMPARE(radio->icon().path(), QStringLiteral(":/vorui/subcontrols/radio.svg"));
+    std::unique_ptr<VorButton> named(style.createButton(6, ":/vorui/subcontrols/close-10.svg"));
+    QCOMPARE(named->icon().path(), QStringLiteral(":/vorui/subcontrols/close-10.svg"));
+}
+
+void TstVorStyleSetup::flatItems()
+{
+    VorStyle style;
+    std::unique_ptr<VorButton> item(style.createButton(8, ":/vorui/subcontrols/radio.svg"));
+    QVERIFY(item->autoExclusive());
+    QVERIFY(!item->isCheckable());
+    QCOMPARE(item->backgroundColor(), style.stateColors(9));
+    QCOMPARE(item->secondaryTextOpacity(), 0.3);
+    QCOMPARE(item->secondaryTextPosition(), 1);
+    QVERIFY(item->hasIcon());
+    // Type 9 sets up as type 8 without the icon and adds the side arrow.
+    std::unique_ptr<VorButton> side(style.createButton(9, ":/vorui/subcontrols/radio.svg"));
+    QVERIFY(!side->hasIcon());
+    QCOMPARE(side->arrow().arrowType, int(Qt::RightArrow));
+    QCOMPARE(side->arrowColor(), side->textColor());
+    // Type 11 keeps the icon.
+    std::unique_ptr<VorButton> check(style.createButton(11, ":/vorui/subcontrols/radio.svg"));
+    QVERIFY(check->hasIcon());
+    QVERIFY(check->isCheckable());
+    QCOMPARE(check->backgroundColor(), style.stateColors(8));
+    QCOMPARE(check->arrow().arrowType, int(Qt::DownArrow));
+    QCOMPARE(check->padding(), QMargins(6, 0, 6, 0));
+}
+
+void TstVorStyleSetup::dropDowns()
+{
+    VorStyle style;
+    std::unique_ptr<VorButton> drop(style.createButton(10));
+    QCOMPARE(drop->arrow().size, QSize(8, 5));
+    QCOMPARE(drop->arrowColor(), style.stateColors(7));
+    QCOMPARE(drop->borderColor(), style.stateColors(6));
+    QCOMPARE(drop->borderWidths(), QMargins(1, 1, 1, 1));
+    QCOMPARE(drop->minimumHeight(), 23);
+    QCOMPARE(drop->padding(), QMargins(6, 0, 6, 0));
+}
+
+void TstVorStyleSetup::windowButtonsFollowTypeZero()
+{
+    class Derived : public VorStyle
+    {
+    public:
+        void setupButton(VorButton *button, int typeId, const char *iconName) const override
+        {
+            VorStyle::setupButton(button, typeId, iconName);
+            if (typeId == 0)
+                button->setPadding(QMargins(2, 2, 2, 2));
+        }
+    } style;
+    for (int type = 12; type <= 15; ++type) {
+        std::unique_ptr<VorButton> button(style.createButton(type));
+        QCOMPARE(button->padding(), QMargins(2, 2, 2, 2));
+    }
+}
+
+void TstVorStyleSetup::resetBeforeEachType()
+{
+    VorStyle style;
+    VorButton button;
+    style.setupButton(&button, 6, nullptr);
+    QVERIFY(button.isCheckable());
+    QVERIFY(button.hasIcon());
+    style.setupButton(&button, 1, nullptr);
+    QVERIFY(!button.isCheckable());
+    QVERIFY(!button.hasIcon());
+    QCOMPARE(button.alignment(), int(Qt::AlignHCenter | Qt::AlignVCenter));
+}
+
+void TstVorStyleSetup::unknownTypesKeepReset()
+{
+    VorStyle style;
+    for (int type : {0, 16, 1000}) {
+        std::unique_ptr<VorButton> button(style.createButton(type));
+        QCOMPARE(button->textColor(), VorStateColors(style.color(20)));
+        QCOMPARE(button->backgroundColor(), VorStateColors(QColor(Qt::transparent)));
+        QCOMPARE(button->horizontalSpacing(), 7);
+        QCOMPARE(button->minimumSize(), QSize(0, 0));
+    }
+    QWidget parent;
+    VorButton *owned = style.createButton(1, nullptr, &parent);
+    QCOMPARE(owned->parentWidget(), &parent);
+}
+
+void TstVorStyleSetup::buttonClicksAndToggles()
+{
+    VorButton button;
+    button.resize(50, 20);
+    QSignalSpy clicked(&button, &VorButton::clicked);
+    QSignalSpy toggled(&button, &VorButton::toggled);
+    QTest::mouseClick(&button, Qt::LeftButton);
+    // Reported on the next turn of the event loop.
+    QCOMPARE(clicked.count(), 0);
+    QVERIFY(clicked.wait(5000));
+    QTest::mouseClick(&button, Qt::RightButton);
+    QCoreApplication::processEvents();
+    QCOMPARE(clicked.count(), 1);
+
+    button.setChecked(true);
+    QVERIFY(!button.isChecked());
+    button.setCheckable(true);
+    QTest::mouseClick(&button, Qt::LeftButton);
+    QVERIFY(toggled.wait(5000));
+    QVERIFY(button.isChecked());
+    QCOMPARE(button.state(), Checked);
+    QCOMPARE(clicked.count(), 1);
+    button.blockSignals(true);
+    button.setChecked(false);
+    button.blockSignals(false);
+    QCoreApplication::processEvents();
+    QCOMPARE(toggled.count(), 1);
+    button.setChecked(true);
+    button.setCheckable(false);
+    QVERIFY(!button.isChecked());
+    button.setEnabled(false);
+    QCOMPARE(button.state(), Disabled);
+}
+
+QTEST_MAIN(TstVorStyleSetup)
+#include "tst_vorstylesetup.moc"
