@@ -10,6 +10,7 @@
 #include <QMutex>
 #include <QMutexLocker>
 #include <QPointer>
+#include <QSettings>
 #include <QStandardPaths>
 
 class VorApplication::Private
@@ -17,6 +18,7 @@ class VorApplication::Private
 public:
     QPointer<VorTranslator> translator;
     bool firstRun = true;
+    QString buildVersion;
 };
 
 namespace {
@@ -45,6 +47,18 @@ QString VorApplication::appDataDir()
 QString VorApplication::appConfigDir()
 {
     return appEnsuredLocation(QStandardPaths::AppConfigLocation);
+}
+
+void VorApplication::setBuildVersion(const QString &version)
+{
+    d->buildVersion = version;
+    const QSettings settings;
+    setApplicationVersion(settings.value(QStringLiteral("CurrentVersion"), version).toString());
+}
+
+QString VorApplication::buildVersion() const
+{
+    return d->buildVersion;
 }
 
 bool VorApplication::isFirstRun() const
