@@ -2,6 +2,7 @@
 
 #include "application_p.h"
 #include "core/core.h"
+#include "core/import/ffmpegremuxer.h"
 #include "crashinstaller/crashinstaller.h"
 #include "crashinstaller/crashreportsender.h"
 #include "document/document.h"
@@ -19,8 +20,10 @@
 #include "vordesktopapp/vorui.h"
 
 #include <QDir>
+#include <QEventLoop>
 #include <QFileInfo>
 #include <QImageReader>
+#include <QSaveFile>
 #include <QSslConfiguration>
 #include <QThread>
 #include <QTime>
@@ -535,6 +538,80 @@ void Application::cleanupPreviewCache(const PreviewCacheSnapshot &snapshot)
         const qint64 mib = freed / 1048576;
         metricLine(QStringLiteral("pr_cache_cln"), QString::number(mib));
         qCInfo(lcApp) << "preview cache storage cleanup:" << mib << "Mb";
+    }
+}
+
+// ---------------------------------------------------------------------------------------------
+// Temporary videos
+
+void Application::onUpdateTempVideos(Document *doc)
+{
+    if (!doc)
+        return;
+    QDir dir(VorApplication::appDataDir());
+    if (!dir.mkpath(QStringLiteral("vtemp")) || !dir.cd(QStringLiteral("vtemp"))) {
+        qCWarning(lcApp) << "Can't create temp path for videos!";
+        return;
+    }
+    QUuid owner;
+    QFile current(dir.filePath(QStringLiteral(".current")));
+    if (current.open(QIODevice::ReadOnly | QIODevice::Text))
+        owner = QUuid::fromString(QString::fromUtf8(current.readLine(256)).trimmed());
+    current.close();
+    if (owner.isNull() || owner != QUuid::fromString(doc->uuid())) {
+        // Copies of another project; only files named like our copies are removed.
+        const QFileInfoList entries = dir.entryInfoList(QDir::Files | QDir::NoSymLinks);
+        for (const QFileInfo &entry : entries) {
+            const QString name = entry.fileName();
+            if (name.endsWith(QLatin1String(".mp4")) && name.size() == 42 &&
+                !QUuid::fromString(name.left(38)).isNull())
+                QFile::remove(entry.absoluteFilePath());
+        }
+    }
+
+    QHash<QString, QString> copies; // source path -> item uuid
+    QStringList order;
+    if (MediaLibraryModel *model = doc->mediaLibraryModel()) {
+        for (int row = 0; row < model->rowCount(); ++row) {
+            const QModelIndex index = model->index(row, 0);
+            const QString path = index.data(MediaLibraryModel::FilePathRole).toString();
+            const QString uuid = index.data(MediaLibraryModel::UuidRole).toString();
+            const QFileInfo info(path);
+            if (path.isEmpty() || !info.exists() ||
+                info.suffix().compare(QLatin1String("mts"), Qt::CaseInsensitive) != 0)
+                continue;
+            if (!copies.contains(path))
+                order.append(path);
+            copies.insert(path, uuid);
+        }
+    }
+    for (const QString &source : qAsConst(order)) {
+        const QString uuid = copies.value(source);
+        if (QUuid::fromString(uuid).isNull())
+            continue;
+        const QString copy = dir.filePath(uuid + QStringLiteral(".mp4"));
+        if (QFileInfo(copy).size() > 4096)
+            continue;
+        QEventLoop loop;
+        QTimer timer;
+        timer.setSingleShot(true);
+        auto *remuxer = new ffmpegremuxer(source, copy);
+        connect(remuxer, &ffmpegremuxer::done, &loop, &QEventLoop::quit);
+        connect(remuxer, &ffmpegremuxer::failed, &loop, &QEventLoop::quit);
+        connect(&timer, &QTimer::timeout, &loop, &QEventLoop::quit);
+        d->forceProgress = true;
+        timer.start(20000);
+        remuxer->run();
+        if (!remuxer->isFinished())
+            loop.exec(QEventLoop::ExcludeUserInputEvents);
+        remuxer->disconnect();
+        delete remuxer;
+    }
+
+    QSaveFile owned(dir.filePath(QStringLiteral(".current")));
+    if (owned.open(QIODevice::WriteOnly | QIODevice::Text)) {
+        owned.write(doc->uuid().toUtf8());
+        owned.commit();
     }
 }
 

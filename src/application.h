@@ -78,6 +78,11 @@ public:
     // "{uuid}.dat" in either letter case: the only names the clean-up deletes.
     static bool isPreviewCacheFileName(const QString &name);
 
+public slots:
+    // Keeps re-containered copies of the document's "mts" videos in "vtemp"; only platforms whose
+    // decoder cannot read them need it, so the project switch does not call it here.
+    void onUpdateTempVideos(Document *doc);
+
 signals:
     void currentDocumentChanged(Document *doc);
     void currentDocumentPathChanged(const QString &path);

@@ -4,14 +4,18 @@
 #include "document/document.h"
 #include "messagecapture.h"
 #include "project/documentsstorage.h"
+#include "repositories/medialibraryitem.h"
+#include "repositories/medialibrarymodel.h"
 #include "shared/settingsprovider.h"
 #include "shellui.h"
 
 #include <QDir>
 #include <QFile>
+#include <QProcess>
 #include <QSignalSpy>
 #include <QSslConfiguration>
 #include <QTemporaryDir>
+#include <QUuid>
 #include <QtTest>
 
 namespace {
@@ -71,6 +75,8 @@ private slots:
     void crashPropertiesAndMaintenanceMode();
     void crashReportsNeedHttpsAndConsent_data();
     void crashReportsNeedHttpsAndConsent();
+
+    void tempVideosFollowTheProject();
 
     void previewCacheNames_data();
     void previewCacheNames();
@@ -350,6 +356,58 @@ void tst_Application::crashReportsNeedHttpsAndConsent()
     QCOMPARE(CrashInstaller::collectReports(folder.path()).size(), keptForNextStart ? 1 : 0);
     QVERIFY(QFileInfo::exists(folder.filePath(QStringLiteral("crash-100-7/report.txt"))));
     m_settings->set_crashReportUrl(QString());
+}
+
+void tst_Application::tempVideosFollowTheProject()
+{
+    const QString ffmpeg = qEnvironmentVariable("VVE_FFMPEG", QStringLiteral("ffmpeg"));
+    QTemporaryDir media;
+    QStringList sources;
+    for (const QString &name : {QStringLiteral("a.MTS"), QStringLiteral("b.mts")}) {
+        const QString path = media.filePath(name);
+        const int rc = QProcess::execute(
+            ffmpeg,
+            {QStringLiteral("-v"), QStringLiteral("error"), QStringLiteral("-y"),
+             QStringLiteral("-f"), QStringLiteral("lavfi"), QStringLiteral("-i"),
+             QStringLiteral("testsrc2=size=64x64:rate=10:duration=1"), QStringLiteral("-c:v"),
+             QStringLiteral("libx264"), QStringLiteral("-preset"), QStringLiteral("ultrafast"),
+             QStringLiteral("-f"), QStringLiteral("mpegts"), path});
+        if (rc != 0)
+            QSKIP("ffmpeg could not make a transport stream");
+        sources.append(path);
+    }
+    resetProjects();
+    Document *first = newProject(QStringLiteral("first"), 1);
+    Document *second = newProject(QStringLiteral("second"), 1);
+    QVERIFY(first && second);
+    QVERIFY(storage()->loadDocumentContent(first));
+    QVector<MediaLibraryItem> items;
+    for (const QString &source : sources) {
+        MediaLibraryItem item;
+        item.type = Enums::VideoClip;
+        item.uuid = QUuid::createUuid().toString();
+        item.fileInfo = QFileInfo(source);
+        items.append(item);
+    }
+    first->mediaLibraryModel()->mergeItems(items);
+
+    const QDir vtemp(VorApplication::appDataDir() + QStringLiteral("/vtemp"));
+    m_app->onUpdateTempVideos(first);
+    for (const MediaLibraryItem &item : items)
+        QVERIFY(QFileInfo(vtemp.filePath(item.uuid + QStringLiteral(".mp4"))).size() > 4096);
+    QFile owner(vtemp.filePath(QStringLiteral(".current")));
+    QVERIFY(owner.open(QIODevice::ReadOnly));
+    QCOMPARE(QString::fromUtf8(owner.readAll()), first->uuid());
+    owner.close();
+    QVERIFY(vtemp.entryList({QStringLiteral("*.tmp*")}, QDir::Files).isEmpty());
+
+    // Another project takes the folder: the first one's copies go, a foreign file stays.
+    writeFile(vtemp.filePath(QStringLiteral("holiday.mp4")), "not ours");
+    m_app->onUpdateTempVideos(second);
+    QCOMPARE(vtemp.entryList({QStringLiteral("*.mp4")}, QDir::Files),
+             QStringList{QStringLiteral("holiday.mp4")});
+    QVERIFY(owner.open(QIODevice::ReadOnly));
+    QCOMPARE(QString::fromUtf8(owner.readAll()), second->uuid());
 }
 
 void tst_Application::previewCacheNames_data()
