@@ -114,17 +114,30 @@ struct RasterJob
 // The pixels [*x0, *x1) of row y that the quad covers; false when none.
 bool rowSpan(const RasterJob &job, int y, int *x0, int *x1);
 
-// Saturate, scale to 255, round half up: UNORM8.
-GFX_INLINE std::uint32_t packPixel(float4 c)
-{
 #if defined(__SSE2__)
-    __m128 v = _mm_set_ps(c.w, c.x, c.y, c.z);                          // memory order b, g, r, a
+// r, g, b, a lanes to the memory order b, g, r, a (and back: the same swap).
+GFX_INLINE __m128 swapRedBlue(__m128 v)
+{
+    return _mm_shuffle_ps(v, v, _MM_SHUFFLE(3, 0, 1, 2));
+}
+
+// Saturate, scale to 255, round half up: UNORM8, from lanes in memory order.
+GFX_INLINE std::uint32_t packBgra(__m128 v)
+{
     v = _mm_min_ps(_mm_max_ps(v, _mm_setzero_ps()), _mm_set1_ps(1.0f)); // NaN → 0
     v = _mm_add_ps(_mm_mul_ps(v, _mm_set1_ps(255.0f)), _mm_set1_ps(0.5f));
     __m128i i = _mm_cvttps_epi32(v);
     i = _mm_packs_epi32(i, i);
     i = _mm_packus_epi16(i, i);
     return std::uint32_t(_mm_cvtsi128_si32(i));
+}
+#endif
+
+// Saturate, scale to 255, round half up: UNORM8.
+GFX_INLINE std::uint32_t packPixel(float4 c)
+{
+#if defined(__SSE2__)
+    return packBgra(swapRedBlue(toVec(c)));
 #else
     const auto q = [](float v) { return std::uint32_t(saturate(v) * 255.0f + 0.5f); };
     return (q(c.w) << 24) | (q(c.x) << 16) | (q(c.y) << 8) | q(c.z);
@@ -138,9 +151,18 @@ GFX_INLINE std::uint32_t blendPixel(float4 c, std::uint32_t dst)
         return packPixel(c); // dst * (1 - a) adds exact zeros
     const float k = k255;
     const float ia = 1.0f - c.w;
+#if defined(__SSE2__)
+    // The same divisions, products and sums as below, one channel per lane.
+    const __m128i z = _mm_setzero_si128();
+    const __m128i bytes = _mm_cvtsi32_si128(int(dst));
+    const __m128 d = _mm_div_ps(_mm_cvtepi32_ps(_mm_unpacklo_epi16(_mm_unpacklo_epi8(bytes, z), z)),
+                                _mm_set1_ps(k));
+    return packBgra(_mm_add_ps(swapRedBlue(toVec(c)), _mm_mul_ps(d, _mm_set1_ps(ia))));
+#else
     const float4 d{float((dst >> 16) & 255u) / k, float((dst >> 8) & 255u) / k,
                    float(dst & 255u) / k, float(dst >> 24) / k};
     return packPixel(float4{c.x + d.x * ia, c.y + d.y * ia, c.z + d.z * ia, c.w + d.w * ia});
+#endif
 }
 
 template <bool kPerspective>

@@ -7,6 +7,10 @@
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
+#if defined(__GNUC__) && defined(__x86_64__)
+#include <immintrin.h>
+#define BLUR_AVX2 1
+#endif
 
 namespace blurpasses {
 namespace {
@@ -59,14 +63,84 @@ struct V4
 };
 #endif
 
-inline std::uint32_t pack(V4 c, bool opaque)
+// f: b, g, r, a in 0..255.
+inline std::uint32_t packChannels(const float *f, bool opaque)
 {
-    float f[4];
-    c.store(f);
     const float k = 1.0f / 255.0f;
     return gfx::detail::packPixel(
         gfx::float4{f[2] * k, f[1] * k, f[0] * k, opaque ? 1.0f : f[3] * k});
 }
+
+inline std::uint32_t pack(V4 c, bool opaque)
+{
+    float f[4];
+    c.store(f);
+    return packChannels(f, opaque);
+}
+
+#if defined(BLUR_AVX2)
+// Two pixels per 256-bit register: the same IEEE operations lane by lane as the SSE loops (no
+// fused multiply-add), so the bytes do not change.
+bool hasAvx2()
+{
+    static const bool yes = __builtin_cpu_supports("avx2");
+    return yes;
+}
+
+// The weighted sum down the columns for pixels [x0, x1); returns where it stopped.
+__attribute__((target("avx2"))) int sumRowsAvx2(const float *const *rows, const float *weights,
+                                                int count, int x0, int x1, std::uint32_t *out)
+{
+    int x = x0;
+    alignas(32) float f[16];
+    for (; x + 4 <= x1; x += 4) {
+        __m256 s0 = _mm256_setzero_ps(), s1 = _mm256_setzero_ps();
+        for (int n = 0; n < count; ++n) {
+            const __m256 w = _mm256_set1_ps(weights[n]);
+            s0 = _mm256_add_ps(s0, _mm256_mul_ps(_mm256_loadu_ps(rows[n] + 4 * x), w));
+            s1 = _mm256_add_ps(s1, _mm256_mul_ps(_mm256_loadu_ps(rows[n] + 4 * x + 8), w));
+        }
+        _mm256_store_ps(f, s0);
+        _mm256_store_ps(f + 8, s1);
+        for (int k = 0; k < 4; ++k)
+            out[x + k] = packChannels(f + 4 * k, true);
+    }
+    return x;
+}
+
+// a + (b - a) * t for pixels [x0, x1) of two rows of channels; returns where it stopped.
+__attribute__((target("avx2"))) int lerpRowsAvx2(const float *a, const float *b, float t, int x0,
+                                                 int x1, std::uint32_t *out)
+{
+    int x = x0;
+    alignas(32) float f[8];
+    const __m256 w = _mm256_set1_ps(t);
+    for (; x + 2 <= x1; x += 2) {
+        const __m256 va = _mm256_loadu_ps(a + 4 * x);
+        _mm256_store_ps(
+            f, _mm256_add_ps(va, _mm256_mul_ps(_mm256_sub_ps(_mm256_loadu_ps(b + 4 * x), va), w)));
+        out[x] = packChannels(f, false);
+        out[x + 1] = packChannels(f + 4, false);
+    }
+    return x;
+}
+
+// The two source rows mixed into a line of channels for texels [c0, c1); returns where it stopped.
+__attribute__((target("avx2"))) int mixRowsAvx2(const std::uint32_t *r0, const std::uint32_t *r1,
+                                                float t, int c0, int c1, float *line)
+{
+    int c = c0;
+    const __m256 w = _mm256_set1_ps(t);
+    for (; c + 2 <= c1; c += 2) {
+        const __m256 a = _mm256_cvtepi32_ps(
+            _mm256_cvtepu8_epi32(_mm_loadl_epi64(reinterpret_cast<const __m128i *>(r0 + c))));
+        const __m256 b = _mm256_cvtepi32_ps(
+            _mm256_cvtepu8_epi32(_mm_loadl_epi64(reinterpret_cast<const __m128i *>(r1 + c))));
+        _mm256_storeu_ps(line + 4 * c, _mm256_add_ps(a, _mm256_mul_ps(_mm256_sub_ps(b, a), w)));
+    }
+    return c;
+}
+#endif
 
 int mirror(int i, int n)
 {
@@ -161,7 +235,12 @@ void horizontal(gfx::Device *device, const gfx::Texture &src, gfx::Texture &dst,
             const float v = centre(y, dh);
             const Tap row = tapAt(v, sh);
             const std::uint32_t *r0 = src.row(row.i0), *r1 = src.row(row.i1);
-            for (int c = 0; c < sw; ++c) {
+            int c = 0;
+#if defined(BLUR_AVX2)
+            if (hasAvx2())
+                c = mixRowsAvx2(r0, r1, row.f, 0, sw, line.data());
+#endif
+            for (; c < sw; ++c) {
                 const V4 a = V4::unpack(r0[c]);
                 (a + (V4::unpack(r1[c]) - a) * row.f).store(&line[std::size_t(c) * 4]);
             }
@@ -215,7 +294,12 @@ void vertical(gfx::Device *device, const gfx::Texture &src, gfx::Texture &dst, c
                 const Tap t = tapAt(v, sh);
                 const float *a = &cols[std::size_t(t.i0) * stride];
                 const float *b = &cols[std::size_t(t.i1) * stride];
-                for (int x = 0; x < dw; ++x)
+                int x = 0;
+#if defined(BLUR_AVX2)
+                if (hasAvx2())
+                    x = lerpRowsAvx2(a, b, t.f, 0, dw, out);
+#endif
+                for (; x < dw; ++x)
                     out[x] = pack(lerp(a + 4 * x, b + 4 * x, t.f), false);
                 continue;
             }
@@ -223,7 +307,12 @@ void vertical(gfx::Device *device, const gfx::Texture &src, gfx::Texture &dst, c
             const float *rows[18];
             for (int n = 0; n < f.count; ++n)
                 rows[n] = &cols[std::size_t(f.index[n]) * stride];
-            for (int x = 0; x < dw; ++x) {
+            int x = 0;
+#if defined(BLUR_AVX2)
+            if (hasAvx2())
+                x = sumRowsAvx2(rows, f.weight, f.count, 0, dw, out);
+#endif
+            for (; x < dw; ++x) {
                 V4 sum = V4::zero();
                 for (int n = 0; n < f.count; ++n)
                     sum = sum + V4::load(rows[n] + 4 * x) * f.weight[n];
