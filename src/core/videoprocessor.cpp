@@ -17,6 +17,7 @@
 #include "core/mfvideohelper2.h"
 #include "core/photocache.h"
 #include "core/scrubbingservice.h"
+#include "core/text/textprocessor.h"
 #include "core/videoplayinfo.h"
 #include "document/docclip.h"
 #include "document/document.h"
@@ -425,12 +426,8 @@ bool videoprocessor::hasStillTexture(VideoProcessorContext *context, const QStri
 
 void videoprocessor::resizeTextProcessor(VideoProcessorContext *context, const QSize &size)
 {
-    const VideoProcessorContext::TextHooks hooks = VideoProcessorContext::textHooks();
-    if (!context || !context->textProcessor || !hooks.processorTargetSize ||
-        !hooks.setProcessorTargetSize)
-        return;
-    if (hooks.processorTargetSize(context->textProcessor) != size)
-        hooks.setProcessorTargetSize(context->textProcessor, size);
+    if (context && context->textProcessor && context->textProcessor->targetSize() != size)
+        context->textProcessor->setTargetSize(size);
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -1184,14 +1181,14 @@ plat::Result videoprocessor::drawTextClip(qint64 position, const ClipPtr &clip,
     }
 
     if (!animated) {
-        if (!context->textProcessor || !hooks.renderTextClip)
+        if (!context->textProcessor)
             return plat::kFail;
         resizeTextProcessor(context, context->outputSize);
         dxresource *slot = nullptr;
-        const plat::Result r =
-            hooks.renderTextClip(context->textProcessor, clip, context, (*target)->srv(), &slot,
-                                 position, clip->position().ticks(), clip->visibleStart().ticks(),
-                                 clip->contentDuration().ticks());
+        const plat::Result r = context->textProcessor->renderTextClip(
+            clip, context->textClipContext(), (*target)->srv(), &slot, position,
+            clip->position().ticks(), clip->visibleStart().ticks(),
+            clip->contentDuration().ticks());
         if (slot) {
             (*target)->release();
             *target = slot;
