@@ -130,6 +130,8 @@ plat::Result VideoProcessorContext::createDevice()
     const bool video = core::instance()->caps() & core::VideoDevice;
     int featureLevel = 0;
     const plat::Result hr = mfhelper::createD3D11Device(&device, video, &deviceType, &featureLevel);
+    if (plat::succeeded(hr) && deviceThreads > 0)
+        device = gfx::Device::create(deviceThreads);
     if (plat::succeeded(hr) && device)
         multithreadProtected = true; // every call of the device is serialised
     return hr;

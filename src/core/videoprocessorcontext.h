@@ -161,6 +161,8 @@ public:
     mutable QReadWriteLock clipStatesLock;
     bool multithreadProtected = false;
     int deviceType = 0;
+    // Worker threads of the device's passes; 0: the graphics layer's default.
+    int deviceThreads = 0;
 
 private:
     void closeAndDelete(mfreadervideo *reader);
