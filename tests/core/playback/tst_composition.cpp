@@ -270,6 +270,36 @@ private slots:
         }
     }
 
+    void effectProgressAndElapsedTime()
+    {
+        auto context = comptest::makeContext();
+        PlaybackDoc d;
+        const QString video = d.addTrack(Enums::VideoTrack);
+        const QString fx = d.addTrack(Enums::VideoTrack);
+        auto m = d.addClip(video, Enums::ColorClip, "m", 0, 20 * S);
+        auto e = d.addClip(fx, Enums::EffectClip, "e", 5 * S, 10 * S);
+        e->setProperty("EffectProperties",
+                       QVariantHash{{kShaderKey, "{3BBF7A8E-A555-4BC9-9F92-AF9736C83F32}"},
+                                    {"{F8E11A8E-38C0-4E24-BA73-866403222B91}", 0}});
+        m->setProperty("VideoEffects", QStringList{"e"});
+        comptest::compose(context.get(), d.doc, 5 * S + 25 * S / 10);
+        const auto state = context->existingClipState("e");
+        auto *b = dynamic_cast<effectBuilder *>(state ? state->effect.get() : nullptr);
+        QVERIFY(b);
+        QCOMPARE(b->block().progress, 0.25f);
+        QCOMPARE(b->block().dummy3, 2500u); // milliseconds since the clip's start
+        // A zero-length effect clip changes nothing.
+        auto zero = d.addClip(fx, Enums::EffectClip, "z", 0, 0);
+        dxresource *frame = nullptr;
+        QVERIFY(plat::succeeded(
+            context->engine->resourceManager()->getResource(&frame, dxresource::Default)));
+        dxresource *before = frame;
+        QCOMPARE(videoprocessor::applyEffectClip(S, zero, context.get(), &frame),
+                 plat::Result(1));
+        QCOMPARE(frame, before);
+        frame->release();
+    }
+
     void overlayOpacity_data()
     {
         QTest::addColumn<qint64>("duration");
