@@ -539,8 +539,7 @@ void mediaprocessor::resetCache()
         QMutexLocker cache(&m_cacheMutex);
         QMutexLocker frame(&m_frameMutex);
         m_cacheDepth = 0;
-        m_depthHistory.clear();
-        m_depthSum = 0;
+        m_statistics.clearDepth();
         m_freeList += m_cache;
         m_cache.clear();
     }
@@ -668,38 +667,17 @@ void mediaprocessor::produce(uchar *buffer, qint64 newestTimestamp)
 
 void mediaprocessor::updateCacheStatistics()
 {
-    const int percent = qMin(100, m_cache.size() * 100 / qMax(1, m_capacity));
-    if (m_depthHistory.isEmpty())
-        m_depthSum = 0;
-    m_depthHistory.append(percent);
-    m_depthSum += percent;
-    if (m_depthHistory.size() > 5)
-        m_depthSum -= m_depthHistory.takeFirst();
-    const int average = m_depthSum / m_depthHistory.size();
-    m_cacheDepth = average;
-    int state = int(CacheState::Normal);
-    if (average < 25)
-        state = int(CacheState::Low);
-    else if (average > 90)
-        state = int(CacheState::Full);
-    if (state == int(CacheState::Normal)) {
-        m_cacheState = state;
-    } else if (state != m_cacheState.load()) {
-        m_cacheState = state;
-        emit cacheStateChanged(CacheState(state));
-    }
+    const int crossed = m_statistics.addDepth(m_cache.size(), m_capacity);
+    m_cacheDepth = m_statistics.depth();
+    m_cacheState = m_statistics.state();
+    if (crossed >= 0)
+        emit cacheStateChanged(CacheState(crossed));
 }
 
 void mediaprocessor::updateFrameTimeStatistics(qint64 msec)
 {
-    if (m_timeHistory.isEmpty())
-        m_timeSum = 0;
-    m_timeSum += msec;
-    m_timeHistory.append(msec);
-    if (m_timeHistory.size() > 20) {
-        m_timeSum -= m_timeHistory.takeFirst();
-        m_frameProductionTime = int(m_timeSum / 20);
-    }
+    m_statistics.addProductionTime(msec);
+    m_frameProductionTime = m_statistics.productionTime();
 }
 
 bool mediaprocessor::renderCurrentFrame()

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/autoresetevents.h"
+#include "core/framecachestatistics.h"
 #include "core/videoplayinfo.h"
 
 #include <QElapsedTimer>
@@ -222,11 +223,8 @@ private:
     int m_capacity = 15;
     std::atomic<int> m_cacheState{0};
     std::atomic<int> m_cacheDepth{0};
-    QVector<int> m_depthHistory;
-    int m_depthSum = 0;
     std::atomic<int> m_frameProductionTime{0};
-    QVector<qint64> m_timeHistory;
-    qint64 m_timeSum = 0;
+    FrameCacheStatistics m_statistics;
     bool m_cacheReadyPending = true;
     std::atomic<qint64> m_lastPresented;
     qint64 m_resetAtMsec = 0;

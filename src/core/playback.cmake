@@ -9,6 +9,7 @@ vve_add_library(vve_composition
 vve_add_library(vve_mediaprocessor
   SOURCES
     ${CMAKE_CURRENT_LIST_DIR}/autoresetevents.cpp ${CMAKE_CURRENT_LIST_DIR}/autoresetevents.h
+    ${CMAKE_CURRENT_LIST_DIR}/framecachestatistics.cpp ${CMAKE_CURRENT_LIST_DIR}/framecachestatistics.h
     ${CMAKE_CURRENT_LIST_DIR}/mediaprocessor.cpp ${CMAKE_CURRENT_LIST_DIR}/mediaprocessor.h
   PUBLIC_LIBS vve_composition vve_audiorender platform_process Qt5::Gui)
 vve_add_library(vve_videorender
