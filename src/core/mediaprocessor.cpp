@@ -793,6 +793,8 @@ bool mediaprocessor::processReversedClip(const QSharedPointer<const DocClip> &cl
         return false;
     if (!m_indexSource)
         m_indexSource = std::make_unique<idxvideosource>();
+    if (m_indexSource->isBuilding() && m_indexSource->indexPath() == indexPath)
+        return true; // one build of a file at a time
     if (!m_indexSource->indexPath().isEmpty() && m_indexSource->indexPath() != indexPath) {
         // Never close the file under a running build: cancel it and wait for it first.
         m_indexSource->cancel();
@@ -830,6 +832,11 @@ QSharedPointer<QImage> mediaprocessor::readFrameForEncoder(qint64 timestamp)
         m_freeList.append(m_cache.takeFirst());
     }
     return {};
+}
+
+bool mediaprocessor::isIndexBuilding() const
+{
+    return m_indexSource && m_indexSource->isBuilding();
 }
 
 bool mediaprocessor::isEndOfDocument() const

@@ -116,6 +116,7 @@ public:
     bool processReversedClip(const QSharedPointer<const DocClip> &clip);
     QSharedPointer<QImage> readFrameForEncoder(qint64 timestamp);
     bool isEndOfDocument() const;
+    bool isIndexBuilding() const;
     QPixmap clipSourceFrame(const QSize &target);
 
     bool isPlaying() const { return m_playing.load() != 0; }
