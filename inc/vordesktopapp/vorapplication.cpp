@@ -1,8 +1,13 @@
 #include "vordesktopapp/vorapplication.h"
 
+#include "vordesktopapp/vorlogger.h"
 #include "vordesktopapp/vortranslator.h"
 
 #include <QDir>
+#include <QFontDatabase>
+#include <QHash>
+#include <QMutex>
+#include <QMutexLocker>
 #include <QPointer>
 #include <QStandardPaths>
 
@@ -54,4 +59,38 @@ void VorApplication::setFirstRun(bool firstRun)
 VorTranslator *VorApplication::translator() const
 {
     return d->translator;
+}
+
+QFont VorApplication::getFontFromResource(const QString &path, double pointSize)
+{
+    // Registered font files by path, for the whole process: registering a file twice would add
+    // its families twice.
+    static QMutex mutex;
+    static QHash<QString, int> registered;
+    int id = -1;
+    {
+        QMutexLocker locker(&mutex);
+        id = registered.value(path, -1);
+        if (id == -1) {
+            qCInfo(lcResources) << "Try to load font from resource (" << path << ")";
+            id = QFontDatabase::addApplicationFont(path);
+            registered.insert(path, id);
+            if (id != -1)
+                qCInfo(lcResources) << "Register font (" << path << "), id =" << id;
+            else
+                qCWarning(lcResources) << "Font registration failed (" << path << ").";
+        }
+    }
+    const QStringList families = QFontDatabase::applicationFontFamilies(id);
+    QString family;
+    if (!families.isEmpty()) {
+        family = families.first();
+    } else {
+        family = QGuiApplication::font().family();
+        qCWarning(lcResources) << "No families found (" << path << "). Use default font.";
+    }
+    QFont font(family, -1, -1, false);
+    if (pointSize > 0)
+        font.setPointSizeF(pointSize);
+    return font;
 }

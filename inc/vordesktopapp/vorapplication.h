@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QApplication>
+#include <QFont>
 #include <QString>
 #include <memory>
 
@@ -26,6 +27,11 @@ public:
 
     // Null until a translator is created.
     VorTranslator *translator() const;
+
+    // A font of the first family of the font file at `path` (a resource path), registering the
+    // file with the font database on first use; the application's default family when the file
+    // holds none. The point size is set only when positive. Safe from any thread.
+    static QFont getFontFromResource(const QString &path, double pointSize);
 
 private:
     class Private;

@@ -30,7 +30,6 @@
 #include <QImageReader>
 #include <QLinearGradient>
 #include <QPainter>
-#include <QUuid>
 #include <QVector>
 #include <cmath>
 
@@ -130,12 +129,6 @@ ClipProperties::RotateFlipStruct rotateFlipOf(const DocClip &clip)
     if (v.canConvert<ClipProperties::RotateFlipStruct>())
         return v.value<ClipProperties::RotateFlipStruct>();
     return {};
-}
-
-bool canonicalUuid(const QString &uuid)
-{
-    const QUuid parsed = QUuid::fromString(uuid);
-    return !parsed.isNull() && parsed.toString().compare(uuid, Qt::CaseInsensitive) == 0;
 }
 
 // The parameters of a transition named by its library item (files of the older form): the
@@ -586,12 +579,10 @@ bool videoprocessor::getImageFromScrubbingReader(VideoProcessorContext *context,
 
 QString videoprocessor::indexFilePath(Document *document, const QString &libraryUuid)
 {
-    if (!document || !canonicalUuid(libraryUuid))
+    if (!document)
         return {};
     const QString folder = DocumentsStorage().ensureCommonPreviewCacheFolder(document);
-    if (folder.isEmpty())
-        return {};
-    return folder + QLatin1Char('/') + libraryUuid + QStringLiteral(".dat");
+    return idxvideosource::cacheFilePath(folder, libraryUuid);
 }
 
 QImage videoprocessor::getImageFromIndexedReader(qint64 position, VideoProcessorContext *context,

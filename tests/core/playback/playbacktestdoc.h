@@ -58,6 +58,19 @@ public:
         return clip;
     }
 
+    // The frame-numbered fixture cut by half a frame, so that the frame of timeline position
+    // n x 333333 is fixture frame n, away from any frame boundary.
+    QSharedPointer<DocClip> addFrameCountClip(const QString &track, const QString &file)
+    {
+        constexpr qint64 half = 333333 / 2;
+        auto v =
+            addClip(track, Enums::VideoClip, QStringLiteral("v"), 0, 2 * Sec - half, file, 2 * Sec);
+        v->setProperty(QStringLiteral("LeftTrimSize"), QVariant::fromValue(Time(half)));
+        v->setProperty(QStringLiteral("RightTrimSize"), QVariant::fromValue(Time(0)));
+        doc->updateDurations();
+        return v;
+    }
+
     static void setTransition(const QSharedPointer<DocClip> &clip, const QString &side,
                               qint64 duration, const QString &other, const QString &third)
     {

@@ -1,0 +1,977 @@
+#include "core/mediaprocessor.h"
+
+#include "core/audiorender.h"
+#include "core/dxcore/dxengine.h"
+#include "core/dxcore/dximagerender.h"
+#include "core/dxcore/dxresource.h"
+#include "core/dxcore/dxresourcemanager.h"
+#include "core/idxvideosource.h"
+#include "core/photocache.h"
+#include "core/scrubbingservice.h"
+#include "core/videoprocessor.h"
+#include "core/videoprocessorcontext.h"
+#include "document/docclip.h"
+#include "document/document.h"
+#include "platform/process/processmemory.h"
+#include "project/documentsstorage.h"
+#include "project/imagehelpers.h"
+#include "shared/logger.h"
+
+#include <QThread>
+#include <QTransform>
+#include <cstring>
+#include <limits>
+
+namespace {
+
+constexpr qint64 kInvalidTime = std::numeric_limits<qint64>::min();
+constexpr int kMaxSourceImages = 30;
+
+QImage wrapBuffer(uchar *bits, int width, int height)
+{
+    return QImage(bits, width, height, width * 4, QImage::Format_ARGB32_Premultiplied);
+}
+
+} // namespace
+
+mediaprocessor::mediaprocessor(QObject *parent, int audioMode)
+    : QObject(parent), m_pendingPosition(kInvalidTime), m_lastPresented(kInvalidTime)
+{
+    Q_UNUSED(audioMode) // the mixer follows this processor once it is linked in
+    m_videoProcessor = new videoprocessor(this);
+    m_timer.start();
+}
+
+mediaprocessor::~mediaprocessor()
+{
+    shutdown();
+}
+
+qint64 mediaprocessor::nowMsec() const
+{
+    return m_msecSource ? m_msecSource() : m_timer.elapsed();
+}
+
+void mediaprocessor::setMsecSource(MsecSource source)
+{
+    m_msecSource = std::move(source);
+}
+
+void mediaprocessor::setBufferAllocator(BufferAllocator allocator)
+{
+    QMutexLocker locker(&m_cacheMutex);
+    m_allocator = std::move(allocator);
+}
+
+qint64 mediaprocessor::clockTimeOr(qint64 fallback) const
+{
+    return m_clock ? m_clock->time() : fallback;
+}
+
+// ---------------------------------------------------------------------------------------------
+// Set-up and control
+
+void mediaprocessor::init(VideoProcessorContext *context, const QSize &outputSize,
+                          int cacheCapacity, bool encoding)
+{
+    qRegisterMetaType<CacheState>("CacheState");
+    {
+        QMutexLocker locker(&m_settingsMutex);
+        m_requestedSize = outputSize;
+    }
+    m_capacity = cacheCapacity;
+    m_context = context;
+    if (context) {
+        context->type = encoding ? VideoProcessorContext::Encoding : VideoProcessorContext::Play;
+        context->outputSize = outputSize;
+        if (!encoding) {
+            if (!context->scrubbingService()) {
+                QSharedPointer<scrubbingservice> service(new scrubbingservice);
+                service->setDocument(context->document);
+                context->setScrubbingService(service);
+            }
+            connect(context->scrubbingService().data(), &scrubbingservice::currentFrameChanged,
+                    this, &mediaprocessor::onSourceChanged, Qt::QueuedConnection);
+            QSharedPointer<photocache> photos(new photocache(10));
+            photos->setMaxSize(QSize(900, 900));
+            photos->setMirrored(true);
+            context->setPhotoCache(photos);
+            connect(photos.data(), &photocache::imageUpdated, this,
+                    &mediaprocessor::onSourceChanged, Qt::QueuedConnection);
+        }
+    }
+    startVideoThread();
+    m_events.set(ProduceEvent);
+}
+
+void mediaprocessor::onSourceChanged()
+{
+    m_reset = 1;
+    m_events.set(ProduceEvent);
+}
+
+void mediaprocessor::setClock(vormedia::Clock *clock)
+{
+    m_clock = clock;
+}
+
+Document *mediaprocessor::document() const
+{
+    QMutexLocker locker(&m_settingsMutex);
+    return m_requestedDocument;
+}
+
+void mediaprocessor::setDocument(Document *document)
+{
+    qInfo() << "Enter mediaprocessor setDocument(): " << document;
+    bool changed = false;
+    {
+        QMutexLocker locker(&m_settingsMutex);
+        if (document != m_requestedDocument) {
+            qInfo() << "Process setDocument()";
+            m_requestedDocument = document;
+            changed = true;
+        }
+    }
+    if (changed)
+        m_events.set(ApplySettingsEvent);
+    qInfo() << "Leave mediaprocessor setDocument()";
+}
+
+void mediaprocessor::setOutputSize(const QSize &size)
+{
+    {
+        QMutexLocker locker(&m_settingsMutex);
+        m_requestedSize = size;
+    }
+    m_events.set(ApplySettingsEvent);
+}
+
+QSize mediaprocessor::outputSize() const
+{
+    QMutexLocker locker(&m_settingsMutex);
+    return m_requestedSize;
+}
+
+void mediaprocessor::setClipMode(int mode, const QString &clipUuid)
+{
+    bool changed = false;
+    {
+        QMutexLocker locker(&m_settingsMutex);
+        if (clipUuid != m_clipUuid || mode != m_clipMode) {
+            m_clipUuid = clipUuid;
+            m_clipMode = mode;
+            changed = true;
+        }
+    }
+    if (changed)
+        m_events.set(ApplySettingsEvent);
+}
+
+void mediaprocessor::setPosition(qint64 timestamp)
+{
+    qCDebug(lcMediaProcessor) << "mediaprocessor set position: " << timestamp;
+    m_pendingPosition = timestamp;
+    m_events.set(ProduceEvent);
+}
+
+void mediaprocessor::setCurrentPosition(qint64 timestamp)
+{
+    if (m_clock) {
+        if (m_clock->isRunning())
+            m_clock->pause();
+        m_clock->setTime(timestamp);
+    }
+    setPosition(timestamp);
+}
+
+void mediaprocessor::play()
+{
+    int expected = 0;
+    if (!m_playing.compare_exchange_strong(expected, 1))
+        return;
+    const qint64 pending = m_pendingPosition.load();
+    if (pending != kInvalidTime && pending >= m_rangeEnd && m_rangeEnd > 0)
+        setCurrentPosition(m_rangeStart);
+    else
+        m_events.set(ApplySettingsEvent);
+}
+
+void mediaprocessor::pause()
+{
+    int expected = 1;
+    if (!m_playing.compare_exchange_strong(expected, 0))
+        return;
+    if (!m_clock)
+        return;
+    m_clock->pause();
+    const qint64 presented = m_lastPresented.load();
+    if (presented != kInvalidTime)
+        m_clock->setTime(presented);
+}
+
+void mediaprocessor::requestReset()
+{
+    m_reset = 1;
+}
+
+bool mediaprocessor::isScrubbing() const
+{
+    return m_context && m_context->scrubbing;
+}
+
+void mediaprocessor::beginScrubbing()
+{
+    if (m_context)
+        m_context->scrubbing = true;
+    if (m_clock && m_clock->isRunning())
+        m_clock->pause();
+    m_events.set(ApplySettingsEvent);
+}
+
+void mediaprocessor::endScrubbing(qint64 timestamp)
+{
+    qCDebug(lcMediaProcessor) << "End scrubbing";
+    if (m_context)
+        m_context->scrubbing = false;
+    setPosition(timestamp);
+}
+
+void mediaprocessor::freeze()
+{
+    m_freezeRequested = true;
+    m_events.set(ProduceEvent);
+}
+
+void mediaprocessor::unfreeze()
+{
+    m_freezeRequested = false;
+    m_events.set(ProduceEvent);
+}
+
+void mediaprocessor::cancelLongtermOperation()
+{
+    if (m_indexSource) {
+        m_indexSource->cancel();
+        qInfo() << "cancel long term operation";
+    }
+}
+
+void mediaprocessor::startVideoThread()
+{
+    stopVideoThread(500);
+    m_events.resetAll();
+    m_thread = QThread::create([this] { runVideo(); });
+    m_thread->start(QThread::NormalPriority);
+}
+
+void mediaprocessor::stopVideoThread(int timeoutMs)
+{
+    if (!m_thread)
+        return;
+    m_events.set(StopEvent);
+    // The thread uses the context, the caches and the index source: nothing of those goes
+    // before it has ended.
+    if (!m_thread->wait(timeoutMs)) {
+        qWarning() << "video thread did not stop in" << timeoutMs << "ms; waiting for it";
+        m_thread->wait();
+    }
+    delete m_thread;
+    m_thread = nullptr;
+}
+
+void mediaprocessor::shutdown()
+{
+    if (m_context) {
+        if (const auto service = m_context->scrubbingService())
+            disconnect(service.data(), nullptr, this, nullptr);
+        if (const auto photos = m_context->photoCache())
+            disconnect(photos.data(), nullptr, this, nullptr);
+    }
+    stopVideoThread(5000);
+    if (m_indexSource) {
+        m_indexSource->cancel();
+        m_indexBuild.waitForFinished();
+        m_indexSource->close();
+        m_indexSource.reset();
+    }
+    deleteSourceImages();
+    {
+        QMutexLocker cache(&m_cacheMutex);
+        {
+            QMutexLocker frame(&m_frameMutex);
+            m_currentFrame.reset();
+            m_nextFrame.reset();
+            m_presentedFrame.reset();
+        }
+        for (const FrameCacheEntry &e : qAsConst(m_cache))
+            freeBuffer(e.bits);
+        for (const FrameCacheEntry &e : qAsConst(m_freeList))
+            freeBuffer(e.bits);
+        freeBuffer(m_held.bits);
+        m_held = FrameCacheEntry();
+        m_cache.clear();
+        m_freeList.clear();
+    }
+    m_imageRender.reset();
+}
+
+// ---------------------------------------------------------------------------------------------
+// The video thread
+
+void mediaprocessor::buildPlayInfo(qint64 position)
+{
+    m_playInfo.clear();
+    m_playInfo.position = position;
+    const QString selected = m_context->selectedClipUuid;
+    const bool untrimmed = m_context->clipModeFlags & 4;
+    m_playInfo.buildForVideo(m_context->document, selected.isEmpty() ? nullptr : &selected,
+                             !selected.isEmpty() && untrimmed);
+}
+
+void mediaprocessor::runVideo()
+{
+    for (;;) {
+        if (m_stopped)
+            return;
+        const int event = m_events.wait(500);
+        if (event == StopEvent)
+            return;
+        if (event == ApplySettingsEvent) {
+            applySettings();
+        } else if (event != ProduceEvent) {
+            if (m_context && m_context->scrubbingService())
+                m_context->scrubbingService()->purgeUnused();
+            continue;
+        }
+        if (!m_context || !m_context->document)
+            continue;
+        m_threadFrameDuration = m_frameDuration.load();
+
+        if (m_freezeRequested.load() != m_frozen.load()) {
+            m_frozen = m_freezeRequested.load();
+            if (m_frozen)
+                releaseResources();
+        }
+        if (m_frozen)
+            continue;
+
+        Document *doc = m_context->document;
+        const QSharedPointer<DocClip> selected = m_context->selectedClipUuid.isEmpty()
+                                                     ? nullptr
+                                                     : doc->clip(m_context->selectedClipUuid);
+        if (selected) {
+            m_rangeStart = (selected->position() - selected->leftTrim()).ticks();
+            m_rangeEnd = (selected->end() + selected->rightTrim()).ticks();
+        } else {
+            // No selected clip, or one that left the document: the whole document.
+            m_rangeStart = 0;
+            m_rangeEnd = doc->graphicalDuration().ticks();
+        }
+        if (m_rangeEnd == 0) {
+            QMutexLocker locker(&m_frameMutex);
+            if (m_currentFrame)
+                m_currentFrame->fill(Qt::black);
+        }
+        if (m_rangeEnd <= 0)
+            continue;
+
+        if (m_context->decodingEngine() != m_lastDecodingEngine) {
+            m_lastDecodingEngine = m_context->decodingEngine();
+            m_context->closeUnusedReaders({});
+            if (const auto service = m_context->scrubbingService())
+                service->releaseReaders();
+            qInfo() << "change decoding engine to: " << m_lastDecodingEngine;
+        }
+
+        const int reset = m_reset.exchange(0);
+        const qint64 taken = m_pendingPosition.exchange(kInvalidTime);
+        if (taken != kInvalidTime)
+            m_seekPosition = taken;
+        if (taken != kInvalidTime || reset) {
+            if (!m_context->scrubbing)
+                resetCache();
+            buildPlayInfo(m_seekPosition);
+            if (taken != kInvalidTime) {
+                if (const auto service = m_context->scrubbingService()) {
+                    const QStringList uuids = m_playInfo.clipUuids();
+                    service->setPosition(m_context, m_seekPosition, false,
+                                         QSet<QString>(uuids.begin(), uuids.end()),
+                                         m_context->clipModeFlags & 4);
+                }
+            }
+            m_context->releaseUnusedReaders({});
+            if (m_context->type != VideoProcessorContext::Encoding) {
+                if (renderCurrentFrame()) {
+                    if (m_playing.load() == 0 || m_context->scrubbing) {
+                        QMutexLocker locker(&m_frameMutex);
+                        m_currentFrame = m_nextFrame;
+                    }
+                    emit hasNewFrame();
+                }
+            }
+        }
+
+        if (m_indexSource && m_indexBuilding) {
+            if (m_indexSource->isBuilding()) {
+                const int percent = m_indexSource->progress();
+                if (percent != m_lastIndexProgress) {
+                    m_lastIndexProgress = percent;
+                    emit longtermOperationProgress(QString(), percent);
+                }
+                m_events.set(ProduceEvent);
+                QThread::msleep(10);
+                continue;
+            }
+            qInfo() << "finish index for";
+            m_indexBuilding = false;
+            emit finishLongtermOperation(QString());
+        }
+
+        if (m_context->scrubbing || nowMsec() - m_resetAtMsec <= 200) {
+            if (!m_context->scrubbing)
+                m_events.set(ProduceEvent);
+            if (!m_context->scrubbing)
+                QThread::msleep(5);
+            continue;
+        }
+
+        uchar *buffer = nullptr;
+        qint64 newest = kInvalidTime;
+        {
+            QMutexLocker locker(&m_cacheMutex);
+            const int count = m_cache.size();
+            if (count > (2 * m_capacity) / 3) {
+                if (m_playing.load() && m_clock && !m_clock->isRunning())
+                    m_clock->start();
+                if (m_cacheReadyPending) {
+                    m_cacheReadyPending = false;
+                    emit cacheReady();
+                }
+            }
+            if (count >= m_capacity)
+                continue;
+            buffer = requestBuffer();
+            if (!m_cache.isEmpty())
+                newest = m_cache.last().timestamp;
+        }
+        if (!buffer) {
+            // Reported, not silent: the caches are freed and the next pass tries again.
+            qWarning() << "Can't allocate memory buffer!!!";
+            emit cantRenderFrame();
+            freeCaches();
+            continue;
+        }
+        produce(buffer, newest);
+    }
+}
+
+void mediaprocessor::applySettings()
+{
+    if (!m_context || !m_context->engine)
+        return;
+    dxresourcemanager *pool = m_context->engine->resourceManager();
+    bool sizeChanged = false;
+    bool documentChanged = false;
+    bool clipChanged = false;
+    int mode = 0;
+    {
+        QMutexLocker locker(&m_settingsMutex);
+        sizeChanged = m_requestedSize != QSize(pool->width(), pool->height());
+        if (m_requestedDocument != m_context->document) {
+            m_context->document = m_requestedDocument;
+            documentChanged = true;
+        }
+        if (m_clipUuid != m_context->selectedClipUuid || m_clipMode != m_context->clipMode) {
+            m_context->selectedClipUuid = m_clipUuid;
+            clipChanged = true;
+        }
+        mode = m_clipMode;
+        if (sizeChanged) {
+            pool->setSize(m_requestedSize.width(), m_requestedSize.height());
+            m_context->outputSize = m_requestedSize;
+        }
+    }
+    if (!sizeChanged && !documentChanged && !clipChanged)
+        return;
+    if (sizeChanged) {
+        QMutexLocker locker(&m_sourceMutex);
+        m_stillSourceImage = QImage();
+    }
+    if (documentChanged && m_context->scrubbingService()) {
+        m_context->scrubbingService()->setDocument(m_context->document);
+        m_pendingPosition = 0;
+    }
+    if (clipChanged) {
+        m_context->clipMode = mode;
+        m_context->clipModeFlags &= ~(2 | 4 | 8);
+        static const int flags[] = {0, 2, 4, 8};
+        if (mode >= 0 && mode < 4)
+            m_context->clipModeFlags |= flags[mode];
+        if (m_context->selectedClipUuid.isEmpty() || !(m_context->clipModeFlags & 2))
+            deleteSourceImages();
+        m_pendingPosition = clockTimeOr(m_seekPosition);
+    }
+    if (m_clock && m_clock->isRunning())
+        m_clock->pause();
+    m_reset = 1;
+}
+
+void mediaprocessor::releaseResources()
+{
+    m_context->releaseReaders();
+    m_context->releaseUnusedReaders({});
+    if (m_context->engine)
+        m_context->engine->resourceManager()->freeUnused();
+    if (const auto service = m_context->scrubbingService())
+        service->releaseReaders();
+    m_imageRender.reset();
+    if (m_context->engine)
+        m_context->engine->flush();
+}
+
+// ---------------------------------------------------------------------------------------------
+// Frame cache
+
+void mediaprocessor::resetCache()
+{
+    {
+        QMutexLocker cache(&m_cacheMutex);
+        QMutexLocker frame(&m_frameMutex);
+        m_cacheDepth = 0;
+        m_depthHistory.clear();
+        m_depthSum = 0;
+        m_freeList += m_cache;
+        m_cache.clear();
+    }
+    m_lastPresented = kInvalidTime;
+    m_cacheReadyPending = true;
+    m_resetAtMsec = nowMsec();
+}
+
+void mediaprocessor::freeBuffer(uchar *buffer)
+{
+    plat::process::alignedFree(buffer);
+}
+
+void mediaprocessor::freeCaches()
+{
+    {
+        QMutexLocker locker(&m_cacheMutex);
+        m_freeList += m_cache;
+        m_cache.clear();
+        for (const FrameCacheEntry &e : qAsConst(m_freeList))
+            freeBuffer(e.bits);
+        m_freeList.clear();
+    }
+    if (m_context && m_context->engine)
+        m_context->engine->resourceManager()->freeUnused();
+}
+
+uchar *mediaprocessor::requestBuffer()
+{
+    const QSize size = m_context->outputSize;
+    const std::size_t needed = std::size_t(size.width()) * size.height() * 4;
+    if (!m_freeList.isEmpty()) {
+        uchar *bits = m_freeList.takeFirst().bits;
+        if (bits && plat::process::alignedSize(bits) >= needed)
+            return bits;
+        freeBuffer(bits);
+    }
+    void *bits = m_allocator ? m_allocator(needed) : plat::process::alignedAlloc(needed, 16);
+    if (bits)
+        return static_cast<uchar *>(bits);
+    qWarning() << "Can't allocate memory for frame!";
+    qWarning() << "Context type name: " << m_context->typeName();
+    qint64 peak = 0;
+    qint64 current = 0;
+    if (plat::process::memoryUsage(&peak, &current)) {
+        qWarning() << "PeakWorkingSetSize: " << peak;
+        qWarning() << "WorkingSetSize: " << current;
+    } else {
+        qWarning() << "Can't get memory process information!";
+    }
+    return nullptr;
+}
+
+bool mediaprocessor::readBack(dxresource *texture, QImage *image)
+{
+    if (!texture || !m_context->device)
+        return false;
+    if (!m_imageRender)
+        m_imageRender = std::make_unique<dximagerender>(m_context->device.get());
+    return plat::succeeded(m_imageRender->toImagePooled(
+        m_context->engine->resourceManager(), texture->srv(), image, !m_context->bottomUpReadBack));
+}
+
+bool mediaprocessor::holdsBackForReversedClips()
+{
+    if (!m_playing.load())
+        return false;
+    if (m_indexSource && m_indexSource->isBuilding())
+        return true;
+    bool hold = false;
+    for (const QString &uuid : m_playInfo.clipUuids()) {
+        const QSharedPointer<DocClip> clip = m_context->document->clip(uuid);
+        if (clip && clip->property(QStringLiteral("Reverse")).toBool())
+            hold = processReversedClip(clip);
+    }
+    return hold;
+}
+
+void mediaprocessor::produce(uchar *buffer, qint64 newestTimestamp)
+{
+    const QSize size = m_context->outputSize;
+    QImage image = wrapBuffer(buffer, size.width(), size.height());
+    bool ok = false;
+    if (m_context->isReady()) {
+        if (newestTimestamp != kInvalidTime)
+            m_playInfo.position = newestTimestamp + m_threadFrameDuration;
+        buildPlayInfo(m_playInfo.position == -1 ? m_seekPosition : m_playInfo.position);
+        if (holdsBackForReversedClips()) {
+            QMutexLocker locker(&m_cacheMutex);
+            m_freeList.append({0, 0, 0, buffer});
+            m_events.set(ProduceEvent);
+            return;
+        }
+        const qint64 started = nowMsec();
+        dxresource *texture = nullptr;
+        const plat::Result r = videoprocessor::composeFrame(m_playInfo, m_context, &texture);
+        updateFrameTimeStatistics(nowMsec() - started);
+        if (r == plat::kOk && texture)
+            ok = readBack(texture, &image);
+        if (texture)
+            texture->release();
+    }
+    {
+        QMutexLocker locker(&m_cacheMutex);
+        if (!ok) {
+            const bool repeat = !m_cache.isEmpty() && m_cache.last().width == image.width() &&
+                                m_cache.last().height == image.height();
+            if (repeat)
+                std::memcpy(buffer, m_cache.last().bits, std::size_t(image.sizeInBytes()));
+            else
+                image.fill(0);
+        }
+        if (!m_cache.isEmpty() && m_playInfo.position < m_cache.last().timestamp) {
+            qWarning() << "Wrong cache timestamp detected!!!";
+            m_freeList += m_cache;
+            m_cache.clear();
+        }
+        m_cache.append({image.width(), image.height(), m_playInfo.position, buffer});
+        updateCacheStatistics();
+        renderCropSource(false);
+    }
+    if (!m_context->scrubbing)
+        m_events.set(ProduceEvent);
+}
+
+void mediaprocessor::updateCacheStatistics()
+{
+    const int percent = qMin(100, m_cache.size() * 100 / qMax(1, m_capacity));
+    if (m_depthHistory.isEmpty())
+        m_depthSum = 0;
+    m_depthHistory.append(percent);
+    m_depthSum += percent;
+    if (m_depthHistory.size() > 5)
+        m_depthSum -= m_depthHistory.takeFirst();
+    const int average = m_depthSum / m_depthHistory.size();
+    m_cacheDepth = average;
+    int state = int(CacheState::Normal);
+    if (average < 25)
+        state = int(CacheState::Low);
+    else if (average > 90)
+        state = int(CacheState::Full);
+    if (state == int(CacheState::Normal)) {
+        m_cacheState = state;
+    } else if (state != m_cacheState.load()) {
+        m_cacheState = state;
+        emit cacheStateChanged(CacheState(state));
+    }
+}
+
+void mediaprocessor::updateFrameTimeStatistics(qint64 msec)
+{
+    if (m_timeHistory.isEmpty())
+        m_timeSum = 0;
+    m_timeSum += msec;
+    m_timeHistory.append(msec);
+    if (m_timeHistory.size() > 20) {
+        m_timeSum -= m_timeHistory.takeFirst();
+        m_frameProductionTime = int(m_timeSum / 20);
+    }
+}
+
+bool mediaprocessor::renderCurrentFrame()
+{
+    const qint64 saved = m_playInfo.position;
+    // Without a clock the last seek position stands in.
+    buildPlayInfo(clockTimeOr(m_seekPosition));
+    m_context->stillFrame = true;
+    dxresource *texture = nullptr;
+    const plat::Result r = videoprocessor::composeFrame(m_playInfo, m_context, &texture);
+    m_context->stillFrame = false;
+    if (r == plat::kOk && texture) {
+        QMutexLocker locker(&m_frameMutex);
+        if (!m_nextFrame || m_nextFrame->size() != m_context->outputSize)
+            m_nextFrame.reset(
+                new QImage(m_context->outputSize, QImage::Format_ARGB32_Premultiplied));
+        readBack(texture, m_nextFrame.data());
+    }
+    if (texture)
+        texture->release();
+    renderCropSource(true);
+    m_playInfo.position = saved;
+    return r == plat::kOk;
+}
+
+// ---------------------------------------------------------------------------------------------
+// Presentation
+
+bool mediaprocessor::updateFrame()
+{
+    if (m_clock && m_clock->isRunning())
+        presentFrame(m_clock->time());
+    else
+        m_events.set(ProduceEvent);
+    return true;
+}
+
+void mediaprocessor::presentFrame(qint64 clockTime)
+{
+    if (m_playing.load() && !isScrubbing()) {
+        QMutexLocker cache(&m_cacheMutex);
+        const qint64 duration = m_frameDuration.load();
+        while (!m_cache.isEmpty() && clockTime >= m_cache.first().timestamp + duration)
+            m_freeList.append(m_cache.takeFirst());
+        if (!m_cache.isEmpty()) {
+            const FrameCacheEntry front = m_cache.first();
+            if (m_lastPresented.exchange(front.timestamp) != front.timestamp) {
+                QMutexLocker frame(&m_frameMutex);
+                m_presentedFrame.reset(
+                    new QImage(wrapBuffer(front.bits, front.width, front.height)));
+                if (m_held.bits)
+                    m_freeList.append(m_held);
+                m_held = front;
+                m_cache.removeFirst();
+                m_currentFrame = m_presentedFrame;
+            } else {
+                QMutexLocker frame(&m_frameMutex);
+                m_currentFrame = m_presentedFrame;
+            }
+        }
+    }
+    m_events.set(ProduceEvent);
+}
+
+mediaprocessor::CurrentFrame mediaprocessor::lockCurrentFrame()
+{
+    return CurrentFrame(&m_frameMutex, m_currentFrame);
+}
+
+QHash<QString, qint64> mediaprocessor::statistics() const
+{
+    if (m_context && m_context->isReady())
+        return m_context->readerStatistics();
+    return {};
+}
+
+int mediaprocessor::cachedFrameCount() const
+{
+    QMutexLocker locker(&m_cacheMutex);
+    return m_cache.size();
+}
+
+QVector<qint64> mediaprocessor::cachedTimestamps() const
+{
+    QMutexLocker locker(&m_cacheMutex);
+    QVector<qint64> stamps;
+    for (const FrameCacheEntry &e : m_cache)
+        stamps.append(e.timestamp);
+    return stamps;
+}
+
+// ---------------------------------------------------------------------------------------------
+// Reversed clips, encoder frames and source frames of the selected clip
+
+bool mediaprocessor::processReversedClip(const QSharedPointer<const DocClip> &clip)
+{
+    if (!clip || !m_context || !m_context->document)
+        return false;
+    const QString folder = DocumentsStorage().ensureCommonPreviewCacheFolder(m_context->document);
+    const QString indexPath = idxvideosource::cacheFilePath(folder, clip->libraryUuid());
+    const QString markerPath = idxvideosource::cacheFilePath(folder, clip->uuid());
+    if (indexPath.isEmpty() || markerPath.isEmpty())
+        return false; // cache files are named only from canonical uuids
+    qint64 start = clip->leftTrim().ticks();
+    qint64 end = (clip->mediaDuration() - clip->rightTrim()).ticks();
+    const QVariant tempLeft = clip->cachedValue(QStringLiteral("tempLeftTrimPoint"));
+    const QVariant tempRight = clip->cachedValue(QStringLiteral("tempRightTrimPoint"));
+    if (tempLeft.isValid() && tempRight.isValid()) {
+        start = tempLeft.canConvert<Time>() ? tempLeft.value<Time>().ticks() : 0;
+        end = tempRight.canConvert<Time>() ? tempRight.value<Time>().ticks() : 0;
+    }
+    if (idxvideosource::isComplete(markerPath, start, end))
+        return false;
+    if (!m_indexSource)
+        m_indexSource = std::make_unique<idxvideosource>();
+    if (!m_indexSource->indexPath().isEmpty() && m_indexSource->indexPath() != indexPath) {
+        // Never close the file under a running build: cancel it and wait for it first.
+        m_indexSource->cancel();
+        m_indexBuild.waitForFinished();
+        m_indexSource->close();
+    }
+    if (m_indexSource->indexPath().isEmpty())
+        m_indexSource->open(clip->filePath(), indexPath);
+    m_indexBuilding = true;
+    m_lastIndexProgress = -1;
+    qInfo() << "start index for" << clip->uuid();
+    m_indexBuild = m_indexSource->build(m_context->device.get(), m_context->decodingEngine(),
+                                        markerPath, start, end);
+    emit beginLongtermOperation(clip->uuid(), 0);
+    return true;
+}
+
+QSharedPointer<QImage> mediaprocessor::readFrameForEncoder(qint64 timestamp)
+{
+    QMutexLocker locker(&m_cacheMutex);
+    if (m_cache.size() <= m_capacity / 3)
+        return {};
+    const qint64 duration = m_frameDuration.load();
+    while (!m_cache.isEmpty()) {
+        const FrameCacheEntry front = m_cache.first();
+        if (timestamp < front.timestamp + duration) {
+            if (m_held.bits)
+                m_freeList.append(m_held);
+            m_held = front;
+            m_cache.removeFirst();
+            m_events.set(ProduceEvent);
+            return QSharedPointer<QImage>(
+                new QImage(wrapBuffer(front.bits, front.width, front.height)));
+        }
+        m_freeList.append(m_cache.takeFirst());
+    }
+    return {};
+}
+
+bool mediaprocessor::isEndOfDocument() const
+{
+    if (!m_context || !m_context->document)
+        return true;
+    const qint64 pending = m_pendingPosition.load();
+    return pending != kInvalidTime && pending >= m_context->document->graphicalDuration().ticks();
+}
+
+void mediaprocessor::deleteSourceImages()
+{
+    QMutexLocker locker(&m_sourceMutex);
+    for (const ClipSourceImage &s : qAsConst(m_sourceImages))
+        delete s.image;
+    m_sourceImages.clear();
+}
+
+void mediaprocessor::renderCropSource(bool stillFrame)
+{
+    if (m_context->selectedClipUuid.isEmpty() || !(m_context->clipModeFlags & 2))
+        return;
+    const QSharedPointer<DocClip> clip = m_context->document->clip(m_context->selectedClipUuid);
+    if (!clip || clip->type() == Enums::PhotoClip)
+        return;
+    const VideoProcessorContext::ContextType type = m_context->type;
+    m_context->type = VideoProcessorContext::Crop;
+    m_context->cropPass = true;
+    if (stillFrame)
+        m_context->stillFrame = true;
+    dxresource *texture = nullptr;
+    const plat::Result r = videoprocessor::composeFrame(m_playInfo, m_context, &texture);
+    m_context->cropPass = false;
+    m_context->stillFrame = false;
+    m_context->type = type;
+    if (r == plat::kOk && texture) {
+        QMutexLocker locker(&m_sourceMutex);
+        if (stillFrame) {
+            if (m_stillSourceImage.size() != m_context->outputSize)
+                m_stillSourceImage =
+                    QImage(m_context->outputSize, QImage::Format_ARGB32_Premultiplied);
+            if (readBack(texture, &m_stillSourceImage))
+                m_sourceReady = true;
+        } else {
+            QImage *image = nullptr;
+            if (m_sourceImages.size() < kMaxSourceImages)
+                image = new QImage(m_context->outputSize, QImage::Format_ARGB32_Premultiplied);
+            else
+                image = m_sourceImages.takeFirst().image;
+            if (image->size() != m_context->outputSize)
+                *image = QImage(m_context->outputSize, QImage::Format_ARGB32_Premultiplied);
+            if (readBack(texture, image))
+                m_sourceImages.append({m_playInfo.position, m_context->selectedClipUuid, image});
+            else
+                delete image;
+        }
+    }
+    if (texture)
+        texture->release();
+}
+
+QPixmap mediaprocessor::clipSourceFrame(const QSize &target)
+{
+    if (!m_context || m_context->selectedClipUuid.isEmpty())
+        return {};
+    const QString uuid = m_context->selectedClipUuid;
+    if (const auto state = m_context->existingClipState(uuid)) {
+        QReadLocker locker(&m_context->clipStatesLock);
+        if (!state->sourcePixmap.isNull())
+            return state->sourcePixmap;
+    }
+    Document *doc = m_context->document;
+    const QSharedPointer<DocClip> clip = doc ? doc->clip(uuid) : nullptr;
+    if (!clip)
+        return {};
+    const QVariant rfValue = clip->property(QStringLiteral("RotateFlip"));
+    const ClipProperties::RotateFlipStruct rf =
+        rfValue.canConvert<ClipProperties::RotateFlipStruct>()
+            ? rfValue.value<ClipProperties::RotateFlipStruct>()
+            : ClipProperties::RotateFlipStruct();
+    const auto orient = [&rf](QImage image) {
+        if (rf.angle != 0)
+            image = rotateImage(image, rf.angle, Qt::SmoothTransformation);
+        return image.mirrored(rf.hFlip, rf.vFlip);
+    };
+    if (clip->type() == Enums::PhotoClip) {
+        const auto photos = m_context->photoCache();
+        if (!photos)
+            return {};
+        const QPixmap pixmap =
+            QPixmap::fromImage(orient(photos->sourceImage(uuid).mirrored(false, true)));
+        const std::shared_ptr<ClipRenderState> state = m_context->clipState(uuid);
+        QWriteLocker locker(&m_context->clipStatesLock);
+        state->sourcePixmap = pixmap;
+        return pixmap;
+    }
+    QMutexLocker locker(&m_sourceMutex);
+    QImage image = m_stillSourceImage.copy();
+    const qint64 t = m_lastPresented.load();
+    if (!m_context->scrubbing && (t != m_lastSourceTimestamp || t == kInvalidTime)) {
+        const qint64 duration = m_frameDuration.load();
+        for (const ClipSourceImage &s : qAsConst(m_sourceImages)) {
+            if (s.clipUuid == uuid && t >= s.timestamp && t < s.timestamp + duration) {
+                image = s.image->copy();
+                m_lastSourceTimestamp = t;
+                m_sourceReady = true;
+                break;
+            }
+        }
+    }
+    if (m_sourceReady && !image.isNull()) {
+        m_sourceReady = false;
+        QSize s = target;
+        if (rf.angle % 180 != 0)
+            s.transpose();
+        s.scale(m_context->outputSize, Qt::KeepAspectRatio);
+        const QRect cut(QPoint((m_context->outputSize.width() - s.width()) / 2,
+                               (m_context->outputSize.height() - s.height()) / 2),
+                        s);
+        m_sourcePixmap = QPixmap::fromImage(orient(image.copy(cut)));
+    }
+    return m_sourcePixmap;
+}

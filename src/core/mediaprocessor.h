@@ -1,0 +1,246 @@
+#pragma once
+
+#include "core/autoresetevents.h"
+#include "core/videoplayinfo.h"
+
+#include <QElapsedTimer>
+#include <QFuture>
+#include <QHash>
+#include <QImage>
+#include <QMutex>
+#include <QObject>
+#include <QPixmap>
+#include <QPointer>
+#include <QSharedPointer>
+#include <QSize>
+#include <QString>
+#include <QVector>
+#include <atomic>
+#include <functional>
+#include <memory>
+#include <mutex>
+
+class DocClip;
+class Document;
+class QThread;
+class VideoProcessorContext;
+class audioprocessor;
+class dximagerender;
+class dxresource;
+class idxvideosource;
+class videoprocessor;
+
+namespace vormedia {
+class Clock;
+}
+
+// How full the frame cache is, as the player's buffering sees it.
+enum class CacheState : int { Low = 0, Normal = 1, Full = 2 };
+Q_DECLARE_METATYPE(CacheState)
+
+// One composed frame in the cache: a packed premultiplied ARGB buffer owned by the cache.
+struct FrameCacheEntry
+{
+    int width = 0;
+    int height = 0;
+    qint64 timestamp = 0;
+    uchar *bits = nullptr;
+};
+
+// The uncropped picture of the selected clip at a timeline position (crop page).
+struct ClipSourceImage
+{
+    qint64 timestamp = 0;
+    QString clipUuid;
+    QImage *image = nullptr;
+};
+
+// The frame engine: composes document positions into frames on its video thread, keeps them in
+// a timestamped cache ahead of the play position and hands the frame due at the media clock's
+// time to the video widget. The exporter pulls frames in order instead.
+class mediaprocessor : public QObject
+{
+    Q_OBJECT
+public:
+    // The current frame, held while this object lives: the video thread cannot replace the
+    // image meanwhile. Keep it only for the duration of a paint.
+    class CurrentFrame
+    {
+    public:
+        // Locks first, then copies the pointer.
+        CurrentFrame(QMutex *mutex, const QSharedPointer<QImage> &source)
+            : m_lock(*mutex), m_image(source)
+        {}
+        CurrentFrame(CurrentFrame &&) = default;
+        const QSharedPointer<QImage> &image() const { return m_image; }
+
+    private:
+        std::unique_lock<QMutex> m_lock;
+        QSharedPointer<QImage> m_image;
+    };
+
+    using MsecSource = std::function<qint64()>;
+    using BufferAllocator = std::function<void *(std::size_t bytes)>;
+
+    explicit mediaprocessor(QObject *parent = nullptr, int audioMode = 0);
+    ~mediaprocessor() override;
+
+    void init(VideoProcessorContext *context, const QSize &outputSize, int cacheCapacity,
+              bool encoding);
+    void setClock(vormedia::Clock *clock);
+    vormedia::Clock *clock() const { return m_clock; }
+    audioprocessor *audioProcessor() const { return m_audio; }
+    Document *document() const;
+    void setDocument(Document *document);
+    void setOutputSize(const QSize &size);
+    void setFrameDuration(qint64 ticks) { m_frameDuration = ticks; }
+    void setClipMode(int mode, const QString &clipUuid);
+
+    void freeze();
+    void unfreeze();
+    bool isFrozen() const { return m_frozen.load(); }
+    void cancelLongtermOperation();
+    void shutdown();
+
+    // Presentation (GUI thread).
+    bool updateFrame();
+    void presentFrame(qint64 clockTime);
+    CurrentFrame lockCurrentFrame();
+    int cacheDepth() const { return m_cacheDepth.load(); }
+    int frameProductionTime() const { return m_frameProductionTime.load(); }
+    QHash<QString, qint64> statistics() const;
+    CacheState cacheState() const { return CacheState(m_cacheState.load()); }
+
+    // Reversed clips, the exporter's frames and the crop page's source frames.
+    bool processReversedClip(const QSharedPointer<const DocClip> &clip);
+    QSharedPointer<QImage> readFrameForEncoder(qint64 timestamp);
+    bool isEndOfDocument() const;
+    QPixmap clipSourceFrame(const QSize &target);
+
+    bool isPlaying() const { return m_playing.load() != 0; }
+    bool isScrubbing() const;
+    bool isStopped() const { return m_stopped.load(); }
+    videoprocessor *videoProcessor() const { return m_videoProcessor; }
+    QSize outputSize() const;
+    qint64 lastPresentedTimestamp() const { return m_lastPresented.load(); }
+    int cachedFrameCount() const;
+    QVector<qint64> cachedTimestamps() const;
+
+    // Injection points for tests: the millisecond source of every wait on time, and the
+    // frame-buffer allocator.
+    void setMsecSource(MsecSource source);
+    void setBufferAllocator(BufferAllocator allocator);
+
+public slots:
+    void setPosition(qint64 timestamp);
+    void setCurrentPosition(qint64 timestamp);
+    void play();
+    void pause();
+    void requestReset();
+    void beginScrubbing();
+    void endScrubbing(qint64 timestamp);
+    void resetCache();
+
+signals:
+    void endOfDocument();
+    void cacheReady();
+    void hasNewFrame();
+    void needIndexedVideoSource(const QString &clipUuid, qint64 restartPosition);
+    void beginLongtermOperation(const QString &opUuid, int type);
+    void longtermOperationProgress(const QString &opUuid, int percent);
+    void finishLongtermOperation(const QString &opUuid);
+    void cantRenderFrame();
+    void cacheStateChanged(CacheState newstate);
+
+private:
+    enum Event { StopEvent = 0, ApplySettingsEvent = 1, ProduceEvent = 2 };
+
+    void startVideoThread();
+    void stopVideoThread(int timeoutMs);
+    void runVideo();
+    void applySettings();
+    void releaseResources();
+    void onSourceChanged();
+    bool renderCurrentFrame();
+    void produce(uchar *buffer, qint64 newestTimestamp);
+    uchar *requestBuffer();
+    void freeBuffer(uchar *buffer);
+    void freeCaches();
+    void updateCacheStatistics();
+    void updateFrameTimeStatistics(qint64 msec);
+    bool readBack(dxresource *texture, QImage *image);
+    void renderCropSource(bool stillFrame);
+    void deleteSourceImages();
+    bool holdsBackForReversedClips();
+    void buildPlayInfo(qint64 position);
+    qint64 nowMsec() const;
+    qint64 clockTimeOr(qint64 fallback) const;
+
+    // Control and settings.
+    mutable QMutex m_settingsMutex;
+    int m_clipMode = 0;
+    QString m_clipUuid;
+    Document *m_requestedDocument = nullptr;
+    QSize m_requestedSize = QSize(960, 540);
+    std::atomic<qint64> m_frameDuration{333333};
+    qint64 m_threadFrameDuration = 333333;
+    std::atomic<int> m_playing{0};
+    std::atomic<bool> m_freezeRequested{false};
+    std::atomic<bool> m_frozen{false};
+    bool m_indexBuilding = false;
+    std::atomic<bool> m_stopped{false};
+    std::atomic<int> m_reset{0};
+    std::atomic<qint64> m_pendingPosition;
+    qint64 m_seekPosition = 0;
+    qint64 m_rangeStart = 0;
+    qint64 m_rangeEnd = 0;
+    int m_lastIndexProgress = -1;
+    int m_lastDecodingEngine = -1;
+
+    // Collaborators.
+    VideoProcessorContext *m_context = nullptr;
+    audioprocessor *m_audio = nullptr;
+    videoprocessor *m_videoProcessor = nullptr;
+    vormedia::Clock *m_clock = nullptr;
+    std::unique_ptr<idxvideosource> m_indexSource;
+    QFuture<void> m_indexBuild;
+    std::unique_ptr<dximagerender> m_imageRender;
+
+    // Thread and events.
+    QThread *m_thread = nullptr;
+    AutoResetEvents m_events{3};
+
+    // Frames.
+    mutable QMutex m_frameMutex;
+    mutable QMutex m_cacheMutex;
+    QSharedPointer<QImage> m_currentFrame;
+    QSharedPointer<QImage> m_nextFrame;
+    QSharedPointer<QImage> m_presentedFrame;
+    QVector<FrameCacheEntry> m_cache;
+    QVector<FrameCacheEntry> m_freeList;
+    FrameCacheEntry m_held;
+    int m_capacity = 15;
+    std::atomic<int> m_cacheState{0};
+    std::atomic<int> m_cacheDepth{0};
+    QVector<int> m_depthHistory;
+    int m_depthSum = 0;
+    std::atomic<int> m_frameProductionTime{0};
+    QVector<qint64> m_timeHistory;
+    qint64 m_timeSum = 0;
+    bool m_cacheReadyPending = true;
+    std::atomic<qint64> m_lastPresented;
+    qint64 m_resetAtMsec = 0;
+    QElapsedTimer m_timer;
+    MsecSource m_msecSource;
+    BufferAllocator m_allocator;
+
+    // Source frames of the selected clip.
+    mutable QMutex m_sourceMutex;
+    QVector<ClipSourceImage> m_sourceImages;
+    QImage m_stillSourceImage;
+    bool m_sourceReady = false;
+    qint64 m_lastSourceTimestamp = 0;
+    QPixmap m_sourcePixmap;
+
+    VideoPlayInfo m_playInfo;
+};

@@ -1,0 +1,83 @@
+#pragma once
+
+#include "core/dxcore/effectbuilder.h"
+#include "core/text/builtintexteffects.h"
+#include "platform/common/result.h"
+
+#include <QColor>
+#include <QHash>
+#include <QImage>
+#include <QRect>
+#include <QRectF>
+#include <QSharedPointer>
+#include <QSize>
+#include <QString>
+
+class DocClip;
+class TextClipContext;
+class TextRenderFactory;
+class dxresource;
+class simpleimagecache;
+
+// Draws a caption of a raster preset over a frame: rasterises the clip's text (cached), uploads
+// it, runs the preset's background, text and overlay passes and dissolves the result back into
+// the frame during the outro. Used on one rendering thread per context.
+class TextProcessor
+{
+public:
+    TextProcessor();
+    virtual ~TextProcessor();
+    TextProcessor(const TextProcessor &) = delete;
+    TextProcessor &operator=(const TextProcessor &) = delete;
+
+    // `frame` is the frame composed so far (not changed). *out receives a new pool texture with
+    // the caption laid on, or stays untouched when there is nothing to draw at this time. Negative
+    // clip start or content start and a length <= 0 are taken from the clip.
+    plat::Result renderTextClip(const QSharedPointer<const DocClip> &clip, TextClipContext *context,
+                                gfx::ShaderResourceView *frame, dxresource **out, qint64 time,
+                                qint64 clipStart, qint64 contentStart, qint64 length);
+
+    void setTargetSize(const QSize &size);
+    QSize targetSize() const { return m_targetSize; }
+    void clearTextImages();
+
+    // The cache key of a clip's rendered text: clip uuid, hex MD5 of the text, preset, position,
+    // "_", size and the colour's name when a colour applies.
+    static QString textCacheKey(const QString &clipUuid, const QString &html,
+                                const QString &presetUuid, int position, float size,
+                                const QColor &colour);
+    // The part of the frame that the background and overlay passes work on, by text position.
+    static QRectF textBandRect(int position, double l, double t, double r, double b);
+
+    // Run one pass list (see the .cpp). In place over the texture in *slot ...
+    plat::Result renderEffectEntries(TextClipContext *context, const QString &clipUuid,
+                                     const QRectF &rect, qint64 time, bool intro,
+                                     const QList<TextEffectEntry> &entries, float progress,
+                                     dxresource **slot);
+    // ... or reading `view` into a new texture in *out.
+    plat::Result renderEffectEntriesFromView(TextClipContext *context, const QString &clipUuid,
+                                             const QRectF &rect, qint64 time, bool intro,
+                                             gfx::ShaderResourceView *view,
+                                             const QList<TextEffectEntry> &entries, float progress,
+                                             dxresource **out);
+
+    // For tests.
+    simpleimagecache *textImageCache() const { return m_textImages.data(); }
+    simpleimagecache *textureImageCache() const { return m_textureImages.data(); }
+    int textRectCount() const { return m_textRects.size(); }
+    int presetEffectsCount() const { return m_presetEffects.size(); }
+
+private:
+    plat::Result runEntries(TextClipContext *context, const QString &clipUuid, const QRectF &rect,
+                            qint64 time, bool intro, const QList<TextEffectEntry> &entries,
+                            float progress, gfx::ShaderResourceView *view, dxresource **slot);
+    QImage textureImage(const QString &path, bool *reloaded);
+
+    effectBuilder m_builder;
+    QSharedPointer<simpleimagecache> m_textImages;
+    QSharedPointer<simpleimagecache> m_textureImages;
+    QHash<QString, QRect> m_textRects;
+    QSharedPointer<TextRenderFactory> m_renderFactory;
+    QSize m_targetSize;
+    QHash<QString, QSharedPointer<TextPresetEffects>> m_presetEffects;
+};

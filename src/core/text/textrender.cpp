@@ -1,0 +1,218 @@
+#include "core/text/textrender.h"
+
+#include "shared/logger.h"
+
+#include <QLinearGradient>
+#include <QPainter>
+#include <QPainterPath>
+#include <QTextLayout>
+#include <QTextOption>
+#include <algorithm>
+#include <vector>
+
+TextRender::TextRender(const QString &text, const QSize &size)
+    : lines(text.split(QLatin1Char('\n'), Qt::KeepEmptyParts, Qt::CaseSensitive)), targetSize(size)
+{
+    qCDebug(lcTextRender) << "Instance created:" << static_cast<void *>(this);
+}
+
+TextRender::~TextRender()
+{
+    clearLayouts();
+    qCDebug(lcTextRender) << "Instance destroyed:" << static_cast<void *>(this);
+}
+
+void TextRender::clearLayouts()
+{
+    qDeleteAll(layouts);
+    layouts.clear();
+}
+
+float TextRender::glowRadiusPixels() const
+{
+    return float(targetSize.width()) * float(glowRadius) / 1920.f;
+}
+
+void TextRender::render(QImage *out)
+{
+    const int w = targetSize.width();
+    const int h = targetSize.height();
+    scale = double(std::max(w, h)) / 1024.0;
+    const int m = int(scale * 20.0);
+    const QRectF area(2 * m, 2 * m, w - 4 * m, h - 4 * m);
+    const int pixelSize = int(baseSize * scale * sizeFactor);
+    QFont sized = font;
+    if (pixelSize >= 1) // below 1 the font keeps its size, as QFont does
+        sized.setPixelSize(pixelSize);
+    font = sized;
+
+    const QSizeF block = layoutText(font, area.size());
+    QRectF b(0, 0, block.width(), block.height());
+    if (alignment & Qt::AlignLeft)
+        b.moveLeft(area.left());
+    if (alignment & Qt::AlignHCenter)
+        b.moveLeft(area.center().x() - block.width() / 2);
+    if (alignment & Qt::AlignRight)
+        b.moveRight(area.x() + area.width());
+    if (alignment & Qt::AlignTop)
+        b.moveTop(area.top());
+    if (alignment & Qt::AlignVCenter)
+        b.moveTop(area.center().y() - block.height() / 2);
+    if (alignment & Qt::AlignBottom)
+        b.moveBottom(area.y() + area.height());
+
+    textRect = QRectF(b.toRect()).adjusted(-m, -m, m, m);
+
+    QImage image(targetSize, QImage::Format_ARGB32_Premultiplied);
+    image.fill(Qt::transparent);
+    {
+        QPainter painter(&image);
+        painter.setRenderHints(QPainter::Antialiasing | QPainter::TextAntialiasing);
+        if (background.color().isValid())
+            painter.fillRect(b.adjusted(-m, -m, m, m), background);
+        const QPointF origin(2 * m, b.top());
+        if (glowX != 0 || glowY != 0 || glowRadius != 0)
+            drawGlow(&painter, origin);
+        drawText(&painter, origin);
+    }
+    if (out)
+        *out = image.mirrored(false, true);
+}
+
+QSizeF TextRender::layoutText(const QFont &layoutFont, const QSizeF &area)
+{
+    clearLayouts();
+    if (lines.isEmpty())
+        return QSizeF();
+    QTextOption option;
+    option.setAlignment(Qt::Alignment(alignment));
+    option.setWrapMode(wrap ? QTextOption::WrapAtWordBoundaryOrAnywhere : QTextOption::NoWrap);
+    option.setFlags(QTextOption::IncludeTrailingSpaces);
+    qreal y = 0;
+    qreal maxWidth = 0;
+    for (const QString &line : qAsConst(lines)) {
+        auto *layout = new QTextLayout(line, layoutFont);
+        layout->setTextOption(option);
+        layout->beginLayout();
+        for (;;) {
+            QTextLine textLine = layout->createLine();
+            if (!textLine.isValid())
+                break;
+            textLine.setLineWidth(area.width());
+            textLine.setPosition(QPointF(0, y));
+            y += textLine.height();
+            maxWidth = std::max(maxWidth, textLine.naturalTextWidth());
+        }
+        layout->endLayout();
+        layouts.append(layout);
+    }
+    return QSizeF(maxWidth, y);
+}
+
+QBrush TextRender::mapGradientToRect(const QBrush &brush, const QRectF &rect)
+{
+    const QGradient *gradient = brush.gradient();
+    if (!gradient || gradient->type() != QGradient::LinearGradient)
+        return brush;
+    const auto *linear = static_cast<const QLinearGradient *>(gradient);
+    const auto map = [&rect](const QPointF &p) {
+        return QPointF(rect.x() + p.x() * rect.width(), rect.y() + p.y() * rect.height());
+    };
+    QLinearGradient mapped(map(linear->start()), map(linear->finalStop()));
+    mapped.setStops(linear->stops());
+    mapped.setSpread(linear->spread());
+    return QBrush(mapped);
+}
+
+void TextRender::drawText(QPainter *painter, const QPointF &origin)
+{
+    const bool stroke = outline != QPen(Qt::NoPen);
+    for (QTextLayout *layout : qAsConst(layouts)) {
+        for (int i = 0; i < layout->lineCount(); ++i) {
+            const QTextLine line = layout->lineAt(i);
+            const QRectF r = line.naturalTextRect().translated(origin);
+            const QString text = layout->text().mid(line.textStart(), line.textLength());
+            const QPointF baseline(r.left(), r.bottom() - line.descent());
+            QPainterPath path;
+            path.addText(baseline, layout->font(), text);
+            QBrush brush = fill;
+            if (brush.gradient()) {
+                const QRectF box(r.left(), baseline.y() - line.ascent(), r.width(),
+                                 line.ascent() + line.descent());
+                brush = mapGradientToRect(brush, box);
+            }
+            painter->fillPath(path, brush);
+            if (stroke) {
+                QPen pen = outline;
+                pen.setWidthF(font.pixelSize() * 0.02);
+                painter->strokePath(path, pen);
+            }
+        }
+    }
+}
+
+void TextRender::drawGlow(QPainter *painter, const QPointF &origin)
+{
+    const int w = targetSize.width();
+    const int h = targetSize.height();
+    if (w <= 0 || h <= 0)
+        return;
+    const int r = int(float(w) * float(glowRadius) / 1920.f);
+    const int a = r * r;
+    std::vector<float> k(std::size_t(a) + 1);
+    for (int n = 0; n <= a; ++n) {
+        const float q = float(n) / float(a + 1);
+        k[std::size_t(n)] = 1.f - q * q;
+    }
+    // One row of weights per kernel row j: offsets -wj..wj with i*i + j*j <= a.
+    std::vector<std::vector<float>> rows(std::size_t(2 * r + 1));
+    float sum = 0.f;
+    for (int j = -r; j <= r; ++j) {
+        std::vector<float> &row = rows[std::size_t(j + r)];
+        for (int i = -r; i <= r; ++i) {
+            if (i * i + j * j <= a) {
+                row.push_back(k[std::size_t(i * i + j * j)]);
+                sum += k[std::size_t(i * i + j * j)];
+            }
+        }
+    }
+
+    QImage mask(targetSize, QImage::Format_ARGB32);
+    mask.fill(0xff000000u);
+    {
+        QPainter maskPainter(&mask);
+        maskPainter.setRenderHints(QPainter::Antialiasing | QPainter::TextAntialiasing);
+        drawText(&maskPainter, origin);
+    }
+
+    std::vector<float> acc(std::size_t(w) * std::size_t(h), 0.f);
+    for (int y = r; y < h - r; ++y) {
+        const auto *src = reinterpret_cast<const QRgb *>(mask.constScanLine(y));
+        for (int x = r; x < w - r; ++x) {
+            const QRgb px = src[x];
+            if (px == 0xff000000u)
+                continue;
+            const float weight = float(qAlpha(px)) / 255.f;
+            for (int j = -r; j <= r; ++j) {
+                const std::vector<float> &row = rows[std::size_t(j + r)];
+                const int half = int(row.size() / 2);
+                float *dst = acc.data() + std::size_t(y + j) * std::size_t(w) + (x - half);
+                for (std::size_t n = 0; n < row.size(); ++n)
+                    dst[n] += row[n] * weight;
+            }
+        }
+    }
+
+    QImage glow(targetSize, QImage::Format_ARGB32);
+    const float factor = 1.333f / sum * float(glowColor.alpha());
+    const QRgb rgb = glowColor.rgb() & 0x00ffffffu;
+    for (int y = 0; y < h; ++y) {
+        auto *dst = reinterpret_cast<QRgb *>(glow.scanLine(y));
+        const float *in = acc.data() + std::size_t(y) * std::size_t(w);
+        for (int x = 0; x < w; ++x) {
+            const int alpha = std::min(255, int(factor * in[x]));
+            dst[x] = rgb | (QRgb(alpha) << 24);
+        }
+    }
+    painter->drawImage(0, 0, glow);
+}

@@ -1,0 +1,223 @@
+#include "compositiontestsupport.h"
+#include "core/audiorender.h"
+#include "core/mediaprocessor.h"
+#include "platform/process/processmemory.h"
+#include "playbacktestdoc.h"
+#include "testfixtures.h"
+
+#include <QSignalSpy>
+#include <QtTest>
+#include <atomic>
+
+namespace {
+constexpr qint64 S = PlaybackDoc::Sec;
+constexpr qint64 F = 333333; // one frame of the 30 fps fixture
+
+int frameOf(const QImage &image)
+{
+    return comptest::frameNumber(image.pixel(image.width() / 2, image.height() / 2));
+}
+
+// Waits on events, never on time: the condition is polled while events are processed.
+template <class Pred> bool waitFor(Pred pred, int ceilingMs = 20000)
+{
+    QElapsedTimer t;
+    t.start();
+    while (!pred()) {
+        if (t.elapsed() > ceilingMs)
+            return false;
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+        QThread::msleep(2);
+    }
+    return true;
+}
+} // namespace
+
+class TstMediaProcessor : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase()
+    {
+        qRegisterMetaType<TransitionInfo>("TransitionInfo");
+        m_framecount = TestFixtures::path("framecount.mp4");
+        QVERIFY(!m_framecount.isEmpty());
+    }
+
+    void init()
+    {
+        m_doc = std::make_unique<PlaybackDoc>();
+        const QString track = m_doc->addTrack(Enums::VideoTrack);
+        // Frames 0..59 of the fixture from 0 s to 2 s.
+        m_doc->addClip(track, Enums::VideoClip, "v", 0, 2 * S, m_framecount, 2 * S);
+        m_now = 0;
+        m_clockNow = 0;
+    }
+
+    void seekPlayPauseScrub()
+    {
+        auto context = comptest::makeContext();
+        QVERIFY(context);
+        vormedia::Clock clock;
+        clock.setMsecSource([this] { return m_clockNow.load(); });
+        mediaprocessor mp;
+        mp.setMsecSource([this] { return m_now.load(); });
+        mp.init(context.get(), QSize(64, 64), 30, false);
+        mp.setClock(&clock);
+        QSignalSpy newFrame(&mp, &mediaprocessor::hasNewFrame);
+        QSignalSpy ready(&mp, &mediaprocessor::cacheReady);
+        QSignalSpy states(&mp, &mediaprocessor::cacheStateChanged);
+        // A new document starts at 0 with its still frame.
+        mp.setDocument(m_doc->doc);
+        QVERIFY(waitFor([&] { return newFrame.count() > 0; }));
+        QCOMPARE(frameOf(*mp.lockCurrentFrame().image()), 0);
+
+        // Seek while paused: the still frame of the position is shown.
+        // (The scrubbing reader's arrival for 0 may still show frame 0 once more.)
+        mp.setCurrentPosition(10 * F + F / 3);
+        QVERIFY(waitFor([&] { return frameOf(*mp.lockCurrentFrame().image()) == 10; }));
+        QCOMPARE(mp.cachedFrameCount(), 0); // nothing produced within 200 ms of a reset
+
+        // Once 200 ms (injected) pass without another reset (the scrubbing reader's arrival
+        // resets too), the cache fills ahead of the position, up to its capacity.
+        QVERIFY(waitFor([&] {
+            m_now += 50;
+            mp.updateFrame(); // clock stopped: wakes the video thread
+            return mp.cachedFrameCount() == 30;
+        }));
+        QCOMPARE(ready.count(), 1);
+        const QVector<qint64> stamps = mp.cachedTimestamps();
+        QCOMPARE(stamps.first(), 10 * F + F / 3);
+        QCOMPARE(stamps.at(5), 15 * F + F / 3);
+        QVERIFY(states.count() >= 1);
+        QCOMPARE(states.last().first().value<CacheState>(), CacheState::Full);
+        QVERIFY(!clock.isRunning());
+
+        // Play: the clock starts once more than two thirds are cached.
+        mp.play();
+        QVERIFY(waitFor([&] { return clock.isRunning(); }));
+        m_clockNow = 167; // a little over 5 frames of play on the injected clock
+        QCOMPARE(clock.time(), 10 * F + F / 3 + 1670000);
+        mp.updateFrame();
+        QCOMPARE(frameOf(*mp.lockCurrentFrame().image()), 15);
+        QCOMPARE(mp.lastPresentedTimestamp(), 15 * F + F / 3);
+        mp.play(); // already playing: nothing happens
+        QVERIFY(mp.isPlaying());
+
+        // Pause: the clock stops at the presented frame.
+        mp.pause();
+        QVERIFY(!clock.isRunning());
+        QCOMPARE(clock.time(), 15 * F + F / 3);
+        mp.pause(); // paused already
+        QCOMPARE(clock.time(), 15 * F + F / 3);
+
+        // Scrubbing moves only the still frame: the cache is kept.
+        const qint64 front = mp.cachedTimestamps().first();
+        mp.beginScrubbing();
+        const int before = newFrame.count();
+        clock.setTime(40 * F + F / 2);
+        mp.setPosition(40 * F + F / 2);
+        QVERIFY(waitFor([&] { return newFrame.count() > before; }));
+        QVERIFY(waitFor([&] { return frameOf(*mp.lockCurrentFrame().image()) == 40; }));
+        QCOMPARE(mp.cachedTimestamps().first(), front);
+        // The end of scrubbing seeks: the cache is reset and refilled from there.
+        const int beforeEnd = newFrame.count();
+        mp.endScrubbing(40 * F + F / 2);
+        QVERIFY(waitFor([&] { return newFrame.count() > beforeEnd; }));
+        QVERIFY(waitFor([&] {
+            m_now += 50;
+            mp.updateFrame();
+            const QVector<qint64> s = mp.cachedTimestamps();
+            return !s.isEmpty() && s.first() == 40 * F + F / 2;
+        }));
+        mp.shutdown();
+    }
+
+    void stillFrameWithoutClock()
+    {
+        auto context = comptest::makeContext();
+        mediaprocessor mp;
+        mp.setMsecSource([this] { return m_now.load(); });
+        mp.init(context.get(), QSize(64, 64), 30, false);
+        QSignalSpy newFrame(&mp, &mediaprocessor::hasNewFrame);
+        mp.setDocument(m_doc->doc);
+        QVERIFY(waitFor([&] { return newFrame.count() > 0; }));
+        mp.setPosition(25 * F + F / 2);
+        // No clock: the seek position stands in for the clock's time.
+        QVERIFY(waitFor([&] { return frameOf(*mp.lockCurrentFrame().image()) == 25; }));
+    }
+
+    void encoderReadsFramesInOrder()
+    {
+        auto context = comptest::makeContext(QSize(64, 64), VideoProcessorContext::Encoding);
+        mediaprocessor mp(nullptr, 1);
+        mp.setMsecSource([this] { return m_now.fetch_add(20); }); // time moves with each reading
+        mp.init(context.get(), QSize(64, 64), 3, true);
+        QSignalSpy newFrame(&mp, &mediaprocessor::hasNewFrame);
+        // Half a frame trimmed: timeline frame n shows media frame n, away from any boundary.
+        PlaybackDoc trimmed;
+        trimmed.addFrameCountClip(trimmed.addTrack(Enums::VideoTrack), m_framecount);
+        mp.setDocument(trimmed.doc); // a new document starts at 0
+        for (int n = 0; n < 8; ++n) {
+            QSharedPointer<QImage> frame;
+            QVERIFY(waitFor([&] { return bool(frame = mp.readFrameForEncoder(n * F)); }));
+            QCOMPARE(frameOf(*frame), n);
+        }
+        QCOMPARE(newFrame.count(), 0); // no still frames for the encoder
+        QVERIFY(!mp.isEndOfDocument());
+        mp.setPosition(2 * S);
+        QVERIFY(mp.isEndOfDocument());
+        mp.shutdown();
+    }
+
+    void failedAllocationIsReportedAndRetried()
+    {
+        auto context = comptest::makeContext();
+        mediaprocessor mp;
+        mp.setMsecSource([this] { return m_now.fetch_add(20); });
+        std::atomic<bool> fail{true};
+        mp.setBufferAllocator([&fail](std::size_t bytes) -> void * {
+            return fail ? nullptr : plat::process::alignedAlloc(bytes, 16);
+        });
+        mp.init(context.get(), QSize(64, 64), 6, false);
+        QSignalSpy cant(&mp, &mediaprocessor::cantRenderFrame);
+        mp.setDocument(m_doc->doc);
+        QVERIFY(waitFor([&] { return cant.count() > 0; }));
+        QVERIFY(!mp.isStopped());
+        fail = false;
+        mp.updateFrame();
+        QVERIFY(waitFor([&] { return mp.cachedFrameCount() == 6; }));
+        mp.shutdown();
+    }
+
+    void emptyDocumentProducesNothing()
+    {
+        auto context = comptest::makeContext();
+        mediaprocessor mp;
+        mp.setMsecSource([this] { return m_now.load(); });
+        mp.init(context.get(), QSize(64, 64), 6, false);
+        PlaybackDoc empty;
+        empty.addTrack(Enums::VideoTrack);
+        QSignalSpy newFrame(&mp, &mediaprocessor::hasNewFrame);
+        mp.setDocument(empty.doc);
+        mp.setPosition(0);
+        m_now = 1000;
+        mp.updateFrame();
+        QThread::msleep(50); // a few passes of the thread; nothing may appear
+        QCoreApplication::processEvents();
+        QCOMPARE(mp.cachedFrameCount(), 0);
+        QCOMPARE(newFrame.count(), 0);
+        QVERIFY(mp.isEndOfDocument());
+        mp.shutdown();
+    }
+
+private:
+    QString m_framecount;
+    std::unique_ptr<PlaybackDoc> m_doc;
+    std::atomic<qint64> m_now{0};
+    std::atomic<qint64> m_clockNow{0};
+};
+
+QTEST_MAIN(TstMediaProcessor)
+#include "tst_mediaprocessor.moc"
