@@ -135,6 +135,10 @@ int audioeffect::configure()
     AVFilterInOut *inputs = avfilter_inout_alloc();
     m_graph = avfilter_graph_alloc();
     int ret = 0;
+    // One clip's chain is far too small to gain from worker threads; starting them for every
+    // chain cost more than the filtering itself.
+    if (m_graph)
+        m_graph->nb_threads = 1;
     if (!abuffer || !abuffersink || !outputs || !inputs || !m_graph) {
         ret = AVERROR(ENOMEM);
         avfilter_inout_free(&inputs);
