@@ -42,22 +42,10 @@ AVChannelLayout layoutOf(const AudioFormat &f)
     return layout;
 }
 
-AudioFormat defaultFormat()
-{
-    AudioFormat f;
-    f.num_channels = 2;
-    f.channel_mask = 3;
-    f.bits_per_sample = 16;
-    f.samples_per_second = 48000;
-    f.block_size = 8;
-    f.is_float = 1;
-    return f;
-}
-
 } // namespace
 
 audioeffect::audioeffect(QObject *parent)
-    : QObject(parent), m_input(defaultFormat()), m_output(defaultFormat())
+    : QObject(parent), m_input(stereoFloatFormat(16)), m_output(stereoFloatFormat(16))
 {}
 
 audioeffect::~audioeffect()
