@@ -1,9 +1,19 @@
 #pragma once
 
+#include "core/audioformat.h"
+#include "platform/audio/device.h"
+
 #include <QElapsedTimer>
 #include <QMutex>
+#include <QObject>
+#include <QReadWriteLock>
+#include <QString>
 #include <QtGlobal>
+#include <atomic>
+#include <condition_variable>
 #include <functional>
+#include <mutex>
+#include <thread>
 
 namespace vormedia {
 
@@ -47,3 +57,97 @@ private:
 };
 
 } // namespace vormedia
+
+Q_DECLARE_INTERFACE(vormedia::Clock, "vormedia::Clock")
+
+class audioprocessor;
+class sessionlistener;
+
+// The preview player's audio output: an output thread writes the mixer's packets into a
+// playback stream of the audio layer, and the object is the master clock of playback. While a
+// stream is open its time follows the stream's presentation clock; without one (no device, or
+// the session was lost) it keeps time with the elapsed timer, so playback goes on silently.
+class audiorender : public QObject, public vormedia::Clock
+{
+    Q_OBJECT
+    Q_INTERFACES(vormedia::Clock)
+
+public:
+    // How far applySettings got.
+    enum DeviceInitState {
+        Init = 0,
+        SinkCreateError = 1,
+        MediaTypeError = 2,
+        RenderCreateError = 3,
+        StartRenderError = 4,
+        PresentaionClockFailed = 5,
+        SessionMonitorFailed = 6,
+        Ok = 7,
+    };
+    Q_ENUM(DeviceInitState)
+
+    // At most this much stays queued in the stream ahead of the device (85 ms of stereo float).
+    static constexpr int kMaxQueuedBytes = 32768;
+
+    explicit audiorender(audioprocessor *source, QObject *parent = nullptr);
+    ~audiorender() override;
+
+    // Opens the output on the device; *state tells the stage reached.
+    plat::Result applySettings(const plat::audio::DevicePtr &device, DeviceInitState *state);
+    AudioFormat audioFormat() const;
+    void startThread();
+    // Ends the output thread; startThread may start it again.
+    void stop();
+    // Closes the stream; the clock goes on with the elapsed timer from the time reached.
+    void releaseSink();
+    void shutdown();
+
+    void pause() override;
+    void start() override;
+    qint64 time() override;
+    void setTime(qint64 ticks) override;
+    bool isRunning() override;
+
+    plat::Result currentDevice(plat::audio::DevicePtr *device);
+    plat::Result presentationTime(qint64 *ticks);
+    QString watchedEndpointId() const;
+    void requestStop();
+    void wake();
+
+signals:
+    void sessionDisconnected(qint64 position, bool inplay, int disconnectReason);
+
+private:
+    friend class sessionlistener;
+    void run();
+    void stopSessionWatch();
+    plat::Result registerSessionListener();
+    void onSessionDisconnected(plat::audio::DisconnectReason reason);
+    // Moves what the stream played since its start into the base time (paused, lock held).
+    qint64 streamTimeLocked();
+
+    audioprocessor *m_source;
+    AudioFormat m_format;
+    // Lock order everywhere: m_settingsLock, then m_sinkMutex, then the clock's own mutex.
+    mutable QReadWriteLock m_settingsLock;
+    QMutex m_sinkMutex;
+    plat::audio::DevicePtr m_device;
+    plat::audio::StreamPtr m_stream; // the renderer and its presentation clock
+    plat::audio::SessionPtr m_session;
+    sessionlistener *m_listener = nullptr;
+    QString m_endpointId;
+    std::atomic<qint64> m_lastReading{0};
+    qint64 m_writtenDuration = 0;
+
+    std::thread m_thread;
+    std::mutex m_wakeMutex;
+    std::condition_variable m_wakeCv;
+    bool m_woken = false;
+    std::mutex m_finishedMutex;
+    std::condition_variable m_finishedCv;
+    bool m_finished = true;
+    std::atomic<qint64> m_stopRequest{0};
+    std::atomic<qint64> m_disconnectRequest{0};
+    std::atomic<qint64> m_disconnectTime{0};
+    std::atomic<int> m_disconnectReason{0};
+};

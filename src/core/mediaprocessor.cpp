@@ -1,5 +1,6 @@
 #include "core/mediaprocessor.h"
 
+#include "core/audioprocessor.h"
 #include "core/audiorender.h"
 #include "core/dxcore/dxengine.h"
 #include "core/dxcore/dximagerender.h"
@@ -37,7 +38,8 @@ QImage wrapBuffer(uchar *bits, int width, int height)
 mediaprocessor::mediaprocessor(QObject *parent, int audioMode)
     : QObject(parent), m_pendingPosition(kInvalidTime), m_lastPresented(kInvalidTime)
 {
-    Q_UNUSED(audioMode) // the mixer follows this processor once it is linked in
+    // The exporter (audio mode 1) takes 16-bit packets.
+    m_audio = new audioprocessor(this, audioMode == 1);
     m_videoProcessor = new videoprocessor(this);
     m_timer.start();
 }
@@ -124,6 +126,8 @@ Document *mediaprocessor::document() const
 void mediaprocessor::setDocument(Document *document)
 {
     qInfo() << "Enter mediaprocessor setDocument(): " << document;
+    if (m_audio)
+        m_audio->setDocument(document);
     bool changed = false;
     {
         QMutexLocker locker(&m_settingsMutex);
@@ -162,6 +166,12 @@ void mediaprocessor::setClipMode(int mode, const QString &clipUuid)
             m_clipUuid = clipUuid;
             m_clipMode = mode;
             changed = true;
+            if (m_audio) {
+                if (clipUuid.isEmpty())
+                    m_audio->clearClip();
+                else
+                    m_audio->setClip(clipUuid, mode == 2);
+            }
         }
     }
     if (changed)
@@ -170,6 +180,9 @@ void mediaprocessor::setClipMode(int mode, const QString &clipUuid)
 
 void mediaprocessor::setPosition(qint64 timestamp)
 {
+    // While scrubbing only the still frame moves; the sound follows at the end of scrubbing.
+    if (m_audio && !isScrubbing())
+        m_audio->setPosition(timestamp);
     qCDebug(lcMediaProcessor) << "mediaprocessor set position: " << timestamp;
     m_pendingPosition = timestamp;
     m_events.set(ProduceEvent);
@@ -208,6 +221,8 @@ void mediaprocessor::pause()
     const qint64 presented = m_lastPresented.load();
     if (presented != kInvalidTime)
         m_clock->setTime(presented);
+    if (m_audio)
+        m_audio->setPosition(m_clock->time());
 }
 
 void mediaprocessor::requestReset()
@@ -282,6 +297,11 @@ void mediaprocessor::stopVideoThread(int timeoutMs)
 
 void mediaprocessor::shutdown()
 {
+    if (m_audio) {
+        m_audio->shutdown();
+        delete m_audio;
+        m_audio = nullptr;
+    }
     if (m_context) {
         if (const auto service = m_context->scrubbingService())
             disconnect(service.data(), nullptr, this, nullptr);

@@ -1,5 +1,7 @@
 #include "core/mfhelper.h"
 
+#include "platform/audio/backend.h"
+
 #include "platform/media/sourcereader.h"
 
 #include <QDebug>
@@ -86,9 +88,7 @@ plat::Result enumerateAudioRenderDevices(QHash<QString, QString> *devices)
 {
     if (!devices)
         return plat::kPointer;
-    devices->clear();
-    // No output device layer is present in this build: the list stays empty.
-    return plat::kNotImplemented;
+    return plat::audio::deviceNames(*plat::audio::backend(), devices);
 }
 
 plat::Result CreateDXGIManager(plat::media::DeviceManagerPtr *manager)

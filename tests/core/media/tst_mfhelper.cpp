@@ -1,4 +1,5 @@
 #include "core/mfhelper.h"
+#include "platform/audio/fakebackend.h"
 #include "testfixtures.h"
 
 #include <QTemporaryDir>
@@ -127,11 +128,21 @@ private slots:
         QCOMPARE(driver, 0);
     }
 
-    void noAudioDeviceLayer()
+    void audioRenderDevices()
     {
+        auto fake = std::make_shared<plat::audio::FakeBackend>();
+        plat::audio::setBackend(fake);
         QHash<QString, QString> devices{{"x", "y"}};
-        mfhelper::enumerateAudioRenderDevices(&devices);
-        QVERIFY(devices.isEmpty());
+        QCOMPARE(mfhelper::enumerateAudioRenderDevices(&devices), plat::kOk);
+        QVERIFY(devices.isEmpty()); // no device: an empty list
+        fake->addDevice("sink.a", "Speakers");
+        fake->addDevice("sink.b", QString()); // no readable name: left out
+        fake->addDevice("sink.c", "Headphones");
+        QCOMPARE(mfhelper::enumerateAudioRenderDevices(&devices), plat::kOk);
+        QCOMPARE(devices,
+                 (QHash<QString, QString>{{"sink.a", "Speakers"}, {"sink.c", "Headphones"}}));
+        QCOMPARE(mfhelper::enumerateAudioRenderDevices(nullptr), plat::kPointer);
+        plat::audio::setBackend(nullptr);
     }
 
 private:

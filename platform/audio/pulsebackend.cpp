@@ -1,0 +1,983 @@
+#include "platform/audio/pulsebackend.h"
+
+#include <QCoreApplication>
+#include <QDateTime>
+#include <QHash>
+#include <QLoggingCategory>
+#include <algorithm>
+#include <atomic>
+#include <condition_variable>
+#include <deque>
+#include <mutex>
+#include <pulse/pulseaudio.h>
+#include <thread>
+#include <vector>
+
+Q_LOGGING_CATEGORY(lcPulse, "platform.audio")
+
+namespace plat::audio {
+namespace pulsedetail {
+
+// Runs notifications one after another on a thread of its own, so listeners never run inside
+// the main loop's lock and may call back into the layer.
+class Dispatcher
+{
+public:
+    Dispatcher() : m_thread([this] { run(); }) {}
+    ~Dispatcher()
+    {
+        {
+            std::lock_guard<std::mutex> lock(m_mutex);
+            m_stop = true;
+        }
+        m_cv.notify_all();
+        if (std::this_thread::get_id() == m_thread.get_id())
+            m_thread.detach();
+        else
+            m_thread.join();
+    }
+    void post(std::function<void()> fn)
+    {
+        {
+            std::lock_guard<std::mutex> lock(m_mutex);
+            m_queue.push_back(std::move(fn));
+        }
+        m_cv.notify_one();
+    }
+
+private:
+    void run()
+    {
+        for (;;) {
+            std::function<void()> fn;
+            {
+                std::unique_lock<std::mutex> lock(m_mutex);
+                m_cv.wait(lock, [this] { return m_stop || !m_queue.empty(); });
+                if (m_stop)
+                    return;
+                fn = std::move(m_queue.front());
+                m_queue.pop_front();
+            }
+            fn();
+        }
+    }
+
+    std::mutex m_mutex;
+    std::condition_variable m_cv;
+    std::deque<std::function<void()>> m_queue;
+    bool m_stop = false;
+    std::thread m_thread;
+};
+
+// Listeners are called with the list's lock held, so removal waits for a running call.
+template <class T> class ListenerList
+{
+public:
+    void add(T *l)
+    {
+        std::lock_guard<std::recursive_mutex> lock(m_mutex);
+        if (std::find(m_list.begin(), m_list.end(), l) == m_list.end())
+            m_list.push_back(l);
+    }
+    void remove(T *l)
+    {
+        std::lock_guard<std::recursive_mutex> lock(m_mutex);
+        m_list.erase(std::remove(m_list.begin(), m_list.end(), l), m_list.end());
+    }
+    template <class F> void forEach(F f)
+    {
+        std::lock_guard<std::recursive_mutex> lock(m_mutex);
+        const std::vector<T *> copy = m_list;
+        for (T *l : copy) {
+            if (std::find(m_list.begin(), m_list.end(), l) != m_list.end())
+                f(l);
+        }
+    }
+
+private:
+    std::recursive_mutex m_mutex;
+    std::vector<T *> m_list;
+};
+
+class LoopLock
+{
+public:
+    explicit LoopLock(pa_threaded_mainloop *loop) : m_loop(loop)
+    {
+        pa_threaded_mainloop_lock(m_loop);
+    }
+    ~LoopLock() { pa_threaded_mainloop_unlock(m_loop); }
+
+private:
+    pa_threaded_mainloop *m_loop;
+};
+
+struct SinkFacts
+{
+    uint32_t index = PA_INVALID_INDEX;
+    QString name;
+    QString description;
+    pa_sample_spec spec{};
+    pa_channel_map map{};
+};
+
+struct SinkQuery
+{
+    pa_threaded_mainloop *loop = nullptr;
+    std::vector<SinkFacts> sinks;
+};
+
+void sinkInfoCb(pa_context *, const pa_sink_info *i, int eol, void *ud)
+{
+    auto *q = static_cast<SinkQuery *>(ud);
+    if (eol == 0 && i) {
+        SinkFacts f;
+        f.index = i->index;
+        f.name = QString::fromUtf8(i->name);
+        f.description = QString::fromUtf8(i->description ? i->description : i->name);
+        f.spec = i->sample_spec;
+        f.map = i->channel_map;
+        q->sinks.push_back(f);
+    }
+    pa_threaded_mainloop_signal(q->loop, 0);
+}
+
+struct ServerQuery
+{
+    pa_threaded_mainloop *loop = nullptr;
+    QString defaultSink;
+};
+
+void serverInfoCb(pa_context *, const pa_server_info *i, void *ud)
+{
+    auto *q = static_cast<ServerQuery *>(ud);
+    if (i && i->default_sink_name)
+        q->defaultSink = QString::fromUtf8(i->default_sink_name);
+    pa_threaded_mainloop_signal(q->loop, 0);
+}
+
+void successCb(pa_stream *, int, void *ud)
+{
+    pa_threaded_mainloop_signal(static_cast<pa_threaded_mainloop *>(ud), 0);
+}
+
+quint32 maskOfMap(const pa_channel_map &map)
+{
+    if (map.channels == 1 && map.map[0] == PA_CHANNEL_POSITION_MONO)
+        return kFrontCenter;
+    quint32 mask = 0;
+    for (int c = 0; c < map.channels; ++c) {
+        switch (map.map[c]) {
+        case PA_CHANNEL_POSITION_FRONT_LEFT:
+            mask |= kFrontLeft;
+            break;
+        case PA_CHANNEL_POSITION_FRONT_RIGHT:
+            mask |= kFrontRight;
+            break;
+        case PA_CHANNEL_POSITION_FRONT_CENTER:
+            mask |= kFrontCenter;
+            break;
+        case PA_CHANNEL_POSITION_LFE:
+            mask |= kLowFrequency;
+            break;
+        case PA_CHANNEL_POSITION_REAR_LEFT:
+            mask |= kBackLeft;
+            break;
+        case PA_CHANNEL_POSITION_REAR_RIGHT:
+            mask |= kBackRight;
+            break;
+        case PA_CHANNEL_POSITION_FRONT_LEFT_OF_CENTER:
+            mask |= kFrontLeftOfCenter;
+            break;
+        case PA_CHANNEL_POSITION_FRONT_RIGHT_OF_CENTER:
+            mask |= kFrontRightOfCenter;
+            break;
+        case PA_CHANNEL_POSITION_REAR_CENTER:
+            mask |= kBackCenter;
+            break;
+        case PA_CHANNEL_POSITION_SIDE_LEFT:
+            mask |= kSideLeft;
+            break;
+        case PA_CHANNEL_POSITION_SIDE_RIGHT:
+            mask |= kSideRight;
+            break;
+        default:
+            return defaultChannelMask(map.channels);
+        }
+    }
+    return mask;
+}
+
+} // namespace pulsedetail
+using namespace pulsedetail;
+
+class PulseSession;
+
+struct PulseBackend::Private
+{
+    ~Private();
+    bool ensureConnected();
+    bool connectLocked();
+    void waitOp(pa_operation *op);
+    // With the loop lock held.
+    std::vector<SinkFacts> querySinks(const QString &name);
+    QString queryDefaultSink();
+    std::shared_ptr<PulseSession> sessionFor(const QString &id, bool create);
+
+    static void contextStateCb(pa_context *c, void *ud);
+    static void subscribeCb(pa_context *c, pa_subscription_event_type_t t, uint32_t idx, void *ud);
+
+    std::mutex connectMutex;
+    pa_threaded_mainloop *loop = nullptr;
+    pa_context *ctx = nullptr;
+    std::atomic<bool> ready{false};
+    qint64 lastAttemptMs = -1;
+    // Under the loop lock.
+    QHash<uint32_t, QString> sinkNames;
+    QString defaultSink;
+    QHash<uint32_t, std::weak_ptr<PulseSession>> inputSessions;
+    // Lock order: the loop lock before sessionsMutex.
+    std::mutex sessionsMutex;
+    QHash<QString, std::weak_ptr<PulseSession>> sessions;
+    ListenerList<DeviceListener> listeners;
+    std::weak_ptr<Private> self;
+    Dispatcher dispatcher; // last: its thread ends first
+};
+
+class PulseSession : public Session, public std::enable_shared_from_this<PulseSession>
+{
+public:
+    PulseSession(std::shared_ptr<PulseBackend::Private> p, const QString &id)
+        : m_p(std::move(p)), m_id(id)
+    {}
+
+    QString deviceId() const override { return m_id; }
+    Result volume(float *value) override
+    {
+        if (!value)
+            return kPointer;
+        std::lock_guard<std::mutex> lock(m_mutex);
+        *value = m_volume;
+        return kOk;
+    }
+    Result mute(bool *value) override
+    {
+        if (!value)
+            return kPointer;
+        std::lock_guard<std::mutex> lock(m_mutex);
+        *value = m_mute;
+        return kOk;
+    }
+    Result setVolume(float value, const QUuid &context) override
+    {
+        value = std::clamp(value, 0.f, 1.f);
+        QHash<uint32_t, int> inputs;
+        pa_volume_t raw;
+        bool muted;
+        {
+            std::lock_guard<std::mutex> lock(m_mutex);
+            if (m_disconnected)
+                return kFail;
+            m_volume = value;
+            m_raw = raw = pa_sw_volume_from_linear(value);
+            muted = m_mute;
+            ++m_serial;
+            inputs = m_inputs;
+        }
+        if (!inputs.isEmpty()) {
+            LoopLock lock(m_p->loop);
+            for (auto it = inputs.cbegin(); it != inputs.cend(); ++it) {
+                pa_cvolume cv;
+                pa_cvolume_set(&cv, unsigned(it.value()), raw);
+                if (pa_operation *op =
+                        pa_context_set_sink_input_volume(m_p->ctx, it.key(), &cv, nullptr, nullptr))
+                    pa_operation_unref(op);
+            }
+        }
+        notifyVolume(value, muted, context);
+        return kOk;
+    }
+    Result setMute(bool value, const QUuid &context) override
+    {
+        QHash<uint32_t, int> inputs;
+        float vol;
+        {
+            std::lock_guard<std::mutex> lock(m_mutex);
+            if (m_disconnected)
+                return kFail;
+            m_mute = value;
+            vol = m_volume;
+            ++m_serial;
+            inputs = m_inputs;
+        }
+        if (!inputs.isEmpty()) {
+            LoopLock lock(m_p->loop);
+            for (auto it = inputs.cbegin(); it != inputs.cend(); ++it) {
+                if (pa_operation *op =
+                        pa_context_set_sink_input_mute(m_p->ctx, it.key(), value, nullptr, nullptr))
+                    pa_operation_unref(op);
+            }
+        }
+        notifyVolume(vol, value, context);
+        return kOk;
+    }
+    void addListener(SessionListener *l) override { m_listeners.add(l); }
+    void removeListener(SessionListener *l) override { m_listeners.remove(l); }
+
+    // Layer side.
+    void addInput(uint32_t index, int channels)
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        m_inputs.insert(index, channels);
+    }
+    void removeInput(uint32_t index)
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        m_inputs.remove(index);
+    }
+    void rawState(pa_volume_t *raw, bool *muted)
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        *raw = m_raw;
+        *muted = m_mute;
+    }
+    quint64 serial()
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        return m_serial;
+    }
+    bool isDisconnected()
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        return m_disconnected;
+    }
+    // What the server reports for one of our streams; an answer to a query sent before one of
+    // our own changes is stale and dropped.
+    void serverState(pa_volume_t raw, bool muted, quint64 serialAtQuery)
+    {
+        float vol;
+        bool m;
+        {
+            std::lock_guard<std::mutex> lock(m_mutex);
+            if (serialAtQuery != m_serial || m_disconnected)
+                return;
+            bool changed = false;
+            if (raw != m_raw) {
+                m_raw = raw;
+                m_volume = std::clamp(float(pa_sw_volume_to_linear(raw)), 0.f, 1.f);
+                changed = true;
+            }
+            if (muted != m_mute) {
+                m_mute = muted;
+                changed = true;
+            }
+            if (!changed)
+                return;
+            vol = m_volume;
+            m = m_mute;
+        }
+        notifyVolume(vol, m, QUuid());
+    }
+    void disconnect(DisconnectReason reason)
+    {
+        {
+            std::lock_guard<std::mutex> lock(m_mutex);
+            if (m_disconnected)
+                return;
+            m_disconnected = true;
+        }
+        std::weak_ptr<PulseSession> weak = shared_from_this();
+        m_p->dispatcher.post([weak, reason] {
+            if (auto s = weak.lock())
+                s->m_listeners.forEach(
+                    [reason](SessionListener *l) { l->sessionDisconnected(reason); });
+        });
+    }
+
+private:
+    void notifyVolume(float vol, bool muted, const QUuid &context)
+    {
+        std::weak_ptr<PulseSession> weak = shared_from_this();
+        m_p->dispatcher.post([weak, vol, muted, context] {
+            if (auto s = weak.lock())
+                s->m_listeners.forEach(
+                    [&](SessionListener *l) { l->volumeChanged(vol, muted, context); });
+        });
+    }
+
+    std::shared_ptr<PulseBackend::Private> m_p;
+    QString m_id;
+    std::mutex m_mutex;
+    float m_volume = 1.f;
+    bool m_mute = false;
+    pa_volume_t m_raw = PA_VOLUME_NORM;
+    quint64 m_serial = 0;
+    bool m_disconnected = false;
+    QHash<uint32_t, int> m_inputs; // sink input index -> channels
+    ListenerList<SessionListener> m_listeners;
+};
+
+namespace {
+
+class PulseStream : public Stream
+{
+public:
+    PulseStream(std::shared_ptr<PulseBackend::Private> p, std::shared_ptr<PulseSession> session,
+                const StreamFormat &format, const pa_sample_spec &spec)
+        : m_p(std::move(p)), m_session(std::move(session)), m_format(format), m_spec(spec)
+    {}
+    ~PulseStream() override
+    {
+        LoopLock lock(m_p->loop);
+        if (m_stream) {
+            pa_stream_set_state_callback(m_stream, nullptr, nullptr);
+            pa_stream_set_write_callback(m_stream, nullptr, nullptr);
+            if (PA_STREAM_IS_GOOD(pa_stream_get_state(m_stream)))
+                pa_stream_disconnect(m_stream);
+            pa_stream_unref(m_stream);
+        }
+        if (m_index != PA_INVALID_INDEX) {
+            m_p->inputSessions.remove(m_index);
+            m_session->removeInput(m_index);
+        }
+    }
+
+    // With the loop lock held.
+    Result connect(const QString &deviceId, const pa_channel_map &map)
+    {
+        m_stream = pa_stream_new(m_p->ctx, "playback", &m_spec, &map);
+        if (!m_stream)
+            return kFail;
+        pa_stream_set_state_callback(m_stream, &PulseStream::stateCb, this);
+        pa_stream_set_write_callback(m_stream, &PulseStream::writeCb, this);
+        pa_buffer_attr attr;
+        attr.maxlength = uint32_t(-1);
+        attr.tlength = uint32_t(pa_usec_to_bytes(100000, &m_spec));
+        attr.prebuf = uint32_t(pa_usec_to_bytes(20000, &m_spec));
+        attr.minreq = uint32_t(-1);
+        attr.fragsize = uint32_t(-1);
+        pa_volume_t raw;
+        bool muted;
+        m_session->rawState(&raw, &muted);
+        pa_cvolume cv;
+        pa_cvolume_set(&cv, m_spec.channels, raw);
+        const auto flags = pa_stream_flags_t(
+            PA_STREAM_START_CORKED | PA_STREAM_INTERPOLATE_TIMING | PA_STREAM_AUTO_TIMING_UPDATE |
+            PA_STREAM_ADJUST_LATENCY | PA_STREAM_DONT_MOVE |
+            (muted ? PA_STREAM_START_MUTED : PA_STREAM_START_UNMUTED));
+        if (pa_stream_connect_playback(m_stream, deviceId.toUtf8().constData(), &attr, flags, &cv,
+                                       nullptr) < 0)
+            return kFail;
+        for (;;) {
+            const pa_stream_state_t st = pa_stream_get_state(m_stream);
+            if (st == PA_STREAM_READY)
+                break;
+            if (!PA_STREAM_IS_GOOD(st))
+                return kFail;
+            pa_threaded_mainloop_wait(m_p->loop);
+        }
+        m_index = pa_stream_get_index(m_stream);
+        m_p->inputSessions.insert(m_index, m_session);
+        m_session->addInput(m_index, m_spec.channels);
+        return kOk;
+    }
+
+    StreamFormat format() const override { return m_format; }
+
+    Result write(const void *data, int bytes) override
+    {
+        if (!data || bytes < 0)
+            return kInvalidArg;
+        LoopLock lock(m_p->loop);
+        if (m_dead)
+            return kFalse;
+        m_fifo.append(static_cast<const char *>(data), bytes);
+        pump();
+        return kOk;
+    }
+    int queuedBytes() override
+    {
+        LoopLock lock(m_p->loop);
+        return m_fifo.size() - m_fifoPos;
+    }
+    Result start() override
+    {
+        LoopLock lock(m_p->loop);
+        if (m_dead)
+            return kFail;
+        dropFifo();
+        m_p->waitOp(pa_stream_flush(m_stream, successCb, m_p->loop));
+        m_p->waitOp(pa_stream_update_timing_info(m_stream, successCb, m_p->loop));
+        // The clock counts the stream's playback from here; the device's own latency is a
+        // constant lead on top.
+        m_zeroUsec = 0;
+        pa_usec_t now = 0;
+        if (pa_stream_get_time(m_stream, &now) >= 0)
+            m_zeroUsec = now;
+        m_p->waitOp(pa_stream_cork(m_stream, 0, successCb, m_p->loop));
+        m_paused = false;
+        m_lastTime = 0;
+        return m_dead ? kFail : kOk;
+    }
+    Result pause() override
+    {
+        LoopLock lock(m_p->loop);
+        if (m_dead)
+            return kFail;
+        if (!m_paused) {
+            // What the device still holds plays out after the cork; the clock stops here.
+            qint64 t = 0;
+            if (succeeded(timeLocked(&t)))
+                m_lastTime = t;
+            m_pausedAt = m_lastTime;
+            m_paused = true;
+        }
+        m_p->waitOp(pa_stream_cork(m_stream, 1, successCb, m_p->loop));
+        return kOk;
+    }
+    Result flush() override
+    {
+        LoopLock lock(m_p->loop);
+        dropFifo();
+        if (m_dead)
+            return kFail;
+        m_p->waitOp(pa_stream_flush(m_stream, successCb, m_p->loop));
+        return kOk;
+    }
+    Result time(qint64 *ticks) override
+    {
+        if (!ticks)
+            return kPointer;
+        LoopLock lock(m_p->loop);
+        // After a disconnection the clock stays where the stream was last read.
+        if (m_dead) {
+            *ticks = m_lastTime;
+            return kOk;
+        }
+        if (m_paused) {
+            *ticks = m_pausedAt;
+            return kOk;
+        }
+        const Result r = timeLocked(ticks);
+        if (succeeded(r))
+            m_lastTime = *ticks;
+        return r;
+    }
+
+private:
+    Result timeLocked(qint64 *ticks)
+    {
+        pa_usec_t usec = 0;
+        if (pa_stream_get_time(m_stream, &usec) < 0) {
+            *ticks = 0;
+            return pa_context_errno(m_p->ctx) == PA_ERR_NODATA ? kOk : kFail;
+        }
+        *ticks = usec > m_zeroUsec ? qint64(usec - m_zeroUsec) * 10 : 0;
+        return kOk;
+    }
+    void dropFifo()
+    {
+        m_fifo.clear();
+        m_fifoPos = 0;
+    }
+    void pump()
+    {
+        if (!m_stream || pa_stream_get_state(m_stream) != PA_STREAM_READY)
+            return;
+        size_t room = pa_stream_writable_size(m_stream);
+        while (room > 0 && m_fifoPos < m_fifo.size()) {
+            size_t chunk = std::min(room, size_t(m_fifo.size() - m_fifoPos));
+            chunk -= chunk % size_t(m_format.blockAlign);
+            if (chunk == 0)
+                break;
+            if (pa_stream_write(m_stream, m_fifo.constData() + m_fifoPos, chunk, nullptr, 0,
+                                PA_SEEK_RELATIVE) < 0)
+                break;
+            m_fifoPos += int(chunk);
+            room -= chunk;
+        }
+        if (m_fifoPos == m_fifo.size())
+            dropFifo();
+        else if (m_fifoPos > 65536) {
+            m_fifo.remove(0, m_fifoPos);
+            m_fifoPos = 0;
+        }
+    }
+    static void writeCb(pa_stream *, size_t, void *ud) { static_cast<PulseStream *>(ud)->pump(); }
+    static void stateCb(pa_stream *s, void *ud)
+    {
+        auto *self = static_cast<PulseStream *>(ud);
+        pa_threaded_mainloop_signal(self->m_p->loop, 0);
+        const pa_stream_state_t st = pa_stream_get_state(s);
+        if (st != PA_STREAM_FAILED && st != PA_STREAM_TERMINATED)
+            return;
+        if (self->m_index == PA_INVALID_INDEX || self->m_dead)
+            return;
+        self->m_dead = true;
+        // Killed by the server: the device went away, or the stream alone was ended.
+        std::weak_ptr<PulseSession> weak = self->m_session;
+        PulseBackend::Private *p = self->m_p.get();
+        p->dispatcher.post([p, weak] {
+            auto session = weak.lock();
+            if (!session || session->isDisconnected())
+                return;
+            bool present = false;
+            if (p->ready) {
+                LoopLock lock(p->loop);
+                present = !p->querySinks(session->deviceId()).empty();
+            }
+            session->disconnect(present ? DisconnectReason::SessionDisconnected
+                                        : (p->ready ? DisconnectReason::DeviceRemoval
+                                                    : DisconnectReason::ServerShutdown));
+        });
+    }
+
+    std::shared_ptr<PulseBackend::Private> m_p;
+    std::shared_ptr<PulseSession> m_session;
+    StreamFormat m_format;
+    pa_sample_spec m_spec;
+    pa_stream *m_stream = nullptr;
+    uint32_t m_index = PA_INVALID_INDEX;
+    QByteArray m_fifo;
+    int m_fifoPos = 0;
+    pa_usec_t m_zeroUsec = 0;
+    bool m_paused = true; // created corked
+    qint64 m_pausedAt = 0;
+    qint64 m_lastTime = 0;
+    bool m_dead = false;
+};
+
+struct InputQuery
+{
+    std::weak_ptr<PulseSession> session;
+    quint64 serial = 0;
+};
+
+void inputInfoCb(pa_context *, const pa_sink_input_info *i, int eol, void *ud)
+{
+    auto *q = static_cast<InputQuery *>(ud);
+    if (eol != 0) {
+        delete q;
+        return;
+    }
+    if (i) {
+        if (auto s = q->session.lock())
+            s->serverState(pa_cvolume_avg(&i->volume), i->mute != 0, q->serial);
+    }
+}
+
+void newSinkCb(pa_context *, const pa_sink_info *i, int eol, void *ud)
+{
+    auto *p = static_cast<PulseBackend::Private *>(ud);
+    if (eol != 0 || !i)
+        return;
+    const QString name = QString::fromUtf8(i->name);
+    p->sinkNames.insert(i->index, name);
+    p->dispatcher.post(
+        [p, name] { p->listeners.forEach([&](DeviceListener *l) { l->deviceAdded(name); }); });
+}
+
+void serverChangedCb(pa_context *, const pa_server_info *i, void *ud)
+{
+    auto *p = static_cast<PulseBackend::Private *>(ud);
+    if (!i)
+        return;
+    const QString name = QString::fromUtf8(i->default_sink_name ? i->default_sink_name : "");
+    if (name == p->defaultSink)
+        return;
+    p->defaultSink = name;
+    p->dispatcher.post([p, name] {
+        p->listeners.forEach([&](DeviceListener *l) { l->defaultDeviceChanged(name); });
+    });
+}
+
+} // namespace
+
+PulseBackend::Private::~Private()
+{
+    if (!loop)
+        return;
+    {
+        LoopLock lock(loop);
+        if (ctx) {
+            pa_context_set_state_callback(ctx, nullptr, nullptr);
+            pa_context_set_subscribe_callback(ctx, nullptr, nullptr);
+            pa_context_disconnect(ctx);
+            pa_context_unref(ctx);
+            ctx = nullptr;
+        }
+    }
+    pa_threaded_mainloop_stop(loop);
+    pa_threaded_mainloop_free(loop);
+}
+
+void PulseBackend::Private::waitOp(pa_operation *op)
+{
+    if (!op)
+        return;
+    while (pa_operation_get_state(op) == PA_OPERATION_RUNNING)
+        pa_threaded_mainloop_wait(loop);
+    pa_operation_unref(op);
+}
+
+std::vector<SinkFacts> PulseBackend::Private::querySinks(const QString &name)
+{
+    SinkQuery q;
+    q.loop = loop;
+    if (name.isEmpty())
+        waitOp(pa_context_get_sink_info_list(ctx, sinkInfoCb, &q));
+    else
+        waitOp(pa_context_get_sink_info_by_name(ctx, name.toUtf8().constData(), sinkInfoCb, &q));
+    return q.sinks;
+}
+
+QString PulseBackend::Private::queryDefaultSink()
+{
+    ServerQuery q;
+    q.loop = loop;
+    waitOp(pa_context_get_server_info(ctx, serverInfoCb, &q));
+    return q.defaultSink;
+}
+
+bool PulseBackend::Private::ensureConnected()
+{
+    std::lock_guard<std::mutex> lock(connectMutex);
+    if (ready)
+        return true;
+    const qint64 now = QDateTime::currentMSecsSinceEpoch();
+    if (lastAttemptMs >= 0 && now - lastAttemptMs < 1000)
+        return false;
+    lastAttemptMs = now;
+    if (!loop) {
+        loop = pa_threaded_mainloop_new();
+        if (!loop || pa_threaded_mainloop_start(loop) < 0) {
+            if (loop)
+                pa_threaded_mainloop_free(loop);
+            loop = nullptr;
+            return false;
+        }
+    }
+    LoopLock l(loop);
+    return connectLocked();
+}
+
+bool PulseBackend::Private::connectLocked()
+{
+    if (ctx) {
+        pa_context_set_state_callback(ctx, nullptr, nullptr);
+        pa_context_set_subscribe_callback(ctx, nullptr, nullptr);
+        pa_context_disconnect(ctx);
+        pa_context_unref(ctx);
+        ctx = nullptr;
+    }
+    QString app = QCoreApplication::applicationName();
+    if (app.isEmpty())
+        app = QStringLiteral("vorvideoeditor");
+    ctx = pa_context_new(pa_threaded_mainloop_get_api(loop), app.toUtf8().constData());
+    if (!ctx)
+        return false;
+    pa_context_set_state_callback(ctx, contextStateCb, this);
+    if (pa_context_connect(ctx, nullptr, PA_CONTEXT_NOAUTOSPAWN, nullptr) < 0) {
+        qCInfo(lcPulse) << "no sound server:" << pa_strerror(pa_context_errno(ctx));
+        return false;
+    }
+    for (;;) {
+        const pa_context_state_t st = pa_context_get_state(ctx);
+        if (st == PA_CONTEXT_READY)
+            break;
+        if (!PA_CONTEXT_IS_GOOD(st)) {
+            qCInfo(lcPulse) << "no sound server:" << pa_strerror(pa_context_errno(ctx));
+            return false;
+        }
+        pa_threaded_mainloop_wait(loop);
+    }
+    pa_context_set_subscribe_callback(ctx, subscribeCb, this);
+    waitOp(pa_context_subscribe(
+        ctx,
+        pa_subscription_mask_t(PA_SUBSCRIPTION_MASK_SINK | PA_SUBSCRIPTION_MASK_SERVER |
+                               PA_SUBSCRIPTION_MASK_SINK_INPUT),
+        [](pa_context *, int, void *ud) {
+            pa_threaded_mainloop_signal(static_cast<pa_threaded_mainloop *>(ud), 0);
+        },
+        loop));
+    sinkNames.clear();
+    for (const SinkFacts &f : querySinks(QString()))
+        sinkNames.insert(f.index, f.name);
+    defaultSink = queryDefaultSink();
+    ready = true;
+    return true;
+}
+
+void PulseBackend::Private::contextStateCb(pa_context *c, void *ud)
+{
+    auto *p = static_cast<Private *>(ud);
+    pa_threaded_mainloop_signal(p->loop, 0);
+    const pa_context_state_t st = pa_context_get_state(c);
+    if (PA_CONTEXT_IS_GOOD(st) || !p->ready)
+        return;
+    p->ready = false;
+    qCWarning(lcPulse) << "sound server connection lost";
+    std::lock_guard<std::mutex> lock(p->sessionsMutex);
+    for (const auto &weak : qAsConst(p->sessions)) {
+        if (auto s = weak.lock())
+            s->disconnect(DisconnectReason::ServerShutdown);
+    }
+}
+
+void PulseBackend::Private::subscribeCb(pa_context *c, pa_subscription_event_type_t t, uint32_t idx,
+                                        void *ud)
+{
+    auto *p = static_cast<Private *>(ud);
+    const int facility = t & PA_SUBSCRIPTION_EVENT_FACILITY_MASK;
+    const int type = t & PA_SUBSCRIPTION_EVENT_TYPE_MASK;
+    if (facility == PA_SUBSCRIPTION_EVENT_SINK && type == PA_SUBSCRIPTION_EVENT_NEW) {
+        if (pa_operation *op = pa_context_get_sink_info_by_index(c, idx, newSinkCb, p))
+            pa_operation_unref(op);
+    } else if (facility == PA_SUBSCRIPTION_EVENT_SINK && type == PA_SUBSCRIPTION_EVENT_REMOVE) {
+        const QString name = p->sinkNames.take(idx);
+        if (name.isEmpty())
+            return;
+        {
+            std::lock_guard<std::mutex> lock(p->sessionsMutex);
+            if (auto s = p->sessions.value(name).lock())
+                s->disconnect(DisconnectReason::DeviceRemoval);
+        }
+        p->dispatcher.post([p, name] {
+            p->listeners.forEach([&](DeviceListener *l) { l->deviceRemoved(name); });
+        });
+    } else if (facility == PA_SUBSCRIPTION_EVENT_SERVER) {
+        if (pa_operation *op = pa_context_get_server_info(c, serverChangedCb, p))
+            pa_operation_unref(op);
+    } else if (facility == PA_SUBSCRIPTION_EVENT_SINK_INPUT &&
+               type == PA_SUBSCRIPTION_EVENT_CHANGE) {
+        auto session = p->inputSessions.value(idx).lock();
+        if (!session)
+            return;
+        auto *q = new InputQuery{session, session->serial()};
+        if (pa_operation *op = pa_context_get_sink_input_info(c, idx, inputInfoCb, q))
+            pa_operation_unref(op);
+        else
+            delete q;
+    }
+}
+
+std::shared_ptr<PulseSession> PulseBackend::Private::sessionFor(const QString &id, bool create)
+{
+    std::lock_guard<std::mutex> lock(sessionsMutex);
+    auto s = sessions.value(id).lock();
+    if (s && !s->isDisconnected())
+        return s;
+    if (!create)
+        return nullptr;
+    s = std::make_shared<PulseSession>(self.lock(), id);
+    sessions.insert(id, s);
+    return s;
+}
+
+PulseBackend::PulseBackend() : d(std::make_shared<Private>())
+{
+    d->self = d;
+}
+
+PulseBackend::~PulseBackend() = default;
+
+bool PulseBackend::isConnected()
+{
+    return d->ensureConnected();
+}
+
+Result PulseBackend::devices(QVector<DeviceInfo> *list)
+{
+    if (!list)
+        return kPointer;
+    list->clear();
+    if (!d->ensureConnected())
+        return kOk;
+    LoopLock lock(d->loop);
+    for (const SinkFacts &f : d->querySinks(QString()))
+        list->append(DeviceInfo{f.name, f.description});
+    return kOk;
+}
+
+Result PulseBackend::defaultDevice(QString *id)
+{
+    if (!id)
+        return kPointer;
+    id->clear();
+    if (!d->ensureConnected())
+        return kNotFound;
+    LoopLock lock(d->loop);
+    *id = d->queryDefaultSink();
+    return id->isEmpty() ? kNotFound : kOk;
+}
+
+Result PulseBackend::findDevice(const QString &id, QString *name)
+{
+    if (id.isEmpty() || !d->ensureConnected())
+        return kNotFound;
+    LoopLock lock(d->loop);
+    const auto sinks = d->querySinks(id);
+    if (sinks.empty())
+        return kNotFound;
+    if (name)
+        *name = sinks.front().description;
+    return kOk;
+}
+
+Result PulseBackend::openStream(const QString &deviceId, StreamPtr *stream)
+{
+    if (!stream)
+        return kPointer;
+    stream->reset();
+    if (deviceId.isEmpty() || !d->ensureConnected())
+        return kNotFound;
+    auto session = d->sessionFor(deviceId, true);
+    LoopLock lock(d->loop);
+    const auto sinks = d->querySinks(deviceId);
+    if (sinks.empty())
+        return kNotFound;
+    const SinkFacts &sink = sinks.front();
+    pa_channel_map map = sink.map;
+    int channels = sink.spec.channels;
+    if (channels > 8 || !pa_channel_map_valid(&map)) {
+        channels = 2;
+        pa_channel_map_init_stereo(&map);
+    }
+    pa_sample_spec spec;
+    spec.format = PA_SAMPLE_FLOAT32LE;
+    spec.channels = uint8_t(channels);
+    spec.rate = sink.spec.rate;
+    StreamFormat f;
+    f.channels = channels;
+    f.channelMask = maskOfMap(map);
+    f.sampleRate = int(spec.rate);
+    f.bitsPerSample = 32;
+    f.blockAlign = 4 * channels;
+    f.isFloat = true;
+    auto s = std::make_unique<PulseStream>(d, session, f, spec);
+    const Result r = s->connect(deviceId, map);
+    if (failed(r))
+        return r;
+    *stream = std::move(s);
+    return kOk;
+}
+
+SessionPtr PulseBackend::session(const QString &deviceId)
+{
+    if (deviceId.isEmpty() || !d->ensureConnected())
+        return nullptr;
+    return d->sessionFor(deviceId, true);
+}
+
+void PulseBackend::addListener(DeviceListener *listener)
+{
+    d->ensureConnected();
+    d->listeners.add(listener);
+}
+
+void PulseBackend::removeListener(DeviceListener *listener)
+{
+    d->listeners.remove(listener);
+}
+
+} // namespace plat::audio

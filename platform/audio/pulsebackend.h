@@ -1,0 +1,35 @@
+#pragma once
+
+#include "platform/audio/backend.h"
+
+#include <memory>
+
+namespace plat::audio {
+
+// The backend on a PulseAudio server, reached through libpulse's threaded main loop. Without a
+// reachable server it lists no devices and opens nothing; it tries to connect again at most once
+// a second. Notifications are delivered on a thread of their own, outside the main loop's lock.
+class PulseBackend : public Backend
+{
+public:
+    PulseBackend();
+    ~PulseBackend() override;
+
+    Result devices(QVector<DeviceInfo> *list) override;
+    Result defaultDevice(QString *id) override;
+    Result findDevice(const QString &id, QString *name) override;
+    Result openStream(const QString &deviceId, StreamPtr *stream) override;
+    SessionPtr session(const QString &deviceId) override;
+    void addListener(DeviceListener *listener) override;
+    void removeListener(DeviceListener *listener) override;
+
+    // Whether a server answers (connecting when not yet connected).
+    bool isConnected();
+
+    struct Private;
+
+private:
+    std::shared_ptr<Private> d;
+};
+
+} // namespace plat::audio

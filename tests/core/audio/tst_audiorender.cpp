@@ -1,0 +1,307 @@
+#include "core/audio/audiomanager.h"
+#include "core/audio/volumemanager.h"
+#include "core/audioprocessor.h"
+#include "core/audiorender.h"
+#include "document/metatypes.h"
+#include "monitorrecorder.h"
+#include "platform/audio/fakebackend.h"
+#include "platform/audio/pulsebackend.h"
+#include "testfixtures.h"
+#include "tests/core/playback/playbacktestdoc.h"
+
+#include <QSignalSpy>
+#include <QTest>
+#include <cmath>
+
+using plat::audio::FakeBackend;
+
+namespace {
+
+// A document of `seconds` with the tone fixture looped under a colour clip.
+struct ToneDoc
+{
+    explicit ToneDoc(qint64 seconds)
+    {
+        d.addClip(d.addTrack(Enums::VideoTrack), Enums::ColorClip, "{c}", 0,
+                  seconds * PlaybackDoc::Sec);
+        auto clip = d.addClip(d.addTrack(Enums::AudioTrack), Enums::AudioClip, "{tone}", 0,
+                              PlaybackDoc::Sec, TestFixtures::path("tone.wav"), PlaybackDoc::Sec);
+        clip->setProperty("Loop", true);
+    }
+    PlaybackDoc d;
+};
+
+// The mixer playing a tone document into the output, on a fake device "d".
+struct FakePlayback
+{
+    FakePlayback() : doc(10), output(&mixer)
+    {
+        fake->addDevice("d", "Speakers");
+        plat::audio::setBackend(fake);
+        audiorender::DeviceInitState state;
+        opened = output.applySettings(std::make_shared<plat::audio::Device>(fake, "d"), &state);
+        mixer.setAudioFormat(output.audioFormat());
+        mixer.setDocument(doc.d.doc);
+        mixer.setPosition(0);
+    }
+    std::shared_ptr<FakeBackend> fake = std::make_shared<FakeBackend>();
+    ToneDoc doc;
+    audioprocessor mixer;
+    audiorender output;
+    plat::Result opened = plat::kFail;
+};
+
+} // namespace
+
+class tst_AudioRender : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase() { registerMetaTypes(); }
+    void cleanup() { plat::audio::setBackend(nullptr); }
+
+    void noDeviceClock();
+    void metaCastAnswersClock();
+    void applySettingsStages();
+    void floatFlagFollowsStream();
+    void clockFollowsStream();
+    void startDropsQueuedPackets();
+    void sessionLoss();
+    void stopLeavesRestartable();
+
+    void realServerPlaysTone();
+};
+
+void tst_AudioRender::noDeviceClock()
+{
+    audiorender r(nullptr);
+    qint64 now = 0;
+    r.setMsecSource([&now] { return now; });
+    QVERIFY(!r.isRunning());
+    r.setTime(50000000);
+    QCOMPARE(r.time(), qint64(50000000));
+    r.start();
+    now += 250;
+    QCOMPARE(r.time(), qint64(52500000));
+    r.pause();
+    now += 1000;
+    QCOMPARE(r.time(), qint64(52500000));
+    qint64 t = 0;
+    QCOMPARE(r.presentationTime(&t), plat::kFail);
+    plat::audio::DevicePtr dev;
+    QCOMPARE(r.currentDevice(&dev), plat::kNotFound);
+}
+
+void tst_AudioRender::metaCastAnswersClock()
+{
+    audiorender r(nullptr);
+    QObject *o = &r;
+    vormedia::Clock *clock = qobject_cast<vormedia::Clock *>(o);
+    QCOMPARE(clock, static_cast<vormedia::Clock *>(&r));
+    QVERIFY(o->qt_metacast("vormedia::Clock"));
+}
+
+void tst_AudioRender::applySettingsStages()
+{
+    auto fake = std::make_shared<FakeBackend>();
+    plat::audio::setBackend(fake);
+    audiorender r(nullptr);
+    audiorender::DeviceInitState state = audiorender::Ok;
+    QCOMPARE(r.applySettings(nullptr, &state), plat::kInvalidArg);
+    QCOMPARE(state, audiorender::Init);
+    // A device that is not there: the stream cannot be created.
+    auto gone = std::make_shared<plat::audio::Device>(fake, "gone");
+    QVERIFY(plat::failed(r.applySettings(gone, &state)));
+    QCOMPARE(state, audiorender::SinkCreateError);
+    fake->addDevice("d", "Speakers");
+    QCOMPARE(r.applySettings(std::make_shared<plat::audio::Device>(fake, "d"), &state), plat::kOk);
+    QCOMPARE(state, audiorender::Ok);
+    QCOMPARE(r.watchedEndpointId(), QStringLiteral("d"));
+    plat::audio::DevicePtr dev;
+    QCOMPARE(r.currentDevice(&dev), plat::kOk);
+    QCOMPARE(dev->id(), QStringLiteral("d"));
+    r.releaseSink();
+    QCOMPARE(fake->openStreams(), 0);
+    QVERIFY(r.watchedEndpointId().isEmpty());
+}
+
+void tst_AudioRender::floatFlagFollowsStream()
+{
+    auto fake = std::make_shared<FakeBackend>();
+    plat::audio::StreamFormat f;
+    f.channels = 6;
+    f.channelMask = 0x3f;
+    f.sampleRate = 44100;
+    f.bitsPerSample = 16;
+    f.blockAlign = 12;
+    f.isFloat = false;
+    fake->addDevice("d", "Speakers", f);
+    audiorender r(nullptr);
+    QCOMPARE(r.audioFormat().is_float, 1u);
+    audiorender::DeviceInitState state;
+    QCOMPARE(r.applySettings(std::make_shared<plat::audio::Device>(fake, "d"), &state), plat::kOk);
+    const AudioFormat a = r.audioFormat();
+    QCOMPARE(a.num_channels, 6u);
+    QCOMPARE(a.channel_mask, 0x3fu);
+    QCOMPARE(a.samples_per_second, 44100u);
+    QCOMPARE(a.bits_per_sample, 16u);
+    QCOMPARE(a.block_size, 12u);
+    QCOMPARE(a.is_float, 0u);
+}
+
+void tst_AudioRender::clockFollowsStream()
+{
+    auto fake = std::make_shared<FakeBackend>();
+    fake->addDevice("d", "Speakers");
+    audiorender r(nullptr);
+    audiorender::DeviceInitState state;
+    QCOMPARE(r.applySettings(std::make_shared<plat::audio::Device>(fake, "d"), &state), plat::kOk);
+    r.setTime(30000000);
+    fake->advance(5000000);
+    QCOMPARE(r.time(), qint64(30000000)); // paused: exactly the base time
+    r.start();
+    fake->advance(2000000);
+    QCOMPARE(r.time(), qint64(32000000));
+    // Moving the base while running leaves the stream's clock running.
+    r.setTime(10000000);
+    fake->advance(1000000);
+    QCOMPARE(r.time(), qint64(13000000));
+    r.pause(); // the stream's run is folded into the base
+    QCOMPARE(r.time(), qint64(13000000));
+    fake->advance(7000000);
+    QCOMPARE(r.time(), qint64(13000000));
+    // A restart counts from 0 on the stream again.
+    r.start();
+    fake->advance(500000);
+    QCOMPARE(r.time(), qint64(13500000));
+}
+
+void tst_AudioRender::startDropsQueuedPackets()
+{
+    FakePlayback p;
+    QCOMPARE(p.opened, plat::kOk);
+    auto &fake = p.fake;
+    auto &r = p.output;
+    r.startThread();
+    r.start();
+    // The output thread fills the stream up to its bound.
+    QTRY_VERIFY_WITH_TIMEOUT(fake->queued("d") >= audiorender::kMaxQueuedBytes, 20000);
+    QVERIFY(fake->queued("d") < audiorender::kMaxQueuedBytes + 8192);
+    // What plays is the mixer's tone, from the start.
+    fake->advance(200000);
+    const QByteArray played = fake->played("d");
+    QCOMPARE(played.size(), 20 * 48 * 8);
+    const auto *f = reinterpret_cast<const float *>(played.constData());
+    float peak = 0;
+    for (int i = 0; i < played.size() / 4; ++i)
+        peak = std::max(peak, std::fabs(f[i]));
+    QVERIFY2(peak > 0.08f && peak < 0.1f, qPrintable(QString::number(peak)));
+    r.pause();
+    r.start();
+    QCOMPARE(r.time(), qint64(200000)); // base kept, the new run starts at 0
+    r.stop();
+    QCOMPARE(fake->queued("d"), 0); // stop flushes what is queued
+}
+
+void tst_AudioRender::sessionLoss()
+{
+    auto fake = std::make_shared<FakeBackend>();
+    fake->addDevice("d", "Speakers");
+    audiorender r(nullptr);
+    qint64 now = 0;
+    r.setMsecSource([&now] { return now; });
+    QSignalSpy lost(&r, &audiorender::sessionDisconnected);
+    audiorender::DeviceInitState state;
+    QCOMPARE(r.applySettings(std::make_shared<plat::audio::Device>(fake, "d"), &state), plat::kOk);
+    r.startThread();
+    r.setTime(40000000);
+    r.start();
+    fake->advance(1000000);
+    fake->disconnectSession("d", plat::audio::DisconnectReason::FormatChanged);
+    fake->disconnectSession("d", plat::audio::DisconnectReason::DeviceRemoval); // ignored
+    QTRY_COMPARE_WITH_TIMEOUT(lost.count(), 1, 10000);
+    QCOMPARE(lost.at(0).at(0).toLongLong(), qint64(41000000));
+    QCOMPARE(lost.at(0).at(1).toBool(), true);
+    QCOMPARE(lost.at(0).at(2).toInt(), int(plat::audio::DisconnectReason::FormatChanged));
+    // The sink is gone and the clock goes on from the time reached, on the elapsed timer.
+    QCOMPARE(fake->openStreams(), 0);
+    QVERIFY(!r.isRunning());
+    QCOMPARE(r.time(), qint64(41000000));
+    r.start();
+    now += 100;
+    QCOMPARE(r.time(), qint64(42000000));
+    QTest::qWait(50);
+    QCOMPARE(lost.count(), 1);
+    r.shutdown();
+}
+
+void tst_AudioRender::stopLeavesRestartable()
+{
+    FakePlayback p;
+    QCOMPARE(p.opened, plat::kOk);
+    auto &fake = p.fake;
+    auto &r = p.output;
+    r.startThread();
+    r.stop();
+    r.stop(); // twice is harmless
+    r.startThread();
+    r.start();
+    QTRY_VERIFY_WITH_TIMEOUT(fake->queued("d") > 0, 20000);
+    r.shutdown();
+}
+
+void tst_AudioRender::realServerPlaysTone()
+{
+    auto pulse = std::make_shared<plat::audio::PulseBackend>();
+    if (!pulse->isConnected())
+        QSKIP("no PulseAudio server");
+    plat::audio::setBackend(pulse);
+    audiomanager am;
+    QCOMPARE(am.init(), plat::kOk);
+    plat::audio::DevicePtr device;
+    QCOMPARE(am.createDefaultDevice(&device), plat::kOk);
+    volumemanager vm;
+    QCOMPARE(vm.attach(device), plat::kOk);
+    vm.setVolume(1.f);
+    vm.setMute(false);
+
+    ToneDoc doc(30);
+    audioprocessor mixer;
+    audiorender r(&mixer);
+    audiorender::DeviceInitState state;
+    QCOMPARE(r.applySettings(device, &state), plat::kOk);
+    QCOMPARE(state, audiorender::Ok);
+    mixer.setAudioFormat(r.audioFormat());
+    mixer.setDocument(doc.d.doc);
+    MonitorRecorder rec(device->id());
+    QVERIFY(rec.isOpen());
+    mixer.setPosition(0);
+    r.startThread();
+    r.setTime(0);
+    r.start();
+    // The 1 kHz tone at 1/8 of full scale (-3 dB per side from mono).
+    const MonitorRecorder::Level full = rec.measure(600);
+    QVERIFY2(std::fabs(full.frequency - 1000) < 10,
+             qPrintable(QString("%1 Hz, gap %2").arg(full.frequency).arg(full.longestGap)));
+    const double expected = 0.125 * M_SQRT1_2 * M_SQRT1_2;
+    QVERIFY2(std::fabs(full.rms - expected) < expected * 0.15,
+             qPrintable(QString::number(full.rms)));
+    QVERIFY(r.time() > 0);
+    // The volume setting scales what is heard; mute silences it.
+    vm.setVolume(0.5f);
+    // Volume 0.5 is amplitude 0.5: what the device held before plays out first.
+    QVERIFY(rec.waitForRms(expected * 0.4, expected * 0.6));
+    const double half = rec.measure(300, false).rms;
+    QVERIFY2(std::fabs(half - expected / 2) < expected * 0.1, qPrintable(QString::number(half)));
+    vm.setMute(true);
+    QVERIFY(rec.waitForRms(0, 0.001));
+    QVERIFY(rec.measure(300, false).rms < 0.001);
+    vm.setMute(false);
+    vm.setVolume(1.f);
+    r.shutdown();
+    mixer.shutdown();
+}
+
+QTEST_GUILESS_MAIN(tst_AudioRender)
+#include "tst_audiorender.moc"

@@ -1,0 +1,38 @@
+#pragma once
+
+#include <QString>
+#include <QVector>
+
+struct pa_simple;
+
+// Records what a PulseAudio sink plays, from its monitor source, as mono float at 48 kHz.
+class MonitorRecorder
+{
+public:
+    explicit MonitorRecorder(const QString &sinkName);
+    ~MonitorRecorder();
+    MonitorRecorder(const MonitorRecorder &) = delete;
+    MonitorRecorder &operator=(const MonitorRecorder &) = delete;
+
+    static constexpr int kRate = 48000;
+    bool isOpen() const { return m_simple != nullptr; }
+
+    struct Level
+    {
+        double rms = 0;
+        double frequency = 0; // from rising zero crossings
+        int longestGap = 0;   // longest run of samples between crossings, in samples
+    };
+    // Measures ms of sound; with waitForSignal, silence before the first sound (up to 5 s) is
+    // skipped first.
+    Level measure(int ms, bool waitForSignal = true);
+    QVector<float> record(int ms);
+    // Reads 50 ms blocks until one has an RMS within [low, high] (up to 5 s); false if none did.
+    bool waitForRms(double low, double high);
+    void skip(int ms) { record(ms); }
+
+    static Level levelOf(const float *samples, int count, int rate);
+
+private:
+    pa_simple *m_simple = nullptr;
+};

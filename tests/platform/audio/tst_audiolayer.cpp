@@ -1,0 +1,430 @@
+#include "monitorrecorder.h"
+#include "platform/audio/device.h"
+#include "platform/audio/fakebackend.h"
+#include "platform/audio/pulsebackend.h"
+
+#include <QProcess>
+#include <QSignalSpy>
+#include <QTest>
+#include <QUuid>
+#include <QtMath>
+#include <atomic>
+#include <mutex>
+#include <vector>
+
+using namespace plat::audio;
+
+namespace {
+
+struct RecordingDeviceListener : DeviceListener
+{
+    void deviceAdded(const QString &id) override { push(QStringLiteral("added:") + id); }
+    void deviceRemoved(const QString &id) override { push(QStringLiteral("removed:") + id); }
+    void defaultDeviceChanged(const QString &id) override { push(QStringLiteral("default:") + id); }
+    void push(const QString &e)
+    {
+        std::lock_guard<std::mutex> lock(m);
+        events << e;
+    }
+    QStringList take()
+    {
+        std::lock_guard<std::mutex> lock(m);
+        return events;
+    }
+    std::mutex m;
+    QStringList events;
+};
+
+struct RecordingSessionListener : SessionListener
+{
+    void volumeChanged(float v, bool mute, const QUuid &ctx) override
+    {
+        std::lock_guard<std::mutex> lock(m);
+        changes.push_back({v, mute, ctx});
+    }
+    void sessionDisconnected(DisconnectReason r) override
+    {
+        std::lock_guard<std::mutex> lock(m);
+        reasons.push_back(int(r));
+    }
+    struct Change
+    {
+        float v;
+        bool mute;
+        QUuid ctx;
+    };
+    std::vector<Change> snapshot()
+    {
+        std::lock_guard<std::mutex> lock(m);
+        return changes;
+    }
+    std::vector<int> disconnects()
+    {
+        std::lock_guard<std::mutex> lock(m);
+        return reasons;
+    }
+    std::mutex m;
+    std::vector<Change> changes;
+    std::vector<int> reasons;
+};
+
+QByteArray sineFloat(int rate, int channels, double freq, double amp, int frames)
+{
+    QByteArray out(frames * channels * 4, '\0');
+    auto *f = reinterpret_cast<float *>(out.data());
+    for (int i = 0; i < frames; ++i)
+        for (int c = 0; c < channels; ++c)
+            f[i * channels + c] = float(amp * std::sin(2 * M_PI * freq * i / rate));
+    return out;
+}
+
+bool pactl(const QStringList &args, QString *out = nullptr)
+{
+    QProcess p;
+    p.start(QStringLiteral("pactl"), args);
+    if (!p.waitForFinished(10000))
+        return false;
+    if (out)
+        *out = QString::fromUtf8(p.readAllStandardOutput());
+    return p.exitCode() == 0;
+}
+
+// A stream on the real server's default device; open() is false without a server.
+struct DefaultStream
+{
+    bool open()
+    {
+        backend = std::make_shared<PulseBackend>();
+        if (!backend->isConnected())
+            return false;
+        result = backend->defaultDevice(&id);
+        if (plat::succeeded(result))
+            result = backend->openStream(id, &stream);
+        return true;
+    }
+    std::shared_ptr<PulseBackend> backend;
+    QString id;
+    StreamPtr stream;
+    plat::Result result = plat::kFail;
+};
+
+} // namespace
+
+class tst_AudioLayer : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void fakeDevices();
+    void fakeClock_data();
+    void fakeClock();
+    void fakeVolume();
+    void fakeDisconnect();
+
+    void pulseNoServer();
+    void pulseDevicesAndEvents();
+    void pulsePlaysTone();
+    void pulseVolumeAndMute();
+    void pulseOutsideVolumeChange();
+    void pulseClock();
+
+private:
+    std::shared_ptr<PulseBackend> pulse()
+    {
+        auto b = std::make_shared<PulseBackend>();
+        if (!b->isConnected())
+            return nullptr;
+        return b;
+    }
+};
+
+void tst_AudioLayer::fakeDevices()
+{
+    auto fake = std::make_shared<FakeBackend>();
+    RecordingDeviceListener l;
+    fake->addListener(&l);
+    fake->addDevice(QStringLiteral("a"), QStringLiteral("Speakers"));
+    fake->addDevice(QStringLiteral("b"), QStringLiteral("Headphones"));
+    fake->setDefaultDevice(QStringLiteral("b"));
+    fake->setDefaultDevice(QStringLiteral("b")); // no change, no event
+    fake->removeDevice(QStringLiteral("a"));
+    QCOMPARE(l.take(), QStringList({"added:a", "added:b", "default:b", "removed:a"}));
+    QVector<DeviceInfo> list;
+    QCOMPARE(fake->devices(&list), plat::kOk);
+    QCOMPARE(list.size(), 1);
+    QCOMPARE(list[0].name, QStringLiteral("Headphones"));
+    QString id;
+    QCOMPARE(fake->defaultDevice(&id), plat::kOk);
+    QCOMPARE(id, QStringLiteral("b"));
+    QCOMPARE(fake->findDevice(QStringLiteral("a"), nullptr), plat::kNotFound);
+    StreamPtr s;
+    QCOMPARE(fake->openStream(QStringLiteral("a"), &s), plat::kNotFound);
+    fake->removeListener(&l);
+}
+
+void tst_AudioLayer::fakeClock_data()
+{
+    QTest::addColumn<int>("rate");
+    QTest::addColumn<qint64>("advance");
+    QTest::addColumn<qint64>("expected");
+    QTest::newRow("48k, 1 s") << 48000 << qint64(10000000) << qint64(10000000);
+    QTest::newRow("44.1k, 10 ms") << 44100 << qint64(100000) << qint64(100000);
+    // 1 ms at 44.1 kHz is 44.1 frames: the clock counts whole frames played.
+    QTest::newRow("44.1k, 1 ms") << 44100 << qint64(10000) << qint64(44 * 10000000LL / 44100);
+}
+
+void tst_AudioLayer::fakeClock()
+{
+    QFETCH(int, rate);
+    QFETCH(qint64, advance);
+    QFETCH(qint64, expected);
+    auto fake = std::make_shared<FakeBackend>();
+    StreamFormat f;
+    f.sampleRate = rate;
+    fake->addDevice(QStringLiteral("d"), QStringLiteral("D"), f);
+    Device dev(fake, QStringLiteral("d"));
+    StreamPtr s;
+    QCOMPARE(dev.openStream(&s), plat::kOk);
+    qint64 t = -1;
+    fake->advance(advance); // paused: nothing plays
+    QCOMPARE(s->time(&t), plat::kOk);
+    QCOMPARE(t, 0);
+    const QByteArray tone = sineFloat(rate, 2, 1000, 0.5, rate);
+    QCOMPARE(s->write(tone.constData(), tone.size()), plat::kOk);
+    QCOMPARE(s->queuedBytes(), tone.size());
+    QCOMPARE(s->start(), plat::kOk);
+    QCOMPARE(s->queuedBytes(), 0); // start drops what was queued
+    QCOMPARE(s->write(tone.constData(), tone.size()), plat::kOk);
+    fake->advance(advance);
+    QCOMPARE(s->time(&t), plat::kOk);
+    QCOMPARE(t, expected);
+    QCOMPARE(s->pause(), plat::kOk);
+    fake->advance(advance);
+    qint64 t2 = -1;
+    s->time(&t2);
+    QCOMPARE(t2, t);
+    const QByteArray played = fake->played(QStringLiteral("d"));
+    QCOMPARE(played, tone.left(played.size()));
+}
+
+void tst_AudioLayer::fakeVolume()
+{
+    auto fake = std::make_shared<FakeBackend>();
+    fake->addDevice(QStringLiteral("d"), QStringLiteral("D"));
+    Device dev(fake, QStringLiteral("d"));
+    SessionPtr session = dev.session();
+    QVERIFY(session);
+    QCOMPARE(dev.session(), session); // one session per device
+    RecordingSessionListener l;
+    session->addListener(&l);
+    const QUuid own = QUuid::createUuid();
+    session->setVolume(0.25f, own);
+    fake->changeVolumeOutside(QStringLiteral("d"), 0.5f, true);
+    const auto changes = l.snapshot();
+    QCOMPARE(int(changes.size()), 2);
+    QCOMPARE(changes[0].ctx, own);
+    QVERIFY(changes[1].ctx.isNull());
+    float v = 0;
+    bool m = false;
+    session->volume(&v);
+    session->mute(&m);
+    QCOMPARE(v, 0.5f);
+    QVERIFY(m);
+    // What plays follows the session: muted plays silence.
+    StreamPtr s;
+    QCOMPARE(dev.openStream(&s), plat::kOk);
+    s->start();
+    const QByteArray tone = sineFloat(48000, 2, 1000, 0.5, 480);
+    s->write(tone.constData(), tone.size());
+    fake->advance(100000);
+    QCOMPARE(fake->played(QStringLiteral("d")), QByteArray(tone.size(), '\0'));
+    session->removeListener(&l);
+}
+
+void tst_AudioLayer::fakeDisconnect()
+{
+    auto fake = std::make_shared<FakeBackend>();
+    fake->addDevice(QStringLiteral("d"), QStringLiteral("D"));
+    Device dev(fake, QStringLiteral("d"));
+    StreamPtr s;
+    QCOMPARE(dev.openStream(&s), plat::kOk);
+    SessionPtr session = dev.session();
+    RecordingSessionListener l;
+    session->addListener(&l);
+    fake->removeDevice(QStringLiteral("d"));
+    fake->disconnectSession(QStringLiteral("d"), DisconnectReason::FormatChanged);
+    QCOMPARE(l.disconnects(), std::vector<int>({0}));
+    QCOMPARE(s->write("abcdefgh", 8), plat::kFalse);
+    QCOMPARE(session->setVolume(0.1f, QUuid()), plat::kFail);
+    session->removeListener(&l);
+}
+
+void tst_AudioLayer::pulseNoServer()
+{
+    // A server address nobody answers on: no devices, no default, nothing opens.
+    const QByteArray saved = qgetenv("PULSE_SERVER");
+    qputenv("PULSE_SERVER", "unix:/nonexistent/vve-no-server");
+    auto b = std::make_shared<PulseBackend>();
+    QVector<DeviceInfo> list{{"x", "y"}};
+    QCOMPARE(b->devices(&list), plat::kOk);
+    QVERIFY(list.isEmpty());
+    QString id;
+    QCOMPARE(b->defaultDevice(&id), plat::kNotFound);
+    StreamPtr s;
+    QCOMPARE(b->openStream(QStringLiteral("any"), &s), plat::kNotFound);
+    QVERIFY(!b->session(QStringLiteral("any")));
+    if (saved.isEmpty())
+        qunsetenv("PULSE_SERVER");
+    else
+        qputenv("PULSE_SERVER", saved);
+}
+
+void tst_AudioLayer::pulseDevicesAndEvents()
+{
+    auto b = pulse();
+    if (!b)
+        QSKIP("no PulseAudio server");
+    RecordingDeviceListener l;
+    b->addListener(&l);
+    const QString name =
+        QStringLiteral("vve_test_%1").arg(QUuid::createUuid().toString(QUuid::Id128).left(8));
+    QString module;
+    QVERIFY(pactl({"load-module", "module-null-sink", "sink_name=" + name}, &module));
+    module = module.trimmed();
+    QTRY_VERIFY_WITH_TIMEOUT(l.take().contains("added:" + name), 10000);
+    QVector<DeviceInfo> list;
+    QCOMPARE(b->devices(&list), plat::kOk);
+    QVERIFY(
+        std::any_of(list.begin(), list.end(), [&](const DeviceInfo &d) { return d.id == name; }));
+    QCOMPARE(b->findDevice(name, nullptr), plat::kOk);
+
+    StreamPtr s;
+    QCOMPARE(b->openStream(name, &s), plat::kOk);
+    RecordingSessionListener sl;
+    SessionPtr session = b->session(name);
+    session->addListener(&sl);
+    QVERIFY(pactl({"unload-module", module}));
+    QTRY_VERIFY_WITH_TIMEOUT(l.take().contains("removed:" + name), 10000);
+    QTRY_COMPARE_WITH_TIMEOUT(int(sl.disconnects().size()), 1, 10000);
+    QCOMPARE(sl.disconnects().front(), int(DisconnectReason::DeviceRemoval));
+    QCOMPARE(s->write("abcdefgh", 8), plat::kFalse);
+    session->removeListener(&sl);
+    b->removeListener(&l);
+}
+
+void tst_AudioLayer::pulsePlaysTone()
+{
+    DefaultStream d;
+    if (!d.open())
+        QSKIP("no PulseAudio server");
+    QCOMPARE(d.result, plat::kOk);
+    const QString &id = d.id;
+    StreamPtr &s = d.stream;
+    const StreamFormat f = s->format();
+    QVERIFY(f.isFloat);
+    QCOMPARE(f.bitsPerSample, 32);
+    QCOMPARE(f.blockAlign, 4 * f.channels);
+    MonitorRecorder rec(id);
+    QVERIFY2(rec.isOpen(), "cannot record the device's monitor");
+    QCOMPARE(s->start(), plat::kOk);
+    const QByteArray tone = sineFloat(f.sampleRate, f.channels, 1000, 0.5, f.sampleRate * 2);
+    QCOMPARE(s->write(tone.constData(), tone.size()), plat::kOk);
+    const MonitorRecorder::Level level = rec.measure(1000);
+    QVERIFY2(level.rms > 0.3 && level.rms < 0.4, qPrintable(QString::number(level.rms)));
+    QVERIFY2(qAbs(level.frequency - 1000.0) < 10, qPrintable(QString::number(level.frequency)));
+}
+
+void tst_AudioLayer::pulseVolumeAndMute()
+{
+    DefaultStream d;
+    if (!d.open())
+        QSKIP("no PulseAudio server");
+    QCOMPARE(d.result, plat::kOk);
+    auto &b = d.backend;
+    const QString &id = d.id;
+    StreamPtr &s = d.stream;
+    const StreamFormat f = s->format();
+    SessionPtr session = b->session(id);
+    QVERIFY(session);
+    const QUuid own = QUuid::createUuid();
+    QCOMPARE(session->setVolume(0.5f, own), plat::kOk);
+    MonitorRecorder rec(id);
+    QVERIFY(rec.isOpen());
+    s->start();
+    const QByteArray tone = sineFloat(f.sampleRate, f.channels, 1000, 0.5, f.sampleRate * 4);
+    s->write(tone.constData(), tone.size());
+    const double half = rec.measure(600).rms;
+    QVERIFY2(half > 0.15 && half < 0.2, qPrintable(QString::number(half)));
+    QCOMPARE(session->setMute(true, own), plat::kOk);
+    QVERIFY(rec.waitForRms(0, 0.001)); // what the device held before plays out first
+    const double muted = rec.measure(300, false).rms;
+    QVERIFY2(muted < 0.001, qPrintable(QString::number(muted)));
+    session->setMute(false, own);
+    session->setVolume(1.f, own);
+}
+
+void tst_AudioLayer::pulseOutsideVolumeChange()
+{
+    DefaultStream d;
+    if (!d.open())
+        QSKIP("no PulseAudio server");
+    QCOMPARE(d.result, plat::kOk);
+    auto &b = d.backend;
+    const QString &id = d.id;
+    SessionPtr session = b->session(id);
+    RecordingSessionListener l;
+    session->addListener(&l);
+    const QUuid own = QUuid::createUuid();
+    session->setVolume(0.7f, own);
+    QTRY_COMPARE_WITH_TIMEOUT(int(l.snapshot().size()), 1, 5000);
+    // The server's echo of our own change is not reported again.
+    QTest::qWait(300);
+    QCOMPARE(int(l.snapshot().size()), 1);
+    QCOMPARE(l.snapshot()[0].ctx, own);
+
+    // Find our stream's sink input and change it from outside.
+    QString inputs;
+    QVERIFY(pactl({"list", "short", "sink-inputs"}, &inputs));
+    QStringList ours;
+    for (const QString &line : inputs.split('\n', Qt::SkipEmptyParts))
+        ours << line.section('\t', 0, 0);
+    QVERIFY(!ours.isEmpty());
+    for (const QString &idx : ours)
+        pactl({"set-sink-input-volume", idx, "50%"});
+    QTRY_VERIFY_WITH_TIMEOUT(l.snapshot().size() >= 2, 5000);
+    const auto changes = l.snapshot();
+    QVERIFY(changes.back().ctx.isNull());
+    float v = 0;
+    session->volume(&v);
+    QVERIFY2(qAbs(v - 0.125f) < 0.01f, qPrintable(QString::number(v))); // 50 % is cubic
+    session->removeListener(&l);
+    session->setVolume(1.f, own);
+}
+
+void tst_AudioLayer::pulseClock()
+{
+    DefaultStream d;
+    if (!d.open())
+        QSKIP("no PulseAudio server");
+    QCOMPARE(d.result, plat::kOk);
+    StreamPtr &s = d.stream;
+    const StreamFormat f = s->format();
+    const QByteArray tone = sineFloat(f.sampleRate, f.channels, 440, 0.1, f.sampleRate);
+    QCOMPARE(s->start(), plat::kOk);
+    s->write(tone.constData(), tone.size());
+    qint64 t = 0;
+    QTRY_VERIFY_WITH_TIMEOUT((s->time(&t), t > 2000000), 5000); // 200 ms played
+    QCOMPARE(s->pause(), plat::kOk);
+    qint64 a = 0, c = 0;
+    s->time(&a);
+    QTest::qWait(200);
+    s->time(&c);
+    QCOMPARE(c, a);
+    // A restart begins at 0 again.
+    QCOMPARE(s->start(), plat::kOk);
+    s->time(&t);
+    QVERIFY2(t < 500000, qPrintable(QString::number(t)));
+}
+
+QTEST_GUILESS_MAIN(tst_AudioLayer)
+#include "tst_audiolayer.moc"
