@@ -42,22 +42,10 @@ AVChannelLayout layoutOf(const AudioFormat &f)
     return layout;
 }
 
-AudioFormat defaultFormat()
-{
-    AudioFormat f;
-    f.num_channels = 2;
-    f.channel_mask = 3;
-    f.bits_per_sample = 16;
-    f.samples_per_second = 48000;
-    f.block_size = 8;
-    f.is_float = 1;
-    return f;
-}
-
 } // namespace
 
 audioeffect::audioeffect(QObject *parent)
-    : QObject(parent), m_input(defaultFormat()), m_output(defaultFormat())
+    : QObject(parent), m_input(stereoFloatFormat(16)), m_output(stereoFloatFormat(16))
 {}
 
 audioeffect::~audioeffect()
@@ -135,6 +123,10 @@ int audioeffect::configure()
     AVFilterInOut *inputs = avfilter_inout_alloc();
     m_graph = avfilter_graph_alloc();
     int ret = 0;
+    // One clip's chain is far too small to gain from worker threads; starting them for every
+    // chain cost more than the filtering itself.
+    if (m_graph)
+        m_graph->nb_threads = 1;
     if (!abuffer || !abuffersink || !outputs || !inputs || !m_graph) {
         ret = AVERROR(ENOMEM);
         avfilter_inout_free(&inputs);

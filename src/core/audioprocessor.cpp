@@ -142,18 +142,6 @@ constexpr int kEmptyReadRetries = 8;
 // Bounds the work on one clip of one packet, whatever a filter graph does.
 constexpr int kMaxFillSteps = 256;
 
-AudioFormat mixerFormat(quint32 bits)
-{
-    AudioFormat f;
-    f.num_channels = 2;
-    f.channel_mask = 3;
-    f.bits_per_sample = bits;
-    f.samples_per_second = 48000;
-    f.block_size = 8;
-    f.is_float = 1;
-    return f;
-}
-
 // Three auto-reset events waited on together; the first signalled one in this order wins.
 class MixerEvents
 {
@@ -212,7 +200,7 @@ using namespace mixerdetail;
 struct audioprocessor::Private
 {
     explicit Private(bool sixteen)
-        : current(mixerFormat(32)), pending(mixerFormat(16)), sixteenBit(sixteen)
+        : current(stereoFloatFormat(32)), pending(stereoFloatFormat(16)), sixteenBit(sixteen)
     {}
 
     void run();

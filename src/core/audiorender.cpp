@@ -87,15 +87,8 @@ bool Clock::isRunning()
 #include <chrono>
 
 audiorender::audiorender(audioprocessor *source, QObject *parent)
-    : QObject(parent), m_source(source)
-{
-    m_format.num_channels = 2;
-    m_format.channel_mask = 3;
-    m_format.bits_per_sample = 16;
-    m_format.samples_per_second = 48000;
-    m_format.block_size = 8;
-    m_format.is_float = 1;
-}
+    : QObject(parent), m_source(source), m_format(stereoFloatFormat(16))
+{}
 
 audiorender::~audiorender()
 {

@@ -1,5 +1,6 @@
 #include "core/mediaprocessor.h"
 
+#include "core/audioprocessor.h"
 #include "core/audiorender.h"
 #include "core/dxcore/dxengine.h"
 #include "core/dxcore/dximagerender.h"
@@ -37,7 +38,8 @@ QImage wrapBuffer(uchar *bits, int width, int height)
 mediaprocessor::mediaprocessor(QObject *parent, int audioMode)
     : QObject(parent), m_pendingPosition(kInvalidTime), m_lastPresented(kInvalidTime)
 {
-    Q_UNUSED(audioMode) // the mixer follows this processor once it is linked in
+    // The exporter (audio mode 1) takes 16-bit packets.
+    m_audio = new audioprocessor(this, audioMode == 1);
     m_videoProcessor = new videoprocessor(this);
     m_timer.start();
 }
@@ -124,6 +126,8 @@ Document *mediaprocessor::document() const
 void mediaprocessor::setDocument(Document *document)
 {
     qInfo() << "Enter mediaprocessor setDocument(): " << document;
+    if (m_audio)
+        m_audio->setDocument(document);
     bool changed = false;
     {
         QMutexLocker locker(&m_settingsMutex);
@@ -162,6 +166,12 @@ void mediaprocessor::setClipMode(int mode, const QString &clipUuid)
             m_clipUuid = clipUuid;
             m_clipMode = mode;
             changed = true;
+            if (m_audio) {
+                if (clipUuid.isEmpty())
+                    m_audio->clearClip();
+                else
+                    m_audio->setClip(clipUuid, mode == 2);
+            }
         }
     }
     if (changed)
@@ -170,6 +180,9 @@ void mediaprocessor::setClipMode(int mode, const QString &clipUuid)
 
 void mediaprocessor::setPosition(qint64 timestamp)
 {
+    // While scrubbing only the still frame moves; the sound follows at the end of scrubbing.
+    if (m_audio && !isScrubbing())
+        m_audio->setPosition(timestamp);
     qCDebug(lcMediaProcessor) << "mediaprocessor set position: " << timestamp;
     m_pendingPosition = timestamp;
     m_events.set(ProduceEvent);
@@ -208,6 +221,8 @@ void mediaprocessor::pause()
     const qint64 presented = m_lastPresented.load();
     if (presented != kInvalidTime)
         m_clock->setTime(presented);
+    if (m_audio)
+        m_audio->setPosition(m_clock->time());
 }
 
 void mediaprocessor::requestReset()
@@ -282,6 +297,11 @@ void mediaprocessor::stopVideoThread(int timeoutMs)
 
 void mediaprocessor::shutdown()
 {
+    if (m_audio) {
+        m_audio->shutdown();
+        delete m_audio;
+        m_audio = nullptr;
+    }
     if (m_context) {
         if (const auto service = m_context->scrubbingService())
             disconnect(service.data(), nullptr, this, nullptr);
@@ -539,8 +559,7 @@ void mediaprocessor::resetCache()
         QMutexLocker cache(&m_cacheMutex);
         QMutexLocker frame(&m_frameMutex);
         m_cacheDepth = 0;
-        m_depthHistory.clear();
-        m_depthSum = 0;
+        m_statistics.clearDepth();
         m_freeList += m_cache;
         m_cache.clear();
     }
@@ -668,38 +687,17 @@ void mediaprocessor::produce(uchar *buffer, qint64 newestTimestamp)
 
 void mediaprocessor::updateCacheStatistics()
 {
-    const int percent = qMin(100, m_cache.size() * 100 / qMax(1, m_capacity));
-    if (m_depthHistory.isEmpty())
-        m_depthSum = 0;
-    m_depthHistory.append(percent);
-    m_depthSum += percent;
-    if (m_depthHistory.size() > 5)
-        m_depthSum -= m_depthHistory.takeFirst();
-    const int average = m_depthSum / m_depthHistory.size();
-    m_cacheDepth = average;
-    int state = int(CacheState::Normal);
-    if (average < 25)
-        state = int(CacheState::Low);
-    else if (average > 90)
-        state = int(CacheState::Full);
-    if (state == int(CacheState::Normal)) {
-        m_cacheState = state;
-    } else if (state != m_cacheState.load()) {
-        m_cacheState = state;
-        emit cacheStateChanged(CacheState(state));
-    }
+    const int crossed = m_statistics.addDepth(m_cache.size(), m_capacity);
+    m_cacheDepth = m_statistics.depth();
+    m_cacheState = m_statistics.state();
+    if (crossed >= 0)
+        emit cacheStateChanged(CacheState(crossed));
 }
 
 void mediaprocessor::updateFrameTimeStatistics(qint64 msec)
 {
-    if (m_timeHistory.isEmpty())
-        m_timeSum = 0;
-    m_timeSum += msec;
-    m_timeHistory.append(msec);
-    if (m_timeHistory.size() > 20) {
-        m_timeSum -= m_timeHistory.takeFirst();
-        m_frameProductionTime = int(m_timeSum / 20);
-    }
+    m_statistics.addProductionTime(msec);
+    m_frameProductionTime = m_statistics.productionTime();
 }
 
 bool mediaprocessor::renderCurrentFrame()
@@ -815,6 +813,8 @@ bool mediaprocessor::processReversedClip(const QSharedPointer<const DocClip> &cl
         return false;
     if (!m_indexSource)
         m_indexSource = std::make_unique<idxvideosource>();
+    if (m_indexSource->isBuilding() && m_indexSource->indexPath() == indexPath)
+        return true; // one build of a file at a time
     if (!m_indexSource->indexPath().isEmpty() && m_indexSource->indexPath() != indexPath) {
         // Never close the file under a running build: cancel it and wait for it first.
         m_indexSource->cancel();
@@ -852,6 +852,11 @@ QSharedPointer<QImage> mediaprocessor::readFrameForEncoder(qint64 timestamp)
         m_freeList.append(m_cache.takeFirst());
     }
     return {};
+}
+
+bool mediaprocessor::isIndexBuilding() const
+{
+    return m_indexSource && m_indexSource->isBuilding();
 }
 
 bool mediaprocessor::isEndOfDocument() const

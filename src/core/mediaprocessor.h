@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/autoresetevents.h"
+#include "core/framecachestatistics.h"
 #include "core/videoplayinfo.h"
 
 #include <QElapsedTimer>
@@ -115,6 +116,7 @@ public:
     bool processReversedClip(const QSharedPointer<const DocClip> &clip);
     QSharedPointer<QImage> readFrameForEncoder(qint64 timestamp);
     bool isEndOfDocument() const;
+    bool isIndexBuilding() const;
     QPixmap clipSourceFrame(const QSize &target);
 
     bool isPlaying() const { return m_playing.load() != 0; }
@@ -222,11 +224,8 @@ private:
     int m_capacity = 15;
     std::atomic<int> m_cacheState{0};
     std::atomic<int> m_cacheDepth{0};
-    QVector<int> m_depthHistory;
-    int m_depthSum = 0;
     std::atomic<int> m_frameProductionTime{0};
-    QVector<qint64> m_timeHistory;
-    qint64 m_timeSum = 0;
+    FrameCacheStatistics m_statistics;
     bool m_cacheReadyPending = true;
     std::atomic<qint64> m_lastPresented;
     qint64 m_resetAtMsec = 0;

@@ -17,6 +17,7 @@
 #include "core/mfvideohelper2.h"
 #include "core/photocache.h"
 #include "core/scrubbingservice.h"
+#include "core/text/textprocessor.h"
 #include "core/videoplayinfo.h"
 #include "document/docclip.h"
 #include "document/document.h"
@@ -425,12 +426,8 @@ bool videoprocessor::hasStillTexture(VideoProcessorContext *context, const QStri
 
 void videoprocessor::resizeTextProcessor(VideoProcessorContext *context, const QSize &size)
 {
-    const VideoProcessorContext::TextHooks hooks = VideoProcessorContext::textHooks();
-    if (!context || !context->textProcessor || !hooks.processorTargetSize ||
-        !hooks.setProcessorTargetSize)
-        return;
-    if (hooks.processorTargetSize(context->textProcessor) != size)
-        hooks.setProcessorTargetSize(context->textProcessor, size);
+    if (context && context->textProcessor && context->textProcessor->targetSize() != size)
+        context->textProcessor->setTargetSize(size);
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -854,8 +851,18 @@ plat::Result videoprocessor::drawClipPicture(VideoProcessorContext *context, con
     pass.setRotation(angle);
     pass.setFlip(crop ? false : rf.hFlip, crop ? false : rf.vFlip);
 
+    // A video picture that fills the frame exactly (no letterbox) hides the blurred fill
+    // completely: decoded video is opaque, so the fill is skipped with the same result.
+    QSize shown = sourceRect.size();
+    if (angle == 90 || angle == 270)
+        shown.transpose();
+    const bool fillsFrame =
+        clip->type() == Enums::VideoClip && !shown.isEmpty() &&
+        qAbs(double(shown.width()) / shown.height() - double(t->width()) / t->height()) *
+                t->height() <
+            0.5;
     const bool blurFill = clip->property(QStringLiteral("BlurBackground")).toBool() && !crop &&
-                          !clip->property(QStringLiteral("PiP")).toBool();
+                          !clip->property(QStringLiteral("PiP")).toBool() && !fillsFrame;
     if (blurFill) {
         PoolTexture work;
         result = work.acquire(context, dxresource::Default);
@@ -1184,14 +1191,14 @@ plat::Result videoprocessor::drawTextClip(qint64 position, const ClipPtr &clip,
     }
 
     if (!animated) {
-        if (!context->textProcessor || !hooks.renderTextClip)
+        if (!context->textProcessor)
             return plat::kFail;
         resizeTextProcessor(context, context->outputSize);
         dxresource *slot = nullptr;
-        const plat::Result r =
-            hooks.renderTextClip(context->textProcessor, clip, context, (*target)->srv(), &slot,
-                                 position, clip->position().ticks(), clip->visibleStart().ticks(),
-                                 clip->contentDuration().ticks());
+        const plat::Result r = context->textProcessor->renderTextClip(
+            clip, context->textClipContext(), (*target)->srv(), &slot, position,
+            clip->position().ticks(), clip->visibleStart().ticks(),
+            clip->contentDuration().ticks());
         if (slot) {
             (*target)->release();
             *target = slot;

@@ -12,6 +12,8 @@
 #include "core/mfvideohelper2.h"
 #include "core/photocache.h"
 #include "core/scrubbingservice.h"
+#include "core/text/textclipcontext.h"
+#include "core/text/textprocessor.h"
 #include "shared/logger.h"
 
 #include <QElapsedTimer>
@@ -22,6 +24,28 @@ namespace {
 
 QMutex g_hooksMutex;
 VideoProcessorContext::TextHooks g_hooks;
+
+// The raster caption path's view of a rendering context: its engine, option bits and the named
+// textures of the clips' render states.
+class ContextTextClipContext : public TextClipContext
+{
+public:
+    explicit ContextTextClipContext(VideoProcessorContext *context) : m_context(context) {}
+    dxengine *textEngine() const override { return m_context->engine; }
+    int textOptions() const override { return m_context->options; }
+    dxresource *clipTexture(const QString &clipUuid, const QString &name) const override
+    {
+        const auto state = m_context->existingClipState(clipUuid);
+        return state ? state->textures.value(name) : nullptr;
+    }
+    void setClipTexture(const QString &clipUuid, const QString &name, dxresource *texture) override
+    {
+        m_context->clipState(clipUuid)->setTexture(name, texture);
+    }
+
+private:
+    VideoProcessorContext *m_context;
+};
 
 } // namespace
 
@@ -56,7 +80,9 @@ VideoProcessorContext::TextHooks VideoProcessorContext::textHooks()
     return g_hooks;
 }
 
-VideoProcessorContext::VideoProcessorContext() = default;
+VideoProcessorContext::VideoProcessorContext()
+    : m_textClipContext(std::make_unique<ContextTextClipContext>(this))
+{}
 
 VideoProcessorContext::~VideoProcessorContext()
 {
@@ -91,12 +117,7 @@ plat::Result VideoProcessorContext::init(const QSize &size, ContextType contextT
     engine = dxengine::create(device.get(), size);
     if (!engine)
         return plat::kFail;
-    const TextHooks hooks = textHooks();
-    if (hooks.createProcessor) {
-        textProcessor = hooks.createProcessor();
-        if (!textProcessor)
-            return plat::kFail;
-    }
+    textProcessor = new TextProcessor();
     {
         QWriteLocker locker(&m_sampleRendererLock);
         m_sampleRenderer = std::make_shared<mfvideohelper2>(device.get(), size);
@@ -109,6 +130,8 @@ plat::Result VideoProcessorContext::createDevice()
     const bool video = core::instance()->caps() & core::VideoDevice;
     int featureLevel = 0;
     const plat::Result hr = mfhelper::createD3D11Device(&device, video, &deviceType, &featureLevel);
+    if (plat::succeeded(hr) && deviceThreads > 0)
+        device = gfx::Device::create(deviceThreads);
     if (plat::succeeded(hr) && device)
         multithreadProtected = true; // every call of the device is serialised
     return hr;
@@ -116,9 +139,7 @@ plat::Result VideoProcessorContext::createDevice()
 
 bool VideoProcessorContext::isReady() const
 {
-    // Without the text processor hook the captions are skipped, not the frames.
-    const bool textReady = textProcessor || !textHooks().createProcessor;
-    return device && engine && sampleRenderer() && textReady;
+    return device && engine && sampleRenderer() && textProcessor;
 }
 
 void VideoProcessorContext::dumpContextState() const
@@ -154,8 +175,7 @@ void VideoProcessorContext::shutdown()
         engine = nullptr;
     }
     device = nullptr;
-    if (textProcessor && hooks.destroyProcessor)
-        hooks.destroyProcessor(textProcessor);
+    delete textProcessor;
     textProcessor = nullptr;
 }
 

@@ -20,6 +20,7 @@
 
 class DocClip;
 class Document;
+class TextClipContext;
 class TextProcessor;
 class dxengine;
 class dximagerender;
@@ -110,10 +111,11 @@ public:
     std::shared_ptr<ClipRenderState> clipState(const QString &clipUuid);
     // The state when there is one, else null.
     std::shared_ptr<ClipRenderState> existingClipState(const QString &clipUuid) const;
+    // What the raster caption path sees of this context.
+    TextClipContext *textClipContext() const { return m_textClipContext.get(); }
 
-    // Hooks of the caption paths that live in their own libraries: the raster text processor
-    // and the animated text engine. Without them no text processor is made and animated
-    // captions are skipped.
+    // Hooks of the animated caption path (text engine and animated presets), which lives in a
+    // library of its own. Without them animated captions are skipped.
     struct AnimatedCaption
     {
         QString html;
@@ -125,16 +127,6 @@ public:
     };
     struct TextHooks
     {
-        std::function<TextProcessor *()> createProcessor;
-        std::function<void(TextProcessor *)> destroyProcessor;
-        std::function<QSize(TextProcessor *)> processorTargetSize;
-        std::function<void(TextProcessor *, const QSize &)> setProcessorTargetSize;
-        // TextProcessor::renderTextClip: clip, context, frame view, out slot, frame time, clip
-        // start, content start, length.
-        std::function<plat::Result(TextProcessor *, const QSharedPointer<const DocClip> &,
-                                   VideoProcessorContext *, gfx::ShaderResourceView *,
-                                   dxresource **, qint64, qint64, qint64, qint64)>
-            renderTextClip;
         std::function<textengine *(VideoProcessorContext *)> createEngine;
         std::function<void(textengine *)> destroyEngine;
         std::function<void(textengine *, float)> setEngineScale;
@@ -169,6 +161,8 @@ public:
     mutable QReadWriteLock clipStatesLock;
     bool multithreadProtected = false;
     int deviceType = 0;
+    // Worker threads of the device's passes; 0: the graphics layer's default.
+    int deviceThreads = 0;
 
 private:
     void closeAndDelete(mfreadervideo *reader);
@@ -183,4 +177,5 @@ private:
     QSharedPointer<scrubbingservice> m_scrubbingService;
     mutable QMutex m_statisticsMutex;
     QHash<QString, qint64> m_readerStatistics;
+    std::unique_ptr<TextClipContext> m_textClipContext;
 };

@@ -20,6 +20,15 @@ AudioFormat format(quint32 channels, quint32 rate, bool isFloat, quint32 bits = 
     return f;
 }
 
+// Stereo float at 48 kHz in and out.
+int initStereo(audioeffect &e, const char *description)
+{
+    const AudioFormat f = format(2, 48000, true);
+    e.setInputFormat(f);
+    e.setOutputFormat(f);
+    return e.init(QString::fromLatin1(description));
+}
+
 QVariant timeMs(qint64 ms)
 {
     return QVariant::fromValue(Time::fromMsec(ms));
@@ -180,9 +189,7 @@ void tst_AudioEffect::fadeIn()
 {
     audioeffect e;
     const AudioFormat in = format(2, 48000, true);
-    e.setInputFormat(in);
-    e.setOutputFormat(in);
-    QCOMPARE(e.init(QStringLiteral("asetpts=PTS/SR/TB,afade=t=in:st=0:d=1.00")), 0);
+    QCOMPARE(initStereo(e, "asetpts=PTS/SR/TB,afade=t=in:st=0:d=1.00"), 0);
     const QVector<float> out = run(e, in, 1.0f, 96000);
     QCOMPARE(out.size(), 96000 * 2);
     QVERIFY(out[0] < 0.001f);
@@ -193,10 +200,7 @@ void tst_AudioEffect::fadeIn()
 void tst_AudioEffect::pullEndsUntilNextPush()
 {
     audioeffect e;
-    const AudioFormat in = format(2, 48000, true);
-    e.setInputFormat(in);
-    e.setOutputFormat(in);
-    QCOMPARE(e.init(QStringLiteral("asetpts=PTS/SR/TB")), 0);
+    QCOMPARE(initStereo(e, "asetpts=PTS/SR/TB"), 0);
     QVector<float> input(2048, 0.5f), buf(4096);
     QCOMPARE(e.push(input.constData(), 1024), 1024);
     QCOMPARE(e.availableFrames(), 1024);
@@ -211,10 +215,7 @@ void tst_AudioEffect::pullEndsUntilNextPush()
 void tst_AudioEffect::dropOutputDropsUnreadFrame()
 {
     audioeffect e;
-    const AudioFormat in = format(2, 48000, true);
-    e.setInputFormat(in);
-    e.setOutputFormat(in);
-    QCOMPARE(e.init(QStringLiteral("asetpts=PTS/SR/TB")), 0);
+    QCOMPARE(initStereo(e, "asetpts=PTS/SR/TB"), 0);
     QVector<float> input(2048, 0.5f), buf(4096);
     QCOMPARE(e.push(input.constData(), 1024), 1024);
     // Nothing read yet: after a seek none of this old audio may play.

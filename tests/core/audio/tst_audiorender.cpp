@@ -31,6 +31,26 @@ struct ToneDoc
     PlaybackDoc d;
 };
 
+// The mixer playing a tone document into the output, on a fake device "d".
+struct FakePlayback
+{
+    FakePlayback() : doc(10), output(&mixer)
+    {
+        fake->addDevice("d", "Speakers");
+        plat::audio::setBackend(fake);
+        audiorender::DeviceInitState state;
+        opened = output.applySettings(std::make_shared<plat::audio::Device>(fake, "d"), &state);
+        mixer.setAudioFormat(output.audioFormat());
+        mixer.setDocument(doc.d.doc);
+        mixer.setPosition(0);
+    }
+    std::shared_ptr<FakeBackend> fake = std::make_shared<FakeBackend>();
+    ToneDoc doc;
+    audioprocessor mixer;
+    audiorender output;
+    plat::Result opened = plat::kFail;
+};
+
 } // namespace
 
 class tst_AudioRender : public QObject
@@ -159,17 +179,10 @@ void tst_AudioRender::clockFollowsStream()
 
 void tst_AudioRender::startDropsQueuedPackets()
 {
-    auto fake = std::make_shared<FakeBackend>();
-    fake->addDevice("d", "Speakers");
-    plat::audio::setBackend(fake);
-    ToneDoc doc(10);
-    audioprocessor mixer;
-    audiorender r(&mixer);
-    audiorender::DeviceInitState state;
-    QCOMPARE(r.applySettings(std::make_shared<plat::audio::Device>(fake, "d"), &state), plat::kOk);
-    mixer.setAudioFormat(r.audioFormat());
-    mixer.setDocument(doc.d.doc);
-    mixer.setPosition(0);
+    FakePlayback p;
+    QCOMPARE(p.opened, plat::kOk);
+    auto &fake = p.fake;
+    auto &r = p.output;
     r.startThread();
     r.start();
     // The output thread fills the stream up to its bound.
@@ -225,17 +238,10 @@ void tst_AudioRender::sessionLoss()
 
 void tst_AudioRender::stopLeavesRestartable()
 {
-    auto fake = std::make_shared<FakeBackend>();
-    fake->addDevice("d", "Speakers");
-    plat::audio::setBackend(fake);
-    ToneDoc doc(10);
-    audioprocessor mixer;
-    audiorender r(&mixer);
-    audiorender::DeviceInitState state;
-    QCOMPARE(r.applySettings(std::make_shared<plat::audio::Device>(fake, "d"), &state), plat::kOk);
-    mixer.setAudioFormat(r.audioFormat());
-    mixer.setDocument(doc.d.doc);
-    mixer.setPosition(0);
+    FakePlayback p;
+    QCOMPARE(p.opened, plat::kOk);
+    auto &fake = p.fake;
+    auto &r = p.output;
     r.startThread();
     r.stop();
     r.stop(); // twice is harmless

@@ -4,6 +4,7 @@
 #include "core/dxcore/effects/tiltshift.h"
 #include "playbacktestdoc.h"
 #include "testfixtures.h"
+#include "tests/core/text/textfixture.h"
 
 #include <QLinearGradient>
 #include <QtTest>
@@ -34,6 +35,7 @@ private slots:
         qRegisterMetaType<TransitionInfo>("TransitionInfo");
         m_framecount = TestFixtures::path("framecount.mp4");
         QVERIFY(!m_framecount.isEmpty());
+        QVERIFY(texttest::registerCaptionResources());
     }
 
     void sizeForPixelCount_data()
@@ -268,6 +270,36 @@ private slots:
         }
     }
 
+    void effectProgressAndElapsedTime()
+    {
+        auto context = comptest::makeContext();
+        PlaybackDoc d;
+        const QString video = d.addTrack(Enums::VideoTrack);
+        const QString fx = d.addTrack(Enums::VideoTrack);
+        auto m = d.addClip(video, Enums::ColorClip, "m", 0, 20 * S);
+        auto e = d.addClip(fx, Enums::EffectClip, "e", 5 * S, 10 * S);
+        e->setProperty("EffectProperties",
+                       QVariantHash{{kShaderKey, "{3BBF7A8E-A555-4BC9-9F92-AF9736C83F32}"},
+                                    {"{F8E11A8E-38C0-4E24-BA73-866403222B91}", 0}});
+        m->setProperty("VideoEffects", QStringList{"e"});
+        comptest::compose(context.get(), d.doc, 5 * S + 25 * S / 10);
+        const auto state = context->existingClipState("e");
+        auto *b = dynamic_cast<effectBuilder *>(state ? state->effect.get() : nullptr);
+        QVERIFY(b);
+        QCOMPARE(b->block().progress, 0.25f);
+        QCOMPARE(b->block().dummy3, 2500u); // milliseconds since the clip's start
+        // A zero-length effect clip changes nothing.
+        auto zero = d.addClip(fx, Enums::EffectClip, "z", 0, 0);
+        dxresource *frame = nullptr;
+        QVERIFY(plat::succeeded(
+            context->engine->resourceManager()->getResource(&frame, dxresource::Default)));
+        dxresource *before = frame;
+        QCOMPARE(videoprocessor::applyEffectClip(S, zero, context.get(), &frame),
+                 plat::Result(1));
+        QCOMPARE(frame, before);
+        frame->release();
+    }
+
     void overlayOpacity_data()
     {
         QTest::addColumn<qint64>("duration");
@@ -343,6 +375,38 @@ private slots:
         const QImage image = comptest::compose(context.get(), d.doc, 5 * S);
         QCOMPARE(image.pixel(24, 27), qRgb(0, 255, 0));
         QCOMPARE(image.pixel(80, 27), qRgb(0, 0, 255));
+    }
+
+    void rasterCaptionGoesThroughTheTextProcessor()
+    {
+        auto context = comptest::makeContext(QSize(160, 90));
+        PlaybackDoc d;
+        const QString video = d.addTrack(Enums::VideoTrack);
+        const QString text = d.addTrack(Enums::TextTrack);
+        auto m = d.addClip(video, Enums::ColorClip, "m", 0, 10 * S);
+        setBrush(m, Qt::blue);
+        auto t = d.addClip(text, Enums::TextClip, "t", 0, 4 * S);
+        t->setProperty("Html", QStringLiteral("<p>MMMM WWWW</p>"));
+        t->setProperty("TextPreset", QStringLiteral("{443A2A1F-F836-4EE8-BF3D-85B0A264E1D8}"));
+        t->setProperty("TextColor", QColor(Qt::white));
+        m->setProperty("TextEffects", QStringList{"t"});
+        const QImage image = comptest::compose(context.get(), d.doc, 2 * S);
+        QVERIFY(!image.isNull());
+        int changed = 0;
+        for (int y = 0; y < image.height(); ++y)
+            for (int x = 0; x < image.width(); ++x)
+                changed += image.pixel(x, y) != qRgb(0, 0, 255);
+        QVERIFY2(changed > 20,
+                 qPrintable(QString::number(changed))); // the caption lies over the frame
+        const auto state = context->existingClipState("t");
+        QVERIFY(state && !state->effect); // raster preset: no animated effect object
+        // An empty text draws nothing.
+        t->setProperty("Html", QString());
+        dxresource *frame = nullptr;
+        QVERIFY(plat::succeeded(
+            context->engine->resourceManager()->getResource(&frame, dxresource::Default)));
+        QCOMPARE(videoprocessor::drawTextClip(2 * S, t, context.get(), &frame), plat::Result(1));
+        frame->release();
     }
 
     void autoLevelsStretchesRange()

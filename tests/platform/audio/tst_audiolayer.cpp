@@ -89,6 +89,25 @@ bool pactl(const QStringList &args, QString *out = nullptr)
     return p.exitCode() == 0;
 }
 
+// A stream on the real server's default device; open() is false without a server.
+struct DefaultStream
+{
+    bool open()
+    {
+        backend = std::make_shared<PulseBackend>();
+        if (!backend->isConnected())
+            return false;
+        result = backend->defaultDevice(&id);
+        if (plat::succeeded(result))
+            result = backend->openStream(id, &stream);
+        return true;
+    }
+    std::shared_ptr<PulseBackend> backend;
+    QString id;
+    StreamPtr stream;
+    plat::Result result = plat::kFail;
+};
+
 } // namespace
 
 class tst_AudioLayer : public QObject
@@ -295,13 +314,12 @@ void tst_AudioLayer::pulseDevicesAndEvents()
 
 void tst_AudioLayer::pulsePlaysTone()
 {
-    auto b = pulse();
-    if (!b)
+    DefaultStream d;
+    if (!d.open())
         QSKIP("no PulseAudio server");
-    QString id;
-    QCOMPARE(b->defaultDevice(&id), plat::kOk);
-    StreamPtr s;
-    QCOMPARE(b->openStream(id, &s), plat::kOk);
+    QCOMPARE(d.result, plat::kOk);
+    const QString &id = d.id;
+    StreamPtr &s = d.stream;
     const StreamFormat f = s->format();
     QVERIFY(f.isFloat);
     QCOMPARE(f.bitsPerSample, 32);
@@ -318,13 +336,13 @@ void tst_AudioLayer::pulsePlaysTone()
 
 void tst_AudioLayer::pulseVolumeAndMute()
 {
-    auto b = pulse();
-    if (!b)
+    DefaultStream d;
+    if (!d.open())
         QSKIP("no PulseAudio server");
-    QString id;
-    QCOMPARE(b->defaultDevice(&id), plat::kOk);
-    StreamPtr s;
-    QCOMPARE(b->openStream(id, &s), plat::kOk);
+    QCOMPARE(d.result, plat::kOk);
+    auto &b = d.backend;
+    const QString &id = d.id;
+    StreamPtr &s = d.stream;
     const StreamFormat f = s->format();
     SessionPtr session = b->session(id);
     QVERIFY(session);
@@ -347,13 +365,12 @@ void tst_AudioLayer::pulseVolumeAndMute()
 
 void tst_AudioLayer::pulseOutsideVolumeChange()
 {
-    auto b = pulse();
-    if (!b)
+    DefaultStream d;
+    if (!d.open())
         QSKIP("no PulseAudio server");
-    QString id;
-    QCOMPARE(b->defaultDevice(&id), plat::kOk);
-    StreamPtr s;
-    QCOMPARE(b->openStream(id, &s), plat::kOk);
+    QCOMPARE(d.result, plat::kOk);
+    auto &b = d.backend;
+    const QString &id = d.id;
     SessionPtr session = b->session(id);
     RecordingSessionListener l;
     session->addListener(&l);
@@ -386,13 +403,11 @@ void tst_AudioLayer::pulseOutsideVolumeChange()
 
 void tst_AudioLayer::pulseClock()
 {
-    auto b = pulse();
-    if (!b)
+    DefaultStream d;
+    if (!d.open())
         QSKIP("no PulseAudio server");
-    QString id;
-    QCOMPARE(b->defaultDevice(&id), plat::kOk);
-    StreamPtr s;
-    QCOMPARE(b->openStream(id, &s), plat::kOk);
+    QCOMPARE(d.result, plat::kOk);
+    StreamPtr &s = d.stream;
     const StreamFormat f = s->format();
     const QByteArray tone = sineFloat(f.sampleRate, f.channels, 440, 0.1, f.sampleRate);
     QCOMPARE(s->start(), plat::kOk);
