@@ -1,7 +1,11 @@
 #include "vordesktopapp/painting/voriconsprovider.h"
 #include "vordesktopapp/vorstyle.h"
 #include "vordesktopapp/widgets/vorbutton.h"
+#include "vordesktopapp/widgets/vordatetimeedit.h"
+#include "vordesktopapp/widgets/vordoublespinbox.h"
+#include "vordesktopapp/widgets/vorspinbox.h"
 
+#include <QLineEdit>
 #include <QtTest>
 
 using namespace VorPainting;
@@ -21,6 +25,10 @@ private slots:
     void resetBeforeEachType();
     void unknownTypesKeepReset();
     void buttonClicksAndToggles();
+    void spinBoxesLookAlike();
+    void spinBoxFrames();
+    void spinBoxSilentValues();
+    void spinBoxKeys();
 };
 
 void TstVorStyleSetup::pushButtons_data()
@@ -189,6 +197,82 @@ void TstVorStyleSetup::buttonClicksAndToggles()
     QVERIFY(!button.isChecked());
     button.setEnabled(false);
     QCOMPARE(button.state(), Disabled);
+}
+
+void TstVorStyleSetup::spinBoxesLookAlike()
+{
+    VorStyle style;
+    QWidget parent;
+    const QList<VorSpinBoxPainter *> boxes = {
+        style.createSpinBox(29, &parent), style.createSpinBox(0, &parent),
+        style.createDoubleSpinBox(28, &parent), style.createDateTimeEdit(5, &parent)};
+    for (VorSpinBoxPainter *box : boxes) {
+        QCOMPARE(box->arrowColor(), style.stateColors(7));
+        QCOMPARE(box->backgroundColor(), style.stateColors(5));
+        QCOMPARE(box->borderColor(), style.stateColors(6));
+        QCOMPARE(box->borderWidths(), QMargins(1, 1, 1, 1));
+        QCOMPARE(box->widget()->minimumHeight(), 23);
+        QCOMPARE(box->widget()->parentWidget(), &parent);
+        auto *edit = box->widget()->findChild<QLineEdit *>();
+        QCOMPARE(edit->contentsMargins(), QMargins(6, 0, 6, 0));
+    }
+}
+
+void TstVorStyleSetup::spinBoxFrames()
+{
+    VorSpinBox spin;
+    VorDoubleSpinBox real;
+    QVERIFY(spin.hasFrame());
+    QVERIFY(!real.hasFrame());
+    const QSize before = spin.sizeHint();
+    spin.setTextMargins(QMargins(10, 2, 10, 2));
+    QCOMPARE(spin.sizeHint(), before + QSize(20, 4));
+}
+
+void TstVorStyleSetup::spinBoxSilentValues()
+{
+    VorSpinBox spin;
+    spin.setRange(0, 100);
+    QSignalSpy changed(&spin, &VorSpinBox::intValueChanged);
+    spin.setValue(5);
+    QCOMPARE(changed.count(), 1);
+    VorSpinBox::setValueSilently(&spin, 5);
+    VorSpinBox::setValueSilently(&spin, 7);
+    QCOMPARE(spin.value(), 7);
+    QCOMPARE(changed.count(), 1);
+    VorDoubleSpinBox real;
+    QSignalSpy realChanged(&real, &VorDoubleSpinBox::doubleValueChanged);
+    VorDoubleSpinBox::setValueSilently(&real, 3.5);
+    QCOMPARE(real.value(), 3.5);
+    QCOMPARE(realChanged.count(), 0);
+}
+
+void TstVorStyleSetup::spinBoxKeys()
+{
+    VorSpinBox spin;
+    spin.setRange(0, 999);
+    spin.setValue(123);
+    spin.show();
+    auto *edit = spin.findChild<QLineEdit *>();
+    QSignalSpy prev(&spin, &VorSpinBox::prevWidgetRequested);
+    QSignalSpy next(&spin, &VorSpinBox::nextWidgetRequested);
+    QSignalSpy enter(&spin, &VorSpinBox::enterPressed);
+    edit->setCursorPosition(1);
+    QTest::keyClick(&spin, Qt::Key_Left);
+    QCOMPARE(prev.count(), 0);
+    // The key still reached the box: the cursor moved to the start.
+    QCOMPARE(edit->cursorPosition(), 0);
+    QTest::keyClick(&spin, Qt::Key_Left);
+    QCOMPARE(prev.count(), 1);
+    edit->setCursorPosition(edit->text().size());
+    QTest::keyClick(&spin, Qt::Key_Right);
+    QCOMPARE(next.count(), 1);
+    QTest::keyClick(&spin, Qt::Key_Return);
+    QCOMPARE(enter.count(), 1);
+    VorDoubleSpinBox real;
+    QSignalSpy escape(&real, &VorDoubleSpinBox::escPressed);
+    QTest::keyClick(&real, Qt::Key_Escape);
+    QCOMPARE(escape.count(), 1);
 }
 
 QTEST_MAIN(TstVorStyleSetup)
