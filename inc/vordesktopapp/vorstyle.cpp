@@ -5,6 +5,7 @@
 #include "vordesktopapp/widgets/vorbutton.h"
 #include "vordesktopapp/widgets/vordatetimeedit.h"
 #include "vordesktopapp/widgets/vordoublespinbox.h"
+#include "vordesktopapp/widgets/vorplaintextedit.h"
 #include "vordesktopapp/widgets/vorspinbox.h"
 
 #include <QAbstractScrollArea>
@@ -485,7 +486,24 @@ void VorStyle::setupLabel(VorLabel *, int) const {}
 
 void VorStyle::setupLineEdit(VorLineEdit *, int, int) const {}
 
-void VorStyle::setupPlainTextEdit(VorPlainTextEdit *, int) const {}
+void VorStyle::setupPlainTextEdit(VorPlainTextEdit *edit, int) const
+{
+    if (!edit)
+        return;
+    VorStyle *style = VorStyle::instance();
+    const int width = style->metric(20);
+    edit->setBackgroundColor(style->stateColors(5));
+    edit->setBorderColor(style->stateColors(6));
+    edit->setBorderWidths(QMargins(width, width, width, width));
+    edit->setPadding(style->margins(11));
+}
+
+VorPlainTextEdit *VorStyle::createPlainTextEdit(int typeId, QWidget *parent) const
+{
+    auto *edit = new VorPlainTextEdit(parent);
+    setupPlainTextEdit(edit, typeId);
+    return edit;
+}
 
 void VorStyle::setupDateTimeEdit(VorDateTimeEdit *edit, int) const
 {

@@ -85,6 +85,7 @@ public:
     VorDateTimeEdit *createDateTimeEdit(int typeId, QWidget *parent = nullptr) const;
     VorDoubleSpinBox *createDoubleSpinBox(int typeId, QWidget *parent = nullptr) const;
     VorSpinBox *createSpinBox(int typeId, QWidget *parent = nullptr) const;
+    VorPlainTextEdit *createPlainTextEdit(int typeId, QWidget *parent = nullptr) const;
 
     static void setScrollBarCustomPaint(QScrollBar *bar, bool customPaint, bool outerMargin);
     static void setupScrollArea(QAbstractScrollArea *area, bool customPaint, bool outerMargin,

@@ -3,6 +3,7 @@
 #include "vordesktopapp/widgets/vorbutton.h"
 #include "vordesktopapp/widgets/vordatetimeedit.h"
 #include "vordesktopapp/widgets/vordoublespinbox.h"
+#include "vordesktopapp/widgets/vorplaintextedit.h"
 #include "vordesktopapp/widgets/vorspinbox.h"
 
 #include <QLineEdit>
@@ -29,6 +30,7 @@ private slots:
     void spinBoxFrames();
     void spinBoxSilentValues();
     void spinBoxKeys();
+    void plainTextEdit();
 };
 
 void TstVorStyleSetup::pushButtons_data()
@@ -273,6 +275,30 @@ void TstVorStyleSetup::spinBoxKeys()
     QSignalSpy escape(&real, &VorDoubleSpinBox::escPressed);
     QTest::keyClick(&real, Qt::Key_Escape);
     QCOMPARE(escape.count(), 1);
+}
+
+void TstVorStyleSetup::plainTextEdit()
+{
+    VorStyle style;
+    std::unique_ptr<VorPlainTextEdit> edit(style.createPlainTextEdit(77));
+    QCOMPARE(edit->backgroundColor(), style.stateColors(5));
+    QCOMPARE(edit->borderColor(), style.stateColors(6));
+    QCOMPARE(edit->borderWidths(), QMargins(1, 1, 1, 1));
+    QCOMPARE(edit->padding(), QMargins(6, 0, 6, 0));
+    QCOMPARE(edit->styleSheet(), QStringLiteral("QPlainTextEdit { padding: 0px 6px 0px 6px; }"));
+    QCOMPARE(edit->frameStyle(), 0);
+    QSignalSpy changed(edit.get(), &VorPlainTextEdit::plainTextChanged);
+    edit->setText(QStringLiteral("abc"));
+    QCOMPARE(changed.count(), 1);
+    QCOMPARE(changed.first().first().toString(), QStringLiteral("abc"));
+    edit->setText(QStringLiteral("abc"));
+    QCOMPARE(changed.count(), 1);
+    edit->setTextSilently(QStringLiteral("xyz"));
+    QCOMPARE(edit->toPlainText(), QStringLiteral("xyz"));
+    QCOMPARE(changed.count(), 1);
+    QVERIFY(!edit->signalsBlocked());
+    edit->setTextColor(Qt::red);
+    QCOMPARE(edit->textColor(), QColor(Qt::red));
 }
 
 QTEST_MAIN(TstVorStyleSetup)
