@@ -5,6 +5,7 @@
 #include "vordesktopapp/widgets/vorbutton.h"
 #include "vordesktopapp/widgets/vordatetimeedit.h"
 #include "vordesktopapp/widgets/vordoublespinbox.h"
+#include "vordesktopapp/widgets/vorlabel.h"
 #include "vordesktopapp/widgets/vorplaintextedit.h"
 #include "vordesktopapp/widgets/vorspinbox.h"
 
@@ -482,7 +483,34 @@ VorButton *VorStyle::createButton(int typeId, const char *iconName, QWidget *par
     return button;
 }
 
-void VorStyle::setupLabel(VorLabel *, int) const {}
+void VorStyle::setupLabel(VorLabel *label, int typeId) const
+{
+    switch (typeId) {
+    case 16:
+        applyFontSize(label, 0);
+        break;
+    case 17:
+        applyFontSize(label, 1);
+        break;
+    case 18:
+        applyFontSize(label, 1);
+        if (label)
+            label->setWordWrap(true);
+        break;
+    case 19:
+        applyFontSize(label, 2);
+        break;
+    default:
+        break;
+    }
+}
+
+VorLabel *VorStyle::createLabel(int typeId, QWidget *parent) const
+{
+    auto *label = new VorLabel(parent);
+    setupLabel(label, typeId);
+    return label;
+}
 
 void VorStyle::setupLineEdit(VorLineEdit *, int, int) const {}
 

@@ -86,6 +86,7 @@ public:
     VorDoubleSpinBox *createDoubleSpinBox(int typeId, QWidget *parent = nullptr) const;
     VorSpinBox *createSpinBox(int typeId, QWidget *parent = nullptr) const;
     VorPlainTextEdit *createPlainTextEdit(int typeId, QWidget *parent = nullptr) const;
+    VorLabel *createLabel(int typeId, QWidget *parent = nullptr) const;
 
     static void setScrollBarCustomPaint(QScrollBar *bar, bool customPaint, bool outerMargin);
     static void setupScrollArea(QAbstractScrollArea *area, bool customPaint, bool outerMargin,

@@ -3,6 +3,7 @@
 #include "vordesktopapp/widgets/vorbutton.h"
 #include "vordesktopapp/widgets/vordatetimeedit.h"
 #include "vordesktopapp/widgets/vordoublespinbox.h"
+#include "vordesktopapp/widgets/vorlabel.h"
 #include "vordesktopapp/widgets/vorplaintextedit.h"
 #include "vordesktopapp/widgets/vorspinbox.h"
 
@@ -31,6 +32,8 @@ private slots:
     void spinBoxSilentValues();
     void spinBoxKeys();
     void plainTextEdit();
+    void labels_data();
+    void labels();
 };
 
 void TstVorStyleSetup::pushButtons_data()
@@ -299,6 +302,35 @@ void TstVorStyleSetup::plainTextEdit()
     QVERIFY(!edit->signalsBlocked());
     edit->setTextColor(Qt::red);
     QCOMPARE(edit->textColor(), QColor(Qt::red));
+}
+
+void TstVorStyleSetup::labels_data()
+{
+    QTest::addColumn<int>("type");
+    QTest::addColumn<int>("pixels");
+    QTest::addColumn<bool>("wrap");
+    QTest::newRow("16") << 16 << 12 << false;
+    QTest::newRow("17") << 17 << 14 << false;
+    QTest::newRow("18") << 18 << 14 << true;
+    QTest::newRow("19") << 19 << 15 << false;
+    QTest::newRow("other") << 20 << -1 << false;
+}
+
+void TstVorStyleSetup::labels()
+{
+    QFETCH(int, type);
+    QFETCH(int, pixels);
+    QFETCH(bool, wrap);
+    VorStyle style;
+    QWidget parent;
+    VorLabel *label = style.createLabel(type, &parent);
+    QCOMPARE(label->parentWidget(), &parent);
+    if (pixels > 0)
+        QCOMPARE(label->font().pixelSize(), pixels);
+    else
+        QCOMPARE(label->font(), QLabel().font());
+    QCOMPARE(label->wordWrap(), wrap);
+    style.setupLabel(nullptr, 16);
 }
 
 QTEST_MAIN(TstVorStyleSetup)
