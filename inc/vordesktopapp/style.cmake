@@ -5,7 +5,10 @@ file(GLOB _vve_toolkit_sources CONFIGURE_DEPENDS
      ${CMAKE_CURRENT_LIST_DIR}/eventfilters/*.cpp ${CMAKE_CURRENT_LIST_DIR}/eventfilters/*.h
      ${CMAKE_CURRENT_LIST_DIR}/utils/*.cpp ${CMAKE_CURRENT_LIST_DIR}/utils/*.h
      ${CMAKE_CURRENT_LIST_DIR}/widgets/vorlistview.* ${CMAKE_CURRENT_LIST_DIR}/widgets/voritemdelegate.*
-     ${CMAKE_CURRENT_LIST_DIR}/widgets/vorbutton.*)
+     ${CMAKE_CURRENT_LIST_DIR}/widgets/vorbutton.* ${CMAKE_CURRENT_LIST_DIR}/widgets/vorspinbox.*
+     ${CMAKE_CURRENT_LIST_DIR}/widgets/vordoublespinbox.* ${CMAKE_CURRENT_LIST_DIR}/widgets/vordatetimeedit.*
+     ${CMAKE_CURRENT_LIST_DIR}/widgets/vorspinboxhelpers.* ${CMAKE_CURRENT_LIST_DIR}/widgets/vorplaintextedit.*
+     ${CMAKE_CURRENT_LIST_DIR}/widgets/vorlabel.*)
 list(APPEND VVE_FOLDER_SOURCES ${_vve_toolkit_sources}
      ${CMAKE_CURRENT_LIST_DIR}/painting/vorarrowparams.h
      ${CMAKE_CURRENT_LIST_DIR}/painting/vorbuttonpainter.cpp

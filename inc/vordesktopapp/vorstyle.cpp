@@ -3,6 +3,11 @@
 #include "vordesktopapp/painting/vorpainting.h"
 #include "vordesktopapp/vorui.h"
 #include "vordesktopapp/widgets/vorbutton.h"
+#include "vordesktopapp/widgets/vordatetimeedit.h"
+#include "vordesktopapp/widgets/vordoublespinbox.h"
+#include "vordesktopapp/widgets/vorlabel.h"
+#include "vordesktopapp/widgets/vorplaintextedit.h"
+#include "vordesktopapp/widgets/vorspinbox.h"
 
 #include <QAbstractScrollArea>
 #include <QAbstractSpinBox>
@@ -18,6 +23,20 @@ namespace {
 
 const char customPaintProperty[] = "__SB_CUSTOM_PAINT";
 const char outerMarginProperty[] = "__SB_OUTER_MARGIN";
+
+// The three spin boxes look the same whatever their type id.
+template <class Box> void setupAnySpinBox(const VorStyle *style, Box *box)
+{
+    if (!box)
+        return;
+    const int width = style->metric(20);
+    box->setArrowColor(style->stateColors(7));
+    box->setBackgroundColor(style->stateColors(5));
+    box->setBorderColor(style->stateColors(6));
+    box->setBorderWidths(QMargins(width, width, width, width));
+    box->setTextMargins(VorStyle::instance()->margins(11));
+    box->setMinimumHeight(style->metric(22));
+}
 
 bool isCustomScrollBar(const QWidget *widget)
 {
@@ -464,17 +483,91 @@ VorButton *VorStyle::createButton(int typeId, const char *iconName, QWidget *par
     return button;
 }
 
-void VorStyle::setupLabel(VorLabel *, int) const {}
+void VorStyle::setupLabel(VorLabel *label, int typeId) const
+{
+    switch (typeId) {
+    case 16:
+        applyFontSize(label, 0);
+        break;
+    case 17:
+        applyFontSize(label, 1);
+        break;
+    case 18:
+        applyFontSize(label, 1);
+        if (label)
+            label->setWordWrap(true);
+        break;
+    case 19:
+        applyFontSize(label, 2);
+        break;
+    default:
+        break;
+    }
+}
+
+VorLabel *VorStyle::createLabel(int typeId, QWidget *parent) const
+{
+    auto *label = new VorLabel(parent);
+    setupLabel(label, typeId);
+    return label;
+}
 
 void VorStyle::setupLineEdit(VorLineEdit *, int, int) const {}
 
-void VorStyle::setupPlainTextEdit(VorPlainTextEdit *, int) const {}
+void VorStyle::setupPlainTextEdit(VorPlainTextEdit *edit, int) const
+{
+    if (!edit)
+        return;
+    VorStyle *style = VorStyle::instance();
+    const int width = style->metric(20);
+    edit->setBackgroundColor(style->stateColors(5));
+    edit->setBorderColor(style->stateColors(6));
+    edit->setBorderWidths(QMargins(width, width, width, width));
+    edit->setPadding(style->margins(11));
+}
 
-void VorStyle::setupDateTimeEdit(VorDateTimeEdit *, int) const {}
+VorPlainTextEdit *VorStyle::createPlainTextEdit(int typeId, QWidget *parent) const
+{
+    auto *edit = new VorPlainTextEdit(parent);
+    setupPlainTextEdit(edit, typeId);
+    return edit;
+}
 
-void VorStyle::setupDoubleSpinBox(VorDoubleSpinBox *, int) const {}
+void VorStyle::setupDateTimeEdit(VorDateTimeEdit *edit, int) const
+{
+    setupAnySpinBox(this, edit);
+}
 
-void VorStyle::setupSpinBox(VorSpinBox *, int) const {}
+void VorStyle::setupDoubleSpinBox(VorDoubleSpinBox *box, int) const
+{
+    setupAnySpinBox(this, box);
+}
+
+void VorStyle::setupSpinBox(VorSpinBox *box, int) const
+{
+    setupAnySpinBox(this, box);
+}
+
+VorDateTimeEdit *VorStyle::createDateTimeEdit(int typeId, QWidget *parent) const
+{
+    auto *edit = new VorDateTimeEdit(parent);
+    setupDateTimeEdit(edit, typeId);
+    return edit;
+}
+
+VorDoubleSpinBox *VorStyle::createDoubleSpinBox(int typeId, QWidget *parent) const
+{
+    auto *box = new VorDoubleSpinBox(parent);
+    setupDoubleSpinBox(box, typeId);
+    return box;
+}
+
+VorSpinBox *VorStyle::createSpinBox(int typeId, QWidget *parent) const
+{
+    auto *box = new VorSpinBox(parent);
+    setupSpinBox(box, typeId);
+    return box;
+}
 
 void VorStyle::setupSlider(VorSlider *, int) const {}
 

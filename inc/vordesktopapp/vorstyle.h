@@ -82,6 +82,11 @@ public:
     // A new button with that parent (or owned by the caller), set up by setupButton.
     VorButton *createButton(int typeId, const char *iconName = nullptr,
                             QWidget *parent = nullptr) const;
+    VorDateTimeEdit *createDateTimeEdit(int typeId, QWidget *parent = nullptr) const;
+    VorDoubleSpinBox *createDoubleSpinBox(int typeId, QWidget *parent = nullptr) const;
+    VorSpinBox *createSpinBox(int typeId, QWidget *parent = nullptr) const;
+    VorPlainTextEdit *createPlainTextEdit(int typeId, QWidget *parent = nullptr) const;
+    VorLabel *createLabel(int typeId, QWidget *parent = nullptr) const;
 
     static void setScrollBarCustomPaint(QScrollBar *bar, bool customPaint, bool outerMargin);
     static void setupScrollArea(QAbstractScrollArea *area, bool customPaint, bool outerMargin,

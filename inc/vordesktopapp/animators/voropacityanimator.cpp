@@ -75,13 +75,7 @@ void VorOpacityAnimator::apply(const QVariant &value)
     if (!widget)
         return;
     const double x = value.toDouble();
-    if (widget->isWindow()) {
-        widget->setWindowOpacity(x);
-    } else if (auto *effect = dynamic_cast<QCustomOpacityEffect *>(widget->graphicsEffect())) {
-        effect->setOpacity(x);
-    } else if (!widget->graphicsEffect()) {
-        (new QCustomOpacityEffect(widget))->setOpacity(x);
-    }
+    writeWidgetOpacity<QCustomOpacityEffect>(widget, x);
     if (std::abs(x) <= 1e-12)
         widget->setVisible(false);
 }

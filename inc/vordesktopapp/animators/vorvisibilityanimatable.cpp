@@ -1,5 +1,8 @@
 #include "vordesktopapp/animators/vorvisibilityanimatable.h"
 
+#include "vordesktopapp/animators/voropacityeffectbase.h"
+#include "vordesktopapp/painting/vorpainting.h"
+
 #include <QDebug>
 #include <QEvent>
 #include <QPainter>
@@ -7,48 +10,11 @@
 
 namespace {
 
-bool fuzzyEqual(double a, double b)
-{
-    return std::abs(a - b) * 1000000000000. <= std::min(std::abs(a), std::abs(b));
-}
-
 // The fade effect of child widgets; a type of its own so other effects are left alone.
-class CustomOpacityEffect : public QGraphicsEffect
+class CustomOpacityEffect : public VorOpacityEffectBase
 {
 public:
-    explicit CustomOpacityEffect(QWidget *widget) : QGraphicsEffect(widget)
-    {
-        setEnabled(true);
-        widget->setGraphicsEffect(this);
-    }
-    double opacity() const { return m_opacity; }
-    void setOpacity(double opacity)
-    {
-        const double x = qBound(0.0, opacity, 1.0);
-        if (fuzzyEqual(x, m_opacity))
-            return;
-        m_opacity = x;
-        update();
-    }
-
-protected:
-    void draw(QPainter *painter) override
-    {
-        if (std::abs(m_opacity) <= 1e-12)
-            return;
-        QPoint offset;
-        const QPixmap pixmap = sourcePixmap(Qt::DeviceCoordinates, &offset, NoPad);
-        if (pixmap.isNull())
-            return;
-        painter->save();
-        painter->setOpacity(m_opacity);
-        painter->setWorldTransform(QTransform());
-        painter->drawPixmap(offset, pixmap);
-        painter->restore();
-    }
-
-private:
-    double m_opacity = 1.0;
+    explicit CustomOpacityEffect(QWidget *widget) : VorOpacityEffectBase(widget) {}
 };
 
 const char opacityName[] = "opacity";
@@ -157,27 +123,18 @@ void VorVisibilityAnimatable::VisibilityAnimatorImpl::setOpacity(double opacity)
         return;
     const double current = readOpacityFromTarget();
     const double a = qBound(0.0, opacity, 1.0);
-    if (fuzzyEqual(current, -1)) {
+    if (VorPainting::fuzzyEqual(current, -1)) {
         qInfo() << "Ignore" << target << current << opacity;
         return;
     }
-    const auto write = [target](double value) {
-        if (target->isWindow()) {
-            target->setWindowOpacity(value);
-        } else if (auto *effect = dynamic_cast<CustomOpacityEffect *>(target->graphicsEffect())) {
-            effect->setOpacity(value);
-        } else if (!target->graphicsEffect()) {
-            (new CustomOpacityEffect(target))->setOpacity(value);
-        }
-    };
     if (std::abs(a) <= 1e-12) {
         if (target->isVisibleTo(target->parentWidget()))
             target->setVisible(false);
     } else if (!target->isVisibleTo(target->parentWidget())) {
-        write(0.01);
+        writeWidgetOpacity<CustomOpacityEffect>(target, 0.01);
         target->setVisible(true);
     }
-    write(a);
+    writeWidgetOpacity<CustomOpacityEffect>(target, a);
     emit opacityChanged(a);
 }
 

@@ -178,8 +178,7 @@ void VorButtonPainter::setArrowColor(const VorStateColors &colors)
 
 void VorButtonPainter::setSecondaryTextOpacity(double opacity)
 {
-    if (std::abs(opacity - m_secondaryOpacity) * 1000000000000. <=
-        std::min(std::abs(opacity), std::abs(m_secondaryOpacity)))
+    if (VorPainting::fuzzyEqual(opacity, m_secondaryOpacity))
         return;
     m_secondaryOpacity = opacity;
     notifyAppearanceChanged();

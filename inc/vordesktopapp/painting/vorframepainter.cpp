@@ -99,7 +99,7 @@ void VorFramePainter::setBorderColor(const VorStateColors &colors)
 void VorFramePainter::setOpacity(double opacity)
 {
     const double x = qBound(0.0, opacity, 1.0);
-    if (std::abs(x - m_opacity) * 1000000000000. <= std::min(std::abs(x), std::abs(m_opacity)))
+    if (VorPainting::fuzzyEqual(x, m_opacity))
         return;
     m_opacity = x;
     if (m_owner)

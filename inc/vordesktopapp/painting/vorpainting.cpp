@@ -22,11 +22,6 @@ namespace VorPainting {
 
 namespace {
 
-bool fuzzyEqualReal(double a, double b)
-{
-    return std::abs(a - b) * 1000000000000. <= std::min(std::abs(a), std::abs(b));
-}
-
 int roundHalfAway(double v)
 {
     return int(std::round(v));
@@ -212,9 +207,14 @@ QRectF alignedRectF(int alignment, const QRectF &outer, const QSizeF &size, bool
     return clip ? r.intersected(outer) : r;
 }
 
+bool fuzzyEqual(double a, double b)
+{
+    return std::abs(a - b) * 1000000000000. <= std::min(std::abs(a), std::abs(b));
+}
+
 bool fuzzyEqual(const QSizeF &a, const QSizeF &b)
 {
-    return fuzzyEqualReal(a.width(), b.width()) && fuzzyEqualReal(a.height(), b.height());
+    return fuzzyEqual(a.width(), b.width()) && fuzzyEqual(a.height(), b.height());
 }
 
 void drawArrow(QPainter *painter, const QRect &rect, const QColor &color,

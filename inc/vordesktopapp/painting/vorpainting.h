@@ -53,6 +53,8 @@ void drawRoundedInnerRect(QPainter *painter, const QRect &rect, double radius);
 QRect alignedRect(int alignment, const QRect &outer, const QSize &size, bool clip = false);
 QRectF alignedRectF(int alignment, const QRectF &outer, const QSizeF &size, bool clip = false);
 bool fuzzyEqual(const QSizeF &a, const QSizeF &b);
+// |a - b| x 10^12 not above the smaller magnitude.
+bool fuzzyEqual(double a, double b);
 
 void drawArrow(QPainter *painter, const QRect &rect, const QColor &color,
                const VorArrowParams &arrow);

@@ -6,8 +6,11 @@
 #include "vordesktopapp/painting/vorspinboxpainter.h"
 #include "vordesktopapp/vorstyle.h"
 #include "vordesktopapp/widgets/vorbutton.h"
+#include "vordesktopapp/widgets/vordatetimeedit.h"
+#include "vordesktopapp/widgets/vordoublespinbox.h"
 #include "vordesktopapp/widgets/voritemdelegate.h"
 #include "vordesktopapp/widgets/vorlistview.h"
+#include "vordesktopapp/widgets/vorspinbox.h"
 
 #include <QApplication>
 #include <QMenu>
@@ -312,7 +315,28 @@ void drawCreatedButtons(Sheet &s)
         x += size.width() + 16;
         rowHeight = std::max(rowHeight, size.height() + 16);
     }
-    s.y = yy + rowHeight + 10;
+    // The spin boxes the style creates.
+    QWidget host;
+    host.resize(400, 40);
+    VorSpinBox *spin = s.style->createSpinBox(0, &host);
+    spin->setRange(0, 100);
+    spin->setValue(42);
+    VorDoubleSpinBox *real = s.style->createDoubleSpinBox(0, &host);
+    real->setValue(2.5);
+    VorDateTimeEdit *date = s.style->createDateTimeEdit(0, &host);
+    date->setDateTime(QDateTime(QDate(2026, 12, 14), QTime(10, 30)));
+    int left = 0;
+    for (QWidget *w : {static_cast<QWidget *>(spin), static_cast<QWidget *>(real),
+                       static_cast<QWidget *>(date)}) {
+        w->setFont(s.style->font(0, 1));
+        w->resize(w->sizeHint().expandedTo(QSize(90, 0)));
+        w->move(left, 4);
+        left += w->width() + 12;
+    }
+    yy += rowHeight + 4;
+    s.p.drawPixmap(10, yy, grabWidget(&host));
+    s.label(10, yy + 48, QStringLiteral("spin box, double spin box, date-time edit"));
+    s.y = yy + 60;
 }
 
 void drawWidgets(Sheet &s)
@@ -379,7 +403,7 @@ int main(int argc, char **argv)
     VorIconsProvider provider;
     SheetStyle sheetStyle;
     VorStyle *style = &sheetStyle;
-    QImage image(1140, 1400, QImage::Format_ARGB32_Premultiplied);
+    QImage image(1140, 1800, QImage::Format_ARGB32_Premultiplied);
     image.fill(Qt::white);
     QPainter painter(&image);
     Sheet sheet{painter, style};

@@ -1,7 +1,13 @@
 #include "vordesktopapp/painting/voriconsprovider.h"
 #include "vordesktopapp/vorstyle.h"
 #include "vordesktopapp/widgets/vorbutton.h"
+#include "vordesktopapp/widgets/vordatetimeedit.h"
+#include "vordesktopapp/widgets/vordoublespinbox.h"
+#include "vordesktopapp/widgets/vorlabel.h"
+#include "vordesktopapp/widgets/vorplaintextedit.h"
+#include "vordesktopapp/widgets/vorspinbox.h"
 
+#include <QLineEdit>
 #include <QtTest>
 
 using namespace VorPainting;
@@ -21,6 +27,13 @@ private slots:
     void resetBeforeEachType();
     void unknownTypesKeepReset();
     void buttonClicksAndToggles();
+    void spinBoxesLookAlike();
+    void spinBoxFrames();
+    void spinBoxSilentValues();
+    void spinBoxKeys();
+    void plainTextEdit();
+    void labels_data();
+    void labels();
 };
 
 void TstVorStyleSetup::pushButtons_data()
@@ -189,6 +202,135 @@ void TstVorStyleSetup::buttonClicksAndToggles()
     QVERIFY(!button.isChecked());
     button.setEnabled(false);
     QCOMPARE(button.state(), Disabled);
+}
+
+void TstVorStyleSetup::spinBoxesLookAlike()
+{
+    VorStyle style;
+    QWidget parent;
+    const QList<VorSpinBoxPainter *> boxes = {
+        style.createSpinBox(29, &parent), style.createSpinBox(0, &parent),
+        style.createDoubleSpinBox(28, &parent), style.createDateTimeEdit(5, &parent)};
+    for (VorSpinBoxPainter *box : boxes) {
+        QCOMPARE(box->arrowColor(), style.stateColors(7));
+        QCOMPARE(box->backgroundColor(), style.stateColors(5));
+        QCOMPARE(box->borderColor(), style.stateColors(6));
+        QCOMPARE(box->borderWidths(), QMargins(1, 1, 1, 1));
+        QCOMPARE(box->widget()->minimumHeight(), 23);
+        QCOMPARE(box->widget()->parentWidget(), &parent);
+        auto *edit = box->widget()->findChild<QLineEdit *>();
+        QCOMPARE(edit->contentsMargins(), QMargins(6, 0, 6, 0));
+    }
+}
+
+void TstVorStyleSetup::spinBoxFrames()
+{
+    VorSpinBox spin;
+    VorDoubleSpinBox real;
+    QVERIFY(spin.hasFrame());
+    QVERIFY(!real.hasFrame());
+    const QSize before = spin.sizeHint();
+    spin.setTextMargins(QMargins(10, 2, 10, 2));
+    QCOMPARE(spin.sizeHint(), before + QSize(20, 4));
+}
+
+void TstVorStyleSetup::spinBoxSilentValues()
+{
+    VorSpinBox spin;
+    spin.setRange(0, 100);
+    QSignalSpy changed(&spin, &VorSpinBox::intValueChanged);
+    spin.setValue(5);
+    QCOMPARE(changed.count(), 1);
+    VorSpinBox::setValueSilently(&spin, 5);
+    VorSpinBox::setValueSilently(&spin, 7);
+    QCOMPARE(spin.value(), 7);
+    QCOMPARE(changed.count(), 1);
+    VorDoubleSpinBox real;
+    QSignalSpy realChanged(&real, &VorDoubleSpinBox::doubleValueChanged);
+    VorDoubleSpinBox::setValueSilently(&real, 3.5);
+    QCOMPARE(real.value(), 3.5);
+    QCOMPARE(realChanged.count(), 0);
+}
+
+void TstVorStyleSetup::spinBoxKeys()
+{
+    VorSpinBox spin;
+    spin.setRange(0, 999);
+    spin.setValue(123);
+    spin.show();
+    auto *edit = spin.findChild<QLineEdit *>();
+    QSignalSpy prev(&spin, &VorSpinBox::prevWidgetRequested);
+    QSignalSpy next(&spin, &VorSpinBox::nextWidgetRequested);
+    QSignalSpy enter(&spin, &VorSpinBox::enterPressed);
+    edit->setCursorPosition(1);
+    QTest::keyClick(&spin, Qt::Key_Left);
+    QCOMPARE(prev.count(), 0);
+    // The key still reached the box: the cursor moved to the start.
+    QCOMPARE(edit->cursorPosition(), 0);
+    QTest::keyClick(&spin, Qt::Key_Left);
+    QCOMPARE(prev.count(), 1);
+    edit->setCursorPosition(edit->text().size());
+    QTest::keyClick(&spin, Qt::Key_Right);
+    QCOMPARE(next.count(), 1);
+    QTest::keyClick(&spin, Qt::Key_Return);
+    QCOMPARE(enter.count(), 1);
+    VorDoubleSpinBox real;
+    QSignalSpy escape(&real, &VorDoubleSpinBox::escPressed);
+    QTest::keyClick(&real, Qt::Key_Escape);
+    QCOMPARE(escape.count(), 1);
+}
+
+void TstVorStyleSetup::plainTextEdit()
+{
+    VorStyle style;
+    std::unique_ptr<VorPlainTextEdit> edit(style.createPlainTextEdit(77));
+    QCOMPARE(edit->backgroundColor(), style.stateColors(5));
+    QCOMPARE(edit->borderColor(), style.stateColors(6));
+    QCOMPARE(edit->borderWidths(), QMargins(1, 1, 1, 1));
+    QCOMPARE(edit->padding(), QMargins(6, 0, 6, 0));
+    QCOMPARE(edit->styleSheet(), QStringLiteral("QPlainTextEdit { padding: 0px 6px 0px 6px; }"));
+    QCOMPARE(edit->frameStyle(), 0);
+    QSignalSpy changed(edit.get(), &VorPlainTextEdit::plainTextChanged);
+    edit->setText(QStringLiteral("abc"));
+    QCOMPARE(changed.count(), 1);
+    QCOMPARE(changed.first().first().toString(), QStringLiteral("abc"));
+    edit->setText(QStringLiteral("abc"));
+    QCOMPARE(changed.count(), 1);
+    edit->setTextSilently(QStringLiteral("xyz"));
+    QCOMPARE(edit->toPlainText(), QStringLiteral("xyz"));
+    QCOMPARE(changed.count(), 1);
+    QVERIFY(!edit->signalsBlocked());
+    edit->setTextColor(Qt::red);
+    QCOMPARE(edit->textColor(), QColor(Qt::red));
+}
+
+void TstVorStyleSetup::labels_data()
+{
+    QTest::addColumn<int>("type");
+    QTest::addColumn<int>("pixels");
+    QTest::addColumn<bool>("wrap");
+    QTest::newRow("16") << 16 << 12 << false;
+    QTest::newRow("17") << 17 << 14 << false;
+    QTest::newRow("18") << 18 << 14 << true;
+    QTest::newRow("19") << 19 << 15 << false;
+    QTest::newRow("other") << 20 << -1 << false;
+}
+
+void TstVorStyleSetup::labels()
+{
+    QFETCH(int, type);
+    QFETCH(int, pixels);
+    QFETCH(bool, wrap);
+    VorStyle style;
+    QWidget parent;
+    VorLabel *label = style.createLabel(type, &parent);
+    QCOMPARE(label->parentWidget(), &parent);
+    if (pixels > 0)
+        QCOMPARE(label->font().pixelSize(), pixels);
+    else
+        QCOMPARE(label->font(), QLabel().font());
+    QCOMPARE(label->wordWrap(), wrap);
+    style.setupLabel(nullptr, 16);
 }
 
 QTEST_MAIN(TstVorStyleSetup)

@@ -1,26 +1,28 @@
-#include "vordesktopapp/animators/qcustomopacityeffect.h"
+#include "vordesktopapp/animators/voropacityeffectbase.h"
+
+#include "vordesktopapp/painting/vorpainting.h"
 
 #include <QPainter>
 #include <QWidget>
 #include <cmath>
 
-QCustomOpacityEffect::QCustomOpacityEffect(QWidget *widget) : QGraphicsEffect(widget)
+VorOpacityEffectBase::VorOpacityEffectBase(QWidget *widget) : QGraphicsEffect(widget)
 {
     setEnabled(true);
     if (widget)
         widget->setGraphicsEffect(this);
 }
 
-void QCustomOpacityEffect::setOpacity(double opacity)
+void VorOpacityEffectBase::setOpacity(double opacity)
 {
     const double x = qBound(0.0, opacity, 1.0);
-    if (std::abs(x - m_opacity) * 1000000000000. <= std::min(std::abs(x), std::abs(m_opacity)))
+    if (VorPainting::fuzzyEqual(x, m_opacity))
         return;
     m_opacity = x;
     update();
 }
 
-void QCustomOpacityEffect::draw(QPainter *painter)
+void VorOpacityEffectBase::draw(QPainter *painter)
 {
     if (std::abs(m_opacity) <= 1e-12)
         return;

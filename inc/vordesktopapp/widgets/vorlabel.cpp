@@ -1,0 +1,3 @@
+#include "vordesktopapp/widgets/vorlabel.h"
+
+VorLabel::VorLabel(QWidget *parent) : QLabel(parent) {}
