@@ -1,14 +1,68 @@
 #pragma once
 
+#include "core/directwrite/earthquake.h"
+#include "core/directwrite/texteffect.h"
+#include "core/directwrite/textengine.h"
+#include "core/dxcore/dxresourcemanager.h"
+#include "core/dxcore/effects/libraryeffects.h"
+#include "core/text/textpresetids.h"
+#include "textfixture.h"
+
 #include <QImage>
+#include <QPainter>
 #include <QPair>
 #include <QSize>
 #include <QString>
 #include <QVector>
+#include <algorithm>
+#include <memory>
 
-// Rows of the caption sheet for the animated presets: label and picture at three moments each.
-// Empty until the animated presets exist.
-inline QVector<QVector<QPair<QString, QImage>>> animatedSheetRows(QSize, const QImage &)
+// Rows of the caption sheet for the animated presets: each drawn over the frame at three moments
+// of its animation.
+inline QVector<QVector<QPair<QString, QImage>>> animatedSheetRows(QSize size, const QImage &frame)
 {
-    return {};
+    namespace P = TextPresetIds;
+    setUpLibraryEffects();
+    const struct
+    {
+        const char *name;
+        QLatin1String uuid;
+    } presets[] = {{"Barcode", P::Barcode},  {"Adventure", P::Adventure},
+                   {"Strobe", P::Strobe},    {"Earthquake", P::Earthquake},
+                   {"Blur", P::Blur},        {"Summer", P::Summer},
+                   {"Vacation", P::Vacation}};
+    const float moments[] = {0.15f, 0.45f, 0.97f};
+    texttest::Context context(size, 0x31, 4);
+    textengine engine;
+    engine.init(context.engine.get(), 1.0f);
+    // as the composition sizes captions: the smaller side over 540, text size 1
+    engine.setTextScale(float(std::min(size.width(), size.height())) / 540.f);
+    dxresourcemanager *pool = context.engine->resourceManager();
+    dxresource *scratch = nullptr;
+    pool->allocateUnpooled(&scratch, 80, 200);
+    engine.setTargetTexture(scratch->texture());
+    dxresource *target = nullptr;
+    pool->getResource(&target, dxresource::Default);
+    QVector<QVector<QPair<QString, QImage>>> rows;
+    for (const auto &p : presets) {
+        std::unique_ptr<texteffect> effect(textBuilder::create(p.uuid));
+        if (auto *quake = dynamic_cast<earthquake *>(effect.get()))
+            quake->setShakeSeed(7);
+        effect->setText(QStringLiteral("%1 caption").arg(QLatin1String(p.name)));
+        effect->setColor(QColor(255, 230, 140));
+        QVector<QPair<QString, QImage>> row;
+        for (float t : moments) {
+            effect->render(&engine, target, t, true);
+            QImage shown = frame.convertToFormat(QImage::Format_ARGB32_Premultiplied);
+            QPainter painter(&shown);
+            painter.drawImage(0, 0, texttest::Context::image(target));
+            painter.end();
+            row.append(
+                {QStringLiteral("%1 (%2)").arg(QLatin1String(p.name)).arg(double(t)), shown});
+        }
+        rows.append(row);
+    }
+    target->release();
+    pool->destroyResource(scratch);
+    return rows;
 }
