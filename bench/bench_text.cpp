@@ -2,6 +2,7 @@
 // rendered for the first time (rasterised, uploaded, passes run), and each animated preset.
 // Targets: 33 ms per first render and per animated frame, 2 ms per cached frame.
 
+#include "animatedfixture.h"
 #include "core/directwrite/earthquake.h"
 #include "core/directwrite/texteffect.h"
 #include "core/directwrite/textengine.h"
@@ -71,26 +72,15 @@ void BM_RasterFirstRender(benchmark::State &state)
 void BM_Animated(benchmark::State &state)
 {
     const int index = int(state.range(0));
-    texttest::Context context(kFrame, 0x31, 1);
-    textengine engine;
-    engine.init(context.engine.get(), 1.0f);
-    engine.setTextScale(1.0f); // 540 / 540
-    dxresourcemanager *pool = context.engine->resourceManager();
-    dxresource *scratch = nullptr;
-    pool->allocateUnpooled(&scratch, 80, 200);
-    engine.setTargetTexture(scratch->texture());
-    dxresource *target = nullptr;
-    pool->getResource(&target, dxresource::Default);
+    texttest::AnimatedSetup setup(kFrame, 1);
     std::unique_ptr<texteffect> effect(textBuilder::create(kAnimated[index]));
     effect->setText(QStringLiteral("A caption over the frame"));
     int frame = 0;
     for (auto _ : state) {
-        effect->render(&engine, target, float(frame % 120) / 120.f, true);
+        effect->render(&setup.engine, setup.target, float(frame % 120) / 120.f, true);
         ++frame;
     }
     state.SetLabel(kAnimatedNames[index]);
-    target->release();
-    pool->destroyResource(scratch);
 }
 
 BENCHMARK(BM_RasterCached)->DenseRange(0, 4)->Unit(benchmark::kMillisecond);

@@ -80,6 +80,8 @@ private slots:
     void earthquakeShakeIsRepeatable();
     void shadowScalesWithOutput();
     void drawWithoutClearKeepsTarget();
+    void animationFraction_data();
+    void animationFraction();
 };
 
 void TstTextEngine::initTestCase()
@@ -365,6 +367,54 @@ void TstTextEngine::drawWithoutClearKeepsTarget()
         for (int x = 0; x < 200 && !white; ++x)
             white = s.target->texture()->row(y)[x] == 0xffffffffu;
     QVERIFY(white);
+}
+
+void TstTextEngine::animationFraction_data()
+{
+    using texttest::kSecond;
+    QTest::addColumn<QString>("preset");
+    QTest::addColumn<qint64>("clipLength");
+    QTest::addColumn<QVariant>("duration");
+    QTest::addColumn<QVariant>("speed");
+    QTest::addColumn<qint64>("time");
+    QTest::addColumn<float>("fraction");
+    const QVariant none;
+    QTest::newRow("4 s default") << QString(P::Strobe) << 10 * kSecond << none << none
+                                 << 2 * kSecond << 0.5f;
+    QTest::newRow("6 s for Blur") << QString(P::Blur) << 10 * kSecond << none << none << 3 * kSecond
+                                  << 0.5f;
+    QTest::newRow("6 s for Adventure")
+        << QString(P::Adventure) << 10 * kSecond << none << none << 3 * kSecond << 0.5f;
+    QTest::newRow("own duration") << QString(P::Strobe) << 10 * kSecond
+                                  << QVariant::fromValue(Time(8 * kSecond)) << none << 2 * kSecond
+                                  << 0.25f;
+    QTest::newRow("speed 2") << QString(P::Strobe) << 10 * kSecond << none << QVariant(2.0)
+                             << kSecond << 0.5f;
+    QTest::newRow("speed 0 counts as 1")
+        << QString(P::Strobe) << 10 * kSecond << none << QVariant(0.0) << 2 * kSecond << 0.5f;
+    QTest::newRow("speed -3 counts as 1")
+        << QString(P::Strobe) << 10 * kSecond << none << QVariant(-3.0) << 2 * kSecond << 0.5f;
+    QTest::newRow("capped by the clip")
+        << QString(P::Strobe) << kSecond << none << none << kSecond / 2 << 0.5f;
+    QTest::newRow("at most 1") << QString(P::Strobe) << 10 * kSecond << none << none << 9 * kSecond
+                               << 1.f;
+    QTest::newRow("zero duration") << QString(P::Strobe) << 10 * kSecond
+                                   << QVariant::fromValue(Time(0)) << none << kSecond << 1.f;
+}
+
+void TstTextEngine::animationFraction()
+{
+    QFETCH(QString, preset);
+    QFETCH(qint64, clipLength);
+    QFETCH(QVariant, duration);
+    QFETCH(QVariant, speed);
+    QFETCH(qint64, time);
+    auto clip = texttest::textClip(preset, QStringLiteral("t"), 0, clipLength);
+    if (duration.isValid())
+        clip->setProperty(ClipProperties::TextDuration, duration);
+    if (speed.isValid())
+        clip->setProperty(ClipProperties::TextAnimationSpeed, speed);
+    QTEST(texteffect::animationFraction(*clip, time), "fraction");
 }
 
 QTEST_MAIN(TstTextEngine)

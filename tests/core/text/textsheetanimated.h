@@ -1,12 +1,9 @@
 #pragma once
 
+#include "animatedfixture.h"
 #include "core/directwrite/earthquake.h"
-#include "core/directwrite/texteffect.h"
-#include "core/directwrite/textengine.h"
-#include "core/dxcore/dxresourcemanager.h"
 #include "core/dxcore/effects/libraryeffects.h"
 #include "core/text/textpresetids.h"
-#include "textfixture.h"
 
 #include <QImage>
 #include <QPainter>
@@ -14,7 +11,6 @@
 #include <QSize>
 #include <QString>
 #include <QVector>
-#include <algorithm>
 #include <memory>
 
 // Rows of the caption sheet for the animated presets: each drawn over the frame at three moments
@@ -32,17 +28,7 @@ inline QVector<QVector<QPair<QString, QImage>>> animatedSheetRows(QSize size, co
                    {"Blur", P::Blur},        {"Summer", P::Summer},
                    {"Vacation", P::Vacation}};
     const float moments[] = {0.15f, 0.45f, 0.97f};
-    texttest::Context context(size, 0x31, 4);
-    textengine engine;
-    engine.init(context.engine.get(), 1.0f);
-    // as the composition sizes captions: the smaller side over 540, text size 1
-    engine.setTextScale(float(std::min(size.width(), size.height())) / 540.f);
-    dxresourcemanager *pool = context.engine->resourceManager();
-    dxresource *scratch = nullptr;
-    pool->allocateUnpooled(&scratch, 80, 200);
-    engine.setTargetTexture(scratch->texture());
-    dxresource *target = nullptr;
-    pool->getResource(&target, dxresource::Default);
+    texttest::AnimatedSetup setup(size, 4);
     QVector<QVector<QPair<QString, QImage>>> rows;
     for (const auto &p : presets) {
         std::unique_ptr<texteffect> effect(textBuilder::create(p.uuid));
@@ -52,17 +38,15 @@ inline QVector<QVector<QPair<QString, QImage>>> animatedSheetRows(QSize size, co
         effect->setColor(QColor(255, 230, 140));
         QVector<QPair<QString, QImage>> row;
         for (float t : moments) {
-            effect->render(&engine, target, t, true);
+            const QImage caption = setup.draw(*effect, t);
             QImage shown = frame.convertToFormat(QImage::Format_ARGB32_Premultiplied);
             QPainter painter(&shown);
-            painter.drawImage(0, 0, texttest::Context::image(target));
+            painter.drawImage(0, 0, caption);
             painter.end();
             row.append(
                 {QStringLiteral("%1 (%2)").arg(QLatin1String(p.name)).arg(double(t)), shown});
         }
         rows.append(row);
     }
-    target->release();
-    pool->destroyResource(scratch);
     return rows;
 }
