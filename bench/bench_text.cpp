@@ -1,5 +1,6 @@
 // Caption frames at 960x540 on one thread: a raster preset from the caches, a raster preset
-// rendered for the first time (rasterised, uploaded, passes run), and each animated preset.
+// rendered for the first time (rasterised, uploaded, passes run), the caption image alone, and
+// each animated preset.
 // Targets: 33 ms per first render and per animated frame, 2 ms per cached frame.
 
 #include "animatedfixture.h"
@@ -9,6 +10,8 @@
 #include "core/dxcore/effects/libraryeffects.h"
 #include "core/text/textpresetids.h"
 #include "core/text/textprocessor.h"
+#include "core/text/textrender.h"
+#include "core/text/textrenderfactory.h"
 #include "textfixture.h"
 
 #include <QGuiApplication>
@@ -69,6 +72,21 @@ void BM_RasterFirstRender(benchmark::State &state)
     runRaster(state, false);
 }
 
+// The caption image alone (style tables, layout, glow), without uploads and shader passes.
+void BM_Rasterise(benchmark::State &state)
+{
+    const int index = int(state.range(0));
+    TextRenderFactory factory;
+    for (auto _ : state) {
+        std::unique_ptr<TextRender> render(factory.create(
+            QStringLiteral("A caption\nover two lines"), kRaster[index], kFrame, 5, 1.f));
+        QImage image;
+        render->render(&image);
+        benchmark::DoNotOptimize(image.constBits());
+    }
+    state.SetLabel(kRasterNames[index]);
+}
+
 void BM_Animated(benchmark::State &state)
 {
     const int index = int(state.range(0));
@@ -85,6 +103,7 @@ void BM_Animated(benchmark::State &state)
 
 BENCHMARK(BM_RasterCached)->DenseRange(0, 4)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_RasterFirstRender)->DenseRange(0, 4)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Rasterise)->DenseRange(0, 4)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Animated)->DenseRange(0, 6)->Unit(benchmark::kMillisecond);
 } // namespace
 
