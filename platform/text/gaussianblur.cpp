@@ -7,42 +7,50 @@
 namespace textlayer {
 
 namespace {
-std::vector<float> kernel(float sigma)
+// Widths of three box blurs whose succession matches a Gaussian of deviation sigma (the sum of
+// three uniform variances equals sigma squared).
+void boxWidths(float sigma, int widths[3])
 {
-    const int radius = std::max(1, int(std::ceil(sigma * 3.f)));
-    std::vector<float> k(std::size_t(2 * radius + 1));
-    float sum = 0.f;
-    for (int i = -radius; i <= radius; ++i) {
-        const float v = std::exp(-float(i * i) / (2.f * sigma * sigma));
-        k[std::size_t(i + radius)] = v;
-        sum += v;
-    }
-    for (float &v : k)
-        v /= sum;
-    return k;
+    const double ideal = std::sqrt(12.0 * sigma * sigma / 3.0 + 1.0);
+    int lower = int(std::floor(ideal));
+    if (lower % 2 == 0)
+        --lower;
+    const int upper = lower + 2;
+    const double m = (12.0 * sigma * sigma - 3.0 * lower * lower - 4.0 * 3 * lower - 3.0 * 3) /
+                     (-4.0 * lower - 4.0);
+    const int lowerCount = int(std::lround(m));
+    for (int i = 0; i < 3; ++i)
+        widths[i] = i < lowerCount ? lower : upper;
 }
 
-// One pass along x (horizontal) or y, four channels of float per pixel.
-void pass(const std::vector<float> &in, std::vector<float> &out, int w, int h, bool horizontal,
-          const std::vector<float> &k)
+// A running-sum box blur of radius r along one axis of four float channels; outside the image
+// is transparent.
+void boxPass(const std::vector<float> &in, std::vector<float> &out, int w, int h, bool horizontal,
+             int r)
 {
-    const int radius = int(k.size() / 2);
-    for (int y = 0; y < h; ++y) {
-        for (int x = 0; x < w; ++x) {
-            float acc[4] = {0.f, 0.f, 0.f, 0.f};
-            for (int t = -radius; t <= radius; ++t) {
-                const int sx = horizontal ? x + t : x;
-                const int sy = horizontal ? y : y + t;
-                if (sx < 0 || sy < 0 || sx >= w || sy >= h)
-                    continue;
-                const float weight = k[std::size_t(t + radius)];
-                const float *p = &in[(std::size_t(sy) * std::size_t(w) + std::size_t(sx)) * 4];
-                for (int c = 0; c < 4; ++c)
-                    acc[c] += p[c] * weight;
-            }
-            float *o = &out[(std::size_t(y) * std::size_t(w) + std::size_t(x)) * 4];
+    const int lines = horizontal ? h : w;
+    const int length = horizontal ? w : h;
+    const std::size_t step = horizontal ? 4 : std::size_t(w) * 4;
+    const float scale = 1.f / float(2 * r + 1);
+    for (int line = 0; line < lines; ++line) {
+        const std::size_t base =
+            horizontal ? std::size_t(line) * std::size_t(w) * 4 : std::size_t(line) * 4;
+        float sum[4] = {0.f, 0.f, 0.f, 0.f};
+        for (int i = 0; i <= std::min(r, length - 1); ++i)
             for (int c = 0; c < 4; ++c)
-                o[c] = acc[c];
+                sum[c] += in[base + std::size_t(i) * step + std::size_t(c)];
+        for (int i = 0; i < length; ++i) {
+            float *o = &out[base + std::size_t(i) * step];
+            for (int c = 0; c < 4; ++c)
+                o[c] = sum[c] * scale;
+            const int add = i + r + 1;
+            const int drop = i - r;
+            if (add < length)
+                for (int c = 0; c < 4; ++c)
+                    sum[c] += in[base + std::size_t(add) * step + std::size_t(c)];
+            if (drop >= 0)
+                for (int c = 0; c < 4; ++c)
+                    sum[c] -= in[base + std::size_t(drop) * step + std::size_t(c)];
         }
     }
 }
@@ -65,9 +73,15 @@ QImage gaussianBlur(const QImage &image, float sigma)
             p[3] = float(qAlpha(row[x]));
         }
     }
-    const std::vector<float> k = kernel(sigma);
-    pass(a, b, w, h, true, k);
-    pass(b, a, w, h, false, k);
+    int widths[3];
+    boxWidths(sigma, widths);
+    for (int width : widths) {
+        const int r = (width - 1) / 2;
+        if (r <= 0)
+            continue;
+        boxPass(a, b, w, h, true, r);
+        boxPass(b, a, w, h, false, r);
+    }
     QImage out(w, h, QImage::Format_ARGB32_Premultiplied);
     const auto channel = [](float v) { return std::clamp(int(std::lround(v)), 0, 255); };
     for (int y = 0; y < h; ++y) {

@@ -4,9 +4,9 @@
 
 namespace textlayer {
 
-// Our own separable Gaussian blur of a premultiplied image; the kernel reaches 3 standard
-// deviations each way and is cut at the image edges (transparent beyond). A deviation <= 0
-// returns the image unchanged.
+// Our own separable Gaussian blur of a premultiplied image, as three running-sum box blurs per
+// axis (cost independent of the deviation; within a few per cent of the true Gaussian). Outside
+// the image counts as transparent. A deviation <= 0 returns the image unchanged.
 QImage gaussianBlur(const QImage &image, float standardDeviation);
 
 } // namespace textlayer

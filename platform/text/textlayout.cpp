@@ -62,7 +62,10 @@ QFont TextFormat::font() const
 TextLayout::TextLayout(const QString &text, const TextFormat &format, float maxWidth,
                        float maxHeight)
     : m_text(text), m_maxWidth(maxWidth), m_maxHeight(maxHeight),
-      m_layout(std::make_unique<QTextLayout>(text, format.font())), m_effects(text.size(), nullptr)
+      // line feeds break lines, as paragraph ends do (same length: positions stay valid)
+      m_layout(std::make_unique<QTextLayout>(
+          QString(text).replace(QLatin1Char('\n'), QChar::LineSeparator), format.font())),
+      m_effects(text.size(), nullptr)
 {
     QTextOption option;
     Qt::Alignment horizontal = Qt::AlignLeft;

@@ -8,8 +8,6 @@
 #include <array>
 #include <random>
 
-namespace P = TextAnimationProperty;
-
 namespace {
 const QString kDirectionalBlur = QStringLiteral("{7347DF16-EB79-4A89-AECA-4F51AEC6215E}");
 
@@ -30,14 +28,8 @@ earthquake::earthquake()
 
 void earthquake::buildAnimations()
 {
-    TextAnimator fade;
-    TextAnimationTrack opacity(0.f, 1.f, 0.f);
-    opacity.setKeyframe(0, 1.f);
-    opacity.setKeyframe(950, 1.f);
-    opacity.setKeyframe(1000, 0.f);
-    fade.properties.insert(P::Opacity, opacity);
-    fade.shape = 0;
-    fade.seed = -1;
+    // the fade-out curve, added: with progress 1 the opacity becomes the curve's value
+    TextAnimator fade = fadeOut();
     fade.opacityMode = 0;
     presetAnimators = {fade};
     appendWholeText(fade);

@@ -3,7 +3,11 @@
 #include "core/directwrite/textanimationcollection.h"
 #include "core/directwrite/textengine.h"
 #include "core/dxcore/dxresource.h"
+#include "core/text/textpresetids.h"
+#include "document/docclip.h"
+#include "document/properties.h"
 
+#include <algorithm>
 #include <map>
 
 texteffect::texteffect() = default;
@@ -58,6 +62,21 @@ TextAnimator texteffect::fadeOut()
     a.shape = 0;
     a.seed = -1;
     a.opacityMode = 3;
+    return a;
+}
+
+TextAnimator texteffect::flight(int arrive, int leave, int gone)
+{
+    TextAnimator a;
+    a.shape = 1;
+    a.endTrack.defaultValue = 1.f;
+    a.offsetTrack.defaultValue = -1.f;
+    a.offsetTrack.setKeyframe(0, -1.f);
+    a.offsetTrack.setKeyframe(arrive, 1.f);
+    a.offsetTrack.setKeyframe(leave, 1.f);
+    a.offsetTrack.setKeyframe(gone, -1.f);
+    a.amountTrack.defaultValue = 1.f;
+    a.easing = QEasingCurve(QEasingCurve::InBack);
     return a;
 }
 
@@ -147,4 +166,27 @@ plat::Result texteffect::render(textengine *engine, dxresource *target, float ti
     }
     engine->setTarget(nullptr);
     return hr;
+}
+
+float texteffect::animationFraction(const DocClip &clip, qint64 frameTime)
+{
+    const QString preset = clip.property(ClipProperties::TextPreset).toString();
+    const QVariant durationValue = clip.property(ClipProperties::TextDuration);
+    qint64 duration =
+        (preset == TextPresetIds::Blur || preset == TextPresetIds::Adventure) ? 60000000 : 40000000;
+    if (durationValue.isValid()) {
+        if (durationValue.canConvert<Time>())
+            duration = durationValue.value<Time>().ticks();
+        else
+            duration = durationValue.toLongLong();
+    }
+    bool ok = false;
+    double speed = clip.property(ClipProperties::TextAnimationSpeed).toDouble(&ok);
+    if (!ok || !(speed > 0.0))
+        speed = 1.0;
+    const double length =
+        std::min(double(duration) / speed, double(clip.contentDuration().ticks()));
+    if (!(length > 0.0))
+        return 1.f;
+    return float(std::min(1.0, double(frameTime - clip.contentStart().ticks()) / length));
 }

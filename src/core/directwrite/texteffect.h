@@ -12,6 +12,7 @@
 #include <QVector>
 #include <memory>
 
+class DocClip;
 class dxresource;
 class textengine;
 
@@ -46,6 +47,12 @@ public:
     QPointF shadow() const { return shadowOffset; }
     const textlayer::TextLayout *textLayout() const { return layout.get(); }
 
+    // The animation time of a caption frame (0..1): time since the clip's content start over the
+    // animation duration "TextDuration" (6 s for Blur and Adventure, 4 s for the others when
+    // absent) divided by "TextAnimationSpeed" (a speed of 0 or less, or none, counts as 1), at
+    // most the content duration. A zero duration gives 1.
+    static float animationFraction(const DocClip &clip, qint64 frameTime);
+
     // Ranges [key, next key) and their animators, from the animation list.
     static QVector<Range> rangesOf(QVector<TextAnimation> &animations);
 
@@ -54,6 +61,9 @@ protected:
     void appendWholeText(const TextAnimator &animator);
     static TextAnimator fadeOut();
     static TextAnimator reveal();
+    // A ramp over the glyphs, eased InBack, whose window arrives at `arrive`, holds until `leave`
+    // and is gone again at `gone` (thousandths).
+    static TextAnimator flight(int arrive, int leave, int gone);
 
     float marginX = 20.f;
     float marginY = 20.f;

@@ -185,20 +185,52 @@ void TextRender::drawGlow(QPainter *painter, const QPointF &origin)
         drawText(&maskPainter, origin);
     }
 
+    // Running sums of each kernel row, so that a run of fully inked pixels spreads in one sweep
+    // per kernel row instead of once per pixel (the same sums, in another order).
+    std::vector<std::vector<float>> cumulative(rows.size());
+    for (std::size_t j = 0; j < rows.size(); ++j) {
+        cumulative[j].assign(rows[j].size() + 1, 0.f);
+        for (std::size_t n = 0; n < rows[j].size(); ++n)
+            cumulative[j][n + 1] = cumulative[j][n] + rows[j][n];
+    }
     std::vector<float> acc(std::size_t(w) * std::size_t(h), 0.f);
+    const auto spreadPixel = [&](int x, int y, float weight) {
+        for (int j = -r; j <= r; ++j) {
+            const std::vector<float> &row = rows[std::size_t(j + r)];
+            const int half = int(row.size() / 2);
+            float *dst = acc.data() + std::size_t(y + j) * std::size_t(w) + (x - half);
+            for (std::size_t n = 0; n < row.size(); ++n)
+                dst[n] += row[n] * weight;
+        }
+    };
     for (int y = r; y < h - r; ++y) {
         const auto *src = reinterpret_cast<const QRgb *>(mask.constScanLine(y));
-        for (int x = r; x < w - r; ++x) {
+        int x = r;
+        while (x < w - r) {
             const QRgb px = src[x];
-            if (px == 0xff000000u)
+            if (px == 0xff000000u) {
+                ++x;
                 continue;
-            const float weight = float(qAlpha(px)) / 255.f;
+            }
+            if (qAlpha(px) != 255) { // partly transparent: spreads with its alpha as weight
+                spreadPixel(x, y, float(qAlpha(px)) / 255.f);
+                ++x;
+                continue;
+            }
+            const int s = x;
+            while (x < w - r && src[x] != 0xff000000u && qAlpha(src[x]) == 255)
+                ++x;
+            const int e = x - 1;
             for (int j = -r; j <= r; ++j) {
-                const std::vector<float> &row = rows[std::size_t(j + r)];
-                const int half = int(row.size() / 2);
-                float *dst = acc.data() + std::size_t(y + j) * std::size_t(w) + (x - half);
-                for (std::size_t n = 0; n < row.size(); ++n)
-                    dst[n] += row[n] * weight;
+                const std::vector<float> &cum = cumulative[std::size_t(j + r)];
+                const int wj = (int(cum.size()) - 2) / 2; // the row has 2 * wj + 1 weights
+                float *dst = acc.data() + std::size_t(y + j) * std::size_t(w);
+                for (int X = s - wj; X <= e + wj; ++X) {
+                    // kernel offsets i = X - t for the run's pixels t within reach of X
+                    const int iLo = X - std::min(e, X + wj);
+                    const int iHi = X - std::max(s, X - wj);
+                    dst[X] += cum[std::size_t(iHi + wj + 1)] - cum[std::size_t(iLo + wj)];
+                }
             }
         }
     }

@@ -6,6 +6,9 @@
 #include "shared/logger.h"
 #include "vordesktopapp/vorapplication.h"
 
+#include <QFile>
+#include <QRawFont>
+
 namespace {
 const QString kFontDir = QStringLiteral(":/customFonts/fonts/");
 
@@ -14,9 +17,19 @@ QFont systemFont(const char *family)
     return QFont(QLatin1String(family), -1, -1, false);
 }
 
+// The family alone names one face only where families carry the weight in their name; here a
+// family holds all its weights, so the file's own style comes along.
 QFont resourceFont(const char *file)
 {
-    return VorApplication::getFontFromResource(kFontDir + QLatin1String(file), 0);
+    const QString path = kFontDir + QLatin1String(file);
+    QFont font = VorApplication::getFontFromResource(path, 0);
+    QFile data(path);
+    if (data.open(QIODevice::ReadOnly)) {
+        const QRawFont raw(data.readAll(), 12);
+        if (raw.isValid() && raw.familyName() == font.family())
+            font.setStyleName(raw.styleName());
+    }
+    return font;
 }
 
 QLinearGradient verticalGradient(const char *top, const char *bottom)

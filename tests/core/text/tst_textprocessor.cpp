@@ -28,6 +28,44 @@ QStringList rasterPresets()
             P::Massacre, P::Stone, P::WildWest,  P::Archive, P::Mist,        P::Berry,  P::Verda,
             P::Magic,    P::Bloom, P::NightKing, P::Wild,    P::ThinSpaced};
 }
+// A processor on a context of its own with a sample frame.
+struct Rig
+{
+    explicit Rig(int options = 0x31) : context(kFrame, options)
+    {
+        processor.setTargetSize(kFrame);
+        frameImage = texttest::sampleFrame(kFrame);
+        frame = context.frame(frameImage);
+    }
+    ~Rig() { frame->release(); }
+    // The frame with the clip's caption at `time`; a null image when nothing is handed out.
+    QImage at(const QSharedPointer<DocClip> &clip, qint64 time, plat::Result *result = nullptr,
+              qint64 clipStart = -1, qint64 contentStart = -1, qint64 length = 0)
+    {
+        dxresource *out = nullptr;
+        const plat::Result hr = processor.renderTextClip(clip, &context, frame->srv(), &out, time,
+                                                         clipStart, contentStart, length);
+        if (result)
+            *result = hr;
+        if (!out)
+            return QImage();
+        const QImage image = texttest::Context::image(out);
+        out->release();
+        return image;
+    }
+    int keptTextures() const
+    {
+        int kept = 0;
+        for (const auto &textures : context.states)
+            kept += textures.size();
+        return kept;
+    }
+
+    texttest::Context context;
+    TextProcessor processor;
+    QImage frameImage;
+    dxresource *frame = nullptr;
+};
 } // namespace
 
 class TstTextProcessor : public QObject
@@ -67,153 +105,95 @@ void TstTextProcessor::everyPresetLaysItsCaptionOver_data()
 void TstTextProcessor::everyPresetLaysItsCaptionOver()
 {
     QFETCH(QString, preset);
-    texttest::Context context(kFrame);
-    TextProcessor processor;
-    processor.setTargetSize(kFrame);
-    const QImage frameImage = texttest::sampleFrame(kFrame);
-    dxresource *frame = context.frame(frameImage);
-    const int baseline = context.texturesInUse();
-    auto clip = texttest::textClip(preset, QStringLiteral("Caption"), 0, 4 * kSecond);
-    dxresource *out = nullptr;
-    const plat::Result hr =
-        processor.renderTextClip(clip, &context, frame->srv(), &out, 2 * kSecond, -1, -1, 0);
+    Rig rig;
+    const int baseline = rig.context.texturesInUse();
+    plat::Result hr = plat::kFail;
+    const QImage shown = rig.at(
+        texttest::textClip(preset, QStringLiteral("Caption"), 0, 4 * kSecond), 2 * kSecond, &hr);
     QCOMPARE(hr, plat::kOk);
-    QVERIFY(out);
-    const QImage result = texttest::Context::image(out);
-    QVERIFY2(differingPixels(result, frameImage) > 200,
-             qPrintable(QString::number(differingPixels(result, frameImage))));
-    out->release();
+    QVERIFY(!shown.isNull());
+    const int changed = differingPixels(shown, rig.frameImage);
+    QVERIFY2(changed > 200, qPrintable(QString::number(changed)));
     // only the clip's kept textures stay taken
-    int kept = 0;
-    for (const auto &textures : context.states)
-        kept += textures.size();
-    QCOMPARE(context.texturesInUse(), baseline + kept);
-    frame->release();
+    QCOMPARE(rig.context.texturesInUse(), baseline + rig.keptTextures());
 }
 
 void TstTextProcessor::beforeClipStartNothing()
 {
-    texttest::Context context(kFrame);
-    TextProcessor processor;
-    processor.setTargetSize(kFrame);
-    dxresource *frame = context.frame(texttest::sampleFrame(kFrame));
+    Rig rig;
+    plat::Result hr = plat::kFail;
     auto clip = texttest::textClip(P::Classic, QStringLiteral("x"), 5 * kSecond, 4 * kSecond);
-    dxresource *out = nullptr;
-    QCOMPARE(processor.renderTextClip(clip, &context, frame->srv(), &out, 4 * kSecond, -1, -1, 0),
-             plat::kOk);
-    QVERIFY(!out);
-    QCOMPARE(processor.textImageCache()->count(), 0);
-    frame->release();
+    QVERIFY(rig.at(clip, 4 * kSecond, &hr).isNull());
+    QCOMPARE(hr, plat::kOk);
+    QCOMPARE(rig.processor.textImageCache()->count(), 0);
 }
 
 void TstTextProcessor::windowWithoutOutroKeepsCaption()
 {
     // a 2 s clip: no outro, so after the window the caption stays (fade-out runs at progress 1)
-    texttest::Context context(kFrame);
-    TextProcessor processor;
-    processor.setTargetSize(kFrame);
-    const QImage frameImage = texttest::sampleFrame(kFrame);
-    dxresource *frame = context.frame(frameImage);
-    auto clip = texttest::textClip(P::Classic, QStringLiteral("Stay"), 0, 2 * kSecond);
-    dxresource *out = nullptr;
-    QCOMPARE(processor.renderTextClip(clip, &context, frame->srv(), &out, 3 * kSecond, -1, -1, 0),
-             plat::kOk);
-    QVERIFY(out);
-    QVERIFY(differingPixels(texttest::Context::image(out), frameImage) > 100);
-    out->release();
-    frame->release();
+    Rig rig;
+    const QImage shown =
+        rig.at(texttest::textClip(P::Classic, QStringLiteral("Stay"), 0, 2 * kSecond), 3 * kSecond);
+    QVERIFY(!shown.isNull());
+    QVERIFY(differingPixels(shown, rig.frameImage) > 100);
 }
 
 void TstTextProcessor::afterOutroNothing()
 {
-    texttest::Context context(kFrame);
-    TextProcessor processor;
-    processor.setTargetSize(kFrame);
-    dxresource *frame = context.frame(texttest::sampleFrame(kFrame));
+    Rig rig;
     auto clip = texttest::textClip(P::Classic, QStringLiteral("Gone"), 0, 10 * kSecond);
-    dxresource *out = nullptr;
     // in the outro the caption is dissolved, after the 5 s window it is gone
-    QCOMPARE(processor.renderTextClip(clip, &context, frame->srv(), &out, 45000000, -1, -1, 0),
-             plat::kOk);
-    QVERIFY(out);
-    out->release();
-    out = nullptr;
-    QCOMPARE(processor.renderTextClip(clip, &context, frame->srv(), &out, 6 * kSecond, -1, -1, 0),
-             plat::kOk);
-    QVERIFY(!out);
-    frame->release();
+    QVERIFY(!rig.at(clip, 45000000).isNull());
+    plat::Result hr = plat::kFail;
+    QVERIFY(rig.at(clip, 6 * kSecond, &hr).isNull());
+    QCOMPARE(hr, plat::kOk);
 }
 
 void TstTextProcessor::duringLeftTransitionNoText()
 {
-    texttest::Context context(kFrame);
-    TextProcessor processor;
-    processor.setTargetSize(kFrame);
-    dxresource *frame = context.frame(texttest::sampleFrame(kFrame));
+    Rig rig;
     // the preset has no background or overlay pass: with no text, nothing is handed out
     auto clip = texttest::textClip(P::NoPreset, QStringLiteral("Later"), 0, 4 * kSecond);
-    dxresource *out = nullptr;
-    QCOMPARE(processor.renderTextClip(clip, &context, frame->srv(), &out, kSecond / 2, 0, kSecond,
-                                      4 * kSecond),
-             plat::kOk);
-    QVERIFY(!out);
-    frame->release();
+    plat::Result hr = plat::kFail;
+    QVERIFY(rig.at(clip, kSecond / 2, &hr, 0, kSecond, 4 * kSecond).isNull());
+    QCOMPARE(hr, plat::kOk);
 }
 
 void TstTextProcessor::presetTableConsultedOnce()
 {
-    texttest::Context context(kFrame);
-    TextProcessor processor;
-    processor.setTargetSize(kFrame);
-    dxresource *frame = context.frame(texttest::sampleFrame(kFrame));
+    Rig rig;
     auto clip =
         texttest::textClip(QStringLiteral("{unknown}"), QStringLiteral("u"), 0, 4 * kSecond);
-    for (int i = 0; i < 2; ++i) {
-        dxresource *out = nullptr;
-        processor.renderTextClip(clip, &context, frame->srv(), &out, (2 + i) * kSecond, -1, -1, 0);
-        QVERIFY(out);
-        out->release();
-    }
-    QCOMPARE(processor.presetEffectsCount(), 1);
-    frame->release();
+    QVERIFY(!rig.at(clip, 2 * kSecond).isNull());
+    QVERIFY(!rig.at(clip, 3 * kSecond).isNull());
+    QCOMPARE(rig.processor.presetEffectsCount(), 1);
 }
 
 void TstTextProcessor::colourChangesKeyOnlyForColourPresets()
 {
     for (const QString &preset : {QString(P::Classic), QString(P::Berry)}) {
-        texttest::Context context(kFrame, 0); // no kept text texture: every frame from the image
-        TextProcessor processor;
-        processor.setTargetSize(kFrame);
-        dxresource *frame = context.frame(texttest::sampleFrame(kFrame));
+        Rig rig(0); // no kept text texture: every frame from the image
         auto clip = texttest::textClip(preset, QStringLiteral("Colour"), 0, 4 * kSecond);
         QImage shown[2];
         for (int i = 0; i < 2; ++i) {
             clip->setProperty(ClipProperties::TextColor,
                               i == 0 ? QColor(Qt::red) : QColor(Qt::blue));
-            dxresource *out = nullptr;
-            processor.renderTextClip(clip, &context, frame->srv(), &out, 2 * kSecond, -1, -1, 0);
-            QVERIFY(out);
-            shown[i] = texttest::Context::image(out);
-            out->release();
+            shown[i] = rig.at(clip, 2 * kSecond);
+            QVERIFY(!shown[i].isNull());
         }
         const bool colourPreset = preset == P::Classic;
-        QCOMPARE(processor.textImageCache()->count(), colourPreset ? 2 : 1);
+        QCOMPARE(rig.processor.textImageCache()->count(), colourPreset ? 2 : 1);
         QCOMPARE(shown[0] != shown[1], colourPreset);
-        frame->release();
     }
 }
 
 void TstTextProcessor::targetSizeClearsTextImages()
 {
-    texttest::Context context(kFrame);
-    TextProcessor processor;
-    processor.setTargetSize(kFrame);
-    dxresource *frame = context.frame(texttest::sampleFrame(kFrame));
-    auto clip = texttest::textClip(P::Stone, QStringLiteral("Size"), 0, 4 * kSecond);
-    dxresource *out = nullptr;
-    processor.renderTextClip(clip, &context, frame->srv(), &out, 2 * kSecond, -1, -1, 0);
-    QVERIFY(out);
-    out->release();
+    Rig rig;
+    QVERIFY(
+        !rig.at(texttest::textClip(P::Stone, QStringLiteral("Size"), 0, 4 * kSecond), 2 * kSecond)
+             .isNull());
+    TextProcessor &processor = rig.processor;
     QCOMPARE(processor.textImageCache()->count(), 1);
     QCOMPARE(processor.textRectCount(), 1);
     const int textures = processor.textureImageCache()->count();
@@ -223,61 +203,37 @@ void TstTextProcessor::targetSizeClearsTextImages()
     QCOMPARE(processor.textRectCount(), 0);
     QCOMPARE(processor.textureImageCache()->count(), textures);
     QCOMPARE(processor.targetSize(), QSize(160, 90));
-    frame->release();
 }
 
 void TstTextProcessor::textureImagesRefitLazily()
 {
-    texttest::Context context(kFrame, 0);
-    TextProcessor processor;
-    processor.setTargetSize(kFrame);
-    dxresource *frame = context.frame(texttest::sampleFrame(kFrame));
+    Rig rig(0);
     auto clip = texttest::textClip(P::Stone, QStringLiteral("Refit"), 0, 4 * kSecond);
     const QString path = QStringLiteral(":/textures/rango-dirty.jpg");
-    dxresource *out = nullptr;
-    processor.renderTextClip(clip, &context, frame->srv(), &out, 2 * kSecond, -1, -1, 0);
-    out->release();
-    QCOMPARE(processor.textureImageCache()->get(path).size(), kFrame);
+    simpleimagecache *images = rig.processor.textureImageCache();
+    rig.at(clip, 2 * kSecond);
+    QCOMPARE(images->get(path).size(), kFrame);
     // a smaller target: the cached image no longer fits and is decoded again at the new size
-    processor.setTargetSize(QSize(160, 90));
-    out = nullptr;
-    processor.renderTextClip(clip, &context, frame->srv(), &out, 2 * kSecond, -1, -1, 0);
-    QVERIFY(out);
-    out->release();
-    QCOMPARE(processor.textureImageCache()->get(path).size(), QSize(160, 90));
+    rig.processor.setTargetSize(QSize(160, 90));
+    QVERIFY(!rig.at(clip, 2 * kSecond).isNull());
+    QCOMPARE(images->get(path).size(), QSize(160, 90));
     // a taller target of the same width: the image still fits and stays
-    processor.setTargetSize(QSize(160, 120));
-    out = nullptr;
-    processor.renderTextClip(clip, &context, frame->srv(), &out, 2 * kSecond, -1, -1, 0);
-    out->release();
-    QCOMPARE(processor.textureImageCache()->get(path).size(), QSize(160, 90));
-    frame->release();
+    rig.processor.setTargetSize(QSize(160, 120));
+    rig.at(clip, 2 * kSecond);
+    QCOMPARE(images->get(path).size(), QSize(160, 90));
 }
 
 void TstTextProcessor::keptTextTextureIsReused()
 {
-    texttest::Context context(kFrame); // options 0x31
-    TextProcessor processor;
-    processor.setTargetSize(kFrame);
-    dxresource *frame = context.frame(texttest::sampleFrame(kFrame));
+    Rig rig; // options 0x31
     auto clip = texttest::textClip(P::Stone, QStringLiteral("Keep"), 0, 4 * kSecond);
-    QImage shown[2];
-    for (int i = 0; i < 2; ++i) {
-        dxresource *out = nullptr;
-        processor.renderTextClip(clip, &context, frame->srv(), &out, 2 * kSecond, -1, -1, 0);
-        QVERIFY(out);
-        shown[i] = texttest::Context::image(out);
-        out->release();
-        if (i == 0) {
-            QVERIFY(context.clipTexture(clip->uuid(), QStringLiteral("text")));
-            QVERIFY(
-                context.clipTexture(clip->uuid(), QStringLiteral(":/textures/rango-dirty.jpg")));
-            processor.clearTextImages(); // the kept texture serves: the image is not needed
-        }
-    }
-    QCOMPARE(shown[1], shown[0]);
-    QCOMPARE(processor.textImageCache()->count(), 1);
-    frame->release();
+    const QImage first = rig.at(clip, 2 * kSecond);
+    QVERIFY(!first.isNull());
+    QVERIFY(rig.context.clipTexture(clip->uuid(), QStringLiteral("text")));
+    QVERIFY(rig.context.clipTexture(clip->uuid(), QStringLiteral(":/textures/rango-dirty.jpg")));
+    rig.processor.clearTextImages(); // the kept texture serves: the image is not needed
+    QCOMPARE(rig.at(clip, 2 * kSecond), first);
+    QCOMPARE(rig.processor.textImageCache()->count(), 1);
 }
 
 void TstTextProcessor::cacheKeyIsHexDigest()
@@ -338,22 +294,20 @@ void TstTextProcessor::bandRects()
 
 void TstTextProcessor::emptyPassLists()
 {
-    texttest::Context context(kFrame);
-    TextProcessor processor;
-    processor.setTargetSize(kFrame);
-    dxresource *frame = context.frame(texttest::sampleFrame(kFrame));
+    Rig rig;
+    TextProcessor &processor = rig.processor;
+    dxresource *frame = rig.frame;
     dxresource *slot = frame;
-    QCOMPARE(processor.renderEffectEntries(&context, QStringLiteral("{c}"), QRectF(0, 0, 1, 1), 0,
-                                           true, {}, 0.5f, &slot),
+    QCOMPARE(processor.renderEffectEntries(&rig.context, QStringLiteral("{c}"), QRectF(0, 0, 1, 1),
+                                           0, true, {}, 0.5f, &slot),
              plat::kOk);
     QCOMPARE(slot, frame);
     dxresource *out = frame; // overwritten without being looked at
-    QCOMPARE(processor.renderEffectEntriesFromView(&context, QStringLiteral("{c}"),
+    QCOMPARE(processor.renderEffectEntriesFromView(&rig.context, QStringLiteral("{c}"),
                                                    QRectF(0, 0, 1, 1), 0, true, frame->srv(), {},
                                                    0.5f, &out),
              plat::kOk);
     QVERIFY(!out);
-    frame->release();
 }
 
 QTEST_MAIN(TstTextProcessor)

@@ -154,6 +154,11 @@ void TstTextRenderFactory::resourceFontsResolve()
         QVERIFY2(f.family() != fallback, qPrintable(f.family()));
         QCOMPARE(QFontInfo(f).family(), f.family());
     }
+    // each file's own face: thin, medium and bold
+    QCOMPARE(QFontInfo(factory.font(P::Glass)).styleName(), QStringLiteral("Thin"));
+    QCOMPARE(QFontInfo(factory.font(P::Mist)).styleName(), QStringLiteral("Medium"));
+    QCOMPARE(QFontInfo(factory.font(P::Stone)).styleName(), QStringLiteral("Bold"));
+    QCOMPARE(QFontInfo(factory.font(P::Blockbuster)).styleName(), QStringLiteral("Regular"));
 }
 
 void TstTextRenderFactory::gradientsAndGlows()
