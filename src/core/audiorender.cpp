@@ -460,8 +460,11 @@ void audiorender::run()
                 written = r == plat::kOk;
             }
         }
-        if (!written)
-            std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        if (!written) {
+            // A wake (start, pause, a lost session, the owner) ends the pause early.
+            std::unique_lock<std::mutex> lock(m_wakeMutex);
+            m_wakeCv.wait_for(lock, std::chrono::milliseconds(100), [this] { return m_woken; });
+        }
         wake();
     }
     {

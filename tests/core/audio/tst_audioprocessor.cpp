@@ -1,9 +1,11 @@
 #include "core/audioprocessor.h"
 #include "document/metatypes.h"
+#include "monitorrecorder.h"
 #include "testfixtures.h"
 #include "tests/core/playback/playbacktestdoc.h"
 
 #include <QElapsedTimer>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QThread>
 #include <cmath>
@@ -24,18 +26,10 @@ plat::media::AudioSamplePtr nextPacket(audioprocessor &ap)
     return s;
 }
 
-// Amplitude of one frequency in the left channel (Goertzel).
+// Amplitude of one frequency in the left channel.
 double toneAmplitude(const QVector<float> &left, double freq, int rate)
 {
-    const double w = 2 * M_PI * freq / rate;
-    double s1 = 0, s2 = 0;
-    for (float x : left) {
-        const double s0 = x + 2 * std::cos(w) * s1 - s2;
-        s2 = s1;
-        s1 = s0;
-    }
-    const double power = s1 * s1 + s2 * s2 - 2 * std::cos(w) * s1 * s2;
-    return 2 * std::sqrt(std::max(0.0, power)) / left.size();
+    return MonitorRecorder::toneAmplitude(left, freq, rate);
 }
 
 // Left channel of `count` packets from the position.
@@ -82,6 +76,7 @@ private slots:
     void fadeOutEnd_data();
     void fadeOutEnd();
     void musicUnderSpeechIsDucked();
+    void manyChannelsFitTheReadBuffer();
 };
 
 void tst_AudioProcessor::softClipSum_data()
@@ -347,6 +342,31 @@ void tst_AudioProcessor::musicUnderSpeechIsDucked()
              qPrintable(QString("%1 %2").arg(ducked.second).arg(plain.second)));
     QVERIFY2(plain.first > 0.08 && ducked.first < plain.first * 0.5,
              qPrintable(QString("%1 %2").arg(plain.first).arg(ducked.first)));
+}
+
+void tst_AudioProcessor::manyChannelsFitTheReadBuffer()
+{
+    // 12 float channels are 48 bytes a frame, more than the 32 of a fixed-size buffer.
+    QTemporaryDir dir;
+    const QString file = dir.filePath("twelve.wav");
+    QString error;
+    QVERIFY2(TestFixtures::runFfmpeg(
+                 {"-v", "error", "-y", "-f", "lavfi", "-i",
+                  "sine=frequency=1000:sample_rate=48000:duration=1", "-filter_complex",
+                  "asplit=12[a0][a1][a2][a3][a4][a5][a6][a7][a8][a9][a10][a11];[a0][a1][a2][a3]"
+                  "[a4][a5][a6][a7][a8][a9][a10][a11]amerge=inputs=12",
+                  "-c:a", "pcm_f32le", file},
+                 &error),
+             qPrintable(error));
+    PlaybackDoc d;
+    d.addClip(d.addTrack(Enums::AudioTrack), Enums::AudioClip, "{a}", 0, PlaybackDoc::Sec, file,
+              PlaybackDoc::Sec);
+    audioprocessor ap;
+    ap.setDocument(d.doc);
+    const QVector<float> left = mixLeft(ap, 2000000, 8);
+    QCOMPARE(left.size(), 8 * 1024);
+    QVERIFY2(toneAmplitude(left, 1000, 48000) > 0.05,
+             qPrintable(QString::number(toneAmplitude(left, 1000, 48000))));
 }
 
 QTEST_GUILESS_MAIN(tst_AudioProcessor)

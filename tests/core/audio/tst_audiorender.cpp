@@ -71,6 +71,7 @@ private slots:
     void stopLeavesRestartable();
 
     void realServerPlaysTone();
+    void realServerDucksMusic();
 };
 
 void tst_AudioRender::noDeviceClock()
@@ -251,56 +252,120 @@ void tst_AudioRender::stopLeavesRestartable()
     r.shutdown();
 }
 
+// The player's audio on the real server's default device, with its volume control.
+struct RealPlayer
+{
+    bool open()
+    {
+        pulse = std::make_shared<plat::audio::PulseBackend>();
+        if (!pulse->isConnected())
+            return false;
+        plat::audio::setBackend(pulse);
+        result = am.init();
+        if (plat::succeeded(result))
+            result = am.createDefaultDevice(&device);
+        if (plat::succeeded(result))
+            result = vm.attach(device);
+        if (plat::succeeded(result))
+            result = output.applySettings(device, &state);
+        vm.setVolume(1.f);
+        vm.setMute(false);
+        return true;
+    }
+    // Starts playing the document from 0 while the device's monitor records.
+    void play(Document *doc)
+    {
+        mixer.setAudioFormat(output.audioFormat());
+        mixer.setDocument(doc);
+        recorder = std::make_unique<MonitorRecorder>(device->id());
+        mixer.setPosition(0);
+        output.startThread();
+        output.setTime(0);
+        output.start();
+    }
+    ~RealPlayer()
+    {
+        vm.setMute(false);
+        vm.setVolume(1.f);
+        output.shutdown();
+        mixer.shutdown();
+    }
+
+    std::shared_ptr<plat::audio::PulseBackend> pulse;
+    audiomanager am;
+    plat::audio::DevicePtr device;
+    volumemanager vm;
+    audioprocessor mixer;
+    audiorender output{&mixer};
+    audiorender::DeviceInitState state = audiorender::Init;
+    plat::Result result = plat::kFail;
+    std::unique_ptr<MonitorRecorder> recorder;
+};
+
 void tst_AudioRender::realServerPlaysTone()
 {
-    auto pulse = std::make_shared<plat::audio::PulseBackend>();
-    if (!pulse->isConnected())
+    RealPlayer p;
+    if (!p.open())
         QSKIP("no PulseAudio server");
-    plat::audio::setBackend(pulse);
-    audiomanager am;
-    QCOMPARE(am.init(), plat::kOk);
-    plat::audio::DevicePtr device;
-    QCOMPARE(am.createDefaultDevice(&device), plat::kOk);
-    volumemanager vm;
-    QCOMPARE(vm.attach(device), plat::kOk);
-    vm.setVolume(1.f);
-    vm.setMute(false);
-
+    QCOMPARE(p.result, plat::kOk);
+    QCOMPARE(p.state, audiorender::Ok);
     ToneDoc doc(30);
-    audioprocessor mixer;
-    audiorender r(&mixer);
-    audiorender::DeviceInitState state;
-    QCOMPARE(r.applySettings(device, &state), plat::kOk);
-    QCOMPARE(state, audiorender::Ok);
-    mixer.setAudioFormat(r.audioFormat());
-    mixer.setDocument(doc.d.doc);
-    MonitorRecorder rec(device->id());
+    p.play(doc.d.doc);
+    MonitorRecorder &rec = *p.recorder;
     QVERIFY(rec.isOpen());
-    mixer.setPosition(0);
-    r.startThread();
-    r.setTime(0);
-    r.start();
-    // The 1 kHz tone at 1/8 of full scale (-3 dB per side from mono).
+    // The 1 kHz tone at 1/8 of full scale (-3 dB per side from mono, again into the mono
+    // recording).
     const MonitorRecorder::Level full = rec.measure(600);
     QVERIFY2(std::fabs(full.frequency - 1000) < 10,
              qPrintable(QString("%1 Hz, gap %2").arg(full.frequency).arg(full.longestGap)));
     const double expected = 0.125 * M_SQRT1_2 * M_SQRT1_2;
     QVERIFY2(std::fabs(full.rms - expected) < expected * 0.15,
              qPrintable(QString::number(full.rms)));
-    QVERIFY(r.time() > 0);
+    QVERIFY(p.output.time() > 0);
     // The volume setting scales what is heard; mute silences it.
-    vm.setVolume(0.5f);
+    p.vm.setVolume(0.5f);
     // Volume 0.5 is amplitude 0.5: what the device held before plays out first.
     QVERIFY(rec.waitForRms(expected * 0.4, expected * 0.6));
     const double half = rec.measure(300, false).rms;
     QVERIFY2(std::fabs(half - expected / 2) < expected * 0.1, qPrintable(QString::number(half)));
-    vm.setMute(true);
+    p.vm.setMute(true);
     QVERIFY(rec.waitForRms(0, 0.001));
     QVERIFY(rec.measure(300, false).rms < 0.001);
-    vm.setMute(false);
-    vm.setVolume(1.f);
-    r.shutdown();
-    mixer.shutdown();
+}
+
+void tst_AudioRender::realServerDucksMusic()
+{
+    // Speech (the video clip's 440 Hz) over music (1 kHz); heard with and without ducking.
+    const auto heard = [](bool smartFade, double *music, double *speech) {
+        RealPlayer p;
+        if (!p.open())
+            return false;
+        PlaybackDoc d;
+        auto clip = d.addClip(d.addTrack(Enums::VideoTrack), Enums::VideoClip, "{speech}", 0,
+                              2 * PlaybackDoc::Sec, TestFixtures::path("clip_h264_aac.mp4"),
+                              2 * PlaybackDoc::Sec, {}, QSize(320, 240), true);
+        clip->setProperty("SmartAudioFade", smartFade);
+        auto tone = d.addClip(d.addTrack(Enums::AudioTrack), Enums::AudioClip, "{music}", 0,
+                              PlaybackDoc::Sec, TestFixtures::path("tone.wav"), PlaybackDoc::Sec);
+        tone->setProperty("Loop", true);
+        p.play(d.doc);
+        p.recorder->measure(100); // past the start
+        const QVector<float> sound = p.recorder->record(500);
+        *music = MonitorRecorder::toneAmplitude(sound, 1000, MonitorRecorder::kRate);
+        *speech = MonitorRecorder::toneAmplitude(sound, 440, MonitorRecorder::kRate);
+        return true;
+    };
+    double plainMusic = 0, plainSpeech = 0, duckedMusic = 0, duckedSpeech = 0;
+    if (!heard(false, &plainMusic, &plainSpeech))
+        QSKIP("no PulseAudio server");
+    QVERIFY(heard(true, &duckedMusic, &duckedSpeech));
+    const QString text = QString("music %1 -> %2, speech %3 -> %4")
+                             .arg(plainMusic)
+                             .arg(duckedMusic)
+                             .arg(plainSpeech)
+                             .arg(duckedSpeech);
+    QVERIFY2(plainMusic > 0.03 && duckedMusic < plainMusic * 0.5, qPrintable(text));
+    QVERIFY2(std::fabs(duckedSpeech - plainSpeech) < plainSpeech * 0.2, qPrintable(text));
 }
 
 QTEST_GUILESS_MAIN(tst_AudioRender)

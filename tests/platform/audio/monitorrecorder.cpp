@@ -104,3 +104,18 @@ bool MonitorRecorder::waitForRms(double low, double high)
     }
     return false;
 }
+
+double MonitorRecorder::toneAmplitude(const QVector<float> &samples, double frequency, int rate)
+{
+    if (samples.isEmpty())
+        return 0;
+    const double w = 2 * M_PI * frequency / rate;
+    double s1 = 0, s2 = 0;
+    for (float x : samples) {
+        const double s0 = x + 2 * std::cos(w) * s1 - s2;
+        s2 = s1;
+        s1 = s0;
+    }
+    const double power = s1 * s1 + s2 * s2 - 2 * std::cos(w) * s1 * s2;
+    return 2 * std::sqrt(std::max(0.0, power)) / samples.size();
+}

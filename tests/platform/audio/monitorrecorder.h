@@ -32,6 +32,8 @@ public:
     void skip(int ms) { record(ms); }
 
     static Level levelOf(const float *samples, int count, int rate);
+    // Amplitude of one frequency in the samples (Goertzel).
+    static double toneAmplitude(const QVector<float> &samples, double frequency, int rate);
 
 private:
     pa_simple *m_simple = nullptr;
