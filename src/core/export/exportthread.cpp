@@ -26,7 +26,7 @@
 namespace {
 
 // The mixing format of an export: 16-bit stereo at 48 kHz.
-const AudioFormat kEncodingFormat{2, 3, 16, 48000, 4, 0};
+const AudioFormat kEncodingFormat{2, 3, 16, 48000, 8, 0};
 
 QString tr(const char *text)
 {

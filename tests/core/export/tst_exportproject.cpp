@@ -106,6 +106,52 @@ private slots:
                      qPrintable(QStringLiteral("frame %1: %2 dB").arg(k).arg(bestDb)));
         }
     }
+
+    // The project's sound: the clip's own audio, or music on an audio track under it.
+    void sound_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<bool>("music");
+        QTest::addColumn<double>("frequency");
+        QTest::newRow("clip sound, mp4") << "sound.mp4" << false << 440.0;
+        QTest::newRow("clip sound, webm") << "sound.webm" << false << 440.0;
+        QTest::newRow("music under a clip, mp4") << "music.mp4" << true << 1000.0;
+        QTest::newRow("music under a clip, mp3") << "music.mp3" << true << 1000.0;
+    }
+    void sound()
+    {
+        QFETCH(QString, name);
+        QFETCH(bool, music);
+        QFETCH(double, frequency);
+        PlaybackDoc doc;
+        const QString video = doc.addTrack(Enums::VideoTrack);
+        if (music) {
+            doc.addClip(video, Enums::VideoClip, "v", 0, kTicks,
+                        TestFixtures::path("framecount.mp4"), 2 * kTicks);
+            doc.addClip(doc.addTrack(Enums::AudioTrack), Enums::AudioClip, "a", 0, kTicks,
+                        TestFixtures::path("tone.wav"), kTicks);
+        } else {
+            doc.addClip(video, Enums::VideoClip, "v", 0, kTicks,
+                        TestFixtures::path("clip_h264_aac.mp4"), 2 * kTicks, {}, QSize(320, 240),
+                        true);
+        }
+        const QString path = m_dir.filePath(name);
+        mediaencoder encoder;
+        encoder.setDocument(doc.doc);
+        encoder.setOutputPath(path);
+        encoder.setSize(QSize(192, 192));
+        encoder.setQuality(2);
+        QString error;
+        QVERIFY2(run(encoder, &error), qPrintable(error));
+        int channels = 0, rate = 0;
+        const QVector<float> samples = decodeAudio(path, &channels, &rate);
+        QVERIFY(channels > 0);
+        // The middle of the project (away from fades and encoder priming) holds the tone.
+        const int n = samples.size() / channels;
+        const QVector<float> middle = samples.mid(channels * (n / 4), channels * (n / 2));
+        const double share = toneShare(middle, channels, rate, frequency);
+        QVERIFY2(share > 0.8, qPrintable(QString::number(share)));
+    }
 };
 
 QTEST_MAIN(TstExportProject)
