@@ -5,14 +5,15 @@
 //    (target: within 10 % of each other).
 // The project is composed by the export's own media processor and mixer, as in the program.
 #include "../tests/core/playback/playbacktestdoc.h"
+#include "benchffmpeg.h"
 #include "core/core.h"
 #include "core/export/exportpresets.h"
 #include "core/export/mediaencoder.h"
 #include "core/time.h"
 #include "document/document.h"
 
-#include <QCoreApplication>
 #include <QElapsedTimer>
+#include <QGuiApplication>
 #include <QProcess>
 #include <QStandardPaths>
 #include <QTemporaryDir>
@@ -26,49 +27,34 @@ constexpr int kFps = 30;
 constexpr qint64 kTicks = 10000000;
 const QSize kSize(1920, 1080);
 
-QString ffmpegProgram()
-{
-    const QByteArray env = qgetenv("VVE_FFMPEG");
-    if (!env.isEmpty())
-        return QString::fromLocal8Bit(env);
-    const QString found = QStandardPaths::findExecutable(QStringLiteral("ffmpeg"));
-    return found.isEmpty() ? QStringLiteral(VVE_BENCH_FFMPEG) : found;
-}
-
-bool runFfmpeg(const QStringList &args)
-{
-    QProcess p;
-    p.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-    p.start(ffmpegProgram(), args);
-    return p.waitForFinished(-1) && p.exitStatus() == QProcess::NormalExit && p.exitCode() == 0;
-}
+using BenchFfmpeg::run;
 
 bool makeClip(const QString &path, int seconds)
 {
     const QString d = QString::number(seconds);
-    return runFfmpeg({"-v",
-                      "error",
-                      "-y",
-                      "-f",
-                      "lavfi",
-                      "-i",
-                      "testsrc2=size=1920x1080:rate=30:duration=" + d,
-                      "-f",
-                      "lavfi",
-                      "-i",
-                      "sine=frequency=440:sample_rate=48000:duration=" + d,
-                      "-c:v",
-                      "libx264",
-                      "-preset",
-                      "ultrafast",
-                      "-g",
-                      "60",
-                      "-pix_fmt",
-                      "yuv420p",
-                      "-c:a",
-                      "aac",
-                      "-shortest",
-                      path});
+    return run({"-v",
+                "error",
+                "-y",
+                "-f",
+                "lavfi",
+                "-i",
+                "testsrc2=size=1920x1080:rate=30:duration=" + d,
+                "-f",
+                "lavfi",
+                "-i",
+                "sine=frequency=440:sample_rate=48000:duration=" + d,
+                "-c:v",
+                "libx264",
+                "-preset",
+                "ultrafast",
+                "-g",
+                "60",
+                "-pix_fmt",
+                "yuv420p",
+                "-c:a",
+                "aac",
+                "-shortest",
+                path});
 }
 
 int defaultQuality()
@@ -138,26 +124,26 @@ void BM_ExportMp4Fps(benchmark::State &state)
         }
         ours = frames * 1000.0 / double(t.elapsed());
         t.restart();
-        if (!runFfmpeg({"-v",
-                        "error",
-                        "-y",
-                        "-i",
-                        f.clip,
-                        "-c:v",
-                        "libx264",
-                        "-preset",
-                        "veryfast",
-                        "-profile:v",
-                        "high",
-                        "-b:v",
-                        QString::number(bitrate),
-                        "-pix_fmt",
-                        "yuv420p",
-                        "-c:a",
-                        "aac",
-                        "-b:a",
-                        "192k",
-                        f.dir.filePath(QStringLiteral("theirs.mp4"))})) {
+        if (!run({"-v",
+                  "error",
+                  "-y",
+                  "-i",
+                  f.clip,
+                  "-c:v",
+                  "libx264",
+                  "-preset",
+                  "veryfast",
+                  "-profile:v",
+                  "high",
+                  "-b:v",
+                  QString::number(bitrate),
+                  "-pix_fmt",
+                  "yuv420p",
+                  "-c:a",
+                  "aac",
+                  "-b:a",
+                  "192k",
+                  f.dir.filePath(QStringLiteral("theirs.mp4"))})) {
             state.SkipWithError("ffmpeg");
             return;
         }
@@ -204,7 +190,7 @@ BENCHMARK(BM_ExportPeakMemory)->Iterations(1)->Unit(benchmark::kMillisecond)->Us
 
 int main(int argc, char **argv)
 {
-    QCoreApplication app(argc, argv);
+    QGuiApplication app(argc, argv); // the media processor keeps pixmaps
     if (argc == 5 && qstrcmp(argv[1], "--rss-export") == 0) {
         core::instance();
         if (!exportClip(QString::fromLocal8Bit(argv[2]), QString::fromLocal8Bit(argv[3]),

@@ -19,6 +19,18 @@ class TstExportProject : public QObject
     QTemporaryDir m_dir;
     QVector<QImage> m_scaled; // the fixture's frames at the output size
 
+    // Exports the project at the test size; an empty text when it completed.
+    QString exportProject(Document *document, const QString &name, int quality)
+    {
+        mediaencoder encoder;
+        encoder.setDocument(document);
+        encoder.setOutputPath(m_dir.filePath(name));
+        encoder.setSize(QSize(192, 192));
+        encoder.setQuality(quality);
+        QString error;
+        return run(encoder, &error) ? QString() : error + QStringLiteral(" (not completed)");
+    }
+
     static bool run(mediaencoder &encoder, QString *error)
     {
         QSignalSpy completed(&encoder, &mediaencoder::completed);
@@ -68,13 +80,8 @@ private slots:
         QCOMPARE(doc.doc->graphicalDuration().ticks(), 2 * kTicks);
 
         const QString path = m_dir.filePath(name);
-        mediaencoder encoder;
-        encoder.setDocument(doc.doc);
-        encoder.setOutputPath(path);
-        encoder.setSize(QSize(192, 192));
-        encoder.setQuality(3);
-        QString error;
-        QVERIFY2(run(encoder, &error), qPrintable(error));
+        const QString error = exportProject(doc.doc, name, 3);
+        QVERIFY2(error.isEmpty(), qPrintable(error));
 
         const Probe p = probe(path);
         QCOMPARE(p.stream(QStringLiteral("video")).value("codec_name").toString(), videoCodec);
@@ -136,13 +143,8 @@ private slots:
                         true);
         }
         const QString path = m_dir.filePath(name);
-        mediaencoder encoder;
-        encoder.setDocument(doc.doc);
-        encoder.setOutputPath(path);
-        encoder.setSize(QSize(192, 192));
-        encoder.setQuality(2);
-        QString error;
-        QVERIFY2(run(encoder, &error), qPrintable(error));
+        const QString error = exportProject(doc.doc, name, 2);
+        QVERIFY2(error.isEmpty(), qPrintable(error));
         int channels = 0, rate = 0;
         const QVector<float> samples = decodeAudio(path, &channels, &rate);
         QVERIFY(channels > 0);
@@ -187,13 +189,8 @@ private slots:
         }
         const qint64 end = doc.doc->graphicalDuration().ticks();
         const QString path = m_dir.filePath(project + QStringLiteral(".mp4"));
-        mediaencoder encoder;
-        encoder.setDocument(doc.doc);
-        encoder.setOutputPath(path);
-        encoder.setSize(QSize(192, 192));
-        encoder.setQuality(3);
-        QString error;
-        QVERIFY2(run(encoder, &error), qPrintable(error));
+        const QString error = exportProject(doc.doc, project + QStringLiteral(".mp4"), 3);
+        QVERIFY2(error.isEmpty(), qPrintable(error));
         const QVector<QImage> frames = decodeFrames(path);
         QCOMPARE(qint64(frames.size()), end * 30 / kTicks);
         if (project == QLatin1String("speed")) {
