@@ -3,18 +3,17 @@
 //    libx264 at the same preset and bitrate (target ratio >= 0.8);
 //  - peak resident memory of a 20-second and a 2-minute export, each in a process of its own
 //    (target: within 10 % of each other).
-// The clip stands for the composed frames: it is decoded in order and handed to the export as
-// the media processor would hand its frames.
+// The project is composed by the export's own media processor and mixer, as in the program.
+#include "../tests/core/playback/playbacktestdoc.h"
+#include "benchffmpeg.h"
 #include "core/core.h"
-#include "core/export/encodingsource.h"
 #include "core/export/exportpresets.h"
 #include "core/export/mediaencoder.h"
 #include "core/time.h"
 #include "document/document.h"
-#include "platform/media/sourcereader.h"
 
-#include <QCoreApplication>
 #include <QElapsedTimer>
+#include <QGuiApplication>
 #include <QProcess>
 #include <QStandardPaths>
 #include <QTemporaryDir>
@@ -28,104 +27,35 @@ constexpr int kFps = 30;
 constexpr qint64 kTicks = 10000000;
 const QSize kSize(1920, 1080);
 
-QString ffmpegProgram()
-{
-    const QByteArray env = qgetenv("VVE_FFMPEG");
-    if (!env.isEmpty())
-        return QString::fromLocal8Bit(env);
-    const QString found = QStandardPaths::findExecutable(QStringLiteral("ffmpeg"));
-    return found.isEmpty() ? QStringLiteral(VVE_BENCH_FFMPEG) : found;
-}
-
-bool runFfmpeg(const QStringList &args)
-{
-    QProcess p;
-    p.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-    p.start(ffmpegProgram(), args);
-    return p.waitForFinished(-1) && p.exitStatus() == QProcess::NormalExit && p.exitCode() == 0;
-}
+using BenchFfmpeg::run;
 
 bool makeClip(const QString &path, int seconds)
 {
     const QString d = QString::number(seconds);
-    return runFfmpeg({"-v",
-                      "error",
-                      "-y",
-                      "-f",
-                      "lavfi",
-                      "-i",
-                      "testsrc2=size=1920x1080:rate=30:duration=" + d,
-                      "-f",
-                      "lavfi",
-                      "-i",
-                      "sine=frequency=440:sample_rate=48000:duration=" + d,
-                      "-c:v",
-                      "libx264",
-                      "-preset",
-                      "ultrafast",
-                      "-g",
-                      "60",
-                      "-pix_fmt",
-                      "yuv420p",
-                      "-c:a",
-                      "aac",
-                      "-shortest",
-                      path});
+    return run({"-v",
+                "error",
+                "-y",
+                "-f",
+                "lavfi",
+                "-i",
+                "testsrc2=size=1920x1080:rate=30:duration=" + d,
+                "-f",
+                "lavfi",
+                "-i",
+                "sine=frequency=440:sample_rate=48000:duration=" + d,
+                "-c:v",
+                "libx264",
+                "-preset",
+                "ultrafast",
+                "-g",
+                "60",
+                "-pix_fmt",
+                "yuv420p",
+                "-c:a",
+                "aac",
+                "-shortest",
+                path});
 }
-
-// One clip decoded in order; silence for the mix.
-class ClipSource : public EncodingSource
-{
-public:
-    explicit ClipSource(const QString &path) : m_path(path) {}
-    bool createContext(const QSize &, int) override { return true; }
-    bool init(const QSize &, int, const AudioFormat &, Document *document) override
-    {
-        m_end = document->graphicalDuration().ticks();
-        if (plat::failed(m_reader.open(m_path)))
-            return false;
-        const int video = m_reader.firstStream(plat::media::MediaKind::Video);
-        return video >= 0 && plat::succeeded(m_reader.selectStream(video)) &&
-               plat::succeeded(m_reader.setVideoOutput(QSize()));
-    }
-    void setFrameDuration(qint64) override {}
-    void setPosition(qint64) override {}
-    std::shared_ptr<QImage> readFrameForEncoder(qint64 ticks) override
-    {
-        while (!m_next || m_next->time() <= ticks) {
-            m_current = m_next;
-            quint32 flags = 0;
-            plat::media::VideoSamplePtr sample;
-            if (plat::failed(m_reader.readVideo(&sample, &flags)) || !sample)
-                break;
-            m_next = sample;
-        }
-        if (!m_current || m_current->time() > ticks)
-            m_current = m_next;
-        return m_current ? std::make_shared<QImage>(m_current->image()) : nullptr;
-    }
-    bool isEndOfDocument() override { return false; }
-    bool popSample(MixedAudioPacket *packet) override
-    {
-        if (m_samples * kTicks / 48000 >= m_end)
-            return false;
-        packet->time = m_samples * kTicks / 48000;
-        packet->duration = 1024 * kTicks / 48000;
-        packet->data = QByteArray(4096, '\0');
-        m_samples += 1024;
-        return true;
-    }
-    bool isAudioEndOfDocument() override { return m_samples * kTicks / 48000 >= m_end; }
-    void shutdown() override { m_reader.close(); }
-
-private:
-    QString m_path;
-    plat::media::SourceReader m_reader;
-    plat::media::VideoSamplePtr m_current;
-    plat::media::VideoSamplePtr m_next;
-    qint64 m_end = 0;
-    qint64 m_samples = 0;
-};
 
 int defaultQuality()
 {
@@ -138,14 +68,14 @@ int defaultQuality()
 // Exports the clip; true when it completed.
 bool exportClip(const QString &clip, const QString &output, int seconds)
 {
-    Document document;
-    document.setDurations(Time(seconds * kTicks), Time(seconds * kTicks));
+    PlaybackDoc project;
+    project.addClip(project.addTrack(Enums::VideoTrack), Enums::VideoClip, "clip", 0,
+                    seconds * kTicks, clip, seconds * kTicks, {}, kSize, true);
     mediaencoder encoder;
-    encoder.setDocument(&document);
+    encoder.setDocument(project.doc);
     encoder.setOutputPath(output);
     encoder.setSize(kSize);
     encoder.setQuality(defaultQuality());
-    encoder.setSourceFactory([clip] { return std::make_unique<ClipSource>(clip); });
     bool completed = false;
     QObject::connect(&encoder, &mediaencoder::completed, [&] { completed = true; });
     encoder.start();
@@ -194,26 +124,26 @@ void BM_ExportMp4Fps(benchmark::State &state)
         }
         ours = frames * 1000.0 / double(t.elapsed());
         t.restart();
-        if (!runFfmpeg({"-v",
-                        "error",
-                        "-y",
-                        "-i",
-                        f.clip,
-                        "-c:v",
-                        "libx264",
-                        "-preset",
-                        "veryfast",
-                        "-profile:v",
-                        "high",
-                        "-b:v",
-                        QString::number(bitrate),
-                        "-pix_fmt",
-                        "yuv420p",
-                        "-c:a",
-                        "aac",
-                        "-b:a",
-                        "192k",
-                        f.dir.filePath(QStringLiteral("theirs.mp4"))})) {
+        if (!run({"-v",
+                  "error",
+                  "-y",
+                  "-i",
+                  f.clip,
+                  "-c:v",
+                  "libx264",
+                  "-preset",
+                  "veryfast",
+                  "-profile:v",
+                  "high",
+                  "-b:v",
+                  QString::number(bitrate),
+                  "-pix_fmt",
+                  "yuv420p",
+                  "-c:a",
+                  "aac",
+                  "-b:a",
+                  "192k",
+                  f.dir.filePath(QStringLiteral("theirs.mp4"))})) {
             state.SkipWithError("ffmpeg");
             return;
         }
@@ -260,7 +190,7 @@ BENCHMARK(BM_ExportPeakMemory)->Iterations(1)->Unit(benchmark::kMillisecond)->Us
 
 int main(int argc, char **argv)
 {
-    QCoreApplication app(argc, argv);
+    QGuiApplication app(argc, argv); // the media processor keeps pixmaps
     if (argc == 5 && qstrcmp(argv[1], "--rss-export") == 0) {
         core::instance();
         if (!exportClip(QString::fromLocal8Bit(argv[2]), QString::fromLocal8Bit(argv[3]),

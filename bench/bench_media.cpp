@@ -3,6 +3,7 @@
 //  - seek-to-frame latency at random positions (2-second GOPs) beside the floor any reader has,
 //    decoding from the key frame before the target (target median within 1.2x of it).
 #include "core/mfreadervideo.h"
+#include "benchffmpeg.h"
 #include "platform/media/sourcereader.h"
 
 #include <QCoreApplication>
@@ -23,22 +24,7 @@ namespace {
 constexpr int kSeconds = 10;
 constexpr int kFps = 30;
 
-QString ffmpegProgram()
-{
-    const QByteArray env = qgetenv("VVE_FFMPEG");
-    if (!env.isEmpty())
-        return QString::fromLocal8Bit(env);
-    const QString found = QStandardPaths::findExecutable(QStringLiteral("ffmpeg"));
-    return found.isEmpty() ? QStringLiteral(VVE_BENCH_FFMPEG) : found;
-}
-
-bool runFfmpeg(const QStringList &args)
-{
-    QProcess p;
-    p.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-    p.start(ffmpegProgram(), args);
-    return p.waitForFinished(-1) && p.exitStatus() == QProcess::NormalExit && p.exitCode() == 0;
-}
+using BenchFfmpeg::run;
 
 // The 1080p file, made once per run in a temporary folder.
 struct Fixture
@@ -51,7 +37,7 @@ struct Fixture
     {
         path = dir.filePath(QStringLiteral("bench_1080p.mp4"));
         ok = dir.isValid() &&
-             runFfmpeg(
+             run(
                  {"-v",
                   "error",
                   "-y",
@@ -99,7 +85,7 @@ void BM_SequentialDecodeBgra(benchmark::State &state)
         // The ffmpeg program decoding the same file to BGRA into null.
         QElapsedTimer t;
         t.start();
-        if (!runFfmpeg({"-v", "error", "-threads", "0", "-i", f.path, "-pix_fmt", "bgra", "-f",
+        if (!run({"-v", "error", "-threads", "0", "-i", f.path, "-pix_fmt", "bgra", "-f",
                         "null", "-"})) {
             state.SkipWithError("ffmpeg failed");
             return;

@@ -168,6 +168,26 @@ struct SinkWriter::Private
         frameSize = 0;
     }
 
+    // Opens the stream's encoder with the container's header flag and the options, and gives
+    // the stream its parameters. kInvalidMediaType when the encoder refuses the settings.
+    Result openEncoder(EncodedStream &s, const AVCodec *encoder, const EncoderOptions &options)
+    {
+        AVCodecContext *c = s.codec;
+        if (fmt->oformat->flags & AVFMT_GLOBALHEADER)
+            c->flags |= AV_CODEC_FLAG_GLOBAL_HEADER;
+        if (encoder->capabilities & AV_CODEC_CAP_EXPERIMENTAL)
+            c->strict_std_compliance = FF_COMPLIANCE_EXPERIMENTAL;
+        AVDictionary *opts = toDictionary(options);
+        int ret = avcodec_open2(c, encoder, &opts);
+        av_dict_free(&opts);
+        if (ret < 0) {
+            failAv(ret, QStringLiteral("open encoder"));
+            return kInvalidMediaType;
+        }
+        ret = avcodec_parameters_from_context(s.stream->codecpar, c);
+        return ret < 0 ? failAv(ret, QStringLiteral("stream parameters")) : kOk;
+    }
+
     EncoderInfo info(const EncodedStream &s) const
     {
         EncoderInfo i;
@@ -273,21 +293,9 @@ Result SinkWriter::addVideoStream(const VideoEncoderSettings &settings)
     c->color_range = settings.fullRange ? AVCOL_RANGE_JPEG : AVCOL_RANGE_MPEG;
     c->sample_aspect_ratio = AVRational{1, 1};
     s.stream->sample_aspect_ratio = c->sample_aspect_ratio;
-    if (d->fmt->oformat->flags & AVFMT_GLOBALHEADER)
-        c->flags |= AV_CODEC_FLAG_GLOBAL_HEADER;
-    if (encoder->capabilities & AV_CODEC_CAP_EXPERIMENTAL)
-        c->strict_std_compliance = FF_COMPLIANCE_EXPERIMENTAL;
-
-    AVDictionary *opts = toDictionary(settings.options);
-    int ret = avcodec_open2(c, encoder, &opts);
-    av_dict_free(&opts);
-    if (ret < 0) {
-        d->failAv(ret, QStringLiteral("open video encoder"));
-        return kInvalidMediaType;
-    }
-    ret = avcodec_parameters_from_context(s.stream->codecpar, c);
-    if (ret < 0)
-        return d->failAv(ret, QStringLiteral("video parameters"));
+    Result r = d->openEncoder(s, encoder, settings.options);
+    if (failed(r))
+        return r;
     s.frame = av_frame_alloc();
     if (!s.frame)
         return d->fail(kOutOfMemory, QStringLiteral("Cannot create frame"));
@@ -298,7 +306,7 @@ Result SinkWriter::addVideoStream(const VideoEncoderSettings &settings)
     s.frame->colorspace = c->colorspace;
     s.frame->color_primaries = c->color_primaries;
     s.frame->color_trc = c->color_trc;
-    ret = av_frame_get_buffer(s.frame, 0);
+    const int ret = av_frame_get_buffer(s.frame, 0);
     if (ret < 0)
         return d->failAv(ret, QStringLiteral("Cannot allocate buffer"));
     return kOk;
@@ -345,21 +353,9 @@ Result SinkWriter::addAudioStream(const AudioEncoderSettings &settings)
         return d->fail(kInvalidArg, QStringLiteral("audio stream: channel count not supported"));
     c->time_base = AVRational{1, c->sample_rate};
     s.stream->time_base = c->time_base;
-    if (d->fmt->oformat->flags & AVFMT_GLOBALHEADER)
-        c->flags |= AV_CODEC_FLAG_GLOBAL_HEADER;
-    if (encoder->capabilities & AV_CODEC_CAP_EXPERIMENTAL)
-        c->strict_std_compliance = FF_COMPLIANCE_EXPERIMENTAL;
-
-    AVDictionary *opts = toDictionary(settings.options);
-    int ret = avcodec_open2(c, encoder, &opts);
-    av_dict_free(&opts);
-    if (ret < 0) {
-        d->failAv(ret, QStringLiteral("Unable to open audio codec"));
-        return kInvalidMediaType;
-    }
-    ret = avcodec_parameters_from_context(s.stream->codecpar, c);
-    if (ret < 0)
-        return d->failAv(ret, QStringLiteral("audio parameters"));
+    const Result opened = d->openEncoder(s, encoder, settings.options);
+    if (failed(opened))
+        return opened;
 
     d->frameSize = c->frame_size > 0 ? c->frame_size : 1024;
     s.frame = av_frame_alloc();
@@ -369,7 +365,7 @@ Result SinkWriter::addAudioStream(const AudioEncoderSettings &settings)
     av_channel_layout_copy(&s.frame->ch_layout, &c->ch_layout);
     s.frame->sample_rate = c->sample_rate;
     s.frame->nb_samples = d->frameSize;
-    ret = av_frame_get_buffer(s.frame, 0);
+    int ret = av_frame_get_buffer(s.frame, 0);
     if (ret < 0)
         return d->failAv(ret, QStringLiteral("Could not set up audio frame"));
 

@@ -26,7 +26,7 @@
 namespace {
 
 // The mixing format of an export: 16-bit stereo at 48 kHz.
-const AudioFormat kEncodingFormat{2, 3, 16, 48000, 4, 0};
+const AudioFormat kEncodingFormat{2, 3, 16, 48000, 8, 0};
 
 QString tr(const char *text)
 {
@@ -57,9 +57,10 @@ const char *const kMostUsedAudioEffect = "{70755B54-1576-4D94-B84C-DF284AEF4451}
 const char *const kMostUsedTransition = "{764F34E9-AD02-4E88-B27A-BD1EB64788BF}";
 const char *const kAudioLoop = "{A0682558-CC23-433F-82F9-B5F5F55989E2}";
 
-void logAndSendStatistics(const QVariantHash &stats, bool mp4, int quality, const QSize &size)
+// The format is the output's real suffix (an MP3 export is not counted as WebM).
+void logAndSendStatistics(const QVariantHash &stats, const QString &format, int quality,
+                          const QSize &size)
 {
-    const QString format = mp4 ? QStringLiteral("mp4") : QStringLiteral("webm");
     const QString res = QStringLiteral("%1x%2").arg(size.width()).arg(size.height());
     auto has = [&](const char *key) { return stats.contains(QLatin1String(key)); };
     auto str = [&](const char *key) { return stats.value(QLatin1String(key)).toString(); };
@@ -441,8 +442,7 @@ void mediaencoder::threadProc()
     }
     d->phase = QStringLiteral("encoding mediaprocessor init done");
     qCInfo(lcExport) << "encoding mediaprocessor init done";
-    logAndSendStatistics(document->usageStatistics(), suffix == QLatin1String("mp4"), d->quality,
-                         d->size);
+    logAndSendStatistics(document->usageStatistics(), suffix, d->quality, d->size);
 
     d->startTime = QDateTime::currentMSecsSinceEpoch();
     d->lastEstimateSecond = 0;

@@ -1,5 +1,6 @@
 #include "core/export/mediaprocessorsource.h"
 
+#include "core/audioprocessor.h"
 #include "core/core.h"
 #include "core/mediaprocessor.h"
 #include "core/time.h"
@@ -32,14 +33,21 @@ bool MediaProcessorSource::init(const QSize &size, int cacheFrames, const AudioF
 {
     if (!m_context || !document)
         return false;
-    m_format = format;
-    m_end = document->graphicalDuration().ticks();
     m_processor = new mediaprocessor(nullptr, 1);
     // Before the video thread starts, so no frame is composed on another spacing.
     if (m_frameDuration > 0)
         m_processor->setFrameDuration(m_frameDuration);
     m_processor->init(m_context.get(), size, cacheFrames, true);
+    m_audio = m_processor->audioProcessor();
+    if (!m_audio) {
+        // A processor without a mixer of its own: the export mixes beside it.
+        m_audio = new audioprocessor(nullptr, true);
+        m_ownsAudio = true;
+    }
+    m_audio->setAudioFormat(format);
     m_processor->setDocument(document);
+    if (m_ownsAudio)
+        m_audio->setDocument(document);
     return true;
 }
 
@@ -54,7 +62,8 @@ void MediaProcessorSource::setPosition(qint64 ticks)
 {
     if (m_processor)
         m_processor->setPosition(ticks);
-    m_samples = ticks * qint64(m_format.samples_per_second) / kExportTicksPerSecond;
+    if (m_ownsAudio)
+        m_audio->setPosition(ticks);
 }
 
 std::shared_ptr<QImage> MediaProcessorSource::readFrameForEncoder(qint64 ticks)
@@ -74,28 +83,30 @@ bool MediaProcessorSource::isEndOfDocument()
     return !m_processor || m_processor->isEndOfDocument();
 }
 
-// Until the mixer follows the export processor the sound track is silence of the project's
-// length, so every output still has its audio stream.
 bool MediaProcessorSource::popSample(MixedAudioPacket *packet)
 {
-    const int rate = int(m_format.samples_per_second);
-    if (rate <= 0 || isAudioEndOfDocument())
+    plat::media::AudioSamplePtr sample;
+    if (!m_audio || !m_audio->popSample(&sample) || !sample)
         return false;
-    packet->time = m_samples * kExportTicksPerSecond / rate;
-    packet->duration = kMixedPacketFrames * kExportTicksPerSecond / rate;
-    packet->data = QByteArray(kMixedPacketFrames * int(m_format.num_channels) * 2, '\0');
-    m_samples += kMixedPacketFrames;
+    packet->time = sample->time;
+    packet->duration = sample->duration;
+    packet->data = sample->data;
     return true;
 }
 
 bool MediaProcessorSource::isAudioEndOfDocument()
 {
-    const int rate = int(m_format.samples_per_second);
-    return rate <= 0 || m_samples * kExportTicksPerSecond / rate >= m_end;
+    return !m_audio || m_audio->isEndOfDocument();
 }
 
 void MediaProcessorSource::shutdown()
 {
+    if (m_ownsAudio) {
+        m_audio->shutdown();
+        delete m_audio;
+    }
+    m_audio = nullptr;
+    m_ownsAudio = false;
     if (m_processor) {
         m_processor->shutdown();
         delete m_processor;

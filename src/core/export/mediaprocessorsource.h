@@ -5,10 +5,12 @@
 #include <memory>
 
 class VideoProcessorContext;
+class audioprocessor;
 class mediaprocessor;
 
 // The export's frames and audio from a rendering context and a media processor of its own
-// (context type Encoding, the processor in its export mode, never playing, no clock).
+// (context type Encoding, the processor in its export mode, never playing, no clock) and its
+// mixer in 16-bit mode.
 class MediaProcessorSource : public EncodingSource
 {
 public:
@@ -29,8 +31,7 @@ public:
 private:
     std::unique_ptr<VideoProcessorContext> m_context;
     mediaprocessor *m_processor = nullptr; // no parent: deleted by shutdown
-    AudioFormat m_format;
-    qint64 m_end = 0;
+    audioprocessor *m_audio = nullptr;     // the processor's mixer, or one of our own
+    bool m_ownsAudio = false;
     qint64 m_frameDuration = 0;
-    qint64 m_samples = 0; // silence handed out so far
 };

@@ -19,6 +19,18 @@ class TstExportProject : public QObject
     QTemporaryDir m_dir;
     QVector<QImage> m_scaled; // the fixture's frames at the output size
 
+    // Exports the project at the test size; an empty text when it completed.
+    QString exportProject(Document *document, const QString &name, int quality)
+    {
+        mediaencoder encoder;
+        encoder.setDocument(document);
+        encoder.setOutputPath(m_dir.filePath(name));
+        encoder.setSize(QSize(192, 192));
+        encoder.setQuality(quality);
+        QString error;
+        return run(encoder, &error) ? QString() : error + QStringLiteral(" (not completed)");
+    }
+
     static bool run(mediaencoder &encoder, QString *error)
     {
         QSignalSpy completed(&encoder, &mediaencoder::completed);
@@ -68,13 +80,8 @@ private slots:
         QCOMPARE(doc.doc->graphicalDuration().ticks(), 2 * kTicks);
 
         const QString path = m_dir.filePath(name);
-        mediaencoder encoder;
-        encoder.setDocument(doc.doc);
-        encoder.setOutputPath(path);
-        encoder.setSize(QSize(192, 192));
-        encoder.setQuality(3);
-        QString error;
-        QVERIFY2(run(encoder, &error), qPrintable(error));
+        const QString error = exportProject(doc.doc, name, 3);
+        QVERIFY2(error.isEmpty(), qPrintable(error));
 
         const Probe p = probe(path);
         QCOMPARE(p.stream(QStringLiteral("video")).value("codec_name").toString(), videoCodec);
@@ -105,6 +112,103 @@ private slots:
             QVERIFY2(bestDb >= 35.0,
                      qPrintable(QStringLiteral("frame %1: %2 dB").arg(k).arg(bestDb)));
         }
+    }
+
+    // The project's sound: the clip's own audio, or music on an audio track under it.
+    void sound_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<bool>("music");
+        QTest::addColumn<double>("frequency");
+        QTest::newRow("clip sound, mp4") << "sound.mp4" << false << 440.0;
+        QTest::newRow("clip sound, webm") << "sound.webm" << false << 440.0;
+        QTest::newRow("music under a clip, mp4") << "music.mp4" << true << 1000.0;
+        QTest::newRow("music under a clip, mp3") << "music.mp3" << true << 1000.0;
+    }
+    void sound()
+    {
+        QFETCH(QString, name);
+        QFETCH(bool, music);
+        QFETCH(double, frequency);
+        PlaybackDoc doc;
+        const QString video = doc.addTrack(Enums::VideoTrack);
+        if (music) {
+            doc.addClip(video, Enums::VideoClip, "v", 0, kTicks,
+                        TestFixtures::path("framecount.mp4"), 2 * kTicks);
+            doc.addClip(doc.addTrack(Enums::AudioTrack), Enums::AudioClip, "a", 0, kTicks,
+                        TestFixtures::path("tone.wav"), kTicks);
+        } else {
+            doc.addClip(video, Enums::VideoClip, "v", 0, kTicks,
+                        TestFixtures::path("clip_h264_aac.mp4"), 2 * kTicks, {}, QSize(320, 240),
+                        true);
+        }
+        const QString path = m_dir.filePath(name);
+        const QString error = exportProject(doc.doc, name, 2);
+        QVERIFY2(error.isEmpty(), qPrintable(error));
+        int channels = 0, rate = 0;
+        const QVector<float> samples = decodeAudio(path, &channels, &rate);
+        QVERIFY(channels > 0);
+        // The middle of the project (away from fades and encoder priming) holds the tone.
+        const int n = samples.size() / channels;
+        const QVector<float> middle = samples.mid(channels * (n / 4), channels * (n / 2));
+        const double share = toneShare(middle, channels, rate, frequency);
+        QVERIFY2(share > 0.8, qPrintable(QString::number(share)));
+    }
+
+    // Which source picture each output frame shows: speed, a photo, a transition.
+    void pictures_data()
+    {
+        QTest::addColumn<QString>("project");
+        QTest::newRow("speed 2") << "speed";
+        QTest::newRow("clip and photo with a transition") << "photo";
+    }
+    void pictures()
+    {
+        QFETCH(QString, project);
+        PlaybackDoc doc;
+        const QString video = doc.addTrack(Enums::VideoTrack);
+        const QString framecount = TestFixtures::path("framecount.mp4");
+        QImage photo;
+        if (project == QLatin1String("speed")) {
+            auto v = doc.addClip(video, Enums::VideoClip, "v", 0, kTicks, framecount, 2 * kTicks);
+            v->setProperty("Speed", 2.0);
+            v->setProperty("RightTrimSize", QVariant::fromValue(Time(0))); // all 2 s in 1 s
+        } else {
+            const QString transitions = doc.addTrack(Enums::TransitionsTrack);
+            auto a = doc.addClip(video, Enums::VideoClip, "a", 0, kTicks, framecount, 2 * kTicks);
+            auto b = doc.addClip(video, Enums::PhotoClip, "b", kTicks / 2, kTicks,
+                                 TestFixtures::path("photo.png"), 0, {}, QSize(640, 480));
+            auto t = doc.addClip(transitions, Enums::TransitionClip, "t", kTicks / 2, kTicks / 2,
+                                 {}, 0, "{dissolve}");
+            t->setProperty("TransitionPath", QStringLiteral("a_b"));
+            PlaybackDoc::setTransition(a, "RightTransition", kTicks / 2, "b", "t");
+            PlaybackDoc::setTransition(b, "LeftTransition", kTicks / 2, "a", "t");
+            doc.doc->updateDurations();
+            photo = QImage(TestFixtures::path("photo.png"))
+                        .convertToFormat(QImage::Format_ARGB32_Premultiplied);
+        }
+        const qint64 end = doc.doc->graphicalDuration().ticks();
+        const QString path = m_dir.filePath(project + QStringLiteral(".mp4"));
+        const QString error = exportProject(doc.doc, project + QStringLiteral(".mp4"), 3);
+        QVERIFY2(error.isEmpty(), qPrintable(error));
+        const QVector<QImage> frames = decodeFrames(path);
+        QCOMPARE(qint64(frames.size()), end * 30 / kTicks);
+        if (project == QLatin1String("speed")) {
+            for (int k = 0; k < frames.size(); ++k) {
+                const double db = psnr(frames[k], m_scaled[2 * k]);
+                QVERIFY2(db >= 35.0, qPrintable(QStringLiteral("frame %1: %2 dB").arg(k).arg(db)));
+            }
+            return;
+        }
+        // Before the transition the clip, at its end the photo (fitted into the square).
+        for (int k = 0; k < 15; ++k)
+            QVERIFY(psnr(frames[k], m_scaled[k]) >= 35.0);
+        // The photo fitted into the square: 192 x 144 in the middle.
+        const QImage fitted =
+            photo.scaled(192, 144, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+        const QImage shown = frames.last().copy(0, 24, 192, 144);
+        const double db = psnr(shown.copy(8, 8, 176, 128), fitted.copy(8, 8, 176, 128));
+        QVERIFY2(db >= 25.0, qPrintable(QString::number(db)));
     }
 };
 

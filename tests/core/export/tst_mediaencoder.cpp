@@ -7,6 +7,7 @@
 #include "messagecapture.h"
 
 #include <QFile>
+#include <QFileInfo>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QThread>
@@ -143,6 +144,9 @@ private slots:
         QTest::newRow("mp3") << "project.mp3"
                              << ""
                              << "mp3";
+        QTest::newRow("mp4, name outside ASCII")
+            << QString::fromUtf8("projekt ü 漢字.MP4") << "h264"
+            << "aac";
     }
     void endToEnd()
     {
@@ -185,6 +189,9 @@ private slots:
         const QStringList metrics = metricNames(capture.infos);
         QVERIFY2(metrics.contains("gres") && metrics.contains("end") && !metrics.contains("err1"),
                  qPrintable(metrics.join(',')));
+        // The format counted is the file's own.
+        const QString suffix = QFileInfo(name).suffix().toLower();
+        QVERIFY(capture.infos.contains(QStringLiteral("\ngformat\t%1\t").arg(suffix)));
 
         const Probe p = probe(path);
         QCOMPARE(p.stream(QStringLiteral("video")).value("codec_name").toString(), videoCodec);
