@@ -6,6 +6,7 @@
 #include <QFile>
 #include <QJsonArray>
 #include <QJsonObject>
+#include <QJsonValue>
 
 namespace DefinitionFiles {
 
@@ -29,6 +30,44 @@ QJsonObject definitionBody(const QJsonObject &root, bool objectsOnly, Enums::Cli
     }
     *type = Enums::UndefinedClip;
     return QJsonObject();
+}
+
+bool acceptsBody(const QJsonObject &body, int featureLevel)
+{
+    if (body.isEmpty() || !body.value(QLatin1String("uid")).isString() ||
+        !body.value(QLatin1String("name")).isString())
+        return false;
+    return featureLevel < 0 || !body.contains(QLatin1String("feature_level")) ||
+           featureLevel >= body.value(QLatin1String("feature_level")).toInt(9999);
+}
+
+void readMembers(const QJsonObject &body, MediaLibraryItem &item, bool withParentFolder)
+{
+    item.uuid = body.value(QLatin1String("uid")).toString();
+    item.untranslatedTitle = body.value(QLatin1String("name")).toString();
+    const QJsonValue icon = body.value(QLatin1String("icon"));
+    if (icon.isString())
+        item.properties.insert(MediaLibraryItemProperties::IconPath, icon.toString());
+    const QJsonValue point = body.value(QLatin1String("presentation_point"));
+    if (point.isDouble())
+        item.properties.insert(MediaLibraryItemProperties::PresentationPoint, point.toDouble());
+    MediaLibraryItem::readLegacyProperties(body.value(QLatin1String("legacy_props")).toArray(),
+                                           item.properties);
+    const QJsonArray shaders = body.value(QLatin1String("shaders")).toArray();
+    for (const QJsonValue &shader : shaders) {
+        if (shader.isString()) {
+            item.properties.insert(MediaLibraryItemProperties::Shader, shader.toString());
+            break;
+        }
+    }
+    const QJsonValue parent = body.value(QLatin1String("parent_id"));
+    if (withParentFolder && parent.isString())
+        item.folders.append(parent.toString());
+    const QJsonArray folders = body.value(QLatin1String("folders")).toArray();
+    for (const QJsonValue &folder : folders) {
+        if (folder.isString())
+            item.folders.append(folder.toString());
+    }
 }
 
 QByteArray readFile(const QString &path)

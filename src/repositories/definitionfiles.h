@@ -18,6 +18,13 @@ namespace DefinitionFiles {
 // not an object is passed over; without, the first present member is taken as it is.
 QJsonObject definitionBody(const QJsonObject &root, bool objectsOnly, Enums::ClipType *type);
 
+// The body names its "uid" and "name" as strings and asks for no higher feature level than the
+// caller's (-1 accepts every level; a "feature_level" that is not a number counts as 9999).
+bool acceptsBody(const QJsonObject &body, int featureLevel);
+// Identity, icon, presentation point, default values, first shader and folders of a body; the
+// "parent_id" folder only when asked.
+void readMembers(const QJsonObject &body, MediaLibraryItem &item, bool withParentFolder);
+
 // The whole file, or an empty array when it cannot be opened.
 QByteArray readFile(const QString &path);
 QJsonDocument readJson(const QString &path);

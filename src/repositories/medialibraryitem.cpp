@@ -82,55 +82,9 @@ MediaLibraryItem MediaLibraryItem::fromJson(const QJsonDocument &document, int f
     if (body.isEmpty())
         return item;
 
-    const QJsonValue uid = body.value(QLatin1String("uid"));
-    const QJsonValue name = body.value(QLatin1String("name"));
-    if (!uid.isString() || !name.isString())
+    if (!DefinitionFiles::acceptsBody(body, featureLevel))
         return item;
-
-    if (featureLevel >= 0 && body.contains(QLatin1String("feature_level"))) {
-        const int required = body.value(QLatin1String("feature_level")).toInt(9999);
-        if (featureLevel < required)
-            return item;
-    }
-
-    item.uuid = uid.toString();
-    item.untranslatedTitle = name.toString();
-
-    const QJsonValue icon = body.value(QLatin1String("icon"));
-    if (icon.isString())
-        item.properties.insert(MediaLibraryItemProperties::IconPath, icon.toString());
-
-    const QJsonValue point = body.value(QLatin1String("presentation_point"));
-    if (point.isDouble())
-        item.properties.insert(MediaLibraryItemProperties::PresentationPoint, point.toDouble());
-
-    const QJsonValue legacy = body.value(QLatin1String("legacy_props"));
-    if (legacy.isArray())
-        readLegacyProperties(legacy.toArray(), item.properties);
-
-    const QJsonValue shaders = body.value(QLatin1String("shaders"));
-    if (shaders.isArray()) {
-        const QJsonArray array = shaders.toArray();
-        for (const QJsonValue &shader : array) {
-            if (shader.isString()) {
-                item.properties.insert(MediaLibraryItemProperties::Shader, shader.toString());
-                break;
-            }
-        }
-    }
-
-    const QJsonValue parent = body.value(QLatin1String("parent_id"));
-    if (parent.isString())
-        item.folders.append(parent.toString());
-
-    const QJsonValue folders = body.value(QLatin1String("folders"));
-    if (folders.isArray()) {
-        const QJsonArray array = folders.toArray();
-        for (const QJsonValue &folder : array) {
-            if (folder.isString())
-                item.folders.append(folder.toString());
-        }
-    }
+    DefinitionFiles::readMembers(body, item, true);
 
     if (ok)
         *ok = true;

@@ -48,38 +48,11 @@ bool RepositoryReader::parseItem(const QJsonObject &object, MediaLibraryItem &it
 {
     Enums::ClipType type = Enums::UndefinedClip;
     const QJsonObject body = DefinitionFiles::definitionBody(object, false, &type);
-    const QJsonValue uid = body.value(QLatin1String("uid"));
-    const QJsonValue name = body.value(QLatin1String("name"));
-    if (body.isEmpty() || !uid.isString() || !name.isString())
+    if (!DefinitionFiles::acceptsBody(body, featureLevel))
         return false;
-    if (featureLevel >= 0 && body.contains(QLatin1String("feature_level")) &&
-        featureLevel < body.value(QLatin1String("feature_level")).toInt(9999))
-        return false;
-
     item.type = type;
-    item.uuid = uid.toString();
-    item.untranslatedTitle = name.toString();
     item.translationContext = body.value(QLatin1String("translation_context")).toString();
-    const QJsonValue icon = body.value(QLatin1String("icon"));
-    if (icon.isString())
-        item.properties.insert(MediaLibraryItemProperties::IconPath, icon.toString());
-    const QJsonValue point = body.value(QLatin1String("presentation_point"));
-    if (point.isDouble())
-        item.properties.insert(MediaLibraryItemProperties::PresentationPoint, point.toDouble());
-    MediaLibraryItem::readLegacyProperties(body.value(QLatin1String("legacy_props")).toArray(),
-                                           item.properties);
-    const QJsonArray shaders = body.value(QLatin1String("shaders")).toArray();
-    for (const QJsonValue &shader : shaders) {
-        if (shader.isString()) {
-            item.properties.insert(MediaLibraryItemProperties::Shader, shader.toString());
-            break;
-        }
-    }
-    const QJsonArray folders = body.value(QLatin1String("folders")).toArray();
-    for (const QJsonValue &folder : folders) {
-        if (folder.isString())
-            item.folders.append(folder.toString());
-    }
+    DefinitionFiles::readMembers(body, item, false);
     return true;
 }
 
