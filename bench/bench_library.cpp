@@ -74,6 +74,8 @@ void BM_VideoThumb1080p(benchmark::State &state)
     QThreadPool pool;
     pool.setMaxThreadCount(1);
     ThumbGenerator generator(device.get(), &pool);
+    // 9: frames decoded at full size; 11: the reader scales them to fit 600 x 600 first.
+    generator.setDecoderDevice(int(state.range(0)));
     int n = 0;
     for (auto _ : state) {
         const QString uuid = QString::number(n++);
@@ -89,7 +91,7 @@ void BM_VideoThumb1080p(benchmark::State &state)
         generator.forget(uuid);
     }
 }
-BENCHMARK(BM_VideoThumb1080p)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_VideoThumb1080p)->Arg(9)->Arg(11)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 } // namespace
 
