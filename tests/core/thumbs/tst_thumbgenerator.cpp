@@ -134,6 +134,40 @@ private slots:
                  QSize(640, 480)); // no size: as it is
     }
 
+    void photoOrientation_data()
+    {
+        QTest::addColumn<int>("orientation");
+        QTest::addColumn<QSize>("size");
+        QTest::newRow("upright") << 1 << QSize(160, 120);
+        QTest::newRow("turned by 90") << 6 << QSize(120, 160);
+        QTest::newRow("turned by 180") << 3 << QSize(160, 120);
+        QTest::newRow("mirrored stays unturned") << 2 << QSize(160, 120);
+    }
+    void photoOrientation()
+    {
+        QFETCH(int, orientation);
+        QFETCH(QSize, size);
+        // The photo with an Exif block that holds only the orientation tag.
+        QFile source(fixture("photo.jpg"));
+        QVERIFY(source.open(QIODevice::ReadOnly));
+        QByteArray jpeg = source.readAll();
+        const char exif[] = {'\xFF', '\xE1', 0, 34, 'E', 'x', 'i', 'f', 0, 0,
+                             'M',    'M',    0, 42, 0,   0,   0,   8,   0, 1,
+                             1,      18,     0, 3,  0,   0,   0,   1,   0, char(orientation),
+                             0,      0,      0, 0,  0,   0};
+        jpeg.insert(2, exif, sizeof(exif));
+        const QString path = m_dir.filePath(QStringLiteral("oriented%1.jpg").arg(orientation));
+        QFile out(path);
+        QVERIFY(out.open(QIODevice::WriteOnly));
+        out.write(jpeg);
+        out.close();
+        auto generator = make();
+        const QImage image = answer(*generator, "{o}", [&] {
+            generator->requestPhotoThumb(path, "{o}", QSize(160, 160), Qt::KeepAspectRatio);
+        });
+        QCOMPARE(image.size(), size);
+    }
+
     void failures_data()
     {
         QTest::addColumn<int>("kind");

@@ -192,6 +192,26 @@ private slots:
             QCOMPARE(m_ui.finishes.first(), 100);
     }
 
+    void cancelStopsBeforeTheNextFile()
+    {
+        m_ui.m_visible = true; // a dialog already up, and cancelled
+        m_ui.m_cancel = true;
+        QVERIFY(importAndWait({fixture("photo.png"), fixture("photo.jpg")}));
+        m_ui.m_visible = false;
+        QCOMPARE(m_model->rowCount(), 0);
+        QVERIFY(m_ui.messages.isEmpty());
+    }
+
+    void progressTitles()
+    {
+        m_ui.m_visible = true;
+        QVERIFY(importAndWait({fixture("photo.png"), fixture("photo.jpg")}));
+        m_ui.m_visible = false;
+        QCOMPARE(m_ui.titles, (QStringList{"Importing files: 1 of 2 done...",
+                                           "Importing files: 2 of 2 done..."}));
+        QCOMPARE(m_model->rowCount(), 2);
+    }
+
     void secondImportWaitsForTheFirst()
     {
         QSignalSpy finished(m_model, &MediaLibraryModel::importFinished);
