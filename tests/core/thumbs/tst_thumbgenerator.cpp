@@ -333,6 +333,28 @@ private slots:
         QCOMPARE(generator->nextPreviewImage().isNull(), false); // back at segment 0
     }
 
+    void previewSourceChanges()
+    {
+        auto generator = make();
+        const QString a = fixture("clip_h264_aac.mp4");
+        generator->setPreviewSource(a);
+        generator->setPreviewSource(a); // the same source: no second task
+        QTRY_VERIFY_WITH_TIMEOUT(generator->isPreviewComplete(), 60000);
+        const QVector<int> made = generator->previewFrameCounts();
+        // A clean-up asked for but not yet run keeps the frames when the source comes back.
+        generator->schedulePreviewCleanup();
+        QVERIFY(generator->isPreviewCleanupScheduled());
+        generator->setPreviewSource(a);
+        QVERIFY(!generator->isPreviewCleanupScheduled());
+        QVERIFY(generator->isPreviewComplete());
+        QCOMPARE(generator->previewFrameCounts(), made);
+        // Another source empties the segments at once and makes its own frames.
+        generator->setPreviewSource(fixture("clip_vp8_vorbis.webm"));
+        QVERIFY(!generator->isPreviewComplete());
+        QTRY_VERIFY_WITH_TIMEOUT(generator->isPreviewComplete(), 60000);
+        QVERIFY(generator->previewFrameCounts().at(0) > 4);
+    }
+
     void cleanupRequestFromAnotherThread()
     {
         auto generator = make();
