@@ -78,12 +78,13 @@ QString text(double x, double y, double size, const QString &content, const QStr
 
 QString slideIcon(double fromX, double fromY)
 {
-    // The incoming picture enters from the side it slides from, over the outgoing one.
-    QString body = tile() + frame(10, 16, 44, 32, kA);
-    const double ox = fromX * 18, oy = fromY * 14;
-    body += frame(10 + ox, 16 + oy, 44, 32, kB, 0.95);
-    const double cx = 32 + ox * 0.55, cy = 32 + oy * 0.55;
-    body += arrow(cx + fromX * 9, cy + fromY * 9, cx - fromX * 11, cy - fromY * 11);
+    // The incoming picture enters from the side it slides from, over the outgoing one; both stay
+    // inside the tile.
+    QString body = tile() + frame(16, 20, 32, 24, kA);
+    const double ox = fromX * 12, oy = fromY * 10;
+    body += frame(16 + ox, 20 + oy, 32, 24, kB, 0.95);
+    const double cx = 32 + ox * 0.5, cy = 32 + oy * 0.5;
+    body += arrow(cx + fromX * 8, cy + fromY * 7, cx - fromX * 9, cy - fromY * 8);
     return body;
 }
 
@@ -423,7 +424,7 @@ QString transitionIcon(const QString &key)
     } else if (key == QLatin1String("slidefrombottom")) {
         b = slideIcon(0, 1);
     } else if (key == QLatin1String("slidefromtopleft")) {
-        b = slideIcon(-0.55, -0.7);
+        b = slideIcon(-1, -1);
     } else if (key == QLatin1String("slides")) {
         b +=
             frame(16, 10, 36, 26, "#5b6b80") + frame(12, 18, 36, 26, kA) + frame(8, 26, 36, 26, kB);

@@ -286,7 +286,7 @@ QImage make(const QString &name)
         return out;
     }
     if (name == QLatin1String("filter-painting")) {
-        QImage img = posterize(boxBlur(base, 5, 2), 4);
+        QImage img = posterize(boxBlur(base, 5, 2), 8);
         return perPixel(img, [](QRgb c, int x, int y) {
             const double paper = 0.97 + 0.03 * std::sin(x * 0.35) * std::cos(y * 0.45);
             return qRgb(clamp255(qRed(c) * paper + 14), clamp255(qGreen(c) * paper + 14),
