@@ -101,8 +101,11 @@ QString storageNumberedListMessage(const QString &text, const QStringList &names
 
 bool storageIsPackagedMedia(const MediaLibraryItem &item)
 {
-    return item.type == Enums::VideoClip || item.type == Enums::AudioClip ||
-           item.type == Enums::PhotoClip;
+    // Built-in stickers are photos whose pictures are compiled into the program: not the
+    // project's media, never packed, never dropped as missing from a package.
+    return (item.type == Enums::VideoClip || item.type == Enums::AudioClip ||
+            item.type == Enums::PhotoClip) &&
+           !item.fileInfo.filePath().startsWith(QLatin1String(":/"));
 }
 
 // What the import task and the GUI thread share for one import.

@@ -1,14 +1,101 @@
 #include "repositories/basemediarepository.h"
 
-#include <QCoreApplication>
+#include "repositories/mediafolderuuids.h"
 
-BaseMediaRepository::BaseMediaRepository(QObject *parent) : QObject(parent) {}
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QSaveFile>
+#include <QStandardPaths>
+
+static void initBuiltinResources()
+{
+    Q_INIT_RESOURCE(builtin);
+}
+
+BaseMediaRepository::BaseMediaRepository(QObject *parent) : QObject(parent)
+{
+    ensureResources();
+}
 
 BaseMediaRepository::~BaseMediaRepository() = default;
 
-void BaseMediaRepository::load(QVector<MediaLibraryItem> &) {}
+void BaseMediaRepository::ensureResources()
+{
+    static const bool registered = [] {
+        initBuiltinResources();
+        return true;
+    }();
+    Q_UNUSED(registered);
+}
 
-void BaseMediaRepository::categories(QVector<MediaFolder> &) {}
+void BaseMediaRepository::saveFavorites(const QVector<MediaLibraryItem> &) {}
+
+void BaseMediaRepository::saveCategories(const QVector<MediaFolder> &) {}
+
+QStringList BaseMediaRepository::favoriteUuids(const QVector<MediaLibraryItem> &items)
+{
+    QStringList uuids;
+    for (const MediaLibraryItem &item : items) {
+        if (item.folders.contains(FavoritesFolderUuid))
+            uuids.append(item.uuid);
+    }
+    return uuids;
+}
+
+QString BaseMediaRepository::favoritesFilePath(const QString &name)
+{
+    return QStringLiteral("%1/favorites/%2.json")
+        .arg(QStandardPaths::writableLocation(QStandardPaths::AppDataLocation), name);
+}
+
+QStringList BaseMediaRepository::readFavorites(const QString &name) const
+{
+    QFile file(favoritesFilePath(name));
+    if (!file.exists() || !file.open(QIODevice::ReadOnly | QIODevice::Text))
+        return {};
+    QJsonParseError error;
+    const QJsonDocument document = QJsonDocument::fromJson(file.readAll(), &error);
+    file.close();
+    if (error.error != QJsonParseError::NoError || !document.isObject())
+        return {};
+    QStringList uuids;
+    const QJsonArray array = document.object().value(QLatin1String("uuids")).toArray();
+    for (const QJsonValue &element : array)
+        uuids.append(element.toObject().value(QLatin1String("uuid")).toString());
+    return uuids;
+}
+
+bool BaseMediaRepository::writeFavorites(const QStringList &uuids, const QString &name)
+{
+    const QString folder = QStandardPaths::writableLocation(QStandardPaths::AppDataLocation) +
+                           QStringLiteral("/favorites");
+    if (!QFileInfo::exists(folder))
+        QDir().mkpath(folder);
+    const QString path = QStringLiteral("%1/%2.json").arg(folder, name);
+    // An empty list must not leave old favourites behind even if the write below fails.
+    if (uuids.isEmpty())
+        QFile::remove(path);
+
+    QJsonArray array;
+    for (const QString &uuid : uuids)
+        array.append(QJsonObject{{QStringLiteral("uuid"), uuid}});
+    const QByteArray bytes = QJsonDocument(QJsonObject{{QStringLiteral("uuids"), array}})
+                                 .toJson(QJsonDocument::Indented);
+    if (bytes.isEmpty())
+        return false;
+
+    // Written beside and renamed over the old file, so a crash never leaves half a file.
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Text))
+        return false;
+    file.write(bytes);
+    return file.commit();
+}
 
 QList<QPair<QString, QString>> BaseMediaRepository::audioEffects()
 {
@@ -24,4 +111,9 @@ QList<QPair<QString, QString>> BaseMediaRepository::audioEffects()
         {QStringLiteral("{36932752-AA94-4BF6-B2A1-26DFEAFFF74B}"),
          QCoreApplication::translate(ctx, "Robot voice")},
     };
+}
+
+QList<int> effectLevels()
+{
+    return {20, 40, 60, 80, 100, 120, 140};
 }

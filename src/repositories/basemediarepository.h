@@ -6,6 +6,7 @@
 #include <QObject>
 #include <QPair>
 #include <QString>
+#include <QStringList>
 #include <QVector>
 
 // Built-in items that the document model and the project file name by uuid.
@@ -14,7 +15,8 @@ inline const QString NoTextPresetUuid = QStringLiteral("{e3e9cb90-6db2-4a96-884b
 // Written without braces: project files store it that way.
 inline const QString SilenceItemUuid = QStringLiteral("5f181365-5301-4242-bbef-cdbcc8b25da2");
 
-// Source of the built-in items and folders of a library.
+// Source of the folders and items of a library, and keeper of its favourites. Repositories are
+// short-lived: made, handed to MediaLibraryModel::setRepository, destroyed.
 class BaseMediaRepository : public QObject
 {
     Q_OBJECT
@@ -23,9 +25,26 @@ public:
     ~BaseMediaRepository() override;
 
     // Append the repository's items / folders; never clear the vector.
-    virtual void load(QVector<MediaLibraryItem> &items);
-    virtual void categories(QVector<MediaFolder> &folders);
+    virtual void load(QVector<MediaLibraryItem> &items) = 0;
+    virtual void saveFavorites(const QVector<MediaLibraryItem> &items);
+    virtual void categories(QVector<MediaFolder> &folders) = 0;
+    virtual void saveCategories(const QVector<MediaFolder> &folders);
+    // Writes "<app data>/favorites/<name>.json"; false when it could not be written.
+    virtual bool writeFavorites(const QStringList &uuids, const QString &name);
+
+    // The favourite uuids of the name; a missing or broken file reads as none.
+    QStringList readFavorites(const QString &name) const;
+    static QString favoritesFilePath(const QString &name);
 
     // The voice effects a clip can carry: (uuid, translated name).
     static QList<QPair<QString, QString>> audioEffects();
+
+protected:
+    // The uuids of the items in the favourites folder, in item order.
+    static QStringList favoriteUuids(const QVector<MediaLibraryItem> &items);
+    // Makes the built-in definition files reachable under ":/builtin" and the artwork.
+    static void ensureResources();
 };
+
+// Levels offered by the effect-strength choices.
+QList<int> effectLevels();

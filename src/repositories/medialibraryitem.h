@@ -10,6 +10,10 @@
 #include <QStringList>
 #include <QVariant>
 
+class QDebug;
+class QJsonArray;
+class QJsonDocument;
+
 // One folder (category) of a media library.
 struct MediaFolder
 {
@@ -46,6 +50,16 @@ public:
 
     bool operator==(const QString &otherUuid) const { return uuid == otherUuid; }
 
+    // The title, else the untranslated title translated in its context, else as it is.
+    QString displayTitle() const;
+    // Names of the set flags in declaration order joined with ", "; empty when none is set.
+    static QString permissionsToString(const Permissions &permissions);
+    // One built-in definition file. featureLevel -1 accepts every definition; ok (may be null)
+    // is set only when the file is a usable definition.
+    static MediaLibraryItem fromJson(const QJsonDocument &document, int featureLevel, bool *ok);
+    // The "legacy_props" array of a definition: default values by name, colours as QColor.
+    static void readLegacyProperties(const QJsonArray &array, QHash<QString, QVariant> &properties);
+
     Enums::ClipType type = Enums::UndefinedClip;
     QString uuid;
     QStringList folders;
@@ -76,4 +90,10 @@ inline const QString ActualDuration = QStringLiteral("ActualDuration");
 inline const QString ActualFormat = QStringLiteral("ActualFormat");
 inline const QString VideoCodec = QStringLiteral("VideoCodec");
 inline const QString AudioCodec = QStringLiteral("AudioCodec");
+inline const QString PresentationPoint = QStringLiteral("PresentationPoint");
+// Uuid of the pixel program that renders an effect or transition.
+inline const QString Shader = QStringLiteral("{CAD03A6F-589E-4051-B38F-3E32BC0430C0}");
 } // namespace MediaLibraryItemProperties
+
+// One diagnostic line: title, type, uuid, permissions, folders and properties.
+QDebug operator<<(QDebug debug, const MediaLibraryItem &item);

@@ -1,26 +1,28 @@
 #include "repositories/medialibrarymodel.h"
 
+#include "core/time.h"
 #include "document/mimedata.h"
 #include "repositories/basemediarepository.h"
+#include "repositories/mediafoldermodel.h"
 #include "repositories/mediafolderuuids.h"
+#include "shared/fileutils.h"
 
 #include <QCoreApplication>
+#include <QDebug>
 #include <QDir>
 #include <QHash>
 #include <QMimeData>
 #include <QSize>
 #include <QTimer>
+#include <atomic>
 
 namespace {
 
-QString displayTitleOf(const MediaLibraryItem &item)
+std::atomic<bool> g_diagnosticToolTips{false};
+
+QString trLibrary(const char *text)
 {
-    if (!item.title.isEmpty())
-        return item.title;
-    if (!item.translationContext.isEmpty() && !item.untranslatedTitle.isEmpty())
-        return QCoreApplication::translate(item.translationContext.toUtf8().constData(),
-                                           item.untranslatedTitle.toUtf8().constData());
-    return item.untranslatedTitle;
+    return QCoreApplication::translate("MainWindow_MediaLibrary", text);
 }
 
 bool isMediaFileType(Enums::ClipType type)
@@ -30,9 +32,26 @@ bool isMediaFileType(Enums::ClipType type)
 
 } // namespace
 
-MediaLibraryModel::MediaLibraryModel(QObject *parent) : QAbstractItemModel(parent) {}
+MediaLibraryModel::MediaLibraryModel(QObject *parent)
+    : QAbstractItemModel(parent), m_folderModel(new MediaFolderModel(this))
+{
+    qRegisterMetaType<QVector<QPersistentModelIndex>>("QVector<QPersistentModelIndex>");
+}
 
-MediaLibraryModel::~MediaLibraryModel() = default;
+MediaLibraryModel::~MediaLibraryModel()
+{
+    abandonImport();
+}
+
+void MediaLibraryModel::setDiagnosticToolTips(bool on)
+{
+    g_diagnosticToolTips = on;
+}
+
+bool MediaLibraryModel::diagnosticToolTips()
+{
+    return g_diagnosticToolTips;
+}
 
 QModelIndex MediaLibraryModel::index(int row, int column, const QModelIndex &parent) const
 {
@@ -46,9 +65,10 @@ QModelIndex MediaLibraryModel::parent(const QModelIndex &) const
     return {};
 }
 
-int MediaLibraryModel::rowCount(const QModelIndex &) const
+int MediaLibraryModel::rowCount(const QModelIndex &parent) const
 {
-    return m_items.size();
+    // A flat list: items have no children (views would otherwise expand every item).
+    return parent.isValid() ? 0 : m_items.size();
 }
 
 int MediaLibraryModel::columnCount(const QModelIndex &) const
@@ -65,7 +85,9 @@ QVariant MediaLibraryModel::data(const QModelIndex &index, int role) const
     case Qt::DisplayRole:
     case Qt::EditRole:
     case TitleRole:
-        return displayTitleOf(item);
+        return item.displayTitle();
+    case Qt::ToolTipRole:
+        return g_diagnosticToolTips ? diagnosticToolTip(item) : toolTip(item);
     case Qt::DecorationRole: {
         const QString icon = item.properties.value(MediaLibraryItemProperties::IconPath).toString();
         return icon.isEmpty() ? QVariant() : QVariant(icon);
@@ -137,28 +159,128 @@ bool MediaLibraryModel::setData(const QModelIndex &index, const QVariant &value,
 {
     if (!index.isValid() || index.row() < 0 || index.row() >= m_items.size())
         return false;
-    MediaLibraryItem &item = m_items[index.row()];
+    if (!setItemData(index.row(), value, role))
+        return false;
+    QVector<int> roles{role};
+    if (role == HoverStartRole || role == HoverPreviewEnabledRole)
+        roles.append(Qt::DecorationRole);
+    emit dataChanged(index, index, roles);
+    return true;
+}
+
+namespace {
+
+// Stores the value in the field unless it is equal; true when it changed.
+template <typename T> bool assignIfChanged(T &field, const T &value)
+{
+    if (field == value)
+        return false;
+    field = value;
+    return true;
+}
+
+} // namespace
+
+bool MediaLibraryModel::setItemData(int row, const QVariant &value, int role)
+{
+    MediaLibraryItem &item = m_items[row];
     switch (role) {
+    case Qt::EditRole:
+    case TitleRole:
+        return item.permission.Rename && assignIfChanged(item.title, value.toString());
     case FilePathRole:
         item.fileInfo = QFileInfo(value.toString());
-        break;
+        return true;
     case IsUsedRole: {
-        const bool used = value.toBool();
-        if (used == item.isUsed)
+        if (!assignIfChanged(item.isUsed, value.toBool()))
             return false;
-        item.isUsed = used;
         const QString uuid = item.uuid;
-        const bool removeLater = !used && item.folders.contains(RemovedItemsFolderUuid);
+        const bool removeLater = !item.isUsed && item.folders.contains(RemovedItemsFolderUuid);
         emit isUsedChanged(uuid);
         if (removeLater)
             QTimer::singleShot(0, this, [this, uuid] { removeByUuid(uuid); });
-        break;
+        return true;
     }
+    case TimeAddedRole:
+        return assignIfChanged(item.timeAdded, value.toDateTime());
+    case FavoriteRole: {
+        const bool favourite = value.toBool();
+        if (favourite == item.folders.contains(FavoritesFolderUuid))
+            return false;
+        if (favourite)
+            item.folders.append(FavoritesFolderUuid);
+        else
+            item.folders.removeAll(FavoritesFolderUuid);
+        emit favoritesChanged();
+        return true;
+    }
+    case CanPlaceOnTimelineRole:
+        return assignIfChanged(item.permission.PlaceOnTimeline, value.toBool());
+    case CanRemoveRole:
+        return assignIfChanged(item.permission.Remove, value.toBool());
+    case HoverStartRole:
+        return assignIfChanged(item.hoverStartTime, value.toLongLong());
+    case HoverPreviewEnabledRole:
+        return assignIfChanged(item.hoverPreviewEnabled, value.toBool());
+    case EffectOrderRole:
+        return assignIfChanged(item.effectOrder, qint32(value.toInt()));
     default:
         return false;
     }
-    emit dataChanged(index, index, {role});
-    return true;
+}
+
+QString MediaLibraryModel::toolTip(const MediaLibraryItem &item) const
+{
+    const QString path = QDir::toNativeSeparators(item.fileInfo.absoluteFilePath());
+    if (item.fileInfo.exists()) {
+        QString text = path + QLatin1Char('\n') + trLibrary("File size:") + QLatin1Char(' ') +
+                       FileUtils::humanReadableSize(item.fileInfo.size());
+        const QVariant size = item.properties.value(MediaLibraryItemProperties::ImageSize);
+        if (size.isValid() && !size.toSize().isEmpty()) {
+            text += QLatin1Char('\n') + trLibrary("Image size:") + QLatin1Char(' ') +
+                    QStringLiteral("%1%2%3")
+                        .arg(size.toSize().width())
+                        .arg(QChar(0x00D7))
+                        .arg(size.toSize().height());
+        }
+        const QVariant duration = item.properties.value(MediaLibraryItemProperties::Duration);
+        const Time time = duration.value<Time>();
+        if (duration.isValid() && time.isValid() && !time.isZero()) {
+            const QPair<QString, QString> parts = time.toButtonString();
+            text += QLatin1Char('\n') + trLibrary("Duration:") + QLatin1Char(' ') + parts.first +
+                    QLatin1Char('.') + parts.second;
+        }
+        return text;
+    }
+    if (!item.fileInfo.absoluteFilePath().isEmpty())
+        return path;
+    if (item.type == Enums::ColorClip)
+        return item.displayTitle();
+    return QString();
+}
+
+QString MediaLibraryModel::diagnosticToolTip(const MediaLibraryItem &item) const
+{
+    QString text;
+    QDebug d(&text);
+    d.noquote().nospace();
+    d << "Type:\t\t" << item.type << "\nUuid:\t\t" << item.uuid << "\nTitle:\t\t" << item.title
+      << "\nUntranslatedTitle:\t" << item.untranslatedTitle << "\nTranslationContext:\t"
+      << item.translationContext << "\nFilePath:\t" << item.fileInfo.absoluteFilePath()
+      << "\nTimeAdded:\t" << item.timeAdded << "\nPermissions:\t"
+      << MediaLibraryItem::permissionsToString(item.permission) << "\nBrush:\t\t" << item.brush
+      << ", " << item.brush.color().name() << "\n---";
+    for (auto it = item.properties.constBegin(); it != item.properties.constEnd(); ++it)
+        d << "\nProperty: " << it.key() << ", value: " << it.value();
+    d << "\n---";
+    for (const QString &folder : item.folders) {
+        const QModelIndex folderIndex = m_folderModel->indexOfUuid(folder);
+        d << "\nFolder: " << folder.left(12) << "..."
+          << " " << (folderIndex.isValid() ? folderIndex.data().toString() : QString());
+    }
+    if (item.type == Enums::EffectClip)
+        d << "\nEffectOrder: " << item.effectOrder;
+    return text;
 }
 
 QStringList MediaLibraryModel::mimeTypes() const
@@ -190,10 +312,16 @@ void MediaLibraryModel::setRepository(BaseMediaRepository *repository)
 {
     if (!repository)
         return;
-    beginResetModel();
-    repository->categories(m_folders);
-    endResetModel();
+    m_folderModel->resetFromRepository(repository);
     repository->load(m_items);
+}
+
+void MediaLibraryModel::saveToRepository(BaseMediaRepository *repository) const
+{
+    if (!repository)
+        return;
+    repository->saveCategories(m_folderModel->folders());
+    repository->saveFavorites(m_items);
 }
 
 void MediaLibraryModel::mergeItems(const QVector<MediaLibraryItem> &items)
@@ -240,6 +368,15 @@ QModelIndex MediaLibraryModel::indexOfUuid(const QString &uuid) const
     return row < 0 ? QModelIndex() : createIndex(row, 0);
 }
 
+QModelIndex MediaLibraryModel::indexOfFile(const QFileInfo &file) const
+{
+    for (int i = 0; i < m_items.size(); ++i) {
+        if (m_items.at(i).fileInfo == file)
+            return createIndex(i, 0);
+    }
+    return {};
+}
+
 QVariant MediaLibraryModel::dataForUuid(const QString &uuid, int role) const
 {
     return data(indexOfUuid(uuid), role);
@@ -257,7 +394,24 @@ const QVector<MediaLibraryItem> &MediaLibraryModel::items() const
 
 const QVector<MediaFolder> &MediaLibraryModel::folders() const
 {
-    return m_folders;
+    return m_folderModel->folders();
+}
+
+MediaFolderModel *MediaLibraryModel::folderModel() const
+{
+    return m_folderModel;
+}
+
+int MediaLibraryModel::itemCountInFolder(const QString &folderUuid) const
+{
+    if (folderUuid.isEmpty())
+        return m_items.size();
+    int count = 0;
+    for (const MediaLibraryItem &item : m_items) {
+        if (item.folders.contains(folderUuid))
+            ++count;
+    }
+    return count;
 }
 
 void MediaLibraryModel::setItemFolder(int mode, const QString &itemUuid,
@@ -313,11 +467,22 @@ void MediaLibraryModel::removeItemsOfFolder(const QString &folderUuid)
     }
 }
 
+void MediaLibraryModel::refreshAll()
+{
+    for (MediaLibraryItem &item : m_items)
+        item.effectOrder = -1;
+    if (m_items.isEmpty())
+        return;
+    emit dataChanged(index(0, 0), index(m_items.size() - 1, 0), {Qt::DisplayRole, EffectOrderRole});
+}
+
 qint64 MediaLibraryModel::refreshFileInfos(bool onlyUsed)
 {
     qint64 total = 0;
     for (MediaLibraryItem &item : m_items) {
-        if (!isMediaFileType(item.type) || (onlyUsed && !item.isUsed))
+        // Pictures compiled into the program (the stickers) are not the project's media.
+        if (!isMediaFileType(item.type) || (onlyUsed && !item.isUsed) ||
+            item.fileInfo.filePath().startsWith(QLatin1String(":/")))
             continue;
         item.fileInfo.refresh();
         total += item.fileInfo.size();

@@ -3,9 +3,13 @@
 #include "repositories/medialibraryitem.h"
 
 #include <QAbstractItemModel>
+#include <QPersistentModelIndex>
+#include <QStringList>
 #include <QVector>
+#include <memory>
 
 class BaseMediaRepository;
+class MediaFolderModel;
 
 // The list model of one media library.
 class MediaLibraryModel : public QAbstractItemModel
@@ -59,7 +63,11 @@ public:
     QMimeData *mimeData(const QModelIndexList &indexes) const override;
     Qt::ItemFlags flags(const QModelIndex &index) const override;
 
+    // Fills the folders and appends the repository's items (before a view is attached); the
+    // repository is not kept.
     void setRepository(BaseMediaRepository *repository);
+    // Hands the folders, then the items, to the repository (which writes its favourites).
+    void saveToRepository(BaseMediaRepository *repository) const;
     void mergeItems(const QVector<MediaLibraryItem> &items);
     MediaLibraryItem itemByUuid(const QString &uuid) const;
     MediaLibraryItem itemAt(const QModelIndex &index) const;
@@ -68,11 +76,26 @@ public:
     QVector<MediaLibraryItem> &items();
     const QVector<MediaLibraryItem> &items() const;
     const QVector<MediaFolder> &folders() const;
+    MediaFolderModel *folderModel() const;
+    // Items naming the folder; the All folder (empty uuid) counts every item.
+    int itemCountInFolder(const QString &folderUuid) const;
 
     void setItemFolder(int mode, const QString &itemUuid, const QString &newFolderUuid,
                        bool keepMediaFolder);
     void removeByUuid(const QString &uuid);
     void removeItemsOfFolder(const QString &folderUuid);
+    // Every effect order back to -1.
+    void refreshAll();
+
+    // Imports the files on a background task; the rows are added, selected and the problems
+    // reported when it has finished. Paths given while an import runs are imported after it.
+    void importFiles(const QStringList &paths);
+    bool isImporting() const;
+    QModelIndex indexOfFile(const QFileInfo &file) const;
+
+    // The tool tip shows every field of the item (the shell's maintenance mode).
+    static void setDiagnosticToolTips(bool on);
+    static bool diagnosticToolTips();
 
     // Sum of the file sizes of the video, photo and audio items (only the used ones when asked).
     qint64 refreshFileInfos(bool onlyUsed);
@@ -82,10 +105,29 @@ signals:
     void favoritesChanged();
     void itemFolderChanged(const QString &itemUuid, const QString &newFolderUuid);
     void isUsedChanged(const QString &itemUuid);
+    void selectRequest(const QVector<QPersistentModelIndex> &indexes);
+    // An import ended and its rows were added (tests and the shell wait on it).
+    void importFinished();
 
 private:
     int rowOfUuid(const QString &uuid) const;
+    QString toolTip(const MediaLibraryItem &item) const;
+    QString diagnosticToolTip(const MediaLibraryItem &item) const;
+    bool setItemData(int row, const QVariant &value, int role);
+    void startImport(const QStringList &paths);
+    void finishImport();
+    // Stops the task before its next file and waits for it (the model is going away).
+    void abandonImport();
 
+public:
+    struct ImportRun;
+
+private:
     QVector<MediaLibraryItem> m_items;
-    QVector<MediaFolder> m_folders;
+    MediaFolderModel *m_folderModel;
+    std::shared_ptr<ImportRun> m_import;
+    QVector<QStringList> m_queuedImports;
 };
+
+// The message of an import report: one name as it is; more as a numbered list (at most ten).
+QString numberedListMessage(const QString &templateText, const QStringList &names);

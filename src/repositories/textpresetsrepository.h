@@ -2,10 +2,22 @@
 
 #include "repositories/basemediarepository.h"
 
-// Repository of the built-in text presets; the definitions are read by load().
+// The built-in text presets. Without the text layer the animated presets (feature level 1) are
+// left out.
 class TextPresetsRepository : public BaseMediaRepository
 {
     Q_OBJECT
 public:
     explicit TextPresetsRepository(QObject *parent = nullptr);
+
+    void load(QVector<MediaLibraryItem> &items) override;
+    void categories(QVector<MediaFolder> &folders) override;
+
+    bool directWriteMissing() const { return m_directWriteMissing; }
+    void setDirectWriteMissing(bool missing) { m_directWriteMissing = missing; }
+
+    static QString folderPath() { return QStringLiteral(":/builtin/texteffects"); }
+
+private:
+    bool m_directWriteMissing = false;
 };
