@@ -10,6 +10,7 @@
 #include "metrics/metricsmessagehandler.h"
 #include "project/documentsstorage.h"
 #include "project/projectpackage.h"
+#include "repositories/effectrepository.h"
 #include "repositories/medialibrarymodel.h"
 #include "repositories/textpresetsrepository.h"
 #include "repositories/transitionsrepository.h"
@@ -170,8 +171,10 @@ bool Application::init()
     {
         TextPresetsRepository textPresets;
         TransitionsRepository transitions;
+        EffectRepository effects;
         d->textPresetsModel->setRepository(&textPresets);
         d->transitionsModel->setRepository(&transitions);
+        d->effectsModel->setRepository(&effects);
     }
 
     d->storage = new DocumentsStorage(this);

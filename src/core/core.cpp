@@ -8,6 +8,7 @@
 #include <QFontDatabase>
 #include <QGuiApplication>
 #include <QLoggingCategory>
+#include <QFileInfo>
 #include <QResource>
 #include <QThreadPool>
 #include <mutex>
@@ -19,6 +20,18 @@ const QString kFontsFile = QStringLiteral("fonts.rcc");
 const QString kFontsRoot = QStringLiteral("/customFonts");
 const QString kTexturesFile = QStringLiteral("textures.rcc");
 const QString kTexturesRoot = QStringLiteral("/");
+
+// The resource files lie beside the program; the current directory is the fallback, so a program
+// started from elsewhere still finds its captions' fonts and textures.
+QString resourceFile(const QString &name)
+{
+    if (QCoreApplication::instance()) {
+        const QString besideProgram = QCoreApplication::applicationDirPath() + QLatin1Char('/') + name;
+        if (QFileInfo::exists(besideProgram))
+            return besideProgram;
+    }
+    return name;
+}
 
 // The text layer is Qt's own: it needs a GUI application and at least one font.
 bool textLayerWorks()
@@ -48,9 +61,9 @@ bool core::init()
 {
     if (m_initialized)
         return true;
-    // Relative names: looked up in the current directory; a missing file is not reported.
-    QResource::registerResource(kFontsFile, kFontsRoot);
-    QResource::registerResource(kTexturesFile, kTexturesRoot);
+    // A missing file is not reported.
+    QResource::registerResource(resourceFile(kFontsFile), kFontsRoot);
+    QResource::registerResource(resourceFile(kTexturesFile), kTexturesRoot);
     // The effect builder's blur draws through the library effects; installed before any draw.
     static std::once_flag effectsInstalled;
     std::call_once(effectsInstalled, setUpLibraryEffects);
@@ -130,8 +143,8 @@ void core::shutdown()
 {
     std::lock_guard<std::mutex> lock(m_lazyMutex);
     m_device.reset();
-    QResource::unregisterResource(kTexturesFile, kTexturesRoot);
-    QResource::unregisterResource(kFontsFile, kFontsRoot);
+    QResource::unregisterResource(resourceFile(kTexturesFile), kTexturesRoot);
+    QResource::unregisterResource(resourceFile(kFontsFile), kFontsRoot);
     delete m_mediaImporter;
     m_mediaImporter = nullptr;
     delete m_thumbGenerator;
