@@ -5,8 +5,10 @@
 #include "playbacktestdoc.h"
 #include "testfixtures.h"
 
+#include <QDir>
 #include <QSignalSpy>
 #include <QStandardPaths>
+#include <QUuid>
 #include <QtTest>
 
 namespace {
@@ -45,7 +47,7 @@ private slots:
     void indexIsBuiltOnceAndPlaysBackwards()
     {
         PlaybackDoc d;
-        d.doc->setUuid(QStringLiteral("{5b3c2a19-7d6e-4f80-91a2-b3c4d5e6f708}"));
+        d.doc->setUuid(QUuid::createUuid().toString()); // a preview cache of its own
         const QString track = d.addTrack(Enums::VideoTrack);
         auto v = d.addClip(track, Enums::VideoClip, kClip, 0, 2 * S, m_framecount, 2 * S, kItem);
         v->setProperty("Reverse", true);
@@ -81,6 +83,7 @@ private slots:
                          QStringLiteral("%1 at %2, expected %3").arg(frame).arg(p).arg(expected)));
         }
         mp.shutdown();
+        QDir(QFileInfo(videoprocessor::indexFilePath(d.doc, kItem)).path()).removeRecursively();
     }
 
     void canonicalUuidsOnly()
