@@ -134,6 +134,24 @@ private slots:
         QVERIFY(comptest::waitFor([&] { return frameOf(*mp.lockCurrentFrame().image()) == 25; }));
     }
 
+    void selectedClipMissingFromDocument()
+    {
+        auto context = comptest::makeContext();
+        mediaprocessor mp;
+        mp.setMsecSource([this] { return m_now.fetch_add(20); });
+        mp.init(context.get(), QSize(64, 64), 6, false);
+        mp.setDocument(m_doc->doc);
+        // A clip uuid the document does not hold: the whole document gives the range.
+        mp.setClipMode(0, QStringLiteral("{gone}"));
+        mp.setPosition(0);
+        QVERIFY(comptest::waitFor([&] {
+            mp.updateFrame();
+            return mp.cachedFrameCount() == 6;
+        }));
+        QVERIFY(!mp.isStopped());
+        mp.shutdown();
+    }
+
     void encoderReadsFramesInOrder()
     {
         auto context = comptest::makeContext(QSize(64, 64), VideoProcessorContext::Encoding);
@@ -152,6 +170,9 @@ private slots:
         }
         QCOMPARE(newFrame.count(), 0); // no still frames for the encoder
         QVERIFY(!mp.isEndOfDocument());
+        // Frozen, the thread leaves the pending seek alone.
+        mp.freeze();
+        QVERIFY(comptest::waitFor([&] { return mp.isFrozen(); }));
         mp.setPosition(2 * S);
         QVERIFY(mp.isEndOfDocument());
         mp.shutdown();
