@@ -9,8 +9,12 @@
 #include "core/videoprocessor.h"
 #include "core/videoprocessorcontext.h"
 #include "platform/gfx/texture.h"
+#include "testfixtures.h"
 
+#include <QCoreApplication>
+#include <QElapsedTimer>
 #include <QImage>
+#include <QThread>
 #include <cstring>
 #include <memory>
 
@@ -61,6 +65,28 @@ inline QImage compose(VideoProcessorContext *context, Document *doc, qint64 posi
     if (frame)
         frame->release();
     return image;
+}
+
+// Waits on events, never on time: the condition is polled while events are processed, up to a
+// generous ceiling.
+template <class Pred> bool waitFor(Pred pred, int ceilingMs = 60000)
+{
+    QElapsedTimer t;
+    t.start();
+    while (!pred()) {
+        if (t.elapsed() > ceilingMs)
+            return false;
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+        QThread::msleep(2);
+    }
+    return true;
+}
+
+// The frame-numbered fixture, with the transition value type known to QVariant.
+inline QString framecountFixture()
+{
+    qRegisterMetaType<TransitionInfo>("TransitionInfo");
+    return TestFixtures::path(QStringLiteral("framecount.mp4"));
 }
 
 } // namespace comptest

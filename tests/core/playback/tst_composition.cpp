@@ -32,8 +32,7 @@ class TstComposition : public QObject
 private slots:
     void initTestCase()
     {
-        qRegisterMetaType<TransitionInfo>("TransitionInfo");
-        m_framecount = TestFixtures::path("framecount.mp4");
+        m_framecount = comptest::framecountFixture();
         QVERIFY(!m_framecount.isEmpty());
         QVERIFY(texttest::registerCaptionResources());
     }
@@ -294,8 +293,7 @@ private slots:
         QVERIFY(plat::succeeded(
             context->engine->resourceManager()->getResource(&frame, dxresource::Default)));
         dxresource *before = frame;
-        QCOMPARE(videoprocessor::applyEffectClip(S, zero, context.get(), &frame),
-                 plat::Result(1));
+        QCOMPARE(videoprocessor::applyEffectClip(S, zero, context.get(), &frame), plat::Result(1));
         QCOMPARE(frame, before);
         frame->release();
     }

@@ -32,7 +32,8 @@ private slots:
         QFETCH(int, red);
         Document *doc = DocTest::newProject(this);
         MediaLibraryItem item = DocTest::item(Enums::TransitionClip, "{dissolve-item}");
-        item.properties.insert(kShaderKey, QStringLiteral("{D7D80A6A-CD3E-4390-B9F2-D2BD30C5061E}"));
+        item.properties.insert(kShaderKey,
+                               QStringLiteral("{D7D80A6A-CD3E-4390-B9F2-D2BD30C5061E}"));
         DocTest::addToLibrary(doc, {item});
         const QString track = doc->mainVideoTrack(true);
         MediaLibraryItem color = DocTest::item(Enums::ColorClip, "{c}");

@@ -18,19 +18,6 @@ int frameOf(const QImage &image)
     return comptest::frameNumber(image.pixel(image.width() / 2, image.height() / 2));
 }
 
-// Waits on events, never on time: the condition is polled while events are processed.
-template <class Pred> bool waitFor(Pred pred, int ceilingMs = 20000)
-{
-    QElapsedTimer t;
-    t.start();
-    while (!pred()) {
-        if (t.elapsed() > ceilingMs)
-            return false;
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-        QThread::msleep(2);
-    }
-    return true;
-}
 } // namespace
 
 class TstMediaProcessor : public QObject
@@ -40,8 +27,7 @@ class TstMediaProcessor : public QObject
 private slots:
     void initTestCase()
     {
-        qRegisterMetaType<TransitionInfo>("TransitionInfo");
-        m_framecount = TestFixtures::path("framecount.mp4");
+        m_framecount = comptest::framecountFixture();
         QVERIFY(!m_framecount.isEmpty());
     }
 
@@ -70,18 +56,18 @@ private slots:
         QSignalSpy states(&mp, &mediaprocessor::cacheStateChanged);
         // A new document starts at 0 with its still frame.
         mp.setDocument(m_doc->doc);
-        QVERIFY(waitFor([&] { return newFrame.count() > 0; }));
+        QVERIFY(comptest::waitFor([&] { return newFrame.count() > 0; }));
         QCOMPARE(frameOf(*mp.lockCurrentFrame().image()), 0);
 
         // Seek while paused: the still frame of the position is shown.
         // (The scrubbing reader's arrival for 0 may still show frame 0 once more.)
         mp.setCurrentPosition(10 * F + F / 3);
-        QVERIFY(waitFor([&] { return frameOf(*mp.lockCurrentFrame().image()) == 10; }));
+        QVERIFY(comptest::waitFor([&] { return frameOf(*mp.lockCurrentFrame().image()) == 10; }));
         QCOMPARE(mp.cachedFrameCount(), 0); // nothing produced within 200 ms of a reset
 
         // Once 200 ms (injected) pass without another reset (the scrubbing reader's arrival
         // resets too), the cache fills ahead of the position, up to its capacity.
-        QVERIFY(waitFor([&] {
+        QVERIFY(comptest::waitFor([&] {
             m_now += 50;
             mp.updateFrame(); // clock stopped: wakes the video thread
             return mp.cachedFrameCount() == 30;
@@ -96,7 +82,7 @@ private slots:
 
         // Play: the clock starts once more than two thirds are cached.
         mp.play();
-        QVERIFY(waitFor([&] { return clock.isRunning(); }));
+        QVERIFY(comptest::waitFor([&] { return clock.isRunning(); }));
         m_clockNow = 167; // a little over 5 frames of play on the injected clock
         QCOMPARE(clock.time(), 10 * F + F / 3 + 1670000);
         mp.updateFrame();
@@ -118,14 +104,14 @@ private slots:
         const int before = newFrame.count();
         clock.setTime(40 * F + F / 2);
         mp.setPosition(40 * F + F / 2);
-        QVERIFY(waitFor([&] { return newFrame.count() > before; }));
-        QVERIFY(waitFor([&] { return frameOf(*mp.lockCurrentFrame().image()) == 40; }));
+        QVERIFY(comptest::waitFor([&] { return newFrame.count() > before; }));
+        QVERIFY(comptest::waitFor([&] { return frameOf(*mp.lockCurrentFrame().image()) == 40; }));
         QCOMPARE(mp.cachedTimestamps().first(), front);
         // The end of scrubbing seeks: the cache is reset and refilled from there.
         const int beforeEnd = newFrame.count();
         mp.endScrubbing(40 * F + F / 2);
-        QVERIFY(waitFor([&] { return newFrame.count() > beforeEnd; }));
-        QVERIFY(waitFor([&] {
+        QVERIFY(comptest::waitFor([&] { return newFrame.count() > beforeEnd; }));
+        QVERIFY(comptest::waitFor([&] {
             m_now += 50;
             mp.updateFrame();
             const QVector<qint64> s = mp.cachedTimestamps();
@@ -142,10 +128,28 @@ private slots:
         mp.init(context.get(), QSize(64, 64), 30, false);
         QSignalSpy newFrame(&mp, &mediaprocessor::hasNewFrame);
         mp.setDocument(m_doc->doc);
-        QVERIFY(waitFor([&] { return newFrame.count() > 0; }));
+        QVERIFY(comptest::waitFor([&] { return newFrame.count() > 0; }));
         mp.setPosition(25 * F + F / 2);
         // No clock: the seek position stands in for the clock's time.
-        QVERIFY(waitFor([&] { return frameOf(*mp.lockCurrentFrame().image()) == 25; }));
+        QVERIFY(comptest::waitFor([&] { return frameOf(*mp.lockCurrentFrame().image()) == 25; }));
+    }
+
+    void selectedClipMissingFromDocument()
+    {
+        auto context = comptest::makeContext();
+        mediaprocessor mp;
+        mp.setMsecSource([this] { return m_now.fetch_add(20); });
+        mp.init(context.get(), QSize(64, 64), 6, false);
+        mp.setDocument(m_doc->doc);
+        // A clip uuid the document does not hold: the whole document gives the range.
+        mp.setClipMode(0, QStringLiteral("{gone}"));
+        mp.setPosition(0);
+        QVERIFY(comptest::waitFor([&] {
+            mp.updateFrame();
+            return mp.cachedFrameCount() == 6;
+        }));
+        QVERIFY(!mp.isStopped());
+        mp.shutdown();
     }
 
     void encoderReadsFramesInOrder()
@@ -161,11 +165,14 @@ private slots:
         mp.setDocument(trimmed.doc); // a new document starts at 0
         for (int n = 0; n < 8; ++n) {
             QSharedPointer<QImage> frame;
-            QVERIFY(waitFor([&] { return bool(frame = mp.readFrameForEncoder(n * F)); }));
+            QVERIFY(comptest::waitFor([&] { return bool(frame = mp.readFrameForEncoder(n * F)); }));
             QCOMPARE(frameOf(*frame), n);
         }
         QCOMPARE(newFrame.count(), 0); // no still frames for the encoder
         QVERIFY(!mp.isEndOfDocument());
+        // Frozen, the thread leaves the pending seek alone.
+        mp.freeze();
+        QVERIFY(comptest::waitFor([&] { return mp.isFrozen(); }));
         mp.setPosition(2 * S);
         QVERIFY(mp.isEndOfDocument());
         mp.shutdown();
@@ -183,11 +190,11 @@ private slots:
         mp.init(context.get(), QSize(64, 64), 6, false);
         QSignalSpy cant(&mp, &mediaprocessor::cantRenderFrame);
         mp.setDocument(m_doc->doc);
-        QVERIFY(waitFor([&] { return cant.count() > 0; }));
+        QVERIFY(comptest::waitFor([&] { return cant.count() > 0; }));
         QVERIFY(!mp.isStopped());
         fail = false;
         mp.updateFrame();
-        QVERIFY(waitFor([&] { return mp.cachedFrameCount() == 6; }));
+        QVERIFY(comptest::waitFor([&] { return mp.cachedFrameCount() == 6; }));
         mp.shutdown();
     }
 

@@ -5,8 +5,10 @@
 #include "playbacktestdoc.h"
 #include "testfixtures.h"
 
+#include <QDir>
 #include <QSignalSpy>
 #include <QStandardPaths>
+#include <QUuid>
 #include <QtTest>
 
 namespace {
@@ -15,18 +17,6 @@ constexpr qint64 F = 333333;
 const QString kClip = QStringLiteral("{6a1c9d3e-0b7f-4c52-9e11-2f8a7d4b5c01}");
 const QString kItem = QStringLiteral("{0d2e4f6a-8b1c-4d3e-a5f7-9b0c1d2e3f40}");
 
-template <class Pred> bool waitFor(Pred pred, int ceilingMs = 60000)
-{
-    QElapsedTimer t;
-    t.start();
-    while (!pred()) {
-        if (t.elapsed() > ceilingMs)
-            return false;
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-        QThread::msleep(5);
-    }
-    return true;
-}
 } // namespace
 
 class TstReversedClips : public QObject
@@ -37,15 +27,14 @@ private slots:
     void initTestCase()
     {
         QStandardPaths::setTestModeEnabled(true);
-        qRegisterMetaType<TransitionInfo>("TransitionInfo");
-        m_framecount = TestFixtures::path("framecount.mp4");
+        m_framecount = comptest::framecountFixture();
         QVERIFY(!m_framecount.isEmpty());
     }
 
     void indexIsBuiltOnceAndPlaysBackwards()
     {
         PlaybackDoc d;
-        d.doc->setUuid(QStringLiteral("{5b3c2a19-7d6e-4f80-91a2-b3c4d5e6f708}"));
+        d.doc->setUuid(QUuid::createUuid().toString()); // a preview cache of its own
         const QString track = d.addTrack(Enums::VideoTrack);
         auto v = d.addClip(track, Enums::VideoClip, kClip, 0, 2 * S, m_framecount, 2 * S, kItem);
         v->setProperty("Reverse", true);
@@ -56,7 +45,7 @@ private slots:
         // The processor's own thread stays frozen; this thread composes with the context.
         mp.freeze();
         mp.init(context.get(), QSize(64, 64), 3, true);
-        QVERIFY(waitFor([&] { return mp.isFrozen(); }));
+        QVERIFY(comptest::waitFor([&] { return mp.isFrozen(); }));
         QSignalSpy begin(&mp, &mediaprocessor::beginLongtermOperation);
         QVERIFY(mp.processReversedClip(v)); // starts the build
         QCOMPARE(begin.count(), 1);
@@ -64,7 +53,7 @@ private slots:
         QCOMPARE(begin.first().at(1).toInt(), 0);
         QVERIFY(mp.processReversedClip(v)); // still building: held back, no second build
         QCOMPARE(begin.count(), 1);
-        QVERIFY(waitFor([&] { return !mp.isIndexBuilding(); }));
+        QVERIFY(comptest::waitFor([&] { return !mp.isIndexBuilding(); }));
         QVERIFY(!mp.processReversedClip(v)); // complete for this range: nothing to build
         QCOMPARE(begin.count(), 1);
 
@@ -81,6 +70,7 @@ private slots:
                          QStringLiteral("%1 at %2, expected %3").arg(frame).arg(p).arg(expected)));
         }
         mp.shutdown();
+        QDir(QFileInfo(videoprocessor::indexFilePath(d.doc, kItem)).path()).removeRecursively();
     }
 
     void canonicalUuidsOnly()
@@ -95,7 +85,7 @@ private slots:
         mediaprocessor mp(nullptr, 1);
         mp.freeze();
         mp.init(context.get(), QSize(64, 64), 3, true);
-        QVERIFY(waitFor([&] { return mp.isFrozen(); }));
+        QVERIFY(comptest::waitFor([&] { return mp.isFrozen(); }));
         QSignalSpy begin(&mp, &mediaprocessor::beginLongtermOperation);
         QVERIFY(!mp.processReversedClip(v)); // no file is named from such uuids
         QCOMPARE(begin.count(), 0);

@@ -16,19 +16,6 @@ namespace {
 constexpr qint64 S = PlaybackDoc::Sec;
 constexpr qint64 F = 333333;
 
-template <class Pred> bool waitFor(Pred pred, int ceilingMs = 20000)
-{
-    QElapsedTimer t;
-    t.start();
-    while (!pred()) {
-        if (t.elapsed() > ceilingMs)
-            return false;
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-        QThread::msleep(2);
-    }
-    return true;
-}
-
 // A real window on an X server when there is one; the widget's own rendering otherwise.
 QImage screenshot(QWidget &w)
 {
@@ -47,8 +34,7 @@ class TstVideoRender : public QObject
 private slots:
     void initTestCase()
     {
-        qRegisterMetaType<TransitionInfo>("TransitionInfo");
-        m_framecount = TestFixtures::path("framecount.mp4");
+        m_framecount = comptest::framecountFixture();
         QVERIFY(!m_framecount.isEmpty());
     }
 
@@ -86,7 +72,7 @@ private slots:
         mp.init(context.get(), QSize(64, 64), 30, false);
         mp.setClock(&clock);
         mp.setDocument(d.doc);
-        QVERIFY(waitFor([&] { return mp.cachedFrameCount() == 30; }));
+        QVERIFY(comptest::waitFor([&] { return mp.cachedFrameCount() == 30; }));
 
         videorender w;
         w.setMediaProcessor(&mp);
@@ -94,7 +80,7 @@ private slots:
         w.show();
         QVERIFY(QTest::qWaitForWindowExposed(&w));
         mp.play();
-        QVERIFY(waitFor([&] { return clock.isRunning(); }));
+        QVERIFY(comptest::waitFor([&] { return clock.isRunning(); }));
         // A screenshot every 4 frames of the injected clock; the fixture's frames count up.
         QVector<QImage> shots;
         int last = -1;
@@ -105,7 +91,7 @@ private slots:
             int frame = -1;
             // Each paint presents the frame due at the clock (or the next cached one); it is
             // repeated only while the cache refills after a late reader arrival.
-            QVERIFY(waitFor([&] {
+            QVERIFY(comptest::waitFor([&] {
                 w.repaint();
                 shot = screenshot(w);
                 frame = comptest::frameNumber(shot.pixel(64, 64));
