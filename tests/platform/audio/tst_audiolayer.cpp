@@ -293,6 +293,12 @@ void tst_AudioLayer::pulseDevicesAndEvents()
     QString module;
     QVERIFY(pactl({"load-module", "module-null-sink", "sink_name=" + name}, &module));
     module = module.trimmed();
+    // Unloaded on every way out, also when a check fails first.
+    const auto unload = [](QString *m) {
+        if (!m->isEmpty())
+            pactl({"unload-module", *m});
+    };
+    std::unique_ptr<QString, decltype(unload)> guard(&module, unload);
     QTRY_VERIFY_WITH_TIMEOUT(l.take().contains("added:" + name), 10000);
     QVector<DeviceInfo> list;
     QCOMPARE(b->devices(&list), plat::kOk);
@@ -306,6 +312,7 @@ void tst_AudioLayer::pulseDevicesAndEvents()
     SessionPtr session = b->session(name);
     session->addListener(&sl);
     QVERIFY(pactl({"unload-module", module}));
+    module.clear();
     QTRY_VERIFY_WITH_TIMEOUT(l.take().contains("removed:" + name), 10000);
     QTRY_COMPARE_WITH_TIMEOUT(int(sl.disconnects().size()), 1, 10000);
     QCOMPARE(sl.disconnects().front(), int(DisconnectReason::DeviceRemoval));
