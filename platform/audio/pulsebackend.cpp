@@ -270,56 +270,11 @@ public:
     }
     Result setVolume(float value, const QUuid &context) override
     {
-        value = std::clamp(value, 0.f, 1.f);
-        QHash<uint32_t, int> inputs;
-        pa_volume_t raw;
-        bool muted;
-        {
-            std::lock_guard<std::mutex> lock(m_mutex);
-            if (m_disconnected)
-                return kFail;
-            m_volume = value;
-            m_raw = raw = pa_sw_volume_from_linear(value);
-            muted = m_mute;
-            ++m_serial;
-            inputs = m_inputs;
-        }
-        if (!inputs.isEmpty()) {
-            LoopLock lock(m_p->loop);
-            for (auto it = inputs.cbegin(); it != inputs.cend(); ++it) {
-                pa_cvolume cv;
-                pa_cvolume_set(&cv, unsigned(it.value()), raw);
-                if (pa_operation *op =
-                        pa_context_set_sink_input_volume(m_p->ctx, it.key(), &cv, nullptr, nullptr))
-                    pa_operation_unref(op);
-            }
-        }
-        notifyVolume(value, muted, context);
-        return kOk;
+        return change(std::clamp(value, 0.f, 1.f), true, false, false, context);
     }
     Result setMute(bool value, const QUuid &context) override
     {
-        QHash<uint32_t, int> inputs;
-        float vol;
-        {
-            std::lock_guard<std::mutex> lock(m_mutex);
-            if (m_disconnected)
-                return kFail;
-            m_mute = value;
-            vol = m_volume;
-            ++m_serial;
-            inputs = m_inputs;
-        }
-        if (!inputs.isEmpty()) {
-            LoopLock lock(m_p->loop);
-            for (auto it = inputs.cbegin(); it != inputs.cend(); ++it) {
-                if (pa_operation *op =
-                        pa_context_set_sink_input_mute(m_p->ctx, it.key(), value, nullptr, nullptr))
-                    pa_operation_unref(op);
-            }
-        }
-        notifyVolume(vol, value, context);
-        return kOk;
+        return change(0.f, false, value, true, context);
     }
     void addListener(SessionListener *l) override { m_listeners.add(l); }
     void removeListener(SessionListener *l) override { m_listeners.remove(l); }
@@ -395,6 +350,51 @@ public:
     }
 
 private:
+    // Stores the new volume or mute, hands it to every stream of ours on the device and tells
+    // the listeners with the caller's context.
+    Result change(float volume, bool setVolume, bool mute, bool setMute, const QUuid &context)
+    {
+        QHash<uint32_t, int> inputs;
+        pa_volume_t raw;
+        float vol;
+        bool muted;
+        {
+            std::lock_guard<std::mutex> lock(m_mutex);
+            if (m_disconnected)
+                return kFail;
+            if (setVolume) {
+                m_volume = volume;
+                m_raw = pa_sw_volume_from_linear(volume);
+            }
+            if (setMute)
+                m_mute = mute;
+            raw = m_raw;
+            vol = m_volume;
+            muted = m_mute;
+            ++m_serial;
+            inputs = m_inputs;
+        }
+        if (!inputs.isEmpty()) {
+            LoopLock lock(m_p->loop);
+            for (auto it = inputs.cbegin(); it != inputs.cend(); ++it) {
+                pa_operation *op = nullptr;
+                if (setVolume) {
+                    pa_cvolume cv;
+                    pa_cvolume_set(&cv, unsigned(it.value()), raw);
+                    op =
+                        pa_context_set_sink_input_volume(m_p->ctx, it.key(), &cv, nullptr, nullptr);
+                } else {
+                    op =
+                        pa_context_set_sink_input_mute(m_p->ctx, it.key(), muted, nullptr, nullptr);
+                }
+                if (op)
+                    pa_operation_unref(op);
+            }
+        }
+        notifyVolume(vol, muted, context);
+        return kOk;
+    }
+
     void notifyVolume(float vol, bool muted, const QUuid &context)
     {
         std::weak_ptr<PulseSession> weak = shared_from_this();

@@ -252,7 +252,7 @@ void tst_AudioRender::stopLeavesRestartable()
     r.shutdown();
 }
 
-// The player's audio on the real server's default device, with its volume control.
+// The player's audio on the real server, with its volume control.
 struct RealPlayer
 {
     bool open()
@@ -262,8 +262,12 @@ struct RealPlayer
             return false;
         plat::audio::setBackend(pulse);
         result = am.init();
+        // A sink of the test's own: players of other tests running meanwhile are not heard.
+        plat::audio::DevicePtr defaultDevice;
         if (plat::succeeded(result))
-            result = am.createDefaultDevice(&device);
+            result = am.createDefaultDevice(&defaultDevice);
+        if (plat::succeeded(result))
+            result = sink.isLoaded() ? am.createDevice(sink.name(), &device) : plat::kNotFound;
         if (plat::succeeded(result))
             result = vm.attach(device);
         if (plat::succeeded(result))
@@ -278,6 +282,8 @@ struct RealPlayer
         mixer.setAudioFormat(output.audioFormat());
         mixer.setDocument(doc);
         recorder = std::make_unique<MonitorRecorder>(device->id());
+        // What an earlier player left in the device plays out first.
+        recorder->waitForRms(0, 0.0005);
         mixer.setPosition(0);
         output.startThread();
         output.setTime(0);
@@ -291,6 +297,7 @@ struct RealPlayer
         mixer.shutdown();
     }
 
+    PrivateSink sink;
     std::shared_ptr<plat::audio::PulseBackend> pulse;
     audiomanager am;
     plat::audio::DevicePtr device;
@@ -350,7 +357,7 @@ void tst_AudioRender::realServerDucksMusic()
         tone->setProperty("Loop", true);
         p.play(d.doc);
         p.recorder->measure(100); // past the start
-        const QVector<float> sound = p.recorder->record(500);
+        const QVector<float> sound = p.recorder->record(400);
         *music = MonitorRecorder::toneAmplitude(sound, 1000, MonitorRecorder::kRate);
         *speech = MonitorRecorder::toneAmplitude(sound, 440, MonitorRecorder::kRate);
         return true;

@@ -1,8 +1,12 @@
 #include "monitorrecorder.h"
 
+#include <QProcess>
+#include <QStringList>
+#include <QUuid>
 #include <algorithm>
 #include <cmath>
 #include <pulse/simple.h>
+#include <vector>
 
 MonitorRecorder::MonitorRecorder(const QString &sinkName)
 {
@@ -45,23 +49,33 @@ MonitorRecorder::Level MonitorRecorder::levelOf(const float *s, int n, int rate)
     if (n <= 0)
         return l;
     double sum = 0;
-    int crossings = 0;
-    int first = -1, last = -1;
+    std::vector<int> periods;
+    int last = -1;
     for (int i = 0; i < n; ++i) {
         sum += double(s[i]) * s[i];
         if (i > 0 && s[i - 1] < 0 && s[i] >= 0) {
             if (last >= 0)
-                l.longestGap = std::max(l.longestGap, i - last);
-            ++crossings;
-            if (first < 0)
-                first = i;
+                periods.push_back(i - last);
             last = i;
         }
     }
     l.rms = std::sqrt(sum / n);
-    // Periods between the first and the last rising crossing.
-    if (crossings > 1 && last > first)
-        l.frequency = double(crossings - 1) * rate / (last - first);
+    if (!periods.empty()) {
+        l.longestGap = *std::max_element(periods.begin(), periods.end());
+        // The median period: a dropout on a busy machine does not move it.
+        std::nth_element(periods.begin(), periods.begin() + periods.size() / 2, periods.end());
+        const int median = periods[periods.size() / 2];
+        // Average the periods near the median for a finer figure than whole samples.
+        double total = 0;
+        int count = 0;
+        for (int p : periods) {
+            if (std::abs(p - median) <= 1) {
+                total += p;
+                ++count;
+            }
+        }
+        l.frequency = double(rate) * count / total;
+    }
     return l;
 }
 
@@ -94,12 +108,15 @@ MonitorRecorder::Level MonitorRecorder::measure(int ms, bool waitForSignal)
 
 bool MonitorRecorder::waitForRms(double low, double high)
 {
+    // Three blocks in a row: a dropout on a busy machine is not taken for silence.
+    int inRow = 0;
     for (int waited = 0; waited < 5000; waited += 50) {
         const QVector<float> block = record(50);
         if (block.isEmpty())
             return false;
         const double rms = levelOf(block.constData(), block.size(), kRate).rms;
-        if (rms >= low && rms <= high)
+        inRow = rms >= low && rms <= high ? inRow + 1 : 0;
+        if (inRow == 3)
             return true;
     }
     return false;
@@ -118,4 +135,35 @@ double MonitorRecorder::toneAmplitude(const QVector<float> &samples, double freq
     }
     const double power = s1 * s1 + s2 * s2 - 2 * std::cos(w) * s1 * s2;
     return 2 * std::sqrt(std::max(0.0, power)) / samples.size();
+}
+
+namespace {
+
+bool pactl(const QStringList &args, QString *out)
+{
+    QProcess p;
+    p.start(QStringLiteral("pactl"), args);
+    if (!p.waitForFinished(10000) || p.exitStatus() != QProcess::NormalExit || p.exitCode() != 0)
+        return false;
+    if (out)
+        *out = QString::fromUtf8(p.readAllStandardOutput()).trimmed();
+    return true;
+}
+
+} // namespace
+
+PrivateSink::PrivateSink()
+    : m_name(QStringLiteral("vve_test_%1").arg(QUuid::createUuid().toString(QUuid::Id128).left(12)))
+{
+    QString module;
+    if (pactl({QStringLiteral("load-module"), QStringLiteral("module-null-sink"),
+               QStringLiteral("sink_name=") + m_name},
+              &module))
+        m_module = module;
+}
+
+PrivateSink::~PrivateSink()
+{
+    if (!m_module.isEmpty())
+        pactl({QStringLiteral("unload-module"), m_module}, nullptr);
 }

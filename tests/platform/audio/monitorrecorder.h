@@ -27,7 +27,7 @@ public:
     // skipped first.
     Level measure(int ms, bool waitForSignal = true);
     QVector<float> record(int ms);
-    // Reads 50 ms blocks until one has an RMS within [low, high] (up to 5 s); false if none did.
+    // Reads 50 ms blocks until three in a row have an RMS within [low, high] (up to 5 s).
     bool waitForRms(double low, double high);
     void skip(int ms) { record(ms); }
 
@@ -37,4 +37,22 @@ public:
 
 private:
     pa_simple *m_simple = nullptr;
+};
+
+// A null sink of the test's own on the sound server, so tests that run at the same time
+// (in other processes too) never hear each other. Unloaded again by the destructor.
+class PrivateSink
+{
+public:
+    PrivateSink();
+    ~PrivateSink();
+    PrivateSink(const PrivateSink &) = delete;
+    PrivateSink &operator=(const PrivateSink &) = delete;
+
+    bool isLoaded() const { return !m_module.isEmpty(); }
+    QString name() const { return m_name; }
+
+private:
+    QString m_name;
+    QString m_module;
 };

@@ -89,7 +89,7 @@ bool pactl(const QStringList &args, QString *out = nullptr)
     return p.exitCode() == 0;
 }
 
-// A stream on the real server's default device; open() is false without a server.
+// A stream on a sink of the test's own on the real server; open() is false without a server.
 struct DefaultStream
 {
     bool open()
@@ -97,11 +97,13 @@ struct DefaultStream
         backend = std::make_shared<PulseBackend>();
         if (!backend->isConnected())
             return false;
-        result = backend->defaultDevice(&id);
-        if (plat::succeeded(result))
-            result = backend->openStream(id, &stream);
+        sink = std::make_unique<PrivateSink>();
+        id = sink->name();
+        result = sink->isLoaded() ? backend->openStream(id, &stream) : plat::kNotFound;
         return true;
     }
+    ~DefaultStream() { stream.reset(); }
+    std::unique_ptr<PrivateSink> sink;
     std::shared_ptr<PulseBackend> backend;
     QString id;
     StreamPtr stream;
@@ -291,6 +293,12 @@ void tst_AudioLayer::pulseDevicesAndEvents()
     QString module;
     QVERIFY(pactl({"load-module", "module-null-sink", "sink_name=" + name}, &module));
     module = module.trimmed();
+    // Unloaded on every way out, also when a check fails first.
+    const auto unload = [](QString *m) {
+        if (!m->isEmpty())
+            pactl({"unload-module", *m});
+    };
+    std::unique_ptr<QString, decltype(unload)> guard(&module, unload);
     QTRY_VERIFY_WITH_TIMEOUT(l.take().contains("added:" + name), 10000);
     QVector<DeviceInfo> list;
     QCOMPARE(b->devices(&list), plat::kOk);
@@ -304,6 +312,7 @@ void tst_AudioLayer::pulseDevicesAndEvents()
     SessionPtr session = b->session(name);
     session->addListener(&sl);
     QVERIFY(pactl({"unload-module", module}));
+    module.clear();
     QTRY_VERIFY_WITH_TIMEOUT(l.take().contains("removed:" + name), 10000);
     QTRY_COMPARE_WITH_TIMEOUT(int(sl.disconnects().size()), 1, 10000);
     QCOMPARE(sl.disconnects().front(), int(DisconnectReason::DeviceRemoval));
@@ -314,6 +323,13 @@ void tst_AudioLayer::pulseDevicesAndEvents()
 
 void tst_AudioLayer::pulsePlaysTone()
 {
+    {
+        auto server = pulse();
+        if (server) {
+            QString def;
+            QCOMPARE(server->defaultDevice(&def), plat::kOk); // the server names a default
+        }
+    }
     DefaultStream d;
     if (!d.open())
         QSKIP("no PulseAudio server");
@@ -386,8 +402,17 @@ void tst_AudioLayer::pulseOutsideVolumeChange()
     QString inputs;
     QVERIFY(pactl({"list", "short", "sink-inputs"}, &inputs));
     QStringList ours;
-    for (const QString &line : inputs.split('\n', Qt::SkipEmptyParts))
-        ours << line.section('\t', 0, 0);
+    QString sinks;
+    QVERIFY(pactl({"list", "short", "sinks"}, &sinks));
+    QString sinkIndex;
+    for (const QString &line : sinks.split('\n', Qt::SkipEmptyParts)) {
+        if (line.section('\t', 1, 1) == id)
+            sinkIndex = line.section('\t', 0, 0);
+    }
+    for (const QString &line : inputs.split('\n', Qt::SkipEmptyParts)) {
+        if (line.section('\t', 1, 1) == sinkIndex)
+            ours << line.section('\t', 0, 0);
+    }
     QVERIFY(!ours.isEmpty());
     for (const QString &idx : ours)
         pactl({"set-sink-input-volume", idx, "50%"});
