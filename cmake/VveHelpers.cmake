@@ -27,8 +27,9 @@ function(vve_add_library name)
     ${PROJECT_SOURCE_DIR} ${PROJECT_SOURCE_DIR}/src ${PROJECT_SOURCE_DIR}/inc ${A_INCLUDE_DIRS})
   target_link_libraries(${name} PUBLIC Qt5::Core ${A_PUBLIC_LIBS} PRIVATE ${A_PRIVATE_LIBS})
   target_compile_options(${name} PRIVATE ${VVE_WARNINGS})
-  target_compile_definitions(${name} PUBLIC QT_NO_CAST_FROM_BYTEARRAY QT_USE_QSTRINGBUILDER
-                                             QT_DEPRECATED_WARNINGS)
+  # The string-building rules are the library's own: code that links it keeps its meaning.
+  target_compile_definitions(${name} PRIVATE QT_NO_CAST_FROM_BYTEARRAY QT_USE_QSTRINGBUILDER
+                                     PUBLIC QT_DEPRECATED_WARNINGS)
   set_target_properties(${name} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE 16)
   set_property(GLOBAL APPEND PROPERTY VVE_ALL_LIBS ${name})
 endfunction()

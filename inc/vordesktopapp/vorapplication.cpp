@@ -4,6 +4,7 @@
 
 #include <QDir>
 #include <QPointer>
+#include <QSettings>
 #include <QStandardPaths>
 
 class VorApplication::Private
@@ -11,6 +12,7 @@ class VorApplication::Private
 public:
     QPointer<VorTranslator> translator;
     bool firstRun = true;
+    QString buildVersion;
 };
 
 namespace {
@@ -39,6 +41,18 @@ QString VorApplication::appDataDir()
 QString VorApplication::appConfigDir()
 {
     return appEnsuredLocation(QStandardPaths::AppConfigLocation);
+}
+
+void VorApplication::setBuildVersion(const QString &version)
+{
+    d->buildVersion = version;
+    const QSettings settings;
+    setApplicationVersion(settings.value(QStringLiteral("CurrentVersion"), version).toString());
+}
+
+QString VorApplication::buildVersion() const
+{
+    return d->buildVersion;
 }
 
 bool VorApplication::isFirstRun() const

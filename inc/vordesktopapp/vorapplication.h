@@ -20,6 +20,12 @@ public:
     static QString appDataDir();
     static QString appConfigDir();
 
+    // The version this program was built as; also the creating version of the files it writes.
+    // Setting it sets the application version to the "CurrentVersion" setting, which defaults to
+    // it; buildVersion() stays the one set here.
+    void setBuildVersion(const QString &version);
+    QString buildVersion() const;
+
     // Set from the settings key "FirstRun" when the settings object is built.
     bool isFirstRun() const;
     void setFirstRun(bool firstRun);

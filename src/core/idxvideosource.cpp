@@ -36,6 +36,16 @@ bool readInt32(QIODevice *file, qint32 *value)
     return true;
 }
 
+// The lower-case braced form of a braced uuid written in either case; empty for anything else.
+QString normalisedUuid(const QString &uuid)
+{
+    const QUuid id = QUuid::fromString(uuid);
+    if (id.isNull())
+        return {};
+    const QString normal = id.toString();
+    return normal.compare(uuid, Qt::CaseInsensitive) == 0 ? normal : QString();
+}
+
 } // namespace
 
 // Encodes one frame and appends its record to the owner's data file.
@@ -100,10 +110,10 @@ idxvideosource::~idxvideosource()
 
 QString idxvideosource::cacheFilePath(const QString &previewCacheFolder, const QString &uuid)
 {
-    const QUuid id = QUuid::fromString(uuid);
-    if (id.isNull() || id.toString() != uuid || previewCacheFolder.isEmpty())
+    const QString name = normalisedUuid(uuid);
+    if (name.isEmpty() || previewCacheFolder.isEmpty())
         return {};
-    return previewCacheFolder + QLatin1Char('/') + uuid + QStringLiteral(".dat");
+    return previewCacheFolder + QLatin1Char('/') + name + QStringLiteral(".dat");
 }
 
 bool idxvideosource::isCacheFileName(const QString &path)
@@ -111,9 +121,7 @@ bool idxvideosource::isCacheFileName(const QString &path)
     const QString name = QFileInfo(path).fileName();
     if (!name.endsWith(QLatin1String(".dat")))
         return false;
-    const QString uuid = name.left(name.size() - 4);
-    const QUuid id = QUuid::fromString(uuid);
-    return !id.isNull() && id.toString() == uuid;
+    return !normalisedUuid(name.left(name.size() - 4)).isEmpty();
 }
 
 void idxvideosource::parseRecords(QIODevice *file, Index *index)
@@ -192,8 +200,7 @@ void idxvideosource::buildTask(gfx::Device *device, int decoderEngine, const QSt
     m_writeFailed = false;
     bool cancelled = false;
     bool complete = false;
-    const bool opened = plat::succeeded(
-        reader->open(m_sourcePath, false, false, decoderEngine == 11 ? kFrameIndexSize : -1));
+    const bool opened = plat::succeeded(reader->open(m_sourcePath, false, false, kFrameIndexSize));
     if (opened) {
         const qint64 d = reader->duration();
         const qint64 e1 = (end < 0 || end > d) ? d : end;
@@ -208,6 +215,14 @@ void idxvideosource::buildTask(gfx::Device *device, int decoderEngine, const QSt
         }
         reader->seek(start);
         const QSize nativeSize = reader->originalSize();
+        // Only the decoder of engine 11 scales to the index size; other engines deliver frames
+        // at their own size, which are converted at that size and scaled down here.
+        const QSize limit(kFrameIndexSize, kFrameIndexSize);
+        std::unique_ptr<mfvideohelper2> fullSize;
+        if (!reader->isAdvancedProcessing() &&
+            (nativeSize.width() > kFrameIndexSize || nativeSize.height() > kFrameIndexSize))
+            fullSize = std::make_unique<mfvideohelper2>(device, nativeSize);
+        const QSize indexSize = nativeSize.scaled(limit, Qt::KeepAspectRatio);
         gfx::Ref<gfx::RenderTargetView> target;
         bool targetTried = false;
         bool convert = false;
@@ -253,8 +268,14 @@ void idxvideosource::buildTask(gfx::Device *device, int decoderEngine, const QSt
                     device, kFrameIndexSize, kFrameIndexSize, nullptr, nullptr, &target));
             }
             QImage image;
-            if (convert)
+            if (convert && fullSize) {
+                image = fullSize->sampleToImage(sample, nativeSize, false);
+                if (!image.isNull())
+                    image =
+                        image.scaled(indexSize, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+            } else if (convert) {
                 image = converter->sampleToImage(sample, nativeSize, false);
+            }
             sample.reset();
             if (!image.isNull()) {
                 m_pendingWrites.fetch_add(1);

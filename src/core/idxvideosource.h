@@ -31,10 +31,10 @@ public:
     explicit idxvideosource(QObject *parent = nullptr);
     ~idxvideosource() override;
 
-    // "<folder>/<uuid>.dat" for a canonical braced uuid; empty for anything else, so cache files
-    // are only ever named by uuids.
+    // "<folder>/<uuid>.dat" for a braced uuid in either case, named in its lower-case form; empty
+    // for anything else, so cache files are only ever named by uuids.
     static QString cacheFilePath(const QString &previewCacheFolder, const QString &uuid);
-    // The file name is a canonical braced uuid followed by ".dat".
+    // The file name is a braced uuid followed by ".dat".
     static bool isCacheFileName(const QString &path);
 
     bool open(const QString &sourcePath, const QString &indexPath);

@@ -105,13 +105,15 @@ void photocache::cutFromSource(const QString &key, const QRectF &crop)
 void photocache::removeEntry(const QString &key)
 {
     auto it = m_entries.find(key);
-    if (it == m_entries.end())
-        return;
-    if (it->source) {
-        if (--it->source->useCount <= 0)
-            m_sources.remove(it->source->path);
+    if (it != m_entries.end()) {
+        if (it->source) {
+            if (--it->source->useCount <= 0)
+                m_sources.remove(it->source->path);
+        }
+        m_entries.erase(it);
     }
-    m_entries.erase(it);
+    // Even without an entry the key leaves the order, so eviction always makes progress. Last:
+    // the key may refer into the order.
     m_order.removeAll(key);
 }
 
@@ -157,15 +159,19 @@ QImage photocache::getImage(const QString &key, const QString &path, const QRect
     }
     if (!exists) {
         if (!addImage(key, path, crop)) {
-            qCWarning(lcPhotoCache) << "photocache - can't add image to cache: " << path;
-            return {};
+            // Another thread may have added the key since the test above.
+            if (!contains(key)) {
+                qCWarning(lcPhotoCache) << "photocache - can't add image to cache: " << path;
+                return {};
+            }
         }
         refresh(key, crop, !background);
     } else if (!sameCrop(stored, crop)) {
         refresh(key, crop, !background);
     }
     QMutexLocker lock(&m_mutex);
-    if (!m_order.isEmpty() && m_order.first() != key) {
+    // Another thread may have evicted the key meanwhile: only a present entry is ordered.
+    if (m_entries.contains(key) && !m_order.isEmpty() && m_order.first() != key) {
         m_order.removeAll(key);
         m_order.prepend(key);
     }

@@ -85,7 +85,9 @@ DocClip::DocClip(Enums::ClipType type, const QString &trackUuid, const MediaLibr
         if (hasOwnMediaLength()) {
             m_leftTrim = docClipTimeOr0(m_properties.value(ClipProperties::LeftTrimSize));
             m_rightTrim = docClipTimeOr0(m_properties.value(ClipProperties::RightTrimSize));
-            m_speed = m_properties.value(ClipProperties::Speed).toReal();
+            // A clip stored without a speed plays at speed 1, and says so.
+            if (m_properties.contains(ClipProperties::Speed))
+                m_speed = m_properties.value(ClipProperties::Speed).toReal();
         }
     }
     if (hasOwnMediaLength())

@@ -44,7 +44,10 @@ Document::Document(QObject *parent) : QObject(parent)
     m_thumbnailTimer = new QTimer(this);
     m_thumbnailTimer->setInterval(kThumbnailDelayMs);
     m_thumbnailTimer->setSingleShot(true);
-    connect(m_thumbnailTimer, &QTimer::timeout, this, &Document::refreshThumbnail);
+    connect(m_thumbnailTimer, &QTimer::timeout, this, [this] {
+        if (m_thumbnailPending.exchange(false))
+            refreshThumbnail();
+    });
 
     MediaFileRepository repository;
     m_libraryModel = new MediaLibraryModel(this);
@@ -128,6 +131,7 @@ void Document::setAspectRatio(double aspectRatio)
 
 void Document::setDurations(Time graphical, Time total)
 {
+    QMutexLocker locker(&m_durationMutex);
     m_graphicalDuration = graphical;
     m_totalDuration = total;
 }
@@ -144,6 +148,7 @@ void Document::onUndoIndexChanged()
 
 void Document::startThumbnailTimer()
 {
+    m_thumbnailPending = true;
     QMetaObject::invokeMethod(m_thumbnailTimer, "start", Qt::AutoConnection);
 }
 
@@ -218,7 +223,11 @@ void Document::loadClip(const QSharedPointer<DocClip> &clip, const QString &trac
 void Document::unloadContent()
 {
     // Deleting a create command releases its parked clip under parkedLock: no lock held here.
+    // Dropping the history is no edit: the modified mark and time stay as they are.
+    disconnect(m_undoStack, &QUndoStack::indexChanged, this, nullptr);
     m_undoStack->clear();
+    connect(m_undoStack, &QUndoStack::indexChanged, this, &Document::updateDurations);
+    connect(m_undoStack, &QUndoStack::indexChanged, this, &Document::onUndoIndexChanged);
     QList<QPointer<DocTrack>> tracks;
     {
         QWriteLocker mainLocker(&m_mainLock);
@@ -484,7 +493,7 @@ QMap<int, QString> Document::trackIndexMap() const
     return m_trackIndexes;
 }
 
-void Document::restoreTrackIndexes(const QMap<int, QString> &indexes)
+void Document::restoreTrackIndexes(const QMap<int, QString> &indexes, const QString &signalledTrack)
 {
     QList<std::tuple<QString, int, int>> changes;
     {
@@ -492,7 +501,12 @@ void Document::restoreTrackIndexes(const QMap<int, QString> &indexes)
         QHash<QString, int> oldIndexes;
         for (auto it = m_trackIndexes.constBegin(); it != m_trackIndexes.constEnd(); ++it)
             oldIndexes.insert(it.value(), it.key());
-        for (auto it = indexes.constBegin(); it != indexes.constEnd(); ++it) {
+        if (!signalledTrack.isEmpty()) {
+            changes.append(std::make_tuple(signalledTrack, oldIndexes.value(signalledTrack, -1),
+                                           indexes.key(signalledTrack, -1)));
+        }
+        for (auto it = indexes.constBegin(); it != indexes.constEnd() && signalledTrack.isEmpty();
+             ++it) {
             const int old = oldIndexes.value(it.value(), -1);
             if (old != it.key())
                 changes.append(std::make_tuple(it.value(), old, it.key()));

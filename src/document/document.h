@@ -60,8 +60,8 @@ public:
     QString lastExportedPath() const { return m_lastExportedPath; }
     QSize size() const { return m_size; }
     double aspectRatio() const { return m_aspectRatio; }
-    Time totalDuration() const { return m_totalDuration; }
-    Time graphicalDuration() const { return m_graphicalDuration; }
+    Time totalDuration() const;
+    Time graphicalDuration() const;
     const QString &filePath() const { return m_filePath; }
     MediaLibraryModel *mediaLibraryModel() const { return m_libraryModel; }
     QUndoStack *undoStack() const { return m_undoStack; }
@@ -79,7 +79,7 @@ public:
     void setModifiedTime(const QDateTime &time) { m_modifiedTime = time; }
     void setFilePath(const QString &path) { m_filePath = path; }
     void setDurations(Time graphical, Time total);
-    void setThumbnailParams(const ThumbnailParams &params) { m_thumbnail = params; }
+    void setThumbnailParams(const ThumbnailParams &params);
     bool isMetaLoaded() const { return m_metaLoaded; }
     void setMetaLoaded(bool on) { m_metaLoaded = on; }
     bool isModified() const { return m_modified; }
@@ -114,7 +114,10 @@ public:
     void setTrackProperty(const QString &trackUuid, const QString &key, const QVariant &value);
     // The whole vertical order at once; each track whose index changes is announced.
     QMap<int, QString> trackIndexMap() const;
-    void restoreTrackIndexes(const QMap<int, QString> &indexes);
+    // Replaces the whole index table. With a track given, only that track's trackIndexChanged is
+    // emitted (as a move of that one track would); otherwise one for every track that moved.
+    void restoreTrackIndexes(const QMap<int, QString> &indexes,
+                             const QString &signalledTrack = QString());
 
     // Track creation and lookup (not undoable).
     QString addTrackAt(Enums::TrackType type, int index);
@@ -217,9 +220,14 @@ private:
     QDateTime m_modifiedTime;
     QString m_lastExportedPath;
     QSize m_size;
+    // Guarded by durationMutex.
     Time m_totalDuration;
     Time m_graphicalDuration;
+    // Guarded by thumbnailMutex, which is never held with another lock. A pending refresh is
+    // consumed by whichever comes first: the timer on the GUI thread or thumbnailParams().
     ThumbnailParams m_thumbnail;
+    mutable QMutex m_thumbnailMutex;
+    std::atomic<bool> m_thumbnailPending{false};
     double m_aspectRatio = 16.0 / 9.0;
     std::atomic<bool> m_libraryLoaded{false};
     std::atomic<bool> m_libraryChanged{false};
@@ -244,7 +252,7 @@ private:
     // Ends of the clips per track, kept up to date from the clips marked as changed, so that a
     // duration update costs what changed, not the whole timeline. Guarded by durationMutex,
     // which is never held with another lock.
-    QMutex m_durationMutex;
+    mutable QMutex m_durationMutex;
     QSet<QString> m_durationDirty;
     bool m_durationAllDirty = true;
     QHash<QString, QPair<QString, qint64>> m_clipEnds;

@@ -136,14 +136,21 @@ void Document::updateDurations()
         }
     }
     total = std::max(total, graphical);
-    if (graphical != m_graphicalDuration) {
-        m_modified = true;
+    bool graphicalChanged;
+    bool totalChanged;
+    {
+        QMutexLocker locker(&m_durationMutex);
+        graphicalChanged = graphical != m_graphicalDuration;
+        totalChanged = total != m_totalDuration;
         m_graphicalDuration = graphical;
+        m_totalDuration = total;
+    }
+    if (graphicalChanged) {
+        m_modified = true;
         emit graphicalDurationChanged(graphical);
     }
-    if (total != m_totalDuration) {
+    if (totalChanged) {
         m_modified = true;
-        m_totalDuration = total;
         emit totalDurationChanged(total);
     }
 }
@@ -173,19 +180,42 @@ void Document::refreshThumbnail()
         }
         break;
     }
-    if (!thumbnailDiffers(params, m_thumbnail))
-        return;
-    m_thumbnail = params;
+    {
+        QMutexLocker locker(&m_thumbnailMutex);
+        if (!thumbnailDiffers(params, m_thumbnail))
+            return;
+        m_thumbnail = params;
+    }
     emit thumbnailChanged(params);
 }
 
 ThumbnailParams Document::thumbnailParams()
 {
-    if (m_thumbnailTimer->isActive()) {
-        m_thumbnailTimer->stop();
+    // Also called on worker threads: the timer is only ever stopped on its own thread.
+    if (m_thumbnailPending.exchange(false)) {
+        QMetaObject::invokeMethod(m_thumbnailTimer, "stop", Qt::AutoConnection);
         refreshThumbnail();
     }
+    QMutexLocker locker(&m_thumbnailMutex);
     return m_thumbnail;
+}
+
+void Document::setThumbnailParams(const ThumbnailParams &params)
+{
+    QMutexLocker locker(&m_thumbnailMutex);
+    m_thumbnail = params;
+}
+
+Time Document::graphicalDuration() const
+{
+    QMutexLocker locker(&m_durationMutex);
+    return m_graphicalDuration;
+}
+
+Time Document::totalDuration() const
+{
+    QMutexLocker locker(&m_durationMutex);
+    return m_totalDuration;
 }
 
 QVariantHash Document::usageStatistics() const
@@ -254,7 +284,7 @@ QVariantHash Document::usageStatistics() const
 
     QVariantHash result;
     result.insert(kStatVisualClips, visualClips);
-    result.insert(kStatDuration, qint64(m_graphicalDuration.ticks()));
+    result.insert(kStatDuration, qint64(graphicalDuration().ticks()));
     if (audioClips > 0) {
         result.insert(kStatAudioClips, audioClips);
         result.insert(kStatLoopUsed, loopUsed);

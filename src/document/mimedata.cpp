@@ -156,7 +156,8 @@ QStringList decodeFileUrls(const QMimeData *mimeData)
                             QDirIterator::Subdirectories);
             while (it.hasNext()) {
                 it.next();
-                if (isAccepted(it.fileInfo()))
+                // A folder named like a media file is walked, not taken as one.
+                if (it.fileInfo().isFile() && isAccepted(it.fileInfo()))
                     result.append(it.filePath());
             }
         }

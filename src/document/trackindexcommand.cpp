@@ -25,7 +25,7 @@ void TrackIndexCommand::redo()
     beforeRedo();
     const QMap<int, QString> current = doc->trackIndexMap();
     if (!m_firstRedo && current == m_layoutBefore) {
-        doc->restoreTrackIndexes(m_layoutAfter);
+        doc->restoreTrackIndexes(m_layoutAfter, m_trackUuid);
     } else {
         m_oldIndex = doc->trackIndex(m_trackUuid);
         doc->setTrackIndex(m_trackUuid, m_newIndex);
@@ -42,7 +42,7 @@ void TrackIndexCommand::undo()
         return;
     beforeUndo();
     if (doc->trackIndexMap() == m_layoutAfter) {
-        doc->restoreTrackIndexes(m_layoutBefore);
+        doc->restoreTrackIndexes(m_layoutBefore, m_trackUuid);
     } else {
         m_newIndex = doc->trackIndex(m_trackUuid);
         doc->setTrackIndex(m_trackUuid, m_oldIndex);

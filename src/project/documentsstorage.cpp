@@ -37,7 +37,6 @@
 namespace {
 
 const QString kStorageDocumentFile = QStringLiteral("document.json");
-const QString kStorageNoMoreEntries = QStringLiteral("No further entry in the package");
 
 QMutex g_storageRootMutex;
 QString g_storageRootPath;
@@ -173,15 +172,24 @@ void DocumentsStorage::loadDocuments()
         if (!dir.exists())
             continue;
         qCInfo(lcDocumentsStorage) << "processing documents path:" << dir.absolutePath();
-        const QStringList entries =
-            dir.entryList(QDir::Dirs | QDir::NoDotAndDotDot, QDir::Unsorted);
-        for (const QString &entry : entries) {
+        const bool isRoot = folder == root;
+        QStringList entries = dir.entryList(QDir::Dirs | QDir::NoDotAndDotDot, QDir::Unsorted);
+        // A folder named by its uuid wins over a copy of it under another name.
+        std::stable_partition(entries.begin(), entries.end(),
+                              [](const QString &entry) { return isCanonicalUuid(entry); });
+        for (const QString &entry : qAsConst(entries)) {
             if (entry == QLatin1String("bad"))
                 continue;
             const QString file =
                 dir.absoluteFilePath(entry) + QLatin1Char('/') + kStorageDocumentFile;
-            if (!QFileInfo::exists(file))
+            const QFileInfo info(file);
+            if (!info.exists())
                 continue;
+            if (!info.isFile()) {
+                qCWarning(lcDocumentsStorage) << "Load doc failed!"
+                                              << "Not a regular file" << file;
+                continue;
+            }
             ProjectSerializer serializer;
             Document *doc = serializer.readDocumentMeta(file, this);
             if (doc && !isCanonicalUuid(doc->uuid())) {
@@ -196,6 +204,14 @@ void DocumentsStorage::loadDocuments()
                     << "Load doc failed!" << serializer.errorString() << file;
                 continue;
             }
+            if (isRoot && entry != doc->uuid()) {
+                // Saves and removals go to root/uuid: a copied folder must never be the one
+                // that is listed, or they would hit the other copy.
+                qCWarning(lcDocumentsStorage) << "Load doc failed!"
+                                              << "Project folder is not named by its uuid" << file;
+                delete doc;
+                continue;
+            }
             if (uuids.contains(doc->uuid())) {
                 qCDebug(lcDocumentsStorage) << "Doc with same uuid already loaded:" << doc;
                 delete doc;
@@ -204,9 +220,24 @@ void DocumentsStorage::loadDocuments()
             uuids.insert(doc->uuid());
             m_documents.append(doc);
             qCDebug(lcDocumentsStorage) << "Doc loaded:" << doc;
+            removeSaveLeftovers(dir.absoluteFilePath(entry));
         }
     }
     emit storageChanged(m_documents);
+}
+
+// A save interrupted before its final rename leaves its temporary file ("document.json.XXXXXX")
+// beside the project; once the project itself has loaded, it is of no use.
+void DocumentsStorage::removeSaveLeftovers(const QString &folder)
+{
+    static const QRegularExpression leftover(QStringLiteral("^document\\.json\\.[A-Za-z0-9]{6}$"));
+    const QFileInfoList files = QDir(folder).entryInfoList(QDir::Files | QDir::Hidden);
+    for (const QFileInfo &file : files) {
+        if (file.isSymLink() || !leftover.match(file.fileName()).hasMatch())
+            continue;
+        qCInfo(lcDocumentsStorage) << "Remove unfinished save:" << file.absoluteFilePath();
+        QFile::remove(file.absoluteFilePath());
+    }
 }
 
 DocumentsStorage::DocumentsList DocumentsStorage::documents(int order) const
@@ -638,7 +669,7 @@ bool DocumentsStorage::waitForTask(const QString &title, const std::function<boo
 void DocumentsStorage::exportDocument(Document *document, const QString &packagePath,
                                       ExportDocumentMode mode)
 {
-    const QString projectFile = documentFilePath(document);
+    QString projectFile = documentFilePath(document);
     if (projectFile.isEmpty() || !QFileInfo::exists(projectFile))
         return;
     StorageUi *ui = StorageUi::instance();
@@ -654,6 +685,8 @@ void DocumentsStorage::exportDocument(Document *document, const QString &package
                            QString(), StorageUi::Info, {});
             return;
         }
+        // The save may have moved a project from an older folder into the root.
+        projectFile = documentFilePath(document);
         ui->setAutosaveSuspended(true);
     } else if (!loadDocumentContent(document)) {
         qCWarning(lcDocumentsStorage)
@@ -759,7 +792,7 @@ Document *DocumentsStorage::importDocument(const QString &packagePath, const QSt
         qint64 total = firstSize;
         while (package->nextEntry())
             total += package->entrySize();
-        if (package->errorString() != kStorageNoMoreEntries) {
+        if (!package->isAtEnd()) {
             data->refusal = package->errorString();
             package->close();
             return false;

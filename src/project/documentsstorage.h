@@ -76,6 +76,7 @@ signals:
 
 private:
     QString targetFilePath(Document *document) const;
+    void removeSaveLeftovers(const QString &folder);
     Document *currentDocument() const;
     bool waitForTask(const QString &title, const std::function<bool()> &finished,
                      const std::function<qint64()> &copied, const std::function<qint64()> &total,

@@ -78,6 +78,7 @@ bool ProjectPackage::open(const QString &path, bool write)
     m_entryModified = QDateTime();
     m_dataOffset = -1;
     m_error.clear();
+    m_atEnd = false;
 
     m_device = std::make_unique<QFile>(path);
     const bool opened =
@@ -310,6 +311,11 @@ QString ProjectPackage::errorString() const
     return m_error;
 }
 
+bool ProjectPackage::isAtEnd() const
+{
+    return m_atEnd;
+}
+
 bool ProjectPackage::isValidEntryName(const QString &name)
 {
     if (name == QLatin1String(".") || name == QLatin1String(".."))
@@ -345,8 +351,11 @@ bool ProjectPackage::readEntryHeader()
 
     char word[8];
     const qint64 got = m_device->read(word, 8);
-    if (got == 0 && start >= fileSize)
-        return damaged(QStringLiteral("No further entry in the package"));
+    if (got == 0 && start >= fileSize) {
+        damaged(QStringLiteral("No further entry in the package"));
+        m_atEnd = true;
+        return false;
+    }
     if (got != 8)
         return damaged(QStringLiteral("The package ends inside an entry header"));
     const quint32 length = qFromLittleEndian<quint32>(word);
@@ -376,6 +385,7 @@ bool ProjectPackage::readEntryHeader()
     if (!isValidEntryName(name))
         return damaged(QStringLiteral("Damaged entry: invalid name"));
 
+    m_atEnd = false;
     m_entrySize = size;
     m_entryCreated = QDateTime::fromMSecsSinceEpoch(int64At(header, kCreatedField));
     m_entryModified = QDateTime::fromMSecsSinceEpoch(int64At(header, kModifiedField));
@@ -393,5 +403,6 @@ void ProjectPackage::rollBack(qint64 position)
 bool ProjectPackage::fail(const QString &error)
 {
     m_error = error;
+    m_atEnd = false;
     return false;
 }

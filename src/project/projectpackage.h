@@ -82,6 +82,9 @@ public:
 
     // Why the last failing operation failed (empty before any failure).
     QString errorString() const;
+    // The last entry header read found the end of the package rather than a header: the entries
+    // were walked to the end, none is damaged.
+    bool isAtEnd() const;
 
     // A name the writer accepts and the reader takes: empty, or one path component without
     // separators or control characters, not "." or "..", at most kMaxNameLength UTF-8 bytes.
@@ -103,4 +106,5 @@ private:
     QString m_entryName;
     qint64 m_dataOffset = -1;
     QString m_error;
+    bool m_atEnd = false;
 };

@@ -12,6 +12,7 @@
 #include "repositories/medialibraryitem.h"
 #include "repositories/medialibrarymodel.h"
 #include "shared/logger.h"
+#include "vordesktopapp/vorapplication.h"
 
 #include <QCoreApplication>
 #include <QFile>
@@ -38,6 +39,8 @@ struct Extras
     QHash<QString, QJsonArray> badClips;
     QJsonArray badTracks;
     QJsonArray badItems;
+    // Clips of an older clip table that no track entry places.
+    QJsonArray unplacedClips;
 };
 
 } // namespace projectfile_detail
@@ -125,6 +128,36 @@ bool serializerIsMediaItemType(Enums::ClipType type)
            type == Enums::ColorClip;
 }
 
+// The bytes of a regular file, at most the cap plus one so that a file over the cap is told from
+// one at it whatever its size reads (a FIFO would block, a link to a device reads size 0).
+bool serializerReadFile(const QString &path, QByteArray *bytes, QString *error)
+{
+    if (!QFileInfo(path).isFile()) {
+        *error = QStringLiteral("Not a regular file");
+        return false;
+    }
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly)) {
+        *error = QStringLiteral("Can't open file for reading");
+        return false;
+    }
+    if (file.size() > ProjectSerializer::kMaxFileSize) {
+        *error = QStringLiteral("Project file is too large");
+        return false;
+    }
+    *bytes = file.read(ProjectSerializer::kMaxFileSize + 1);
+    if (file.error() != QFileDevice::NoError) {
+        *error = QStringLiteral("Can't open file for reading");
+        return false;
+    }
+    if (bytes->size() > ProjectSerializer::kMaxFileSize) {
+        bytes->clear();
+        *error = QStringLiteral("Project file is too large");
+        return false;
+    }
+    return true;
+}
+
 } // namespace
 
 ProjectSerializer::ProjectSerializer() = default;
@@ -136,6 +169,9 @@ QString ProjectSerializer::errorString() const
 
 QString ProjectSerializer::creatorVersion()
 {
+    // The application version may be overridden by a setting; the build version may not.
+    if (auto *app = qobject_cast<VorApplication *>(QCoreApplication::instance()))
+        return app->buildVersion();
     return QCoreApplication::applicationVersion();
 }
 
@@ -179,26 +215,15 @@ QJsonObject ProjectSerializer::readJsonFile(const QString &path)
 QJsonObject ProjectSerializer::readJsonFile(const QString &path, FileState &state)
 {
     state = FileState::Unreadable;
-    QFile file(path);
-    if (!file.exists()) {
+    if (!QFileInfo::exists(path)) {
         state = FileState::Missing;
         m_error = QStringLiteral("File not found");
         return QJsonObject();
     }
     // Line ends are JSON whitespace: no text-mode conversion needed.
-    if (!file.open(QIODevice::ReadOnly)) {
-        m_error = QStringLiteral("Can't open file for reading");
+    QByteArray bytes;
+    if (!serializerReadFile(path, &bytes, &m_error))
         return QJsonObject();
-    }
-    if (file.size() > kMaxFileSize) {
-        m_error = QStringLiteral("Project file is too large");
-        return QJsonObject();
-    }
-    const QByteArray bytes = file.readAll();
-    if (file.error() != QFileDevice::NoError) {
-        m_error = QStringLiteral("Can't open file for reading");
-        return QJsonObject();
-    }
     bool valid = false;
     const QJsonObject root = parseRoot(bytes, valid);
     if (!valid) {
@@ -309,15 +334,9 @@ bool ProjectSerializer::readDocumentFile(Document *document, const QString &file
         return false;
     // The caller may pass the document's own path, which the load clears on the way.
     const QString path = filePath;
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
+    QByteArray bytes;
+    if (!serializerReadFile(path, &bytes, &m_error))
         return false;
-    if (file.size() > kMaxFileSize) {
-        m_error = QStringLiteral("Project file is too large");
-        return false;
-    }
-    const QByteArray bytes = file.readAll();
-    file.close();
     if (maybeCancel(QStringLiteral("Json root object readed")))
         return false;
     if (!readDocumentContent(document, bytes))
@@ -398,11 +417,14 @@ bool ProjectSerializer::writeDocument(Document *document, const QString &path)
     }
     const bool forced = document->isForcedFullSave();
     const bool metaDue = !root.contains(QLatin1String("Meta")) || document->isModified() || forced;
+    // A section that is not in memory is never written over the file's copy of it.
     const bool libraryDue =
-        !root.contains(QLatin1String("Library")) || document->isLibraryChanged() || forced;
+        !root.contains(QLatin1String("Library")) ||
+        (document->isLibraryLoaded() && (document->isLibraryChanged() || forced));
     QUndoStack *undo = document->undoStack();
     const bool timelineDue =
-        !root.contains(QLatin1String("Timeline")) || (undo && !undo->isClean()) || forced;
+        !root.contains(QLatin1String("Timeline")) ||
+        (document->isTimelineLoaded() && ((undo && !undo->isClean()) || forced));
     if (!root.isEmpty() && !metaDue && !libraryDue && !timelineDue)
         return true;
 
@@ -472,7 +494,11 @@ bool ProjectSerializer::rewriteMeta(const QString &path, const QString &uuid, co
 void ProjectSerializer::unloadDocumentContent(Document *document)
 {
     m_error.clear();
-    if (!document || (!document->isTimelineLoaded() && !document->isLibraryLoaded()))
+    if (!document)
+        return;
+    // What forced a full save is gone with the content.
+    document->setForcedFullSave(false);
+    if (!document->isTimelineLoaded() && !document->isLibraryLoaded())
         return;
     document->unloadContent();
     MediaLibraryModel *model = document->mediaLibraryModel();
@@ -848,6 +874,9 @@ void ProjectSerializer::serializeTimeline(Document *document, QJsonObject &timel
     timeline.remove(QStringLiteral("TrackIndexes"));
     timeline.remove(QStringLiteral("ClipTracks"));
     timeline.remove(QStringLiteral("Clips"));
+    // Clips that the table did not place are kept, unread, beside the tracks.
+    if (extras && !extras->unplacedClips.isEmpty())
+        timeline.insert(QStringLiteral("UnplacedClips"), extras->unplacedClips);
     timeline.insert(QStringLiteral("Tracks"), tracks);
     timeline.insert(QStringLiteral("NativeOrder"), true);
 }
@@ -885,6 +914,7 @@ bool ProjectSerializer::deserializeTimeline(Document *document, const QJsonObjec
     extras->trackMembers.clear();
     extras->badClips.clear();
     extras->badTracks = QJsonArray();
+    extras->unplacedClips = QJsonArray();
 
     m_mediaRows.clear();
     const QVector<MediaLibraryItem> &items = document->mediaLibraryModel()->items();
@@ -1104,6 +1134,8 @@ bool ProjectSerializer::deserializeTimelineClips(Document *document, const QStri
             // Skipped alone and kept for the next save; the rest of the track loads.
             if (!targetTrack.isEmpty())
                 extras->badClips[targetTrack].append(element);
+            else
+                extras->unplacedClips.append(element);
             continue;
         }
         if (!trackUuid.isEmpty())
@@ -1116,6 +1148,8 @@ bool ProjectSerializer::deserializeTimelineClips(Document *document, const QStri
             const QJsonObject more = serializerUnknownMembers(object, serializerClipKeys());
             if (!more.isEmpty())
                 extras->clipMembers.insert(clip->uuid(), more);
+        } else {
+            extras->unplacedClips.append(element);
         }
         if (maybeCancel(QStringLiteral("\tClip loaded")))
             return false;

@@ -77,7 +77,8 @@ private slots:
         QTest::addColumn<QString>("uuid");
         QTest::addColumn<bool>("valid");
         QTest::newRow("canonical") << "{0f8fad5b-d9cb-469f-a165-70867728950e}" << true;
-        QTest::newRow("upper case") << "{0F8FAD5B-D9CB-469F-A165-70867728950E}" << false;
+        QTest::newRow("upper case") << "{0F8FAD5B-D9CB-469F-A165-70867728950E}" << true;
+        QTest::newRow("mixed case") << "{0f8fad5b-D9CB-469f-a165-70867728950E}" << true;
         QTest::newRow("no braces") << "0f8fad5b-d9cb-469f-a165-70867728950e" << false;
         QTest::newRow("path") << "../../etc/passwd" << false;
         QTest::newRow("uuid and path") << "{0f8fad5b-d9cb-469f-a165-70867728950e}/../x" << false;
@@ -91,7 +92,8 @@ private slots:
         const QString path = idxvideosource::cacheFilePath(m_cache, uuid);
         QCOMPARE(!path.isEmpty(), valid);
         if (valid) {
-            QCOMPARE(path, m_cache + "/" + uuid + ".dat");
+            // One name for the uuid in every spelling.
+            QCOMPARE(path, m_cache + "/{0f8fad5b-d9cb-469f-a165-70867728950e}.dat");
             QVERIFY(idxvideosource::isCacheFileName(path));
         }
         QCOMPARE(idxvideosource::isCacheFileName(m_cache + "/" + uuid + ".dat"), valid);
@@ -345,6 +347,39 @@ private slots:
             s.build(m_device.get(), 11, mark, 0, -1).waitForFinished();
             QVERIFY(idxvideosource::isComplete(mark, 0, -1));
         }
+    }
+
+    // Every decoding engine builds at the index size: a larger picture is scaled down to it.
+    void largeSourceIsIndexed_data()
+    {
+        QTest::addColumn<int>("engine");
+        QTest::newRow("software") << 0;
+        QTest::newRow("engine 9") << 9;
+        QTest::newRow("engine 11") << 11;
+    }
+
+    void largeSourceIsIndexed()
+    {
+        QFETCH(int, engine);
+        const QString source = m_tmp.filePath("hd.mp4");
+        if (!QFile::exists(source)) {
+            QString error;
+            QVERIFY2(TestFixtures::runFfmpeg({"-v", "error", "-y", "-f", "lavfi", "-i",
+                                              "testsrc2=size=1920x1080:rate=30:duration=0.2",
+                                              "-c:v", "libx264", "-preset", "ultrafast", "-pix_fmt",
+                                              "yuv420p", source},
+                                             &error),
+                     qPrintable(error));
+        }
+        const QString data = idxvideosource::cacheFilePath(m_cache, newUuid());
+        const QString mark = idxvideosource::cacheFilePath(m_cache, newUuid());
+        idxvideosource s;
+        s.open(source, data);
+        s.build(m_device.get(), engine, mark, 0, -1).waitForFinished();
+        QCOMPARE(s.indexedCount(), 6);
+        QVERIFY(idxvideosource::isComplete(mark, 0, -1));
+        idxvideoreader r(data);
+        QCOMPARE(r.frameAt(0, QRectF(0, 0, 1, 1)).size(), QSize(960, 540));
     }
 
     void markerOnlyUnderUuidName()

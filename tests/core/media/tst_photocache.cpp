@@ -2,12 +2,18 @@
 
 #include <QPainter>
 #include <QSemaphore>
+#include <QSet>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QThreadPool>
 #include <QtTest>
+#include <thread>
+#include <vector>
 
 namespace {
+
+// Only a ceiling for a signal that comes unless something is broken; a busy machine may be slow.
+constexpr int kEventCeilingMs = 120000;
 
 // 900 x 600: top half red with a green first row, bottom half blue.
 QImage markedPhoto()
@@ -112,7 +118,7 @@ private slots:
         // The exact decode of another crop arrives in the background with the same orientation.
         const QImage quick = cache.getImage("a", m_photo, QRectF(0, 0, 1, 0.25), true);
         QCOMPARE(quick.size(), QSize(900, 150));
-        QVERIFY(updated.wait(5000));
+        QVERIFY(updated.count() > 0 || updated.wait(kEventCeilingMs));
         QCOMPARE(updated.first().first().toString(), QString("a"));
         const QImage exact = cache.getImage("a", m_photo, QRectF(0, 0, 1, 0.25), true);
         QCOMPARE(exact.size(), QSize(900, 150));
@@ -151,7 +157,8 @@ private slots:
             QCOMPARE(current.size(), QSize(450, 600)); // the quick cut of the first change
             QCOMPARE(cache.cropRect("a"), QRectF(0, 0, 0.5, 1));
             release.release();
-            QVERIFY(updated.wait(5000));
+            QVERIFY(updated.count() > 0 || updated.wait(kEventCeilingMs));
+            pool->waitForDone();
             QVERIFY(!cache.isLoading("a"));
             QCOMPARE(updated.count(), 1);
         }
@@ -168,6 +175,33 @@ private slots:
             cache.reset();
         }
         QThreadPool::globalInstance()->waitForDone();
+    }
+
+    // Threads serving and evicting at once keep the recency order and the entries in step.
+    void concurrentRequestsStayConsistent()
+    {
+        photocache cache(3);
+        std::vector<std::thread> threads;
+        for (int t = 0; t < 4; ++t) {
+            threads.emplace_back([this, &cache, t] {
+                for (int i = 0; i < 150; ++i) {
+                    const int n = (t * 5 + i) % m_small.size();
+                    cache.getImage(QString("k%1").arg(n), m_small.at(n), QRectF(0, 0, 1, 1), false);
+                }
+            });
+        }
+        for (std::thread &thread : threads)
+            thread.join();
+        const QStringList order = cache.order();
+        QCOMPARE(order.size(), cache.entryCount());
+        QCOMPARE(QSet<QString>(order.cbegin(), order.cend()).size(), order.size());
+        for (const QString &key : order)
+            QVERIFY2(cache.contains(key), qPrintable(key));
+        QVERIFY(order.size() <= 2);
+        // Eviction still works afterwards.
+        for (int n = 0; n < 4; ++n)
+            cache.getImage(QString("after%1").arg(n), m_small.at(n), QRectF(0, 0, 1, 1), false);
+        QCOMPARE(cache.order(), QStringList({"after3", "after2"}));
     }
 
     void undecodablePhoto()

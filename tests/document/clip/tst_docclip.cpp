@@ -121,6 +121,9 @@ private slots:
         QCOMPARE(clip.leftTrim(), sec(1));
         QCOMPARE(clip.duration(), sec(9));
         QVERIFY(!clip.hasProperty(QStringLiteral("ClipDuration")));
+        // Read without "Speed": it plays at speed 1 and reports that speed.
+        QCOMPARE(clip.property(QStringLiteral("Speed")).toDouble(), 1.0);
+        QCOMPARE(clip.mediaStartPosition(), sec(2));
     }
 
     void contentAndMediaTime()

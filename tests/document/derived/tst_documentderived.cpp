@@ -1,12 +1,14 @@
 #include "../common/doctestsupport.h"
 #include "document/docclip.h"
 #include "document/properties.h"
+#include "messagecapture.h"
 
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
 #include <QUndoStack>
+#include <thread>
 
 using DocTest::sec;
 
@@ -72,6 +74,35 @@ private slots:
         doc->setClipPropertyUndoable(color, "Brush", QBrush(Qt::blue));
         doc->refreshThumbnail();
         QCOMPARE(doc->thumbnailParams().brush, QBrush(Qt::blue));
+    }
+
+    // The shell saves on the pool: there, asking neither touches the GUI thread's timer nor
+    // loses the pending refresh.
+    void thumbnailAndStatisticsOnWorkerThread()
+    {
+        QScopedPointer<Document> doc(DocTest::newProject(nullptr));
+        doc->addClip(Enums::PhotoClip, doc->mainVideoTrack(), "{photo}", sec(0), sec(3));
+        QTimer *timer = doc->findChild<QTimer *>();
+        QVERIFY(timer && timer->isActive());
+        ThumbnailParams params;
+        QVariantHash stats;
+        {
+            MessageCapture capture;
+            std::thread worker([&] {
+                params = doc->thumbnailParams();
+                stats = doc->usageStatistics();
+            });
+            worker.join();
+            QVERIFY2(capture.warnings.isEmpty(), qPrintable(capture.warnings.join('\n')));
+        }
+        QCOMPARE(params.libraryUuid, QStringLiteral("{photo}"));
+        QVERIFY(!stats.isEmpty());
+        // The timer is stopped on its own thread, and a late timeout changes nothing.
+        QSignalSpy spy(doc.data(), &Document::thumbnailChanged);
+        QCoreApplication::processEvents();
+        QVERIFY(!timer->isActive());
+        QCOMPARE(doc->thumbnailParams().libraryUuid, QStringLiteral("{photo}"));
+        QCOMPARE(spy.count(), 0);
     }
 
     void statistics()

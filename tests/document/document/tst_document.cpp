@@ -395,6 +395,27 @@ private slots:
         QCOMPARE(doc->undoStack()->count(), 0);
         QVERIFY(!doc->isTimelineLoaded());
     }
+
+    // Dropping the history of a saved project is no edit of it.
+    void unloadKeepsModifiedState()
+    {
+        QScopedPointer<Document> doc(DocTest::newProject(nullptr));
+        doc->addClip(Enums::PhotoClip, doc->mainVideoTrack(), "{photo}", sec(0), sec(1));
+        QVERIFY(doc->undoStack()->index() > 0);
+        const QDateTime saved = QDateTime::fromMSecsSinceEpoch(1600000000000, Qt::UTC);
+        doc->setModifiedTime(saved);
+        doc->setModified(false);
+        QSignalSpy timeChanged(doc.data(), &Document::modifiedTimeChanged);
+        doc->unloadContent();
+        QVERIFY(!doc->isModified());
+        QCOMPARE(doc->modifiedTime(), saved);
+        QCOMPARE(timeChanged.count(), 0);
+        // Edits after a new load count again.
+        doc->setTimelineLoaded(true);
+        doc->addClip(Enums::PhotoClip, doc->mainVideoTrack(), "{photo}", sec(0), sec(1));
+        QVERIFY(doc->isModified());
+        QCOMPARE(timeChanged.count(), 1);
+    }
 };
 
 VVE_DOCUMENT_TEST_MAIN(TestDocument)

@@ -88,7 +88,9 @@ private slots:
         QTemporaryDir dir;
         QDir root(dir.path());
         QVERIFY(root.mkpath("sub"));
-        for (const char *name : {"a.MP4", "b.txt", "sub/c.wav"}) {
+        // A folder named like a media file is a folder: only its files count.
+        QVERIFY(root.mkpath("holiday.mp4"));
+        for (const char *name : {"a.MP4", "b.txt", "sub/c.wav", "holiday.mp4/d.mp3"}) {
             QFile f(root.filePath(name));
             QVERIFY(f.open(QIODevice::WriteOnly));
         }
@@ -96,7 +98,8 @@ private slots:
         mime.setUrls({QUrl::fromLocalFile(dir.path())});
         QStringList found = MimeData::decodeFileUrls(&mime);
         found.sort();
-        QCOMPARE(found, (QStringList{root.filePath("a.MP4"), root.filePath("sub/c.wav")}));
+        QCOMPARE(found, (QStringList{root.filePath("a.MP4"), root.filePath("holiday.mp4/d.mp3"),
+                                     root.filePath("sub/c.wav")}));
 
         QMimeData single;
         single.setUrls({QUrl::fromLocalFile(root.filePath("b.txt")),

@@ -171,6 +171,33 @@ private slots:
         QCOMPARE(doc.undoStack()->text(0), QStringLiteral("Change audio track index from 1 to 5"));
     }
 
+    // Undo and redo of a move that shifted other tracks signal the moved track only.
+    void trackIndexUndoSignalsTheMovedTrackOnly()
+    {
+        Document doc(Enums::Pro, 1.0);
+        const QString a = doc.addTrack(Enums::AudioTrack);
+        const QString b = doc.addTrack(Enums::AudioTrack);
+        const QString c = doc.addTrack(Enums::AudioTrack);
+        const QMap<int, QString> before = doc.trackIndexMap();
+        doc.setTrackIndexUndoable(c, before.key(a)); // a and b move up by one
+        const QMap<int, QString> after = doc.trackIndexMap();
+        QCOMPARE(after.key(b), before.key(b) + 1);
+        QSignalSpy moved(&doc, &Document::trackIndexChanged);
+        QSignalSpy added(&doc, &Document::trackAdded);
+        QSignalSpy property(&doc, &Document::trackPropertyChanged);
+        doc.undoStack()->undo();
+        QCOMPARE(doc.trackIndexMap(), before);
+        QCOMPARE(moved.count(), 1);
+        QCOMPARE(moved.at(0), (QVariantList{c, after.key(c), before.key(c)}));
+        moved.clear();
+        doc.undoStack()->redo();
+        QCOMPARE(doc.trackIndexMap(), after);
+        QCOMPARE(moved.count(), 1);
+        QCOMPARE(moved.at(0), (QVariantList{c, before.key(c), after.key(c)}));
+        QCOMPARE(added.count(), 0);
+        QCOMPARE(property.count(), 0);
+    }
+
     void texts()
     {
         Document doc(Enums::Pro, 16.0 / 9.0);

@@ -31,7 +31,7 @@
         qputenv("XDG_CONFIG_HOME", QFile::encodeName(home.path() + "/config"));                    \
         qputenv("XDG_CACHE_HOME", QFile::encodeName(home.path() + "/cache"));                      \
         Application app(argc, argv);                                                               \
-        app.setApplicationVersion(QStringLiteral("9.8.7"));                                        \
+        app.setBuildVersion(QStringLiteral("9.8.7"));                                              \
         new SettingsProvider(VorApplication::appConfigDir() + "/vorvideoeditor.ini",               \
                              QSettings::IniFormat, &app);                                          \
         TestObject tc;                                                                             \

@@ -188,7 +188,10 @@ private slots:
         do {
             sizes += reader.entrySize();
             ++count;
+            QVERIFY(!reader.isAtEnd());
         } while (reader.nextEntry());
+        // The walk ended at the end of the package, not at damage.
+        QVERIFY(reader.isAtEnd());
         QCOMPARE(count, entries.size());
         QCOMPARE(sizes, dataTotal);
         QCOMPARE(reader.entryName(), entries.last().first); // the last entry stays current
@@ -361,6 +364,27 @@ private slots:
             << QByteArray(good + "xyz") << 2 << QString("ends inside");
     }
 
+    // The fuzzers start from whole packages, so they reach the entries behind the first.
+    void fuzzSeedsAreWholePackages()
+    {
+        int seeds = 0;
+        for (const char *target : {"fuzz_package", "fuzz_projectimport"}) {
+            const QDir dir(QString::fromUtf8(VVE_FUZZ_CORPUS) + QLatin1Char('/') +
+                           QLatin1String(target));
+            const QStringList files = dir.entryList(QDir::Files);
+            QVERIFY2(!files.isEmpty(), target);
+            for (const QString &file : files) {
+                ProjectPackage package;
+                QVERIFY2(package.open(dir.filePath(file), false), qPrintable(file));
+                while (package.nextEntry()) {
+                }
+                QVERIFY2(package.isAtEnd(), qPrintable(file));
+                ++seeds;
+            }
+        }
+        QVERIFY(seeds >= 4);
+    }
+
     void damaged()
     {
         QFETCH(QByteArray, bytes);
@@ -392,6 +416,8 @@ private slots:
         QCOMPARE(reached, entriesReached);
         QVERIFY2(package.errorString().contains(error, Qt::CaseInsensitive),
                  qPrintable(package.errorString()));
+        // Damage is told from the end by the status, whatever the message says.
+        QCOMPARE(package.isAtEnd(), QByteArray(QTest::currentDataTag()) == "intact");
         // The last good entry is still current and its data still extracts whole.
         QCOMPARE(package.entryName(), names.last());
         QVERIFY(package.extractTo(outDir + "/last"));

@@ -10,8 +10,13 @@
 
 #include <QCryptographicHash>
 #include <QJsonArray>
+#include <QSemaphore>
 #include <QTest>
+#include <QThread>
+#include <QThreadPool>
+#include <QUuid>
 #include <QtEndian>
+#include <functional>
 
 using namespace StorageTest;
 
@@ -19,7 +24,27 @@ using namespace StorageTest;
 class PackageIoRecordingUi : public StorageUi
 {
 public:
-    bool isProgressCanceled() override { return canceled; }
+    bool isProgressCanceled() override
+    {
+        const bool gui = QThread::currentThread() == QCoreApplication::instance()->thread();
+        if (gui && shown && whenAsked) {
+            const std::function<void()> once = whenAsked;
+            whenAsked = nullptr;
+            once();
+        }
+        return canceled && (gui || !guiOnlyCancel);
+    }
+    void startProgress(const QString &title) override
+    {
+        shown = true;
+        titles.append(title);
+    }
+    void setProgressValue(int value) override { values.append(value); }
+    void finishProgress() override
+    {
+        shown = false;
+        ++finished;
+    }
     int messageBox(const QString &text, const QString &, Icon icon,
                    const QStringList &buttons) override
     {
@@ -32,6 +57,14 @@ public:
     void setAutosaveSuspended(bool s) override { suspended.append(s); }
 
     bool canceled = false;
+    // The dialog's cancel as the GUI thread sees it; the project reader then never sees it.
+    bool guiOnlyCancel = false;
+    // Called once, on the GUI thread, when the shown dialog is first asked for a cancel.
+    std::function<void()> whenAsked;
+    bool shown = false;
+    QStringList titles;
+    QList<int> values;
+    int finished = 0;
     int pressButton = 0;
     QStringList boxes;
     QList<int> icons;
@@ -111,6 +144,50 @@ QStringList withoutIdentity(QStringList lines)
         out << l;
     }
     return out;
+}
+
+// Keeps the global pool's only thread busy until let go, so that a task started meanwhile waits
+// (and the progress dialog comes up) however fast the machine is.
+class PoolHold
+{
+public:
+    PoolHold() : m_threads(QThreadPool::globalInstance()->maxThreadCount())
+    {
+        QThreadPool::globalInstance()->setMaxThreadCount(1);
+        QThreadPool::globalInstance()->start([this] {
+            m_started.release();
+            m_release.acquire();
+        });
+        m_started.acquire();
+    }
+    ~PoolHold()
+    {
+        letGo();
+        QThreadPool::globalInstance()->waitForDone();
+    }
+    void letGo()
+    {
+        if (m_released)
+            return;
+        m_released = true;
+        m_release.release();
+        QThreadPool::globalInstance()->setMaxThreadCount(m_threads);
+    }
+
+private:
+    int m_threads;
+    bool m_released = false;
+    QSemaphore m_started;
+    QSemaphore m_release;
+};
+
+bool progressValuesSound(const QList<int> &values)
+{
+    for (int i = 0; i < values.size(); ++i) {
+        if (values.at(i) < 0 || values.at(i) > 1000 || (i > 0 && values.at(i) < values.at(i - 1)))
+            return false;
+    }
+    return true;
 }
 
 } // namespace
@@ -388,6 +465,102 @@ private slots:
         QVERIFY(m_ui.boxes.isEmpty());
         QVERIFY(!QFileInfo::exists(media));
         QCOMPARE(storage.allDocuments().size(), 1);
+    }
+
+    void exportShowsProgress()
+    {
+        reset();
+        DocumentsStorage storage;
+        Document *doc = project(storage, "Slow");
+        const QString package = path("slow.qpk");
+        PoolHold hold;
+        m_ui.whenAsked = [&hold] { hold.letGo(); };
+        storage.exportDocument(doc, package, DocumentsStorage::Full);
+        QCOMPARE(m_ui.boxes, QStringList{"Your project was successfully exported!"});
+        QCOMPARE(m_ui.titles, QStringList{"Exporting project..."});
+        QCOMPARE(m_ui.finished, 1);
+        QVERIFY(!m_ui.values.isEmpty());
+        QVERIFY(progressValuesSound(m_ui.values));
+        QCOMPARE(entryNames(package).size(), 3);
+    }
+
+    void cancelledExportRemovesThePackage()
+    {
+        reset();
+        DocumentsStorage storage;
+        Document *doc = project(storage, "Stop");
+        const QString package = path("stopped.qpk");
+        PoolHold hold;
+        m_ui.canceled = true;
+        m_ui.guiOnlyCancel = true;
+        m_ui.whenAsked = [&hold] { hold.letGo(); };
+        storage.exportDocument(doc, package, DocumentsStorage::Full);
+        QVERIFY(!QFileInfo::exists(package));
+        QVERIFY(m_ui.boxes.isEmpty());
+        QCOMPARE(m_ui.titles, QStringList{"Exporting project..."});
+        QCOMPARE(m_ui.finished, 1);
+        QVERIFY(progressValuesSound(m_ui.values));
+        QCOMPARE(m_ui.suspended, QList<bool>({true, false}));
+    }
+
+    void cancelledImportRemovesExtractedMedia()
+    {
+        QString media;
+        reset(&media);
+        DocumentsStorage storage;
+        Document *doc = project(storage, "Halt");
+        const QString package = path("halt.qpk");
+        storage.exportDocument(doc, package, DocumentsStorage::Full);
+        m_ui.boxes.clear();
+        PoolHold hold;
+        m_ui.canceled = true;
+        m_ui.guiOnlyCancel = true;
+        m_ui.whenAsked = [&hold] { hold.letGo(); };
+        QVERIFY(!storage.importDocument(package, media));
+        QVERIFY(m_ui.boxes.isEmpty());
+        QCOMPARE(m_ui.titles, QStringList{"Importing project..."});
+        QVERIFY(progressValuesSound(m_ui.values));
+        // The partly extracted file went, and with it the folder it left empty.
+        QVERIFY(!QFileInfo::exists(media));
+        QCOMPARE(storage.allDocuments(), DocumentsStorage::DocumentsList{doc});
+        QCOMPARE(QDir(storage.rootFolderPath()).entryList(QDir::Dirs | QDir::NoDotAndDotDot),
+                 QStringList{doc->uuid()});
+    }
+
+    // The save of a project listed from an older folder writes it into the root: that file, with
+    // the unsaved edits, is the one packed.
+    void exportOfAnOlderProjectPacksTheSavedFile()
+    {
+        reset();
+        const QString uuid = QUuid::createUuid().toString();
+        const QString older = VorApplication::appDataDir() + "/documents_v2/" + uuid;
+        QVERIFY(FileUtils::removeFolder(VorApplication::appDataDir() + "/documents_v2"));
+        QVERIFY(QDir().mkpath(older));
+        const QJsonObject meta{{"DocType", "Pro"}, {"Uuid", uuid}, {"Title", "As stored"}};
+        QVERIFY(writeJson(older + "/document.json",
+                          QJsonObject{{"Meta", meta},
+                                      {"Library", QJsonObject{{"Clips", QJsonArray()}}},
+                                      {"Timeline", QJsonObject{{"Tracks", QJsonArray()}}}}));
+        DocumentsStorage storage;
+        storage.loadDocuments();
+        QCOMPARE(storage.allDocuments().size(), 1);
+        Document *doc = storage.allDocuments().first();
+        QVERIFY(storage.loadDocumentContent(doc));
+        Application::instance()->setCurrentDocument(doc);
+        doc->setTitle("Edited");
+        const QString package = path("older.qpk");
+        storage.exportDocument(doc, package, DocumentsStorage::Full);
+        QCOMPARE(m_ui.boxes, QStringList{"Your project was successfully exported!"});
+        const QString saved = storage.rootFolderPath() + "/" + uuid + "/document.json";
+        QCOMPARE(doc->filePath(), saved);
+        ProjectPackage reader;
+        QVERIFY(reader.open(package, false));
+        const QByteArray packed = reader.read(int(reader.entrySize()));
+        QCOMPARE(QJsonDocument::fromJson(packed)["Meta"]["Title"].toString(), QString("Edited"));
+        QFile file(saved);
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        QCOMPARE(packed, file.readAll());
+        FileUtils::removeFolder(VorApplication::appDataDir() + "/documents_v2");
     }
 
     void exportFailures()

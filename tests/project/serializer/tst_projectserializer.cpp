@@ -203,6 +203,16 @@ private slots:
         QCOMPARE(root.value("CreatorVersion").toString(), QString("9.8.7"));
         QVERIFY(root.value("Timeline").toObject().value("NativeOrder").toBool());
 
+        // The application version may be overridden by a setting; the creator is the build.
+        const QString version = QCoreApplication::applicationVersion();
+        QCoreApplication::setApplicationVersion(QStringLiteral("1.0.0"));
+        doc->setTitle(QStringLiteral("Retitled"));
+        QVERIFY(s.writeDocument(doc.data(), file));
+        QCoreApplication::setApplicationVersion(version);
+        QCOMPARE(readJson(file).value("CreatorVersion").toString(), QString("9.8.7"));
+        doc->setTitle(root.value("Meta").toObject().value("Title").toString());
+        QVERIFY(s.writeDocument(doc.data(), file));
+
         QScopedPointer<Document> back(reload(file));
         QVERIFY(back);
         QCOMPARE(snapshot(back.data()), snapshot(doc.data()));
@@ -606,6 +616,19 @@ private slots:
         QCOMPARE(doc.trackIndexMap().value(4), QString("B"));
     }
 
+    // The project-file fuzzer starts from files that load: current, older and meta-only.
+    void fuzzSeedsAreProjects()
+    {
+        const QDir dir(QString::fromUtf8(VVE_FUZZ_CORPUS) + QStringLiteral("/fuzz_projectfile"));
+        const QStringList files = dir.entryList(QDir::Files);
+        QVERIFY(files.size() >= 3);
+        for (const QString &file : files) {
+            ProjectSerializer s;
+            QScopedPointer<Document> doc(s.readDocumentFromJson(fileBytes(dir.filePath(file))));
+            QVERIFY2(doc, qPrintable(file + ": " + s.errorString()));
+        }
+    }
+
     void clipTableLayout()
     {
         Document doc;
@@ -628,6 +651,24 @@ private slots:
         clips.sort();
         QCOMPARE(clips, QStringList({"{x}", "{y}"}));
         QCOMPARE(doc.trackOfClip("{x}"), QString("T"));
+
+        // A clip the table does not place is kept and written back as the file had it.
+        QJsonObject written = timeline;
+        s.serializeTimeline(&doc, written);
+        QCOMPARE(written.value("UnplacedClips").toArray(),
+                 QJsonArray{clipObject("VideoClip", "{unnamed}", "{v1}")});
+        QVERIFY(!written.contains("ClipTracks"));
+        QVERIFY(!written.contains("Clips"));
+        // The current layout read and written again keeps them too.
+        Document again;
+        again.mediaLibraryModel()->mergeItems(
+            {mediaItem(Enums::VideoClip, "{v1}", m_videoFile, sec(5))});
+        ProjectSerializer s2;
+        QVERIFY(s2.deserializeTimeline(&again, written));
+        QJsonObject rewritten = written;
+        s2.serializeTimeline(&again, rewritten);
+        QCOMPARE(rewritten.value("UnplacedClips"), written.value("UnplacedClips"));
+        QCOMPARE(rewritten.value("Tracks"), written.value("Tracks"));
     }
 
     void oldStyleTransitions()

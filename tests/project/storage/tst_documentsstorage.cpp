@@ -10,6 +10,7 @@
 #include <QTest>
 #include <QUndoStack>
 #include <QUuid>
+#include <sys/stat.h>
 
 using namespace StorageTest;
 
@@ -75,8 +76,8 @@ private slots:
     {
         DocumentsStorage storage;
         QCOMPARE(storage.rootFolderPath(), appData() + "/documents_v3");
-        QVERIFY(QFileInfo(storage.rootFolderPath()).isDir() ||
-                FileUtils::ensureFolder(storage.rootFolderPath()));
+        // Made by the first storage of the process, which is this one.
+        QVERIFY(QFileInfo(storage.rootFolderPath()).isDir());
         QSignalSpy changed(&storage, &DocumentsStorage::storageChanged);
         storage.loadDocuments();
         QCOMPARE(changed.count(), 1);
@@ -262,6 +263,156 @@ private slots:
         QVERIFY(!QFileInfo::exists(folder));
         QVERIFY(!QFileInfo(appData() + "/documents_v2/" + doc->uuid()).isSymLink());
         QVERIFY(QFileInfo::exists(outside.filePath("precious.txt")));
+    }
+
+    // Only regular files are project files: a FIFO would block the start, and a link to a
+    // device reads as size 0 and would slip under the size cap.
+    void projectFileMustBeRegular_data()
+    {
+        QTest::addColumn<QString>("kind");
+        QTest::newRow("fifo") << "fifo";
+        QTest::newRow("link to a device") << "device";
+        QTest::newRow("folder") << "folder";
+    }
+    void projectFileMustBeRegular()
+    {
+        QFETCH(QString, kind);
+        const QString uuid = newUuid();
+        const QString folder = appData() + "/documents_v3/" + uuid;
+        QVERIFY(QDir().mkpath(folder));
+        const QString file = folder + "/document.json";
+        if (kind == "fifo")
+            QCOMPARE(::mkfifo(QFile::encodeName(file).constData(), 0600), 0);
+        else if (kind == "device")
+            QVERIFY(QFile::link("/dev/zero", file));
+        else
+            QVERIFY(QDir().mkpath(file));
+        const QString good = newUuid();
+        writeProject(appData() + "/documents_v3/" + good, good, "good");
+        DocumentsStorage storage;
+        QTest::ignoreMessage(QtWarningMsg, QRegularExpression("Load doc failed!.*"));
+        storage.loadDocuments();
+        QCOMPARE(titles(storage.allDocuments()), QStringList{"good"});
+        ProjectSerializer serializer;
+        Document doc;
+        QVERIFY(!serializer.readDocumentFile(&doc, file));
+        QVERIFY(!serializer.readDocumentMeta(file, nullptr));
+    }
+
+    // A copied project folder ("{uuid} backup") is never listed, saved to or removed: saves and
+    // removals go to the folder named by the uuid.
+    void copiedFolderIsNeverTouched_data()
+    {
+        QTest::addColumn<bool>("withOriginal");
+        QTest::newRow("copy beside the original") << true;
+        QTest::newRow("copy alone") << false;
+    }
+    void copiedFolderIsNeverTouched()
+    {
+        QFETCH(bool, withOriginal);
+        const QString uuid = newUuid();
+        const QString original = appData() + "/documents_v3/" + uuid;
+        const QString copy = original + " backup";
+        QVERIFY(QDir().mkpath(copy));
+        writeProject(copy, uuid, "older copy", 1500000000000);
+        if (withOriginal) {
+            QVERIFY(QDir().mkpath(original));
+            writeProject(original, uuid, "newer", 1600000000000);
+        }
+        const QByteArray copyBytes = [&] {
+            QFile f(copy + "/document.json");
+            return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+        }();
+        DocumentsStorage storage;
+        if (!withOriginal)
+            QTest::ignoreMessage(QtWarningMsg, QRegularExpression("Load doc failed!.*named.*"));
+        storage.loadDocuments();
+        if (!withOriginal) {
+            QVERIFY(storage.allDocuments().isEmpty());
+        } else {
+            QCOMPARE(titles(storage.allDocuments()), QStringList{"newer"});
+            Document *doc = storage.allDocuments().first();
+            QCOMPARE(doc->filePath(), original + "/document.json");
+            QVERIFY(storage.loadDocumentContent(doc));
+            doc->setTitle("edited");
+            QVERIFY(storage.saveDocument(doc));
+            storage.removeDocument(doc);
+            QVERIFY(!QFileInfo::exists(original));
+        }
+        QFile f(copy + "/document.json");
+        QVERIFY(f.open(QIODevice::ReadOnly));
+        QCOMPARE(f.readAll(), copyBytes);
+    }
+
+    // In an older folder too, the folder named by the uuid wins over a copy under another name.
+    void olderFolderNamedByUuidWins()
+    {
+        const QString uuid = newUuid();
+        const QString older = appData() + "/documents_v2/";
+        for (const QString &name : {uuid + " copy", uuid + " another", uuid})
+            writeProject(older + name, uuid, name == uuid ? "original" : "copy");
+        DocumentsStorage storage;
+        storage.loadDocuments();
+        QCOMPARE(titles(storage.allDocuments()), QStringList{"original"});
+        QCOMPARE(storage.allDocuments().first()->filePath(), older + uuid + "/document.json");
+    }
+
+    // A save killed before its final rename leaves its temporary file beside the project; the
+    // listing removes it once the project itself has loaded, and only then.
+    void unfinishedSavesAreRemoved()
+    {
+        const QString good = newUuid();
+        const QString broken = newUuid();
+        const QString goodFolder = appData() + "/documents_v3/" + good;
+        const QString brokenFolder = appData() + "/documents_v3/" + broken;
+        writeProject(goodFolder, good, "good");
+        QVERIFY(QDir().mkpath(brokenFolder));
+        const auto put = [](const QString &path, const QByteArray &bytes) {
+            QFile f(path);
+            return f.open(QIODevice::WriteOnly) && f.write(bytes) == bytes.size();
+        };
+        QVERIFY(put(brokenFolder + "/document.json", "{ cut off"));
+        for (const QString &folder : {goodFolder, brokenFolder})
+            QVERIFY(put(folder + "/document.json.aB3xZ9", "{\"Meta\": {}}"));
+        QVERIFY(put(goodFolder + "/document.json.notes", "the user's"));
+        DocumentsStorage storage;
+        QTest::ignoreMessage(QtWarningMsg, QRegularExpression("Load doc failed!.*"));
+        storage.loadDocuments();
+        QCOMPARE(titles(storage.allDocuments()), QStringList{"good"});
+        QVERIFY(!QFileInfo::exists(goodFolder + "/document.json.aB3xZ9"));
+        QVERIFY(QFileInfo::exists(goodFolder + "/document.json.notes"));
+        QVERIFY(QFileInfo::exists(goodFolder + "/document.json"));
+        // The project that does not load keeps everything: the leftover may be its only copy.
+        QVERIFY(QFileInfo::exists(brokenFolder + "/document.json.aB3xZ9"));
+    }
+
+    // A project listed but not loaded never gets its library and timeline written over, however
+    // a full save came to be asked for.
+    void forcedFullSaveNeedsTheContent()
+    {
+        DocumentsStorage storage;
+        Document *doc = storage.createDocument(Enums::Simple);
+        Application::instance()->setCurrentDocument(doc);
+        doc->mediaLibraryModel()->mergeItems(
+            {mediaItem(Enums::ColorClip, "{c}"), mediaItem(Enums::ColorClip, "{d}")});
+        doc->setLibraryChanged(true);
+        doc->addClip(Enums::ColorClip, doc->mainVideoTrack(true), "{c}", sec(0), sec(2));
+        QVERIFY(storage.saveDocument(doc));
+        const QJsonObject before = readJson(doc->filePath());
+        QCOMPARE(before.value("Library").toObject().value("Clips").toArray().size(), 2);
+
+        QCOMPARE(before.value("Timeline").toObject().value("Tracks").toArray().size(), 1);
+        Application::instance()->setCurrentDocument(nullptr);
+        doc->setForcedFullSave(true);
+        storage.unloadDocumentContent(doc);
+        QVERIFY(!doc->isForcedFullSave());
+        doc->setForcedFullSave(true); // whatever sets it on a meta-only project
+        doc->setTitle("Renamed");
+        QVERIFY(storage.saveDocument(doc));
+        const QJsonObject after = readJson(doc->filePath());
+        QCOMPARE(after.value("Meta").toObject().value("Title").toString(), QString("Renamed"));
+        QCOMPARE(after.value("Library"), before.value("Library"));
+        QCOMPARE(after.value("Timeline"), before.value("Timeline"));
     }
 
     void paths()

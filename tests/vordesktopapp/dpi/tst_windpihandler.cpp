@@ -97,6 +97,10 @@ private slots:
     void dpiAt_data();
     void dpiAt();
     void defaultSourceBeforeApplication();
+    void userScaleIsKept_data();
+    void userScaleIsKept();
+    void ownValuesAreRenewed();
+    void realScreensOnceTheyExist();
 };
 
 void TstWinDpiHandler::roundedScale_data()
@@ -340,6 +344,70 @@ void TstWinDpiHandler::defaultSourceBeforeApplication()
     QVERIFY(!handler.isPerMonitor());
     QCOMPARE(envOrNull("QT_SCALE_FACTOR"), QByteArray("1"));
     QCOMPARE(envOrNull("QT_SCREEN_SCALE_FACTORS"), QByteArray("1"));
+}
+
+void TstWinDpiHandler::userScaleIsKept_data()
+{
+    QTest::addColumn<QByteArray>("name");
+    QTest::addColumn<QByteArray>("value");
+    QTest::addColumn<bool>("library");
+    QTest::newRow("scale factor, per-monitor road")
+        << QByteArray("QT_SCALE_FACTOR") << QByteArray("1.75") << true;
+    QTest::newRow("screen factors, system road")
+        << QByteArray("QT_SCREEN_SCALE_FACTORS") << QByteArray("1;2") << false;
+    QTest::newRow("automatic scaling, per-monitor road")
+        << QByteArray("QT_AUTO_SCREEN_SCALE_FACTOR") << QByteArray("1") << true;
+}
+
+// A scale the user set in the environment is theirs: none of the scale variables is touched.
+void TstWinDpiHandler::userScaleIsKept()
+{
+    QFETCH(QByteArray, name);
+    QFETCH(QByteArray, value);
+    QFETCH(bool, library);
+    qputenv(name.constData(), value);
+    auto source = std::make_unique<FakeDpiSource>();
+    source->fakeMonitors = {{144, true}};
+    source->library = library;
+    source->system = 144;
+    WinDpiHandler handler(std::move(source));
+    handler.init(WinDpiHandler::Integral);
+    for (const char *variable :
+         {"QT_SCALE_FACTOR", "QT_SCREEN_SCALE_FACTORS", "QT_AUTO_SCREEN_SCALE_FACTOR"})
+        QCOMPARE(envOrNull(variable), variable == name ? value : QByteArray());
+    QVERIFY(handler.initLog().contains("Keep the scale set by the user: " + name + " = " + value));
+}
+
+// The values an earlier init set are the handler's own: a later init replaces them.
+void TstWinDpiHandler::ownValuesAreRenewed()
+{
+    auto first = std::make_unique<FakeDpiSource>();
+    first->fakeMonitors = {{120, true}};
+    WinDpiHandler one(std::move(first));
+    one.init(WinDpiHandler::Float);
+    QCOMPARE(envOrNull("QT_SCALE_FACTOR"), QByteArray("1.25"));
+    auto second = std::make_unique<FakeDpiSource>();
+    second->fakeMonitors = {{192, true}};
+    WinDpiHandler two(std::move(second));
+    two.init(WinDpiHandler::Integral);
+    QCOMPARE(envOrNull("QT_SCALE_FACTOR"), QByteArray("2"));
+}
+
+// Initialised before the application object, when no monitor can be seen yet: the monitors'
+// own values count once they are there.
+void TstWinDpiHandler::realScreensOnceTheyExist()
+{
+    auto source = std::make_unique<FakeDpiSource>();
+    FakeDpiSource *fake = source.get();
+    fake->system = 120;
+    WinDpiHandler handler(std::move(source));
+    handler.init(WinDpiHandler::Float);
+    QVERIFY(!handler.isPerMonitor());
+    QCOMPARE(handler.dpiAt(QPoint(2000, 10)), 120);
+    fake->fakeMonitors = {{96, true}, {144, false}};
+    QCOMPARE(handler.dpiAt(QPoint(100, 100)), 96);
+    QCOMPARE(handler.dpiAt(QPoint(2000, 10)), 144);
+    QCOMPARE(handler.scalePercentAt(QPoint(2000, 10)), 150);
 }
 
 QTEST_APPLESS_MAIN(TstWinDpiHandler)

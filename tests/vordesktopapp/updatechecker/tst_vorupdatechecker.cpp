@@ -3,6 +3,7 @@
 #include "vordesktopapp/vorupdatechecker.h"
 
 #include <QCoreApplication>
+#include <QNetworkAccessManager>
 #include <QRegularExpression>
 #include <QSignalSpy>
 #include <QTcpServer>
@@ -248,7 +249,8 @@ void TstVorUpdateChecker::noAddressNoRequest()
     checker.checkForUpdates(5000);
     QCOMPARE(finished.count(), 1);
     QVERIFY(!checker.isRunning());
-    QVERIFY(checker.findChildren<QObject *>(QString(), Qt::FindDirectChildrenOnly).size() <= 1);
+    // No request means no network access manager either.
+    QVERIFY(checker.findChildren<QNetworkAccessManager *>().isEmpty());
 }
 
 QTEST_GUILESS_MAIN(TstVorUpdateChecker)

@@ -3,6 +3,7 @@
 #include <QCoreApplication>
 #include <QDebug>
 #include <QGuiApplication>
+#include <QHash>
 #include <QScreen>
 #include <QStringList>
 #include <cmath>
@@ -64,6 +65,36 @@ public:
     }
 };
 
+const char *const kDpiScaleVariables[] = {"QT_SCALE_FACTOR", "QT_SCREEN_SCALE_FACTORS",
+                                          "QT_AUTO_SCREEN_SCALE_FACTOR"};
+
+// The values this process put into the scale variables, so a later init tells its own values
+// from the user's.
+QHash<QByteArray, QByteArray> &dpiOwnValues()
+{
+    static QHash<QByteArray, QByteArray> values;
+    return values;
+}
+
+// A scale variable that holds a value this handler did not put there was set by the user.
+QByteArray dpiUserScaleVariable()
+{
+    for (const char *name : kDpiScaleVariables) {
+        if (!qEnvironmentVariableIsSet(name))
+            continue;
+        const auto own = dpiOwnValues().constFind(name);
+        if (own == dpiOwnValues().constEnd() || own.value() != qgetenv(name))
+            return name;
+    }
+    return QByteArray();
+}
+
+void dpiPutEnv(const char *name, const QByteArray &value)
+{
+    qputenv(name, value);
+    dpiOwnValues().insert(name, value);
+}
+
 QString dpiRectText(const QRect &r)
 {
     return QStringLiteral("RECT(%1,%2 %3x%4)")
@@ -79,6 +110,8 @@ class WinDpiHandler::Private
 {
 public:
     void writeLog(const QString &line);
+    // False, with a log line, when the user set a scale variable: theirs wins over ours.
+    bool mayPutEnv();
     bool tryInitWin81DpiAwareness();
     void initWin7DpiAwareness();
     QVector<float> perMonitorScales();
@@ -91,6 +124,8 @@ public:
     bool perMonitor = false;
     float scale = 1.0f;
     bool getDpiForMonitor = false;
+    // Per-monitor awareness was granted, though no monitor could be measured yet.
+    bool awareWithoutMonitors = false;
     QVector<float> scales;
     QString log;
 };
@@ -101,6 +136,17 @@ void WinDpiHandler::Private::writeLog(const QString &line)
         qDebug().noquote() << line;
     else
         log += line + QLatin1Char('\n');
+}
+
+bool WinDpiHandler::Private::mayPutEnv()
+{
+    const QByteArray user = dpiUserScaleVariable();
+    if (user.isEmpty())
+        return true;
+    writeLog(
+        QStringLiteral("  Keep the scale set by the user: %1 = %2")
+            .arg(QString::fromLatin1(user), QString::fromLocal8Bit(qgetenv(user.constData()))));
+    return false;
 }
 
 QVector<WinDpiHandler::MonitorInfo> WinDpiHandler::Private::orderedMonitors()
@@ -177,6 +223,7 @@ bool WinDpiHandler::Private::tryInitWin81DpiAwareness()
         return false;
     }
     scales = perMonitorScales();
+    awareWithoutMonitors = scales.isEmpty();
     if (scales.isEmpty()) {
         writeLog(QStringLiteral(
             "  TryInitWin81: initialPerMonitorScales is empty, stop initCustomDpiAwareness()"));
@@ -186,14 +233,16 @@ bool WinDpiHandler::Private::tryInitWin81DpiAwareness()
     for (float s : qAsConst(scales))
         texts << scaleText(double(s));
     const QString joined = texts.join(QLatin1Char(';'));
+    if (!mayPutEnv())
+        return true;
     if (scales.size() == 1) {
         writeLog(QStringLiteral("  TryInitWin81: Set QT_SCALE_FACTOR = %1").arg(joined));
-        qputenv("QT_SCALE_FACTOR", joined.toLatin1());
+        dpiPutEnv("QT_SCALE_FACTOR", joined.toLatin1());
     } else {
         writeLog(QStringLiteral(" - TryInitWin81: Set QT_SCREEN_SCALE_FACTORS = %1").arg(joined));
-        qputenv("QT_SCREEN_SCALE_FACTORS", joined.toLatin1());
+        dpiPutEnv("QT_SCREEN_SCALE_FACTORS", joined.toLatin1());
     }
-    qputenv("QT_AUTO_SCREEN_SCALE_FACTOR", "0");
+    dpiPutEnv("QT_AUTO_SCREEN_SCALE_FACTOR", "0");
     return true;
 }
 
@@ -203,10 +252,12 @@ void WinDpiHandler::Private::initWin7DpiAwareness()
         writeLog(QStringLiteral("  InitWin7: SetProcessDPIAware() FAILED"));
     scale = float(roundedScale(float(systemDpi()) / 96.0f, mode));
     const QString text = scaleText(double(scale));
+    if (!mayPutEnv())
+        return;
     writeLog(QStringLiteral("Set QT_SCALE_FACTOR = %1").arg(text));
     writeLog(QStringLiteral("Set QT_SCREEN_SCALE_FACTORS = %1").arg(text));
-    qputenv("QT_SCALE_FACTOR", text.toLatin1());
-    qputenv("QT_SCREEN_SCALE_FACTORS", text.toLatin1());
+    dpiPutEnv("QT_SCALE_FACTOR", text.toLatin1());
+    dpiPutEnv("QT_SCREEN_SCALE_FACTORS", text.toLatin1());
 }
 
 std::unique_ptr<WinDpiHandler::DpiSource> WinDpiHandler::createDefaultSource()
@@ -231,6 +282,7 @@ WinDpiHandler *WinDpiHandler::instance()
 void WinDpiHandler::init(int mode)
 {
     d->mode = mode;
+    d->awareWithoutMonitors = false;
     if (mode == QtAutoScale) {
         d->writeLog(QStringLiteral("Init: Use QtAutoScale"));
         d->writeLog(QStringLiteral("Init: set AA_EnableHighDpiScaling ti true"));
@@ -284,9 +336,13 @@ QVector<float> WinDpiHandler::scales() const
 
 int WinDpiHandler::dpiAt(const QPoint &point)
 {
-    if (!d->perMonitor || !d->getDpiForMonitor)
+    if ((!d->perMonitor && !d->awareWithoutMonitors) || !d->getDpiForMonitor)
         return d->systemDpi();
     const QVector<MonitorInfo> monitors = d->source->monitors();
+    // Initialised before any monitor could be seen (before the application object existed):
+    // the real screens count as soon as there are some.
+    if (!d->perMonitor && monitors.isEmpty())
+        return d->systemDpi();
     const MonitorInfo *nearest = nullptr;
     qint64 best = std::numeric_limits<qint64>::max();
     for (const MonitorInfo &m : monitors) {
