@@ -1,0 +1,548 @@
+#include "shared/settingsprovider.h"
+#include "storyboardfixture.h"
+
+#include <QTemporaryDir>
+
+using DocTest::sec;
+
+namespace {
+const QString Transition = QStringLiteral("{transition}");
+}
+
+class TestSimpleTimelineCommands : public QObject
+{
+    Q_OBJECT
+
+    // "tr 0" transition after clip 0; "none 0"; "all"; "add P 1" (type, index); "del 1";
+    // "move 0 2"; each step is checked for one undo step and exact undo and redo.
+    static void script(Storyboard &sb, const QString &ops)
+    {
+        for (const QString &op : ops.split(QLatin1Char(';'), Qt::SkipEmptyParts)) {
+            const QStringList w = op.split(QLatin1Char(' '), Qt::SkipEmptyParts);
+            const QString name = w.value(0);
+            if (name == QLatin1String("tr")) {
+                const QString uuid = sb.uuidAt(w.value(1).toInt());
+                sb.run([&] { sb.commands.applyTransitionToClip(uuid, Transition); });
+            } else if (name == QLatin1String("none")) {
+                const QString uuid = sb.uuidAt(w.value(1).toInt());
+                sb.run([&] {
+                    sb.commands.applyTransitionToClip(uuid,
+                                                      SimpleTimelineCommands::NoneTransitionUuid);
+                });
+            } else if (name == QLatin1String("all")) {
+                sb.run([&] { sb.commands.applyTransitionToAll(sb.row, Transition); });
+            } else if (name == QLatin1String("add")) {
+                const QChar t = w.value(1).at(0);
+                const int index = w.value(2).toInt();
+                const Time d = w.size() > 3 ? sec(w.value(3).toDouble()) : Time();
+                sb.run([&] {
+                    sb.commands.createClip(sb.row, Storyboard::typeOf(t), Storyboard::libraryOf(t),
+                                           d, index);
+                });
+            } else if (name == QLatin1String("del")) {
+                const QString uuid = sb.uuidAt(w.value(1).toInt());
+                sb.run([&] { sb.commands.deleteClip(uuid); });
+            } else if (name == QLatin1String("move")) {
+                const int from = w.value(1).toInt();
+                const QString uuid = sb.uuidAt(from);
+                sb.run([&] { sb.commands.moveClip(uuid, from, w.value(2).toInt()); });
+            } else {
+                QFAIL(qPrintable(QStringLiteral("unknown step ") + op));
+            }
+            if (QTest::currentTestFailed())
+                return;
+        }
+    }
+
+private slots:
+    void initTestCase() { SettingsProvider::instance()->set_defPhotoDurationMsec(3000); }
+
+    // ---- navigator ----------------------------------------------------------------------
+
+    void navigator()
+    {
+        Storyboard sb;
+        sb.build(QStringLiteral("P2 V C3"));
+        SimpleTimelineNavigator &n = sb.navigator;
+        QCOMPARE(n.document(), sb.doc.data());
+        QCOMPARE(n.clipAt(sb.row, 1)->type(), Enums::VideoClip);
+        QVERIFY(!n.clipAt(sb.row, -1));
+        QVERIFY(!n.clipAt(sb.row, 3));
+        QCOMPARE(n.insertionTime(sb.row, 0), Time());
+        QCOMPARE(n.insertionTime(sb.row, 2), sec(12));
+        QCOMPARE(n.insertionTime(sb.row, -1), sec(15));
+        QCOMPARE(n.insertionTime(sb.row, 9), sec(15));
+        QCOMPARE(n.trackEnd(sb.row), sec(15));
+        QCOMPARE(n.trackEnd(QStringLiteral("{nope}")), Time());
+        QCOMPARE(n.prevClip(sb.uuidAt(1))->uuid(), sb.uuidAt(0));
+        QVERIFY(!n.prevClip(sb.uuidAt(0)));
+        QCOMPARE(n.nextClip(sb.uuidAt(1))->uuid(), sb.uuidAt(2));
+        QVERIFY(!n.nextClip(sb.uuidAt(2)));
+        QVERIFY(n.isPhotoOrColorClip(n.clipAt(sb.row, 2)));
+        QVERIFY(!n.isPhotoOrColorClip(n.clipAt(sb.row, 1)));
+        QVERIFY(!n.isPhotoOrColorClip({}));
+        QVERIFY(!n.isSilenceClip(QSharedPointer<const DocClip>()));
+        QVERIFY(!n.rightTransitionClip(sb.uuidAt(0)));
+        sb.run([&] { sb.commands.applyTransitionToClip(sb.uuidAt(1), Transition); });
+        QCOMPARE(n.rightTransitionClip(sb.uuidAt(1))->type(), Enums::TransitionClip);
+        sb.doc.reset();
+        QVERIFY(!n.document());
+        QVERIFY(!n.clipAt(QString(), 0));
+        QCOMPARE(n.trackEnd(QString()), Time());
+    }
+
+    // ---- groups -------------------------------------------------------------------------
+
+    void groupsWithoutDocument()
+    {
+        SimpleTimelineCommands commands;
+        MessageCapture log;
+        commands.beginGroup(QStringLiteral("x"));
+        QVERIFY(!commands.isGroupActive());
+        commands.endGroup();
+        QVERIFY(!commands.isGroupActive());
+        QVERIFY(log.criticals.isEmpty());
+        QVERIFY(!commands.isAudioSilenceChangeActive());
+    }
+
+    void unmatchedEndChangesNothing()
+    {
+        Storyboard sb;
+        sb.build(QStringLiteral("P2"));
+        QUndoStack *stack = sb.doc->undoStack();
+        sb.doc->beginMacro(QStringLiteral("outer"));
+        {
+            MessageCapture log;
+            sb.commands.endGroup();
+            QCOMPARE(log.criticals, QStringList{QStringLiteral("Group depth is negative! -1")});
+        }
+        // The macro opened by someone else is still open and takes the next change.
+        sb.doc->setClipPropertyUndoable(sb.uuidAt(0), ClipProperties::ClipDuration,
+                                        QVariant::fromValue(sec(4)));
+        sb.doc->endMacro();
+        QCOMPARE(stack->count(), 1);
+        QCOMPARE(stack->command(0)->childCount(), 1);
+        QVERIFY(!sb.commands.isGroupActive());
+    }
+
+    void emptyGroupPushesNothing()
+    {
+        Storyboard sb;
+        sb.build(QStringLiteral("P2 P2"));
+        sb.commands.beginGroup(QStringLiteral("outer"));
+        sb.commands.beginGroup(QStringLiteral("inner"));
+        QVERIFY(sb.commands.isGroupActive());
+        sb.commands.endGroup();
+        QVERIFY(sb.commands.isGroupActive());
+        sb.commands.endGroup();
+        QCOMPARE(sb.doc->undoStack()->count(), 0);
+        QVERIFY(!sb.doc->undoStack()->canRedo());
+        // The None item on a clip without a transition is such an empty group.
+        sb.run([&] {
+            sb.commands.applyTransitionToClip(sb.uuidAt(0),
+                                              SimpleTimelineCommands::NoneTransitionUuid);
+        });
+        QCOMPARE(sb.doc->undoStack()->count(), 0);
+    }
+
+    void helpersNeedGroup()
+    {
+        Storyboard sb;
+        sb.build(QStringLiteral("P2 P2"));
+        const auto clip = sb.doc->clip(sb.uuidAt(0));
+        MessageCapture log;
+        sb.commands.moveClip_helper(clip, sec(1));
+        sb.commands.moveClips_helper(sb.row, Time(), sec(1), {});
+        sb.commands.moveClips_helper(sb.row, TimePair{Time(), sec(9)}, sec(1), {});
+        QCOMPARE(
+            log.warnings,
+            QStringList(
+                {QStringLiteral("moveClip_helper() FAILED! Need active undo group started"),
+                 QStringLiteral("moveClips_helper(from) FAILED! Need active undo group started"),
+                 QStringLiteral(
+                     "moveClips_helper(range) FAILED! Need active undo group started")}));
+        QCOMPARE(sb.layout(), QStringLiteral("P0+2000 P2000+2000 |"));
+        log.warnings.clear();
+        sb.commands.beginGroup(QStringLiteral("g"));
+        sb.commands.moveClips_helper(QString(), Time(), sec(1), {});
+        sb.commands.moveClip_helper({}, sec(1));
+        sb.commands.endGroup();
+        QCOMPARE(log.warnings,
+                 QStringList({QStringLiteral("moveClips_helper(from) FAILED! Empty trackUuid"),
+                              QStringLiteral("moveClip_helper() FAILED! Null source")}));
+        QCOMPARE(sb.doc->undoStack()->count(), 0);
+    }
+
+    // A range holding both neighbours of a transition moves the transition clip once; a clip
+    // starting at the range end stays.
+    void moveClipsMovesTransitionOnce_data()
+    {
+        QTest::addColumn<int>("fromMs");
+        QTest::addColumn<int>("toMs");
+        QTest::addColumn<QString>("expected");
+        QTest::newRow("whole row")
+            << 0 << 99000 << "P1000+6000 P6000+6000 P12000+6000 | T6000+1000";
+        QTest::newRow("range end excludes the last")
+            << 0 << 11000 << "P1000+6000 P6000+6000 P11000+6000 | T6000+1000";
+    }
+    void moveClipsMovesTransitionOnce()
+    {
+        QFETCH(int, fromMs);
+        QFETCH(int, toMs);
+        QFETCH(QString, expected);
+        Storyboard sb;
+        sb.build(QStringLiteral("P6 P6 P6"));
+        sb.run([&] { sb.commands.applyTransitionToClip(sb.uuidAt(0), Transition); });
+        QCOMPARE(sb.layout(), QStringLiteral("P0+6000 P5000+6000 P11000+6000 | T5000+1000"));
+        sb.checkInvariants = false;
+        sb.run([&] {
+            sb.commands.beginGroup(QStringLiteral("shift"));
+            sb.commands.moveClips_helper(
+                sb.row, TimePair{Time::fromMsec(fromMs), Time::fromMsec(toMs)}, sec(1), {});
+            sb.commands.endGroup();
+        });
+        QCOMPARE(sb.layout(), expected);
+    }
+
+    // The clip's owned and linked clips follow it; its transition clip does not.
+    void moveClipHelperTakesOwnedClips()
+    {
+        Storyboard sb;
+        sb.build(QStringLiteral("P6 P6"));
+        sb.checkInvariants = false;
+        const QString owner = sb.uuidAt(1);
+        const QString effects = sb.doc->effectTrackAbove(sb.row);
+        const QString above = sb.doc->videoTrackAbove(sb.row);
+        const QString effect =
+            sb.doc->addClip(Enums::EffectClip, effects, QStringLiteral("{effect}"), sec(6), sec(6));
+        const QString sticker =
+            sb.doc->addClip(Enums::PhotoClip, above, QStringLiteral("{photo}"), sec(7), sec(2));
+        sb.doc->setClipPropertyUndoable(owner, ClipProperties::VideoEffects, QStringList{effect});
+        sb.doc->setClipPropertyUndoable(owner, ClipProperties::LinkedClips, QStringList{sticker});
+        sb.run([&] {
+            sb.commands.beginGroup(QStringLiteral("m"));
+            sb.commands.moveClip_helper(sb.doc->clip(owner), sec(2));
+            sb.commands.endGroup();
+        });
+        QCOMPARE(sb.doc->clip(owner)->position(), sec(8));
+        QCOMPARE(sb.doc->clip(effect)->position(), sec(8));
+        QCOMPARE(sb.doc->clip(sticker)->position(), sec(9));
+    }
+
+    // Linked clips are cut to the owner's span; those wholly outside (touching counts) go.
+    void fitLinkedClips_data()
+    {
+        QTest::addColumn<int>("shiftMs");
+        QTest::addColumn<QString>("expected");
+        QTest::newRow("no shift") << 0 << "P4000+2000 P5000+1000";
+        QTest::newRow("shift left") << -3000 << "P1000+2000 P2000+3000";
+    }
+    void fitLinkedClips()
+    {
+        QFETCH(int, shiftMs);
+        QFETCH(QString, expected);
+        Storyboard sb;
+        sb.build(QStringLiteral("P6"));
+        const QString owner = sb.uuidAt(0);
+        const QString above = sb.doc->videoTrackAbove(sb.row);
+        QStringList linked;
+        // inside, overlapping the end, touching the end, ending at the owner's start
+        for (const auto &span :
+             {qMakePair(4, 2), qMakePair(5, 3), qMakePair(9, 2), qMakePair(10, 1)})
+            linked << sb.doc->addClip(Enums::PhotoClip, above, QStringLiteral("{photo}"),
+                                      sec(span.first), sec(span.second));
+        sb.doc->setClipPropertyUndoable(owner, ClipProperties::LinkedClips, linked);
+        sb.doc->undoStack()->clear();
+        sb.run([&] {
+            sb.commands.beginGroup(QStringLiteral("fit"));
+            sb.commands.fitLinkedClips_helper(sb.doc->clip(owner), Time::fromMsec(shiftMs));
+            sb.commands.endGroup();
+        });
+        QStringList kept;
+        for (const QString &uuid : sb.doc->sortedClipsOfTrack(above))
+            kept << Storyboard::span(sb.doc->clip(uuid));
+        QCOMPARE(kept.join(QLatin1Char(' ')), expected);
+        const QStringList left =
+            sb.doc->clip(owner)->property(ClipProperties::LinkedClips).toStringList();
+        QCOMPARE(left.size(), 2);
+        for (const QString &uuid : left)
+            QVERIFY(sb.doc->clip(uuid));
+    }
+
+    // ---- transitions --------------------------------------------------------------------
+
+    void transitionDuration_data()
+    {
+        QTest::addColumn<int>("leftMs");
+        QTest::addColumn<int>("rightMs");
+        QTest::addColumn<int>("expectedMs");
+        QTest::newRow("default is shorter") << 6000 << 6000 << 1000;
+        QTest::newRow("a third of short clips") << 2000 << 2000 << 660;
+        QTest::newRow("the shorter decides") << 2000 << 10000 << 660;
+        QTest::newRow("right shorter") << 10000 << 1500 << 495;
+        QTest::newRow("left of zero") << 0 << 6000 << 0;
+    }
+    void transitionDuration()
+    {
+        QFETCH(int, leftMs);
+        QFETCH(int, rightMs);
+        QFETCH(int, expectedMs);
+        Storyboard sb;
+        QCOMPARE(sb.commands.transitionDuration(Transition, Time::fromMsec(leftMs),
+                                                Time::fromMsec(rightMs)),
+                 Time::fromMsec(expectedMs));
+    }
+
+    // ---- editing scripts ----------------------------------------------------------------
+
+    void edits_data()
+    {
+        QTest::addColumn<QString>("row");
+        QTest::addColumn<QString>("ops");
+        QTest::addColumn<QString>("expected");
+        QTest::addColumn<QString>("warning");
+
+        QTest::newRow("transition between photos") << "P6 P6"
+                                                   << "tr 0"
+                                                   << "P0+6000 P5000+6000 | T5000+1000"
+                                                   << "";
+        QTest::newRow("transition between short photos")
+            << "P2 P2 P2"
+            << "tr 1"
+            << "P0+2000 P2000+2000 P3340+2000 | T3340+660"
+            << "";
+        QTest::newRow("replace keeps length") << "P6 P6"
+                                              << "tr 0;tr 0"
+                                              << "P0+6000 P5000+6000 | T5000+1000"
+                                              << "";
+        QTest::newRow("none removes") << "P6 P6 P6"
+                                      << "tr 0;tr 1;none 0"
+                                      << "P0+6000 P6000+6000 P11000+6000 | T11000+1000"
+                                      << "";
+        QTest::newRow("last clip refused")
+            << "P6 P6"
+            << "tr 1"
+            << "P0+6000 P6000+6000 |"
+            << "applyTransitionToClip() FAILED! Can't apply transtion to last clip (there is no "
+               "transition destination)";
+        QTest::newRow("to all") << "P6 V C3"
+                                << "all"
+                                << "P0+6000 V5000+10000 C14010+3000 | T5000+1000 T14010+990"
+                                << "";
+        QTest::newRow("to all of one clip") << "P6"
+                                            << "all"
+                                            << "P0+6000 |"
+                                            << "";
+
+        QTest::newRow("add photo at 0") << "P2 V"
+                                        << "add P 0"
+                                        << "P0+3000 P3000+2000 V5000+10000 |"
+                                        << "";
+        QTest::newRow("add appends at -1") << "P2 V"
+                                           << "add P -1"
+                                           << "P0+2000 V2000+10000 P12000+3000 |"
+                                           << "";
+        QTest::newRow("add past end appends") << "P2"
+                                              << "add C 7"
+                                              << "P0+2000 C2000+3000 |"
+                                              << "";
+        QTest::newRow("add into empty row") << ""
+                                            << "add V 0"
+                                            << "V0+10000 |"
+                                            << "";
+        QTest::newRow("add video of given length uses its media") << "P2"
+                                                                  << "add V 1 4"
+                                                                  << "P0+2000 V2000+10000 |"
+                                                                  << "";
+        QTest::newRow("add between a transition gives two")
+            << "P6 P6"
+            << "tr 0;add P 1"
+            << "P0+6000 P5010+3000 P7020+6000 | T5010+990 T7020+990"
+            << "";
+        QTest::newRow("add invalid index of empty row") << ""
+                                                        << "add P -1"
+                                                        << "P0+3000 |"
+                                                        << "";
+
+        QTest::newRow("delete middle keeps left transition") << "P6 P6 P6"
+                                                             << "tr 0;tr 1;del 1"
+                                                             << "P0+6000 P5000+6000 | T5000+1000"
+                                                             << "";
+        QTest::newRow("delete only clip") << "P6"
+                                          << "del 0"
+                                          << "|"
+                                          << "";
+        QTest::newRow("delete first") << "P6 P2 V"
+                                      << "tr 0;del 0"
+                                      << "P0+2000 V2000+10000 |"
+                                      << "";
+
+        QTest::newRow("move first to last") << "P1 P2 P3"
+                                            << "move 0 2"
+                                            << "P0+2000 P2000+3000 P5000+1000 |"
+                                            << "";
+        QTest::newRow("move last to first") << "P1 P2 P3"
+                                            << "move 2 0"
+                                            << "P0+3000 P3000+1000 P4000+2000 |"
+                                            << "";
+        QTest::newRow("move takes transitions along")
+            << "P6 P6 P3 P6"
+            << "tr 0;move 0 2"
+            << "P0+6000 P6000+3000 P9000+6000 P14000+6000 | T14000+1000"
+            << "";
+        QTest::newRow("move same index refused") << "P1 P2"
+                                                 << "move 1 1"
+                                                 << "P0+1000 P1000+2000 |"
+                                                 << "moveClip() FAILED! oldIndex == newIndex == 1";
+        QTest::newRow("move negative new index refused")
+            << "P1 P2"
+            << "move 1 -1"
+            << "P0+1000 P1000+2000 |"
+            << "moveClip() FAILED! invalid newIndex -1";
+    }
+    void edits()
+    {
+        QFETCH(QString, row);
+        QFETCH(QString, ops);
+        QFETCH(QString, expected);
+        QFETCH(QString, warning);
+        Storyboard sb;
+        sb.build(row);
+        MessageCapture log;
+        script(sb, ops);
+        if (QTest::currentTestFailed())
+            return;
+        QCOMPARE(sb.layout(), expected);
+        sb.checkRow();
+        if (!warning.isEmpty())
+            QVERIFY2((log.warnings + log.criticals).contains(warning),
+                     qPrintable((log.warnings + log.criticals).join(QLatin1Char('\n'))));
+        QVERIFY2(log.criticals.isEmpty(), qPrintable(log.criticals.join(QLatin1Char('\n'))));
+    }
+
+    // A move whose old index is not the clip's place is refused and changes nothing.
+    void moveStaleIndexRefused()
+    {
+        Storyboard sb;
+        sb.build(QStringLiteral("P1 P2 P3"));
+        MessageCapture log;
+        const QString uuid = sb.uuidAt(0);
+        sb.run([&] { sb.commands.moveClip(uuid, 1, 2); });
+        QCOMPARE(sb.layout(), QStringLiteral("P0+1000 P1000+2000 P3000+3000 |"));
+        QCOMPARE(log.warnings.size(), 1);
+        QVERIFY(log.warnings.first().startsWith(
+            QStringLiteral("moveClip() FAILED! oldIndex does not match")));
+    }
+
+    // A clip the library cannot make rolls the whole group back: the transition removed to
+    // make room comes back and nothing is left on the undo stack.
+    void failedCreateLeavesDocumentAsItWas()
+    {
+        Storyboard sb;
+        sb.build(QStringLiteral("P6 P6"));
+        sb.run([&] { sb.commands.applyTransitionToClip(sb.uuidAt(0), Transition); });
+        const auto before = sb.snapshot();
+        const int count = sb.doc->undoStack()->count();
+        MessageCapture log;
+        sb.commands.createClip(sb.row, Enums::PhotoClip, QStringLiteral("{missing}"), Time(), 1);
+        QCOMPARE(log.criticals.size(), 1);
+        QVERIFY(log.criticals.first().startsWith(
+            QStringLiteral("createClip() FAILED! Cant create new clip")));
+        QCOMPARE(sb.snapshot(), before);
+        QCOMPARE(sb.doc->undoStack()->count(), count);
+        QVERIFY(!sb.doc->undoStack()->canRedo());
+        QVERIFY(!sb.commands.isGroupActive());
+    }
+
+    // Inside a caller's outer group a failure rolls back the whole outer group.
+    void failureInsideOuterGroup()
+    {
+        Storyboard sb;
+        sb.build(QStringLiteral("P6"));
+        const auto before = sb.snapshot();
+        MessageCapture log;
+        sb.commands.beginGroup(QStringLiteral("Add clips"));
+        sb.commands.createClip(sb.row, Enums::PhotoClip, QStringLiteral("{photo}"), Time(), -1);
+        sb.commands.createClip(sb.row, Enums::PhotoClip, QStringLiteral("{missing}"), Time(), -1);
+        sb.commands.endGroup();
+        QCOMPARE(sb.snapshot(), before);
+        QCOMPARE(sb.doc->undoStack()->count(), 0);
+    }
+
+    void photoLengthFromSetting_data()
+    {
+        QTest::addColumn<qint64>("setting");
+        QTest::addColumn<qint64>("expectedMs");
+        QTest::addColumn<qint64>("settingAfter");
+        QTest::newRow("setting") << qint64(4500) << qint64(4500) << qint64(4500);
+        QTest::newRow("zero setting") << qint64(0) << qint64(3000) << qint64(3000);
+    }
+    void photoLengthFromSetting()
+    {
+        QFETCH(qint64, setting);
+        QFETCH(qint64, expectedMs);
+        QFETCH(qint64, settingAfter);
+        SettingsProvider::instance()->set_defPhotoDurationMsec(setting);
+        Storyboard sb;
+        sb.run([&] {
+            sb.commands.createClip(sb.row, Enums::PhotoClip, QStringLiteral("{photo}"), sec(9), 0);
+        });
+        QCOMPARE(sb.doc->clip(sb.uuidAt(0))->duration(), Time::fromMsec(expectedMs));
+        QCOMPARE(SettingsProvider::instance()->get_defPhotoDurationMsec(), settingAfter);
+        SettingsProvider::instance()->set_defPhotoDurationMsec(3000);
+    }
+
+    void refusals_data()
+    {
+        QTest::addColumn<QString>("op");
+        QTest::addColumn<QString>("warning");
+        QTest::newRow("create empty track") << "createTrack"
+                                            << "createClip() FAILED! Empty trackUuid";
+        QTest::newRow("create bad type") << "createType"
+                                         << "createClip() FAILED! Invalid type Enums::TextClip";
+        QTest::newRow("create empty lib") << "createLib"
+                                          << "createClip() FAILED! Empty libUuid";
+        QTest::newRow("delete unknown") << "delete"
+                                        << "deleteClip() FAILED! Empty trackUuid";
+        QTest::newRow("transition to all of audio track")
+            << "allAudio"
+            << "applyTransitionToAll() FAILED! Trying to apply transition to non'graphic track";
+    }
+    void refusals()
+    {
+        QFETCH(QString, op);
+        QFETCH(QString, warning);
+        Storyboard sb;
+        sb.build(QStringLiteral("P2 P2"));
+        MessageCapture log;
+        sb.run([&] {
+            if (op == QLatin1String("createTrack"))
+                sb.commands.createClip(QString(), Enums::PhotoClip, QStringLiteral("{photo}"),
+                                       Time(), 0);
+            else if (op == QLatin1String("createType"))
+                sb.commands.createClip(sb.row, Enums::TextClip, QStringLiteral("{preset}"), Time(),
+                                       0);
+            else if (op == QLatin1String("createLib"))
+                sb.commands.createClip(sb.row, Enums::PhotoClip, QString(), Time(), 0);
+            else if (op == QLatin1String("delete"))
+                sb.commands.deleteClip(QStringLiteral("{nope}"));
+            else if (op == QLatin1String("allAudio"))
+                sb.commands.applyTransitionToAll(sb.doc->mainAudioTrack(true), Transition);
+        });
+        QCOMPARE(log.warnings, QStringList{warning});
+        QCOMPARE(sb.layout(), QStringLiteral("P0+2000 P2000+2000 |"));
+    }
+};
+
+int main(int argc, char **argv)
+{
+    QStandardPaths::setTestModeEnabled(true);
+    Application app(argc, argv);
+    // The photo length and crop preset come from the program settings.
+    QTemporaryDir settingsDir;
+    new SettingsProvider(settingsDir.filePath(QStringLiteral("settings.ini")), QSettings::IniFormat,
+                         &app);
+    TestSimpleTimelineCommands tc;
+    return QTest::qExec(&tc, argc, argv);
+}
+#include "tst_simpletimelinecommands.moc"
