@@ -878,3 +878,224 @@ void SimpleTimelineCommands::normalizeAudioSilence_helper(const QString &trackUu
     if (!order.isEmpty() && m_navigator->isSilenceClip(order.last()))
         m_document->deleteClip(order.last());
 }
+
+void SimpleTimelineCommands::normalizeAudioFades_helper(QSharedPointer<const DocClip> clip)
+{
+    if (!checkHelper("normalizeAudioFades_helper()"))
+        return;
+    if (!clip) {
+        qWarning() << ST_FAILED("normalizeAudioFades_helper") "Null source";
+        return;
+    }
+    if (clip->type() != Enums::AudioClip) {
+        qDebug()
+            << ST_FAILED(
+                   "normalizeAudioFades_helper") "Trying to change fadeIn/fadeut for non'audio clip"
+            << clip->type();
+        return;
+    }
+    const Time half = clip->duration() / 2.0;
+    for (QLatin1String key : {FadeIn, FadeOut}) {
+        const QVariant value = clip->property(key);
+        const Time fade = value.userType() == qMetaTypeId<Time>() ? value.value<Time>() : Time();
+        if (half < fade)
+            m_document->setClipPropertyUndoable(clip->uuid(), key, QVariant::fromValue(half),
+                                                false);
+    }
+}
+
+// ---- split and duplicate ------------------------------------------------------------------
+
+QSharedPointer<const DocClip>
+SimpleTimelineCommands::duplicateClip_helper(QSharedPointer<const DocClip> source,
+                                             const Time &position, QStringList skippedKeys)
+{
+    if (!checkHelper("duplicateClip_helper()"))
+        return {};
+    if (!source) {
+        qWarning() << ST_FAILED("duplicateClip_helper") "Null source";
+        return {};
+    }
+    const QString track = m_document->trackOfClip(source->uuid());
+    if (track.isEmpty()) {
+        qWarning() << ST_FAILED("duplicateClip_helper") "Empty trackUuid";
+        return {};
+    }
+    const Time duration = source->duration();
+    const QString uuid =
+        m_document->addClip(source->type(), track, source->libraryUuid(), position, duration);
+    const QSharedPointer<DocClip> copy = uuid.isEmpty() ? nullptr : m_document->clip(uuid);
+    if (!copy) {
+        qCritical() << ST_FAILED("duplicateClip_helper") "createClipCommand returned null for"
+                    << source->type() << track << source->libraryUuid() << position << duration;
+        return {};
+    }
+    skippedKeys << ClipPos << LeftTransition << RightTransition << LinkedClips;
+    if (source->hasOwnMediaLength())
+        skippedKeys << ClipDuration;
+    QStringList keys = source->properties().keys();
+    // The timing of a media clip lives beside its hash until it was first set.
+    if (source->hasOwnMediaLength()) {
+        for (const QString &key : {QString(Speed), QString(LeftTrimSize), QString(RightTrimSize)}) {
+            if (!keys.contains(key))
+                keys << key;
+        }
+    }
+    for (const QString &key : qAsConst(keys)) {
+        if (skippedKeys.contains(key))
+            continue;
+        QVariant value = source->property(key);
+        if (value == copy->property(key))
+            continue;
+        if (key == TextEffects || key == VideoEffects || key == MotionEffects) {
+            QStringList copies;
+            for (const QString &owned : value.toStringList()) {
+                const QSharedPointer<DocClip> e = m_document->clip(owned);
+                if (!e)
+                    continue;
+                const QSharedPointer<const DocClip> c =
+                    duplicateClip_helper(e, e->position() + duration, QStringList());
+                if (c)
+                    copies << c->uuid();
+            }
+            value = copies;
+        }
+        m_document->setClipPropertyUndoable(uuid, key, value, false);
+    }
+    return copy;
+}
+
+void SimpleTimelineCommands::duplicateClip(const QString &clipUuid)
+{
+    if (!m_document) {
+        qWarning() << ST_FAILED("duplicateClip") "Null doc";
+        return;
+    }
+    const QString track = m_document->trackOfClip(clipUuid);
+    if (track.isEmpty()) {
+        qWarning() << ST_FAILED("duplicateClip") "Empty trackUuid";
+        return;
+    }
+    const QSharedPointer<DocClip> clip = m_document->clip(clipUuid);
+    if (!clip) {
+        qWarning() << ST_FAILED("duplicateClip") "Null source";
+        return;
+    }
+    SimpleTimelineGroupGuard group(this, QStringLiteral("Duplicate clip"));
+    const QSharedPointer<DocClip> transition = m_navigator->rightTransitionClip(clip);
+    const QString transitionItem = transition ? transition->libraryUuid() : QString();
+    removeTransitions_helper(clip, false, true);
+    moveClips_helper(track, clip->end(), clip->duration(), QStringList());
+    const QSharedPointer<const DocClip> copy =
+        duplicateClip_helper(clip, clip->end(), QStringList());
+    if (!copy) {
+        qWarning() << ST_FAILED("duplicateClip") "Can't create new clip!";
+        group.fail();
+        return;
+    }
+    if (!transitionItem.isEmpty()) {
+        applyTransitionToClip(clipUuid, transitionItem);
+        applyTransitionToClip(copy->uuid(), transitionItem);
+    }
+}
+
+void SimpleTimelineCommands::splitClip(const QString &clipUuid, Time time)
+{
+    if (!m_document) {
+        qWarning() << ST_FAILED("splitClip") "Null doc";
+        return;
+    }
+    const QSharedPointer<DocClip> clip = m_document->clip(clipUuid);
+    if (!clip) {
+        qWarning() << ST_FAILED("splitClip") "Null source";
+        return;
+    }
+    const Enums::ClipType type = clip->type();
+    if (type != Enums::VideoClip && type != Enums::AudioClip && type != Enums::EffectClip) {
+        qWarning() << ST_FAILED("splitClip") "Trying to split non'splittable clip" << type;
+        return;
+    }
+    // Whole milliseconds first, so the edge check sees the time really used and no piece is
+    // left without length.
+    time = Time::fromMsec(time.toMsec());
+    if (!(clip->contentStart() < time) || !(time < clip->contentEnd())) {
+        qWarning() << ST_FAILED("splitClip") "Trying to split at clip edge";
+        return;
+    }
+    SimpleTimelineGroupGuard group(this, QStringLiteral("Split clip"));
+    const QSharedPointer<DocClip> transition = m_navigator->rightTransitionClip(clip);
+    const QString transitionItem = transition ? transition->libraryUuid() : QString();
+    if (transition)
+        removeTransitions_helper(clip, false, true);
+    const bool ownLength = clip->hasOwnMediaLength();
+    const Time leftPart = time - clip->position();
+    const Time rightPart = clip->duration() - leftPart;
+    double speed = clip->property(Speed).toDouble();
+    if (qFuzzyIsNull(speed))
+        speed = 1.0;
+    const Time newRightTrim = clip->rightTrim() + rightPart * speed;
+    const Time newLeftTrim = clip->leftTrim() + leftPart * speed;
+    const QSharedPointer<const DocClip> copy = duplicateClip_helper(
+        clip, time,
+        QStringList{TextEffects, VideoEffects, MotionEffects, LinkedClips, AudioEffects});
+    if (!copy) {
+        qWarning() << ST_FAILED("splitClip") "Can't create new clip";
+        group.fail();
+        return;
+    }
+    if (ownLength) {
+        m_document->setClipPropertyUndoable(clipUuid, RightTrimSize,
+                                            QVariant::fromValue(newRightTrim), false);
+        m_document->setClipPropertyUndoable(copy->uuid(), LeftTrimSize,
+                                            QVariant::fromValue(newLeftTrim), false);
+    } else {
+        // Without media of their own both parts are lengths: give each its part, no overlap.
+        m_document->setClipPropertyUndoable(clipUuid, ClipDuration, QVariant::fromValue(leftPart),
+                                            false);
+        m_document->setClipPropertyUndoable(copy->uuid(), ClipDuration,
+                                            QVariant::fromValue(rightPart), false);
+    }
+    if (type == Enums::AudioClip) {
+        normalizeAudioFades_helper(clip);
+        normalizeAudioFades_helper(copy);
+    }
+    if (type == Enums::VideoClip) {
+        adjustTransitionsDuration_helper(clip, clip->duration());
+        if (!transitionItem.isEmpty())
+            applyTransitionToClip(copy->uuid(), transitionItem);
+    }
+    if (!splitClip_helper(clip, copy, time)) {
+        group.fail();
+        return;
+    }
+    fitLinkedClips_helper(clip, Time());
+}
+
+bool SimpleTimelineCommands::splitClip_helper(QSharedPointer<const DocClip> source,
+                                              QSharedPointer<const DocClip> copy, Time time)
+{
+    const QStringList v = listProperty(source, VideoEffects);
+    const QStringList m = listProperty(source, MotionEffects) + listProperty(source, TextEffects);
+    QStringList collected;
+    for (const QString &uuid : v + m) {
+        const QSharedPointer<DocClip> e = m_document->clip(uuid);
+        if (!e)
+            continue;
+        const Time after = e->duration() - (time - e->position());
+        if (v.contains(uuid) && !m.contains(uuid)) {
+            const QSharedPointer<const DocClip> c = duplicateClip_helper(e, time, QStringList());
+            if (!c) {
+                qWarning() << ST_FAILED("splitClip") "Can't create new clip";
+                return false;
+            }
+            m_document->setClipPropertyUndoable(c->uuid(), ClipDuration, QVariant::fromValue(after),
+                                                false);
+            collected << c->uuid();
+        }
+        m_document->setClipPropertyUndoable(uuid, ClipDuration,
+                                            QVariant::fromValue(e->duration() - after), false);
+    }
+    if (!collected.isEmpty())
+        m_document->setClipPropertyUndoable(copy->uuid(), VideoEffects, collected, false);
+    return true;
+}

@@ -43,6 +43,10 @@ public:
     void deleteClip(const QString &clipUuid);
     void moveClip(const QString &clipUuid, int oldIndex, int newIndex);
 
+    // Split and duplicate.
+    void splitClip(const QString &clipUuid, Time time);
+    void duplicateClip(const QString &clipUuid);
+
     // Transitions.
     void applyTransitionToClip(const QString &clipUuid, const QString &transitionLibUuid);
     void applyTransitionToAll(const QString &trackUuid, const QString &transitionLibUuid);
@@ -66,6 +70,13 @@ public:
     void removeTransitions_helper(QSharedPointer<const DocClip> clip, bool left, bool right);
     void adjustTransitionsDuration_helper(QSharedPointer<const DocClip> clip, Time newDuration);
     void normalizeAudioSilence_helper(const QString &trackUuid);
+    void normalizeAudioFades_helper(QSharedPointer<const DocClip> clip);
+    QSharedPointer<const DocClip> duplicateClip_helper(QSharedPointer<const DocClip> source,
+                                                       const Time &position,
+                                                       QStringList skippedKeys);
+    // Returns false when a copy of an owned clip could not be made.
+    bool splitClip_helper(QSharedPointer<const DocClip> source, QSharedPointer<const DocClip> copy,
+                          Time time);
 
     static const QString NoneTransitionUuid;
     static const QString RandomTransitionUuid;

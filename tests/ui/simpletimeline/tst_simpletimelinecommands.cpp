@@ -46,6 +46,17 @@ class TestSimpleTimelineCommands : public QObject
                 const int from = w.value(1).toInt();
                 const QString uuid = sb.uuidAt(from);
                 sb.run([&] { sb.commands.moveClip(uuid, from, w.value(2).toInt()); });
+            } else if (name == QLatin1String("split")) {
+                const QString uuid = sb.uuidAt(w.value(1).toInt());
+                const Time at(qint64(w.value(2).toDouble() * Time::TicksPerMsec));
+                sb.run([&] { sb.commands.splitClip(uuid, at); });
+            } else if (name == QLatin1String("dup")) {
+                const QString uuid = sb.uuidAt(w.value(1).toInt());
+                sb.run([&] { sb.commands.duplicateClip(uuid); });
+            } else if (name == QLatin1String("speed")) {
+                // Set-up only: the speed as stored, without the command.
+                sb.doc->setClipPropertyUndoable(sb.uuidAt(w.value(1).toInt()),
+                                                ClipProperties::Speed, w.value(2).toDouble());
             } else {
                 QFAIL(qPrintable(QStringLiteral("unknown step ") + op));
             }
@@ -400,6 +411,72 @@ private slots:
             << "P0+1000 P1000+2000 |"
             << "moveClip() FAILED! invalid newIndex -1";
     }
+    void splitAndDuplicate_data()
+    {
+        QTest::addColumn<QString>("row");
+        QTest::addColumn<QString>("ops");
+        QTest::addColumn<QString>("expected");
+        QTest::addColumn<QString>("warning");
+        QTest::newRow("split video") << "P2 V"
+                                     << "split 1 6000"
+                                     << "P0+2000 V2000+4000 V6000+6000 |"
+                                     << "";
+        QTest::newRow("split at speed 2") << "V"
+                                          << "speed 0 2;split 0 2000"
+                                          << "V0+2000 V2000+3000 |"
+                                          << "";
+        QTest::newRow("speed 0 counts as 1") << "V"
+                                             << "speed 0 0;split 0 4000"
+                                             << "V0+4000 V4000+6000 |"
+                                             << "";
+        QTest::newRow("time cut to milliseconds") << "V"
+                                                  << "split 0 4000.5"
+                                                  << "V0+4000 V4000+6000 |"
+                                                  << "";
+        QTest::newRow("at start refused") << "P2 V"
+                                          << "split 1 2000"
+                                          << "P0+2000 V2000+10000 |"
+                                          << "splitClip() FAILED! Trying to split at clip edge";
+        QTest::newRow("at end refused") << "V"
+                                        << "split 0 10000"
+                                        << "V0+10000 |"
+                                        << "splitClip() FAILED! Trying to split at clip edge";
+        QTest::newRow("just after the start refused after cutting")
+            << "V"
+            << "split 0 0.5"
+            << "V0+10000 |"
+            << "splitClip() FAILED! Trying to split at clip edge";
+        QTest::newRow("inside right transition refused")
+            << "V V"
+            << "tr 0;split 0 9500"
+            << "V0+10000 V9000+10000 | T9000+1000"
+            << "splitClip() FAILED! Trying to split at clip edge";
+        QTest::newRow("photo refused")
+            << "P6"
+            << "split 0 2000"
+            << "P0+6000 |"
+            << "splitClip() FAILED! Trying to split non'splittable clip Enums::PhotoClip";
+        QTest::newRow("right transition moves to the copy")
+            << "V V"
+            << "tr 0;split 0 4000"
+            << "V0+4000 V4000+6000 V9000+10000 | T9000+1000"
+            << "";
+        QTest::newRow("duplicate") << "P2 P3"
+                                   << "dup 0"
+                                   << "P0+2000 P2000+2000 P4000+3000 |"
+                                   << "";
+        QTest::newRow("duplicate trimmed video at speed 2") << "V"
+                                                            << "speed 0 2;dup 0"
+                                                            << "V0+5000 V5000+5000 |"
+                                                            << "";
+        QTest::newRow("duplicate with transition")
+            << "P6 P6"
+            << "tr 0;dup 0"
+            << "P0+6000 P5000+6000 P10000+6000 | T5000+1000 T10000+1000"
+            << "";
+    }
+    void splitAndDuplicate() { edits(); }
+
     void edits()
     {
         QFETCH(QString, row);
@@ -418,6 +495,80 @@ private slots:
             QVERIFY2((log.warnings + log.criticals).contains(warning),
                      qPrintable((log.warnings + log.criticals).join(QLatin1Char('\n'))));
         QVERIFY2(log.criticals.isEmpty(), qPrintable(log.criticals.join(QLatin1Char('\n'))));
+    }
+
+    // Split trims: the left part ends at the time, the right part starts there in the media.
+    void splitTrims()
+    {
+        Storyboard sb;
+        sb.build(QStringLiteral("V"));
+        sb.doc->setClipPropertyUndoable(sb.uuidAt(0), ClipProperties::Speed, 2.0);
+        sb.run([&] { sb.commands.splitClip(sb.uuidAt(0), sec(2)); });
+        QCOMPARE(sb.doc->clip(sb.uuidAt(0))->rightTrim(), sec(6));
+        QCOMPARE(sb.doc->clip(sb.uuidAt(1))->leftTrim(), sec(4));
+        QCOMPARE(sb.doc->clip(sb.uuidAt(1))->libraryUuid(), QStringLiteral("{video}"));
+    }
+
+    // Fades longer than half of a part are cut to half of it.
+    void splitMusicFades()
+    {
+        Storyboard sb;
+        const QString audio = sb.doc->mainAudioTrack(true);
+        const QString music =
+            sb.doc->addClip(Enums::AudioClip, audio, QStringLiteral("{audio}"), Time(), sec(20));
+        sb.doc->setClipPropertyUndoable(music, ClipProperties::FadeOut,
+                                        QVariant::fromValue(sec(12)));
+        sb.doc->setClipPropertyUndoable(music, ClipProperties::FadeIn, QVariant::fromValue(sec(1)));
+        sb.run([&] { sb.commands.splitClip(music, sec(6)); });
+        const QStringList parts = sb.doc->sortedClipsOfTrack(audio);
+        QCOMPARE(parts.size(), 2);
+        const auto fade = [&](int i, QLatin1String key) {
+            return sb.doc->clip(parts.at(i))->property(key).value<Time>();
+        };
+        QCOMPARE(fade(0, ClipProperties::FadeOut), sec(3));
+        QCOMPARE(fade(1, ClipProperties::FadeOut), sec(7));
+        QCOMPARE(fade(0, ClipProperties::FadeIn), sec(1));
+        QCOMPARE(sb.doc->clip(parts.at(1))->position(), sec(6));
+        QCOMPARE(sb.doc->clip(parts.at(1))->duration(), sec(14));
+    }
+
+    // A clip without media of its own is split into two lengths that do not overlap.
+    void splitEffectClip()
+    {
+        Storyboard sb;
+        const QString effects = sb.doc->effectTrackAbove(sb.row);
+        const QString effect =
+            sb.doc->addClip(Enums::EffectClip, effects, QStringLiteral("{effect}"), sec(1), sec(6));
+        sb.checkInvariants = false;
+        sb.run([&] { sb.commands.splitClip(effect, sec(3)); });
+        QStringList spans;
+        for (const QString &uuid : sb.doc->sortedClipsOfTrack(effects))
+            spans << QStringLiteral("%1+%2")
+                         .arg(sb.doc->clip(uuid)->position().toMsec())
+                         .arg(sb.doc->clip(uuid)->duration().toMsec());
+        QCOMPARE(spans, QStringList({QStringLiteral("1000+2000"), QStringLiteral("3000+4000")}));
+    }
+
+    // Duplicating takes copies of the owned text clips along, never the linked clips.
+    void duplicateOwnedClips()
+    {
+        Storyboard sb;
+        sb.build(QStringLiteral("P4"));
+        const QString owner = sb.uuidAt(0);
+        const QString texts = sb.doc->textTrackAbove(sb.row);
+        const QString text =
+            sb.doc->addClip(Enums::TextClip, texts, QStringLiteral("{preset}"), Time(), sec(4));
+        const QString sticker = sb.doc->addClip(Enums::PhotoClip, sb.doc->videoTrackAbove(sb.row),
+                                                QStringLiteral("{photo}"), sec(1), sec(1));
+        sb.doc->setClipPropertyUndoable(owner, ClipProperties::TextEffects, QStringList{text});
+        sb.doc->setClipPropertyUndoable(owner, ClipProperties::LinkedClips, QStringList{sticker});
+        sb.run([&] { sb.commands.duplicateClip(owner); });
+        const QSharedPointer<DocClip> copy = sb.doc->clip(sb.uuidAt(1));
+        const QStringList copiedTexts = copy->property(ClipProperties::TextEffects).toStringList();
+        QCOMPARE(copiedTexts.size(), 1);
+        QVERIFY(copiedTexts.first() != text);
+        QCOMPARE(sb.doc->clip(copiedTexts.first())->position(), sec(4));
+        QVERIFY(copy->property(ClipProperties::LinkedClips).toStringList().isEmpty());
     }
 
     // A move whose old index is not the clip's place is refused and changes nothing.
