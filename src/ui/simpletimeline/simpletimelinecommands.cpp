@@ -1099,3 +1099,199 @@ bool SimpleTimelineCommands::splitClip_helper(QSharedPointer<const DocClip> sour
         m_document->setClipPropertyUndoable(copy->uuid(), VideoEffects, collected, false);
     return true;
 }
+
+// ---- trim, speed, duration and loop -------------------------------------------------------
+
+void SimpleTimelineCommands::applyTrim(const QString &clipUuid, const TimePair &trims)
+{
+    if (!m_document) {
+        qWarning() << ST_FAILED("applyTrim") "Null doc";
+        return;
+    }
+    const QString track = m_document->trackOfClip(clipUuid);
+    if (track.isEmpty()) {
+        qWarning() << ST_FAILED("applyTrim") "Empty trackUuid";
+        return;
+    }
+    const QSharedPointer<DocClip> clip = m_document->clip(clipUuid);
+    if (!clip) {
+        qWarning() << ST_FAILED("applyTrim") "Null source";
+        return;
+    }
+    if (!clip->hasOwnMediaLength()) {
+        qWarning() << ST_FAILED("applyTrim") "Trying to trim clip without own media length"
+                   << clip->type();
+        return;
+    }
+    // A trim must leave some media to play.
+    if (!trims.isValid() || trims.first < Time() || trims.second < Time() ||
+        !(trims.first + trims.second < clip->mediaDuration())) {
+        qWarning() << ST_FAILED("applyTrim") "Invalid trims" << trims;
+        return;
+    }
+    const Time oldLeft = clip->leftTrim();
+    if (trims.first == oldLeft && trims.second == clip->rightTrim())
+        return;
+    const Time d0 = clip->duration();
+    Time boundary = clip->end();
+    SimpleTimelineGroupGuard group(this, QStringLiteral("Change trim"));
+    const bool audio = clip->type() == Enums::AudioClip;
+    const Time media = clip->mediaDuration() - trims.first - trims.second;
+    Time d1 = media;
+    if (!audio) {
+        d1 = media / clip->property(Speed).toDouble();
+        if (d1 < d0)
+            adjustTransitionsDuration_helper(clip, d1);
+        boundary = clip->contentEnd();
+    }
+    // The clip keeps its trims as two values; the pair is only their read-out.
+    m_document->setClipPropertyUndoable(clipUuid, LeftTrimSize, QVariant::fromValue(trims.first),
+                                        false);
+    m_document->setClipPropertyUndoable(clipUuid, RightTrimSize, QVariant::fromValue(trims.second),
+                                        false);
+    alignEffectClips_helper(clip);
+    fitLinkedClips_helper(clip, oldLeft - trims.first);
+    moveClips_helper(track, boundary, clip->duration() - d0, QStringList{clipUuid});
+    if (audio)
+        normalizeAudioFades_helper(clip);
+    else if (d0 < d1)
+        adjustTransitionsDuration_helper(clip, d1);
+}
+
+void SimpleTimelineCommands::applySpeed(const QString &clipUuid, double speed)
+{
+    if (!m_document) {
+        qWarning() << ST_FAILED("applySpeed") "Null doc";
+        return;
+    }
+    const QString track = m_document->trackOfClip(clipUuid);
+    if (track.isEmpty()) {
+        qWarning() << ST_FAILED("applySpeed") "Empty trackUuid";
+        return;
+    }
+    const QSharedPointer<DocClip> clip = m_document->clip(clipUuid);
+    if (!clip) {
+        qWarning() << ST_FAILED("applySpeed") "Null source";
+        return;
+    }
+    if (clip->type() != Enums::VideoClip) {
+        qWarning() << ST_FAILED("applySpeed") "Trying to apply speed to non'video clip"
+                   << clip->type();
+        return;
+    }
+    // A speed of 0 or less has no length to give the clip.
+    if (!(speed > 0.0) || !qIsFinite(speed)) {
+        qWarning() << ST_FAILED("applySpeed") "Invalid speed" << speed;
+        return;
+    }
+    const Time d0 = clip->duration();
+    const Time d1 = (clip->mediaDuration() - clip->leftTrim() - clip->rightTrim()) / speed;
+    if (d1 == d0)
+        return;
+    SimpleTimelineGroupGuard group(this, QStringLiteral("Change speed"));
+    if (d1 < d0)
+        adjustTransitionsDuration_helper(clip, d1);
+    const Time boundary = clip->contentEnd();
+    m_document->setClipPropertyUndoable(clipUuid, Speed, speed, false);
+    alignEffectClips_helper(clip);
+    fitLinkedClips_helper(clip, Time());
+    moveClips_helper(track, boundary, clip->duration() - d0, QStringList{clipUuid});
+    if (d0 < d1)
+        adjustTransitionsDuration_helper(clip, d1);
+}
+
+void SimpleTimelineCommands::applyDurationToClip(const QString &clipUuid, Time duration)
+{
+    if (!m_document) {
+        qWarning() << ST_FAILED("applyDurationToClip") "Null doc";
+        return;
+    }
+    const QString track = m_document->trackOfClip(clipUuid);
+    if (track.isEmpty()) {
+        qWarning() << ST_FAILED("applyDurationToClip") "Empty trackUuid";
+        return;
+    }
+    const QSharedPointer<DocClip> clip = m_document->clip(clipUuid);
+    if (!clip) {
+        qWarning() << ST_FAILED("applyDurationToClip") "Null source";
+        return;
+    }
+    if (!(Time() < duration)) {
+        qWarning() << ST_FAILED("applyDurationToClip") "Can't apply" << duration;
+        return;
+    }
+    const Time d0 = clip->duration();
+    if (duration == d0)
+        return;
+    if (clip->hasOwnMediaLength()) {
+        qWarning() << ST_FAILED("applyDurationToClip") "Can't change duration of trimmable clip, "
+                                                       "use applyTrim() instead";
+        return;
+    }
+    SimpleTimelineGroupGuard group(this, QStringLiteral("Change duration"));
+    if (duration < d0)
+        adjustTransitionsDuration_helper(clip, duration);
+    const Time boundary = clip->contentEnd();
+    m_document->setClipPropertyUndoable(clipUuid, ClipDuration, QVariant::fromValue(duration),
+                                        false);
+    alignEffectClips_helper(clip);
+    fitLinkedClips_helper(clip, Time());
+    moveClips_helper(track, boundary, duration - d0, QStringList{clipUuid});
+    if (d0 < duration)
+        adjustTransitionsDuration_helper(clip, duration);
+}
+
+void SimpleTimelineCommands::applyDurationToAll(const QString &trackUuid, Time duration)
+{
+    if (!m_document) {
+        qWarning() << ST_FAILED("applyDurationToAll") "Null doc";
+        return;
+    }
+    if (trackUuid.isEmpty()) {
+        qWarning() << ST_FAILED("applyDurationToAll") "Track uuid is empty";
+        return;
+    }
+    if (!(Time() < duration)) {
+        qWarning() << ST_FAILED("applyDurationToAll") "Can't apply" << duration;
+        return;
+    }
+    QStringList changed;
+    for (const QString &uuid : m_document->sortedClipsOfTrack(trackUuid)) {
+        const QSharedPointer<DocClip> clip = m_document->clip(uuid);
+        if (SimpleTimelineNavigator::isPhotoOrColorClip(clip) && clip->duration() != duration)
+            changed << uuid;
+    }
+    if (changed.isEmpty())
+        return;
+    SimpleTimelineGroupGuard group(this, QStringLiteral("Apply duration to all"));
+    for (const QString &uuid : qAsConst(changed))
+        applyDurationToClip(uuid, duration);
+}
+
+void SimpleTimelineCommands::applyLoop(const QString &clipUuid, bool loop)
+{
+    if (!m_document) {
+        qWarning() << ST_FAILED("applyLoop") "Null doc";
+        return;
+    }
+    const QSharedPointer<DocClip> clip = m_document->clip(clipUuid);
+    if (!clip) {
+        qWarning() << ST_FAILED("applyLoop") "Null audio clip";
+        return;
+    }
+    if (clip->type() != Enums::AudioClip) {
+        qWarning() << ST_FAILED("applyLoop") "Trying to loop non'audio clip" << clip->type();
+        return;
+    }
+    if (SimpleTimelineNavigator::isSilenceClip(clip)) {
+        qWarning() << ST_FAILED("applyLoop") "Trying to loop silence clip";
+        return;
+    }
+    const QVariant current = clip->property(Loop);
+    if (!current.isValid()) {
+        qWarning() << ST_FAILED("applyLoop") "Loop property was not found";
+        return;
+    }
+    if (current.toBool() != loop)
+        m_document->setClipPropertyUndoable(clipUuid, Loop, loop, false);
+}

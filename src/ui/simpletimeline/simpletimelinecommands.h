@@ -47,6 +47,13 @@ public:
     void splitClip(const QString &clipUuid, Time time);
     void duplicateClip(const QString &clipUuid);
 
+    // Trim, speed, duration and loop.
+    void applyTrim(const QString &clipUuid, const TimePair &trims);
+    void applySpeed(const QString &clipUuid, double speed);
+    void applyDurationToClip(const QString &clipUuid, Time duration);
+    void applyDurationToAll(const QString &trackUuid, Time duration);
+    void applyLoop(const QString &clipUuid, bool loop);
+
     // Transitions.
     void applyTransitionToClip(const QString &clipUuid, const QString &transitionLibUuid);
     void applyTransitionToAll(const QString &trackUuid, const QString &transitionLibUuid);

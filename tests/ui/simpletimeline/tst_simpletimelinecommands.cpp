@@ -2,6 +2,7 @@
 #include "storyboardfixture.h"
 
 #include <QTemporaryDir>
+#include <algorithm>
 
 using DocTest::sec;
 
@@ -53,6 +54,23 @@ class TestSimpleTimelineCommands : public QObject
             } else if (name == QLatin1String("dup")) {
                 const QString uuid = sb.uuidAt(w.value(1).toInt());
                 sb.run([&] { sb.commands.duplicateClip(uuid); });
+            } else if (name == QLatin1String("trim")) {
+                const QString uuid = sb.uuidAt(w.value(1).toInt());
+                const TimePair trims{Time::fromMsec(w.value(2).toLongLong()),
+                                     Time::fromMsec(w.value(3).toLongLong())};
+                sb.run([&] { sb.commands.applyTrim(uuid, trims); });
+            } else if (name == QLatin1String("setspeed")) {
+                const QString uuid = sb.uuidAt(w.value(1).toInt());
+                sb.run([&] { sb.commands.applySpeed(uuid, w.value(2).toDouble()); });
+            } else if (name == QLatin1String("dur")) {
+                const QString uuid = sb.uuidAt(w.value(1).toInt());
+                sb.run([&] {
+                    sb.commands.applyDurationToClip(uuid, Time::fromMsec(w.value(2).toLongLong()));
+                });
+            } else if (name == QLatin1String("durall")) {
+                sb.run([&] {
+                    sb.commands.applyDurationToAll(sb.row, Time::fromMsec(w.value(1).toLongLong()));
+                });
             } else if (name == QLatin1String("speed")) {
                 // Set-up only: the speed as stored, without the command.
                 sb.doc->setClipPropertyUndoable(sb.uuidAt(w.value(1).toInt()),
@@ -477,6 +495,88 @@ private slots:
     }
     void splitAndDuplicate() { edits(); }
 
+    void lengths_data()
+    {
+        QTest::addColumn<QString>("row");
+        QTest::addColumn<QString>("ops");
+        QTest::addColumn<QString>("expected");
+        QTest::addColumn<QString>("warning");
+        QTest::newRow("trim at speed 2") << "V P2"
+                                         << "setspeed 0 2;trim 0 1000 1000"
+                                         << "V0+4000 P4000+2000 |"
+                                         << "";
+        QTest::newRow("trim longer re-fits transition")
+            << "P2 V P2"
+            << "tr 1;trim 1 7000 0;trim 1 0 0"
+            << "P0+2000 V2000+10000 P11340+2000 | T11340+660"
+            << "";
+        QTest::newRow("same trims change nothing") << "V"
+                                                   << "trim 0 0 0"
+                                                   << "V0+10000 |"
+                                                   << "";
+        QTest::newRow("negative trim refused") << "V"
+                                               << "trim 0 -1000 0"
+                                               << "V0+10000 |"
+                                               << "applyTrim() FAILED! Invalid trims";
+        QTest::newRow("trim leaving no media refused") << "V"
+                                                       << "trim 0 6000 4000"
+                                                       << "V0+10000 |"
+                                                       << "applyTrim() FAILED! Invalid trims";
+        QTest::newRow("speed") << "V P2"
+                               << "setspeed 0 2"
+                               << "V0+5000 P5000+2000 |"
+                               << "";
+        QTest::newRow("speed refits transitions") << "V P6"
+                                                  << "tr 0;setspeed 0 4"
+                                                  << "V0+2500 P1675+6000 | T1675+825"
+                                                  << "";
+        QTest::newRow("same speed opens no group") << "V"
+                                                   << "setspeed 0 1"
+                                                   << "V0+10000 |"
+                                                   << "";
+        QTest::newRow("speed 0 refused") << "V"
+                                         << "setspeed 0 0"
+                                         << "V0+10000 |"
+                                         << "applySpeed() FAILED! Invalid speed";
+        QTest::newRow("negative speed refused") << "V"
+                                                << "setspeed 0 -2"
+                                                << "V0+10000 |"
+                                                << "applySpeed() FAILED! Invalid speed";
+        QTest::newRow("speed of a photo refused")
+            << "P2"
+            << "setspeed 0 2"
+            << "P0+2000 |"
+            << "applySpeed() FAILED! Trying to apply speed to non'video clip Enums::PhotoClip";
+        QTest::newRow("photo duration") << "P2 V"
+                                        << "dur 0 5000"
+                                        << "P0+5000 V5000+10000 |"
+                                        << "";
+        QTest::newRow("shorter photo between transitions")
+            << "P6 P6 P6"
+            << "tr 0;tr 1;dur 1 2000"
+            << "P0+6000 P5340+2000 P6680+6000 | T5340+660 T6680+660"
+            << "";
+        QTest::newRow("video duration refused")
+            << "V"
+            << "dur 0 5000"
+            << "V0+10000 |"
+            << "applyDurationToClip() FAILED! Can't change duration of trimmable clip, use "
+               "applyTrim() instead";
+        QTest::newRow("zero duration refused") << "P2"
+                                               << "dur 0 0"
+                                               << "P0+2000 |"
+                                               << "applyDurationToClip() FAILED! Can't apply 00:00";
+        QTest::newRow("duration to all") << "P2 V C3"
+                                         << "durall 4000"
+                                         << "P0+4000 V4000+10000 C14000+4000 |"
+                                         << "";
+        QTest::newRow("duration to all already there") << "P4 V"
+                                                       << "durall 4000"
+                                                       << "P0+4000 V4000+10000 |"
+                                                       << "";
+    }
+    void lengths() { edits(); }
+
     void edits()
     {
         QFETCH(QString, row);
@@ -492,9 +592,60 @@ private slots:
         QCOMPARE(sb.layout(), expected);
         sb.checkRow();
         if (!warning.isEmpty())
-            QVERIFY2((log.warnings + log.criticals).contains(warning),
+            QVERIFY2(std::any_of(log.warnings.cbegin(), log.warnings.cend(),
+                                 [&](const QString &m) { return m.startsWith(warning); }),
                      qPrintable((log.warnings + log.criticals).join(QLatin1Char('\n'))));
         QVERIFY2(log.criticals.isEmpty(), qPrintable(log.criticals.join(QLatin1Char('\n'))));
+    }
+
+    void loop_data()
+    {
+        QTest::addColumn<bool>("silence");
+        QTest::addColumn<bool>("loop");
+        QTest::addColumn<int>("steps");
+        QTest::newRow("switch on") << false << true << 1;
+        QTest::newRow("already off") << false << false << 0;
+    }
+    void loop()
+    {
+        QFETCH(bool, loop);
+        QFETCH(int, steps);
+        Storyboard sb;
+        const QString music = sb.doc->addClip(Enums::AudioClip, sb.doc->mainAudioTrack(true),
+                                              QStringLiteral("{audio}"), Time(), sec(20));
+        sb.doc->undoStack()->clear();
+        sb.run([&] { sb.commands.applyLoop(music, loop); });
+        QCOMPARE(sb.doc->undoStack()->count(), steps);
+        QCOMPARE(sb.doc->clip(music)->property(ClipProperties::Loop).toBool(), loop);
+        MessageCapture log;
+        sb.commands.applyLoop(sb.uuidAt(0), true);
+        QCOMPARE(log.warnings, QStringList{QStringLiteral("applyLoop() FAILED! Null audio clip")});
+    }
+
+    // A trimmed music clip ignores its speed; the left trim moves its linked clips first.
+    void trimMusicIgnoresSpeed()
+    {
+        Storyboard sb;
+        const QString audio = sb.doc->mainAudioTrack(true);
+        const QString music =
+            sb.doc->addClip(Enums::AudioClip, audio, QStringLiteral("{audio}"), Time(), sec(20));
+        sb.doc->setClipPropertyUndoable(music, ClipProperties::Speed, 2.0);
+        sb.run([&] { sb.commands.applyTrim(music, TimePair{sec(10), sec(5)}); });
+        QCOMPARE(sb.doc->clip(music)->leftTrim(), sec(10));
+        QCOMPARE(sb.doc->clip(music)->rightTrim(), sec(5));
+    }
+
+    void trimMovesLinkedClips()
+    {
+        Storyboard sb;
+        sb.build(QStringLiteral("V"));
+        const QString owner = sb.uuidAt(0);
+        const QString sticker = sb.doc->addClip(Enums::PhotoClip, sb.doc->videoTrackAbove(sb.row),
+                                                QStringLiteral("{photo}"), sec(5), sec(2));
+        sb.doc->setClipPropertyUndoable(owner, ClipProperties::LinkedClips, QStringList{sticker});
+        sb.run([&] { sb.commands.applyTrim(owner, TimePair{sec(2), Time()}); });
+        QCOMPARE(sb.doc->clip(sticker)->position(), sec(3));
+        QCOMPARE(sb.doc->clip(sticker)->duration(), sec(2));
     }
 
     // Split trims: the left part ends at the time, the right part starts there in the media.
