@@ -25,6 +25,11 @@ const QString SimpleTimelineCommands::RandomTransitionUuid =
 const QString SimpleTimelineCommands::DefaultLengthKey =
     QStringLiteral("{A0DA64FD-B006-4121-9FEE-01951E42D97B}");
 
+const QString SimpleTimelineCommands::NoMotionUuid =
+    QStringLiteral("{248bb39a-17aa-11e9-ab14-d663bd873d93}");
+const QString SimpleTimelineCommands::RandomMotionUuid =
+    QStringLiteral("{4809C2DA-E18D-44F5-8F25-F8298C3D3EEB}");
+
 namespace {
 
 // The length of a transition when its item names none.
@@ -93,6 +98,11 @@ void SimpleTimelineCommands::setNavigator(SimpleTimelineNavigator *navigator)
 void SimpleTimelineCommands::setRandomTransitionPicker(std::function<QString()> picker)
 {
     m_randomTransitionPicker = std::move(picker);
+}
+
+void SimpleTimelineCommands::setRandomMotionPicker(std::function<QString()> picker)
+{
+    m_randomMotionPicker = std::move(picker);
 }
 
 void SimpleTimelineCommands::beginGroup(const QString &text)
@@ -1294,4 +1304,99 @@ void SimpleTimelineCommands::applyLoop(const QString &clipUuid, bool loop)
     }
     if (current.toBool() != loop)
         m_document->setClipPropertyUndoable(clipUuid, Loop, loop, false);
+}
+
+// ---- motion effects -----------------------------------------------------------------------
+
+void SimpleTimelineCommands::applyMotionToClip(const QString &clipUuid,
+                                               const QString &motionLibUuid)
+{
+    if (!m_document) {
+        qWarning() << ST_FAILED("applyMotionToClip") "Null doc";
+        return;
+    }
+    const QSharedPointer<DocClip> clip = m_document->clip(clipUuid);
+    if (!clip) {
+        qWarning() << ST_FAILED("applyMotionToClip") "Null source";
+        return;
+    }
+    if (!clip->hasProperty(MotionEffects)) {
+        qWarning() << ST_FAILED("applyMotionToClip") "Trying to apply moution to clip which can't "
+                                                     "have motion effets:"
+                   << clip->type();
+        return;
+    }
+    SimpleTimelineGroupGuard group(this, QStringLiteral("Change motion"));
+    for (const QString &uuid : listProperty(clip, MotionEffects)) {
+        if (m_document->clip(uuid))
+            m_document->deleteClip(uuid);
+    }
+    if (sameUuid(motionLibUuid, NoMotionUuid)) {
+        m_document->setClipPropertyUndoable(clipUuid, MotionEffects, QStringList(), false);
+        return;
+    }
+    const QString track = m_document->effectTrackAbove(m_document->mainVideoTrack(false));
+    if (track.isEmpty()) {
+        qWarning() << ST_FAILED("applyMotionToClip") "Cant find motions track";
+        group.fail();
+        return;
+    }
+    const QString effect = m_document->addClip(Enums::EffectClip, track, motionLibUuid,
+                                               clip->position(), clip->duration());
+    if (effect.isEmpty() || !m_document->clip(effect)) {
+        qCritical() << ST_FAILED("applyMotionToClip") "Cant create effect clip";
+        // The old effect clips come back with the rest of the group.
+        group.fail();
+        return;
+    }
+    if (sameUuid(motionLibUuid, RandomMotionUuid) && m_randomMotionPicker) {
+        const QString look = m_randomMotionPicker();
+        if (!look.isEmpty() && Application::instance()) {
+            m_document->setClipPropertyUndoable(
+                effect, EffectProperties,
+                Application::instance()
+                    ->libraryItemData(Enums::EffectClip, look, MediaLibraryModel::PropertiesRole)
+                    .toHash(),
+                false);
+        }
+    }
+    m_document->setClipPropertyUndoable(clipUuid, MotionEffects, QStringList{effect}, false);
+}
+
+void SimpleTimelineCommands::applyMotionToAll(const QString &trackUuid,
+                                              const QString &motionLibUuid)
+{
+    if (!m_document) {
+        qWarning() << ST_FAILED("applyMotionToAll") "Null doc";
+        return;
+    }
+    if (trackUuid.isEmpty()) {
+        qWarning() << ST_FAILED("applyMotionToAll") "Track uuid is empty";
+        return;
+    }
+    if (motionLibUuid.isEmpty()) {
+        qWarning() << ST_FAILED("applyMotionToAll") "MotionLibUuid is empty";
+        return;
+    }
+    const bool random = sameUuid(motionLibUuid, RandomMotionUuid);
+    const bool none = sameUuid(motionLibUuid, NoMotionUuid);
+    QStringList changed;
+    for (const QString &uuid : m_document->sortedClipsOfTrack(trackUuid)) {
+        const QSharedPointer<DocClip> clip = m_document->clip(uuid);
+        if (!clip || clip->type() != Enums::PhotoClip || !clip->hasProperty(MotionEffects))
+            continue;
+        const QStringList list = listProperty(clip, MotionEffects);
+        bool change = random || (list.isEmpty() && !none) || list.size() > 1;
+        if (list.size() == 1) {
+            const QSharedPointer<DocClip> effect = m_document->clip(list.first());
+            change = change || !effect || !sameUuid(effect->libraryUuid(), motionLibUuid);
+        }
+        if (change)
+            changed << uuid;
+    }
+    if (changed.isEmpty())
+        return;
+    SimpleTimelineGroupGuard group(this, QStringLiteral("Apply motion to all"));
+    for (const QString &uuid : qAsConst(changed))
+        applyMotionToClip(uuid, motionLibUuid);
 }

@@ -36,6 +36,8 @@ public:
 
     // Picks the look of the "Random" transition; without one the look is left unset.
     void setRandomTransitionPicker(std::function<QString()> picker);
+    // Picks the item whose look the "Random" motion effect takes.
+    void setRandomMotionPicker(std::function<QString()> picker);
 
     // Placing, removing and reordering.
     void createClip(QString trackUuid, Enums::ClipType type, const QString &libUuid,
@@ -53,6 +55,10 @@ public:
     void applyDurationToClip(const QString &clipUuid, Time duration);
     void applyDurationToAll(const QString &trackUuid, Time duration);
     void applyLoop(const QString &clipUuid, bool loop);
+
+    // Motion effects.
+    void applyMotionToClip(const QString &clipUuid, const QString &motionLibUuid);
+    void applyMotionToAll(const QString &trackUuid, const QString &motionLibUuid);
 
     // Transitions.
     void applyTransitionToClip(const QString &clipUuid, const QString &transitionLibUuid);
@@ -88,6 +94,8 @@ public:
     static const QString NoneTransitionUuid;
     static const QString RandomTransitionUuid;
     static const QString DefaultLengthKey;
+    static const QString NoMotionUuid;
+    static const QString RandomMotionUuid;
 
 private:
     friend class SimpleTimelineGroupGuard;
@@ -106,4 +114,5 @@ private:
     bool m_audioSilenceChangeActive = false;
     bool m_groupFailed = false;
     std::function<QString()> m_randomTransitionPicker;
+    std::function<QString()> m_randomMotionPicker;
 };

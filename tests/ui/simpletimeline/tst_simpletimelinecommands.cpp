@@ -648,6 +648,102 @@ private slots:
         QCOMPARE(sb.doc->clip(sticker)->duration(), sec(2));
     }
 
+    // The effect track as "<owner index>:<item>+<start ms>+<length ms>" and the undo steps.
+    static QString motions(Storyboard &sb)
+    {
+        QStringList out;
+        const QString effects = sb.doc->effectTrackAbove(sb.row);
+        const QStringList row = sb.doc->sortedClipsOfTrack(sb.row);
+        for (const QString &uuid : sb.doc->sortedClipsOfTrack(effects)) {
+            const QSharedPointer<DocClip> e = sb.doc->clip(uuid);
+            int owner = -1;
+            for (int i = 0; i < row.size(); ++i) {
+                if (sb.doc->clip(row.at(i))
+                        ->property(ClipProperties::MotionEffects)
+                        .toStringList()
+                        .contains(uuid))
+                    owner = i;
+            }
+            out << QStringLiteral("%1:%2+%3")
+                       .arg(owner)
+                       .arg(e->position().toMsec())
+                       .arg(e->duration().toMsec());
+        }
+        return out.join(QLatin1Char(' '));
+    }
+
+    void motion_data()
+    {
+        QTest::addColumn<QString>("row");
+        QTest::addColumn<QString>("ops");
+        QTest::addColumn<QString>("expected");
+        QTest::addColumn<int>("steps");
+        QTest::newRow("one photo") << "P2 P3"
+                                   << "1 E"
+                                   << "1:2000+3000" << 1;
+        QTest::newRow("replace") << "P2 P3"
+                                 << "1 E;1 E"
+                                 << "1:2000+3000" << 2;
+        QTest::newRow("remove") << "P2 P3"
+                                << "1 E;1 N"
+                                << "" << 2;
+        QTest::newRow("video takes it") << "V"
+                                        << "0 E"
+                                        << "0:0+10000" << 1;
+        QTest::newRow("colour refused") << "C2"
+                                        << "0 E"
+                                        << "" << 0;
+        QTest::newRow("all photos") << "P2 V P3"
+                                    << "all E"
+                                    << "0:0+2000 2:12000+3000" << 1;
+        QTest::newRow("all already there") << "P2 P3"
+                                           << "all E;all E"
+                                           << "0:0+2000 1:2000+3000" << 1;
+        QTest::newRow("all after one") << "P2 P3"
+                                       << "0 E;all E"
+                                       << "0:0+2000 1:2000+3000" << 2;
+        QTest::newRow("follows a trim of its owner") << "V"
+                                                     << "0 E;trim 0 2000 0"
+                                                     << "0:0+8000" << 2;
+        QTest::newRow("split cuts it") << "V"
+                                       << "0 E;split 0 4000"
+                                       << "0:0+4000" << 2;
+        QTest::newRow("unknown item rolls back") << "P2"
+                                                 << "0 E;0 X"
+                                                 << "0:0+2000" << 1;
+    }
+    void motion()
+    {
+        QFETCH(QString, row);
+        QFETCH(QString, ops);
+        QFETCH(QString, expected);
+        QFETCH(int, steps);
+        Storyboard sb;
+        sb.build(row);
+        for (const QString &op : ops.split(QLatin1Char(';'))) {
+            const QStringList w = op.split(QLatin1Char(' '));
+            const QString item = w.value(1) == QLatin1String("E") ? QStringLiteral("{effect}")
+                                 : w.value(1) == QLatin1String("N")
+                                     ? SimpleTimelineCommands::NoMotionUuid
+                                     : QStringLiteral("{missing}");
+            if (w.value(0) == QLatin1String("all")) {
+                sb.run([&] { sb.commands.applyMotionToAll(sb.row, item); });
+            } else if (w.value(0) == QLatin1String("trim")) {
+                script(sb, op);
+            } else if (w.value(0) == QLatin1String("split")) {
+                script(sb, op);
+            } else {
+                const QString uuid = sb.uuidAt(w.value(0).toInt());
+                MessageCapture log;
+                sb.run([&] { sb.commands.applyMotionToClip(uuid, item); });
+            }
+            if (QTest::currentTestFailed())
+                return;
+        }
+        QCOMPARE(motions(sb), expected);
+        QCOMPARE(sb.doc->undoStack()->count(), steps);
+    }
+
     // Split trims: the left part ends at the time, the right part starts there in the media.
     void splitTrims()
     {
