@@ -5,6 +5,7 @@
 #include "document/docclip.h"
 #include "document/document.h"
 #include "document/properties.h"
+#include "repositories/basemediarepository.h"
 #include "repositories/medialibrarymodel.h"
 #include "shared/settingsprovider.h"
 #include "ui/simpletimeline/simpletimelinegroupguard.h"
@@ -85,6 +86,10 @@ SimpleTimelineCommands::SimpleTimelineCommands() = default;
 
 void SimpleTimelineCommands::setDocument(Document *document)
 {
+    // A silence drag still open belongs to the document being left.
+    if (document != m_document)
+        closeAudioSilenceChange();
+    m_audioSilenceChangeActive = false;
     m_document = document;
     m_groupDepth = 0;
     m_groupFailed = false;
@@ -109,6 +114,9 @@ void SimpleTimelineCommands::beginGroup(const QString &text)
 {
     if (!m_document)
         return;
+    // Any other command ends an open silence drag first, so the drag stays one step of its own.
+    if (m_audioSilenceChangeActive)
+        closeAudioSilenceChange();
     ++m_groupDepth;
     m_document->beginMacro(text);
 }
@@ -1297,6 +1305,8 @@ void SimpleTimelineCommands::applyLoop(const QString &clipUuid, bool loop)
         qWarning() << ST_FAILED("applyLoop") "Trying to loop silence clip";
         return;
     }
+    if (m_audioSilenceChangeActive)
+        closeAudioSilenceChange();
     const QVariant current = clip->property(Loop);
     if (!current.isValid()) {
         qWarning() << ST_FAILED("applyLoop") "Loop property was not found";
@@ -1399,4 +1409,89 @@ void SimpleTimelineCommands::applyMotionToAll(const QString &trackUuid,
     SimpleTimelineGroupGuard group(this, QStringLiteral("Apply motion to all"));
     for (const QString &uuid : qAsConst(changed))
         applyMotionToClip(uuid, motionLibUuid);
+}
+
+// ---- audio row silence --------------------------------------------------------------------
+
+void SimpleTimelineCommands::changeAudioSilence(const QString &clipUuid, Time silence)
+{
+    if (!m_document) {
+        qWarning() << ST_FAILED("changeAudioSilence") "Null doc";
+        return;
+    }
+    if (!m_audioSilenceChangeActive && m_groupDepth > 0) {
+        qWarning() << ST_FAILED("changeAudioSilence") "When audio silence change is started there "
+                                                      "must be no active commands";
+        return;
+    }
+    if (m_audioSilenceChangeActive && m_groupDepth <= 0) {
+        qWarning() << ST_FAILED("changeAudioSilence") "Need active undo group started";
+        return;
+    }
+    const QString track = m_document->trackOfClip(clipUuid);
+    if (track.isEmpty()) {
+        qWarning() << ST_FAILED("changeAudioSilence") "Empty trackUuid";
+        return;
+    }
+    const QSharedPointer<DocClip> clip = m_document->clip(clipUuid);
+    if (!clip) {
+        qWarning() << ST_FAILED("changeAudioSilence") "Null audio clip";
+        return;
+    }
+    if (clip->type() != Enums::AudioClip) {
+        qWarning() << ST_FAILED("changeAudioSilence") "Trying to add silence to non'audio clip";
+        return;
+    }
+    if (SimpleTimelineNavigator::isSilenceClip(clip)) {
+        qWarning() << ST_FAILED(
+            "changeAudioSilence") "Trying to change silence of existing silence clip";
+        return;
+    }
+    if (silence < Time()) {
+        qWarning() << ST_FAILED("changeAudioSilence") "Trying to apply silence with negative size:"
+                   << silence;
+        return;
+    }
+    QSharedPointer<DocClip> prev = m_navigator->prevClip(clip);
+    QSharedPointer<DocClip> s;
+    Time base;
+    if (prev && SimpleTimelineNavigator::isSilenceClip(prev)) {
+        s = prev;
+        base = prev->position();
+    } else if (prev) {
+        base = prev->end();
+    }
+    const Time target = base + silence;
+    const Time position = clip->position();
+    if (target == position)
+        return;
+    if (!m_audioSilenceChangeActive) {
+        beginGroup(QStringLiteral("Move clip"));
+        m_audioSilenceChangeActive = true;
+    }
+    if (s && silence.isZero()) {
+        m_document->deleteClip(s->uuid());
+        s.reset();
+    }
+    if (s)
+        m_document->setClipPropertyUndoable(s->uuid(), ClipDuration, QVariant::fromValue(silence),
+                                            false);
+    moveClips_helper(track, position, target - position, QStringList{s ? s->uuid() : QString()});
+    if (!s && Time() < silence) {
+        const QString added =
+            m_document->addClip(Enums::AudioClip, track, SilenceItemUuid, base, silence);
+        if (added.isEmpty() || !m_document->clip(added)) {
+            qCritical() << ST_FAILED("changeAudioSilence") "Can't create silence clip";
+            // The shift would leave a gap nothing fills: the drag is rolled back when it ends.
+            failGroup();
+        }
+    }
+}
+
+void SimpleTimelineCommands::closeAudioSilenceChange()
+{
+    if (!m_audioSilenceChangeActive)
+        return;
+    m_audioSilenceChangeActive = false;
+    endGroup();
 }

@@ -60,6 +60,10 @@ public:
     void applyMotionToClip(const QString &clipUuid, const QString &motionLibUuid);
     void applyMotionToAll(const QString &trackUuid, const QString &motionLibUuid);
 
+    // Audio row silence.
+    void changeAudioSilence(const QString &clipUuid, Time silence);
+    void closeAudioSilenceChange();
+
     // Transitions.
     void applyTransitionToClip(const QString &clipUuid, const QString &transitionLibUuid);
     void applyTransitionToAll(const QString &trackUuid, const QString &transitionLibUuid);

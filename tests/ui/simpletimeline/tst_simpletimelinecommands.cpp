@@ -1,3 +1,4 @@
+#include "repositories/basemediarepository.h"
 #include "shared/settingsprovider.h"
 #include "storyboardfixture.h"
 
@@ -742,6 +743,152 @@ private slots:
         }
         QCOMPARE(motions(sb), expected);
         QCOMPARE(sb.doc->undoStack()->count(), steps);
+    }
+
+    // The audio row as "S<start>+<length>" for silences and "M..." for music.
+    static QString audioRow(Storyboard &sb, const QString &track)
+    {
+        QStringList out;
+        for (const QString &uuid : sb.doc->sortedClipsOfTrack(track)) {
+            const QSharedPointer<DocClip> c = sb.doc->clip(uuid);
+            out << QStringLiteral("%1%2+%3")
+                       .arg(SimpleTimelineNavigator::isSilenceClip(c) ? QLatin1Char('S')
+                                                                      : QLatin1Char('M'))
+                       .arg(c->position().toMsec())
+                       .arg(c->duration().toMsec());
+        }
+        return out.join(QLatin1Char(' '));
+    }
+
+    static QString addAudio(Storyboard &sb, const QString &track, bool silence, Time pos,
+                            Time length)
+    {
+        if (silence)
+            DocTest::addToLibrary(sb.doc.data(),
+                                  {DocTest::item(Enums::AudioClip, SilenceItemUuid)});
+        return sb.doc->addClip(Enums::AudioClip, track,
+                               silence ? SilenceItemUuid : QStringLiteral("{audio}"), pos, length);
+    }
+
+    void silenceDrag_data()
+    {
+        QTest::addColumn<QString>("ops");
+        QTest::addColumn<QString>("during");
+        QTest::addColumn<QString>("expected");
+        QTest::addColumn<int>("steps");
+        QTest::newRow("new silence, then longer") << "2000;3000"
+                                                  << "S0+3000 M3000+20000 M23000+20000"
+                                                  << "S0+3000 M3000+20000 M23000+20000" << 1;
+        QTest::newRow("back to zero") << "2000;0"
+                                      << "M0+20000 M20000+20000"
+                                      << "M0+20000 M20000+20000" << 1;
+        QTest::newRow("before the second music") << "-1000"
+                                                 << "M0+20000 S20000+1000 M21000+20000"
+                                                 << "M0+20000 S20000+1000 M21000+20000" << 1;
+        QTest::newRow("other command ends the drag") << "2000;loop"
+                                                     << "S0+2000 M2000+20000 M22000+20000"
+                                                     << "S0+2000 M2000+20000 M22000+20000" << 2;
+    }
+    void silenceDrag()
+    {
+        QFETCH(QString, ops);
+        QFETCH(QString, during);
+        QFETCH(QString, expected);
+        QFETCH(int, steps);
+        Storyboard sb;
+        const QString audio = sb.doc->mainAudioTrack(true);
+        const QString first = addAudio(sb, audio, false, Time(), sec(20));
+        const QString second = addAudio(sb, audio, false, sec(20), sec(20));
+        sb.doc->undoStack()->clear();
+        const auto before = sb.snapshot();
+        for (const QString &op : ops.split(QLatin1Char(';'))) {
+            if (op == QLatin1String("loop")) {
+                sb.commands.applyLoop(first, true);
+                QVERIFY(!sb.commands.isAudioSilenceChangeActive());
+            } else if (op.startsWith(QLatin1Char('-'))) {
+                sb.commands.changeAudioSilence(second, Time::fromMsec(op.mid(1).toLongLong()));
+            } else {
+                sb.commands.changeAudioSilence(first, Time::fromMsec(op.toLongLong()));
+            }
+        }
+        QCOMPARE(audioRow(sb, audio), during);
+        sb.commands.closeAudioSilenceChange();
+        QVERIFY(!sb.commands.isAudioSilenceChangeActive());
+        QVERIFY(!sb.commands.isGroupActive());
+        QCOMPARE(audioRow(sb, audio), expected);
+        QCOMPARE(sb.doc->undoStack()->count(), steps);
+        while (sb.doc->undoStack()->canUndo())
+            sb.doc->undoStack()->undo();
+        QCOMPARE(sb.snapshot(), before);
+    }
+
+    void silenceRefusals()
+    {
+        Storyboard sb;
+        const QString audio = sb.doc->mainAudioTrack(true);
+        const QString silence = addAudio(sb, audio, true, Time(), sec(2));
+        const QString music = addAudio(sb, audio, false, sec(2), sec(20));
+        sb.build(QStringLiteral("P2"));
+        MessageCapture log;
+        sb.commands.changeAudioSilence(music, -sec(1));
+        sb.commands.changeAudioSilence(silence, sec(1));
+        sb.commands.changeAudioSilence(sb.uuidAt(0), sec(1));
+        sb.commands.beginGroup(QStringLiteral("other"));
+        sb.commands.changeAudioSilence(music, sec(1));
+        sb.commands.endGroup();
+        QCOMPARE(log.warnings,
+                 QStringList(
+                     {QStringLiteral("changeAudioSilence() FAILED! Trying to apply silence with "
+                                     "negative size: -00:01"),
+                      QStringLiteral("changeAudioSilence() FAILED! Trying to change silence of "
+                                     "existing silence clip"),
+                      QStringLiteral(
+                          "changeAudioSilence() FAILED! Trying to add silence to non'audio clip"),
+                      QStringLiteral("changeAudioSilence() FAILED! When audio silence change is "
+                                     "started there must be no active commands")}));
+        QCOMPARE(audioRow(sb, audio), QStringLiteral("S0+2000 M2000+20000"));
+        QCOMPARE(sb.doc->undoStack()->count(), 0);
+    }
+
+    // A document switch closes the drag on the document it was made in.
+    void silenceDragClosedOnDocumentSwitch()
+    {
+        Storyboard sb;
+        const QString audio = sb.doc->mainAudioTrack(true);
+        const QString music = addAudio(sb, audio, false, Time(), sec(20));
+        sb.doc->undoStack()->clear();
+        sb.commands.changeAudioSilence(music, sec(2));
+        QVERIFY(sb.commands.isAudioSilenceChangeActive());
+        Storyboard other;
+        sb.commands.setDocument(other.doc.data());
+        QVERIFY(!sb.commands.isAudioSilenceChangeActive());
+        QCOMPARE(sb.doc->undoStack()->count(), 1);
+        QVERIFY(!sb.doc->undoStack()->isActive() || sb.doc->undoStack()->canUndo());
+        sb.doc->undoStack()->undo();
+        QCOMPARE(audioRow(sb, audio), QStringLiteral("M0+20000"));
+    }
+
+    void deleteMusicTidiesSilence_data()
+    {
+        QTest::addColumn<int>("index");
+        QTest::addColumn<QString>("expected");
+        QTest::newRow("merges neighbours") << 1 << "S0+3000 M3000+20000";
+        QTest::newRow("drops the trailing silence") << 3 << "S0+1000 M1000+20000";
+    }
+    void deleteMusicTidiesSilence()
+    {
+        QFETCH(int, index);
+        QFETCH(QString, expected);
+        Storyboard sb;
+        const QString audio = sb.doc->mainAudioTrack(true);
+        addAudio(sb, audio, true, Time(), sec(1));
+        addAudio(sb, audio, false, sec(1), sec(20));
+        addAudio(sb, audio, true, sec(21), sec(2));
+        addAudio(sb, audio, false, sec(23), sec(20));
+        sb.doc->undoStack()->clear();
+        const QString uuid = sb.doc->sortedClipsOfTrack(audio).value(index);
+        sb.run([&] { sb.commands.deleteClip(uuid); });
+        QCOMPARE(audioRow(sb, audio), expected);
     }
 
     // Split trims: the left part ends at the time, the right part starts there in the media.
