@@ -1,6 +1,7 @@
 #include "repositories/basemediarepository.h"
 #include "shared/settingsprovider.h"
 #include "storyboardfixture.h"
+#include "ui/simpletimeline/clipdiagnosticstext.h"
 
 #include <QTemporaryDir>
 #include <algorithm>
@@ -889,6 +890,54 @@ private slots:
         const QString uuid = sb.doc->sortedClipsOfTrack(audio).value(index);
         sb.run([&] { sb.commands.deleteClip(uuid); });
         QCOMPARE(audioRow(sb, audio), expected);
+    }
+
+    void diagnostics_data()
+    {
+        QTest::addColumn<QString>("kind");
+        QTest::addColumn<QStringList>("present");
+        QTest::addColumn<QStringList>("absent");
+        QTest::newRow("audio has no transitions")
+            << "audio" << QStringList{"Type:\t\tEnums::AudioClip", "\nLeftTrim:\t", "\nSpeed:\t\t"}
+            << QStringList{"LeftTransition"};
+        QTest::newRow("colour has the short duration")
+            << "color"
+            << QStringList{"\nDuration:\t00:02", "\nTextEffects:\tQStringList(empty)",
+                           "\nLeftTransition:\tTransitionInfo("}
+            << QStringList{"LeftTrim", "Speed:"};
+        QTest::newRow("missing effect clip")
+            << "missing"
+            << QStringList{"\nVideoEffects:\tQStringList(count: 2)",
+                           "\n\t0. INVALID STATE! Effect clip not found in document!{gone}",
+                           "\n\t1. ClipUuid: ",
+                           "\n\t\tProp: Strength, value: QVariant(double, 0.5)"}
+            << QStringList{"Prop: VideoEffects"};
+    }
+    void diagnostics()
+    {
+        QFETCH(QString, kind);
+        QFETCH(QStringList, present);
+        QFETCH(QStringList, absent);
+        Storyboard sb;
+        QString uuid;
+        if (kind == QLatin1String("audio")) {
+            uuid = addAudio(sb, sb.doc->mainAudioTrack(true), false, Time(), sec(20));
+        } else {
+            sb.build(QStringLiteral("C2"));
+            uuid = sb.uuidAt(0);
+        }
+        if (kind == QLatin1String("missing")) {
+            const QString effect =
+                sb.doc->addClip(Enums::EffectClip, sb.doc->effectTrackAbove(sb.row),
+                                QStringLiteral("{effect}"), Time(), sec(2));
+            sb.doc->setClipPropertyUndoable(uuid, ClipProperties::VideoEffects,
+                                            QStringList{QStringLiteral("{gone}"), effect});
+        }
+        const QString text = clipDiagnosticsText(sb.doc.data(), sb.doc->clip(uuid));
+        for (const QString &part : present)
+            QVERIFY2(text.contains(part), qPrintable(text));
+        for (const QString &part : absent)
+            QVERIFY2(!text.contains(part), qPrintable(text));
     }
 
     // Split trims: the left part ends at the time, the right part starts there in the media.
