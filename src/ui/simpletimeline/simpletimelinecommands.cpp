@@ -12,7 +12,9 @@
 #include "ui/simpletimeline/simpletimelinenavigator.h"
 #include "ui/simpletimeline/transitionrestorer.h"
 
+#include <QCoreApplication>
 #include <QDebug>
+#include <QThread>
 #include <QUndoCommand>
 #include <QUndoStack>
 #include <typeinfo>
@@ -163,6 +165,22 @@ bool SimpleTimelineCommands::isGroupActive() const
 bool SimpleTimelineCommands::isAudioSilenceChangeActive() const
 {
     return m_audioSilenceChangeActive;
+}
+
+bool SimpleTimelineCommands::canRun(const char *op) const
+{
+    if (!m_document) {
+        qWarning().noquote() << QString::fromLatin1(op) + QLatin1String(" FAILED! Null doc");
+        return false;
+    }
+    // Undo commands belong to the GUI thread; workers only prepare what a command needs.
+    if (QCoreApplication::instance() &&
+        QThread::currentThread() != QCoreApplication::instance()->thread()) {
+        qCritical().noquote() << QString::fromLatin1(op) +
+                                     QLatin1String(" FAILED! Called outside the GUI thread");
+        return false;
+    }
+    return true;
 }
 
 bool SimpleTimelineCommands::checkHelper(const char *op) const
@@ -542,10 +560,8 @@ void SimpleTimelineCommands::adjustTransitionsDuration_helper(QSharedPointer<con
 void SimpleTimelineCommands::applyTransitionToClip(const QString &clipUuid,
                                                    const QString &transitionLibUuid)
 {
-    if (!m_document) {
-        qWarning() << ST_FAILED("applyTransitionToClip") "Null doc";
+    if (!canRun("applyTransitionToClip()"))
         return;
-    }
     const QString track = m_document->trackOfClip(clipUuid);
     if (track.isEmpty()) {
         qWarning() << ST_FAILED("applyTransitionToClip") "Empty trackUuid";
@@ -678,10 +694,8 @@ void SimpleTimelineCommands::applyTransitionToClip(const QString &clipUuid,
 void SimpleTimelineCommands::applyTransitionToAll(const QString &trackUuid,
                                                   const QString &transitionLibUuid)
 {
-    if (!m_document) {
-        qWarning() << ST_FAILED("applyTransitionToAll") "Null doc";
+    if (!canRun("applyTransitionToAll()"))
         return;
-    }
     if (trackUuid.isEmpty()) {
         qWarning() << ST_FAILED("applyTransitionToAll") "Track uuid is empty";
         return;
@@ -708,10 +722,8 @@ void SimpleTimelineCommands::applyTransitionToAll(const QString &trackUuid,
 void SimpleTimelineCommands::createClip(QString trackUuid, Enums::ClipType type,
                                         const QString &libUuid, const Time &duration, int index)
 {
-    if (!m_document) {
-        qWarning() << ST_FAILED("createClip") "Null doc";
+    if (!canRun("createClip()"))
         return;
-    }
     if (trackUuid.isEmpty()) {
         qWarning() << ST_FAILED("createClip") "Empty trackUuid";
         return;
@@ -771,10 +783,8 @@ void SimpleTimelineCommands::createClip(QString trackUuid, Enums::ClipType type,
 
 void SimpleTimelineCommands::deleteClip(const QString &clipUuid)
 {
-    if (!m_document) {
-        qWarning() << ST_FAILED("deleteClip") "Null doc";
+    if (!canRun("deleteClip()"))
         return;
-    }
     const QString track = m_document->trackOfClip(clipUuid);
     if (track.isEmpty()) {
         qWarning() << ST_FAILED("deleteClip") "Empty trackUuid";
@@ -806,10 +816,8 @@ void SimpleTimelineCommands::deleteClip(const QString &clipUuid)
 
 void SimpleTimelineCommands::moveClip(const QString &clipUuid, int oldIndex, int newIndex)
 {
-    if (!m_document) {
-        qWarning() << ST_FAILED("moveClip") "Null doc";
+    if (!canRun("moveClip()"))
         return;
-    }
     if (oldIndex == newIndex) {
         qWarning() << ST_FAILED("moveClip") "oldIndex == newIndex ==" << oldIndex;
         return;
@@ -985,10 +993,8 @@ SimpleTimelineCommands::duplicateClip_helper(QSharedPointer<const DocClip> sourc
 
 void SimpleTimelineCommands::duplicateClip(const QString &clipUuid)
 {
-    if (!m_document) {
-        qWarning() << ST_FAILED("duplicateClip") "Null doc";
+    if (!canRun("duplicateClip()"))
         return;
-    }
     const QString track = m_document->trackOfClip(clipUuid);
     if (track.isEmpty()) {
         qWarning() << ST_FAILED("duplicateClip") "Empty trackUuid";
@@ -1019,10 +1025,8 @@ void SimpleTimelineCommands::duplicateClip(const QString &clipUuid)
 
 void SimpleTimelineCommands::splitClip(const QString &clipUuid, Time time)
 {
-    if (!m_document) {
-        qWarning() << ST_FAILED("splitClip") "Null doc";
+    if (!canRun("splitClip()"))
         return;
-    }
     const QSharedPointer<DocClip> clip = m_document->clip(clipUuid);
     if (!clip) {
         qWarning() << ST_FAILED("splitClip") "Null source";
@@ -1122,10 +1126,8 @@ bool SimpleTimelineCommands::splitClip_helper(QSharedPointer<const DocClip> sour
 
 void SimpleTimelineCommands::applyTrim(const QString &clipUuid, const TimePair &trims)
 {
-    if (!m_document) {
-        qWarning() << ST_FAILED("applyTrim") "Null doc";
+    if (!canRun("applyTrim()"))
         return;
-    }
     const QString track = m_document->trackOfClip(clipUuid);
     if (track.isEmpty()) {
         qWarning() << ST_FAILED("applyTrim") "Empty trackUuid";
@@ -1178,10 +1180,8 @@ void SimpleTimelineCommands::applyTrim(const QString &clipUuid, const TimePair &
 
 void SimpleTimelineCommands::applySpeed(const QString &clipUuid, double speed)
 {
-    if (!m_document) {
-        qWarning() << ST_FAILED("applySpeed") "Null doc";
+    if (!canRun("applySpeed()"))
         return;
-    }
     const QString track = m_document->trackOfClip(clipUuid);
     if (track.isEmpty()) {
         qWarning() << ST_FAILED("applySpeed") "Empty trackUuid";
@@ -1220,10 +1220,8 @@ void SimpleTimelineCommands::applySpeed(const QString &clipUuid, double speed)
 
 void SimpleTimelineCommands::applyDurationToClip(const QString &clipUuid, Time duration)
 {
-    if (!m_document) {
-        qWarning() << ST_FAILED("applyDurationToClip") "Null doc";
+    if (!canRun("applyDurationToClip()"))
         return;
-    }
     const QString track = m_document->trackOfClip(clipUuid);
     if (track.isEmpty()) {
         qWarning() << ST_FAILED("applyDurationToClip") "Empty trackUuid";
@@ -1261,10 +1259,8 @@ void SimpleTimelineCommands::applyDurationToClip(const QString &clipUuid, Time d
 
 void SimpleTimelineCommands::applyDurationToAll(const QString &trackUuid, Time duration)
 {
-    if (!m_document) {
-        qWarning() << ST_FAILED("applyDurationToAll") "Null doc";
+    if (!canRun("applyDurationToAll()"))
         return;
-    }
     if (trackUuid.isEmpty()) {
         qWarning() << ST_FAILED("applyDurationToAll") "Track uuid is empty";
         return;
@@ -1288,10 +1284,8 @@ void SimpleTimelineCommands::applyDurationToAll(const QString &trackUuid, Time d
 
 void SimpleTimelineCommands::applyLoop(const QString &clipUuid, bool loop)
 {
-    if (!m_document) {
-        qWarning() << ST_FAILED("applyLoop") "Null doc";
+    if (!canRun("applyLoop()"))
         return;
-    }
     const QSharedPointer<DocClip> clip = m_document->clip(clipUuid);
     if (!clip) {
         qWarning() << ST_FAILED("applyLoop") "Null audio clip";
@@ -1321,10 +1315,8 @@ void SimpleTimelineCommands::applyLoop(const QString &clipUuid, bool loop)
 void SimpleTimelineCommands::applyMotionToClip(const QString &clipUuid,
                                                const QString &motionLibUuid)
 {
-    if (!m_document) {
-        qWarning() << ST_FAILED("applyMotionToClip") "Null doc";
+    if (!canRun("applyMotionToClip()"))
         return;
-    }
     const QSharedPointer<DocClip> clip = m_document->clip(clipUuid);
     if (!clip) {
         qWarning() << ST_FAILED("applyMotionToClip") "Null source";
@@ -1376,10 +1368,8 @@ void SimpleTimelineCommands::applyMotionToClip(const QString &clipUuid,
 void SimpleTimelineCommands::applyMotionToAll(const QString &trackUuid,
                                               const QString &motionLibUuid)
 {
-    if (!m_document) {
-        qWarning() << ST_FAILED("applyMotionToAll") "Null doc";
+    if (!canRun("applyMotionToAll()"))
         return;
-    }
     if (trackUuid.isEmpty()) {
         qWarning() << ST_FAILED("applyMotionToAll") "Track uuid is empty";
         return;
@@ -1415,10 +1405,8 @@ void SimpleTimelineCommands::applyMotionToAll(const QString &trackUuid,
 
 void SimpleTimelineCommands::changeAudioSilence(const QString &clipUuid, Time silence)
 {
-    if (!m_document) {
-        qWarning() << ST_FAILED("changeAudioSilence") "Null doc";
+    if (!canRun("changeAudioSilence()"))
         return;
-    }
     if (!m_audioSilenceChangeActive && m_groupDepth > 0) {
         qWarning() << ST_FAILED("changeAudioSilence") "When audio silence change is started there "
                                                       "must be no active commands";

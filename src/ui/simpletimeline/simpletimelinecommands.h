@@ -105,6 +105,7 @@ private:
     friend class SimpleTimelineGroupGuard;
     // Marks the open group as failed: it is undone when the outermost group closes.
     void failGroup();
+    bool canRun(const char *op) const;
     bool checkHelper(const char *op) const;
     QString transitionLibraryUuid(const QString &transitionClipUuid) const;
     QString addTransitionClip(const QString &libUuid, const Time &position, const Time &duration,

@@ -4,6 +4,7 @@
 #include "ui/simpletimeline/clipdiagnosticstext.h"
 
 #include <QTemporaryDir>
+#include <QThread>
 #include <algorithm>
 
 using DocTest::sec;
@@ -938,6 +939,23 @@ private slots:
             QVERIFY2(text.contains(part), qPrintable(text));
         for (const QString &part : absent)
             QVERIFY2(!text.contains(part), qPrintable(text));
+    }
+
+    // A command called from a worker thread pushes nothing.
+    void refusedOutsideGuiThread()
+    {
+        Storyboard sb;
+        sb.build(QStringLiteral("P2"));
+        MessageCapture log;
+        QScopedPointer<QThread> worker(QThread::create([&] {
+            sb.commands.createClip(sb.row, Enums::PhotoClip, QStringLiteral("{photo}"), Time(), -1);
+        }));
+        worker->start();
+        QVERIFY(worker->wait(60000));
+        QCOMPARE(log.criticals,
+                 QStringList{QStringLiteral("createClip() FAILED! Called outside the GUI thread")});
+        QCOMPARE(sb.layout(), QStringLiteral("P0+2000 |"));
+        QCOMPARE(sb.doc->undoStack()->count(), 0);
     }
 
     // Split trims: the left part ends at the time, the right part starts there in the media.
