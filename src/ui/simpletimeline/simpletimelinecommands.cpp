@@ -183,6 +183,22 @@ bool SimpleTimelineCommands::canRun(const char *op) const
     return true;
 }
 
+QSharedPointer<DocClip> SimpleTimelineCommands::sourceClip(const char *op, const QString &clipUuid,
+                                                           QString &track,
+                                                           const char *missingReason) const
+{
+    track = m_document->trackOfClip(clipUuid);
+    if (track.isEmpty()) {
+        qWarning().noquote() << QString::fromLatin1(op) + QLatin1String(" FAILED! Empty trackUuid");
+        return {};
+    }
+    const QSharedPointer<DocClip> clip = m_document->clip(clipUuid);
+    if (!clip)
+        qWarning().noquote() << QString::fromLatin1(op) + QLatin1String(" FAILED! ") +
+                                    QLatin1String(missingReason);
+    return clip;
+}
+
 bool SimpleTimelineCommands::checkHelper(const char *op) const
 {
     if (!m_document) {
@@ -562,16 +578,11 @@ void SimpleTimelineCommands::applyTransitionToClip(const QString &clipUuid,
 {
     if (!canRun("applyTransitionToClip()"))
         return;
-    const QString track = m_document->trackOfClip(clipUuid);
-    if (track.isEmpty()) {
-        qWarning() << ST_FAILED("applyTransitionToClip") "Empty trackUuid";
+    QString track;
+    const QSharedPointer<DocClip> clip =
+        sourceClip("applyTransitionToClip()", clipUuid, track, "Null source");
+    if (!clip)
         return;
-    }
-    const QSharedPointer<DocClip> clip = m_document->clip(clipUuid);
-    if (!clip) {
-        qWarning() << ST_FAILED("applyTransitionToClip") "Null source";
-        return;
-    }
     if (!clip->isVisualType()) {
         qWarning() << ST_FAILED(
                           "applyTransitionToClip") "Trying to apply transition to non'graphic clip"
@@ -785,16 +796,10 @@ void SimpleTimelineCommands::deleteClip(const QString &clipUuid)
 {
     if (!canRun("deleteClip()"))
         return;
-    const QString track = m_document->trackOfClip(clipUuid);
-    if (track.isEmpty()) {
-        qWarning() << ST_FAILED("deleteClip") "Empty trackUuid";
+    QString track;
+    const QSharedPointer<DocClip> clip = sourceClip("deleteClip()", clipUuid, track, "Null source");
+    if (!clip)
         return;
-    }
-    const QSharedPointer<DocClip> clip = m_document->clip(clipUuid);
-    if (!clip) {
-        qWarning() << ST_FAILED("deleteClip") "Null source";
-        return;
-    }
     SimpleTimelineGroupGuard group(this, QStringLiteral("Remove clip"));
     TransitionRestorer restorer(this, m_navigator, clip);
     removeTransitions_helper(clip, true, true);
@@ -830,16 +835,10 @@ void SimpleTimelineCommands::moveClip(const QString &clipUuid, int oldIndex, int
         qWarning() << ST_FAILED("moveClip") "invalid newIndex" << newIndex;
         return;
     }
-    const QString track = m_document->trackOfClip(clipUuid);
-    if (track.isEmpty()) {
-        qWarning() << ST_FAILED("moveClip") "Empty trackUuid";
+    QString track;
+    const QSharedPointer<DocClip> clip = sourceClip("moveClip()", clipUuid, track, "Null source");
+    if (!clip)
         return;
-    }
-    const QSharedPointer<DocClip> clip = m_document->clip(clipUuid);
-    if (!clip) {
-        qWarning() << ST_FAILED("moveClip") "Null source";
-        return;
-    }
     // The index arithmetic below assumes the clip sits at oldIndex; a stale index would move
     // the wrong neighbours.
     const int realIndex = m_document->sortedClipsOfTrack(track).indexOf(clipUuid);
@@ -995,16 +994,11 @@ void SimpleTimelineCommands::duplicateClip(const QString &clipUuid)
 {
     if (!canRun("duplicateClip()"))
         return;
-    const QString track = m_document->trackOfClip(clipUuid);
-    if (track.isEmpty()) {
-        qWarning() << ST_FAILED("duplicateClip") "Empty trackUuid";
+    QString track;
+    const QSharedPointer<DocClip> clip =
+        sourceClip("duplicateClip()", clipUuid, track, "Null source");
+    if (!clip)
         return;
-    }
-    const QSharedPointer<DocClip> clip = m_document->clip(clipUuid);
-    if (!clip) {
-        qWarning() << ST_FAILED("duplicateClip") "Null source";
-        return;
-    }
     SimpleTimelineGroupGuard group(this, QStringLiteral("Duplicate clip"));
     const QSharedPointer<DocClip> transition = m_navigator->rightTransitionClip(clip);
     const QString transitionItem = transition ? transition->libraryUuid() : QString();
@@ -1128,16 +1122,10 @@ void SimpleTimelineCommands::applyTrim(const QString &clipUuid, const TimePair &
 {
     if (!canRun("applyTrim()"))
         return;
-    const QString track = m_document->trackOfClip(clipUuid);
-    if (track.isEmpty()) {
-        qWarning() << ST_FAILED("applyTrim") "Empty trackUuid";
+    QString track;
+    const QSharedPointer<DocClip> clip = sourceClip("applyTrim()", clipUuid, track, "Null source");
+    if (!clip)
         return;
-    }
-    const QSharedPointer<DocClip> clip = m_document->clip(clipUuid);
-    if (!clip) {
-        qWarning() << ST_FAILED("applyTrim") "Null source";
-        return;
-    }
     if (!clip->hasOwnMediaLength()) {
         qWarning() << ST_FAILED("applyTrim") "Trying to trim clip without own media length"
                    << clip->type();
@@ -1182,16 +1170,10 @@ void SimpleTimelineCommands::applySpeed(const QString &clipUuid, double speed)
 {
     if (!canRun("applySpeed()"))
         return;
-    const QString track = m_document->trackOfClip(clipUuid);
-    if (track.isEmpty()) {
-        qWarning() << ST_FAILED("applySpeed") "Empty trackUuid";
+    QString track;
+    const QSharedPointer<DocClip> clip = sourceClip("applySpeed()", clipUuid, track, "Null source");
+    if (!clip)
         return;
-    }
-    const QSharedPointer<DocClip> clip = m_document->clip(clipUuid);
-    if (!clip) {
-        qWarning() << ST_FAILED("applySpeed") "Null source";
-        return;
-    }
     if (clip->type() != Enums::VideoClip) {
         qWarning() << ST_FAILED("applySpeed") "Trying to apply speed to non'video clip"
                    << clip->type();
@@ -1222,16 +1204,11 @@ void SimpleTimelineCommands::applyDurationToClip(const QString &clipUuid, Time d
 {
     if (!canRun("applyDurationToClip()"))
         return;
-    const QString track = m_document->trackOfClip(clipUuid);
-    if (track.isEmpty()) {
-        qWarning() << ST_FAILED("applyDurationToClip") "Empty trackUuid";
+    QString track;
+    const QSharedPointer<DocClip> clip =
+        sourceClip("applyDurationToClip()", clipUuid, track, "Null source");
+    if (!clip)
         return;
-    }
-    const QSharedPointer<DocClip> clip = m_document->clip(clipUuid);
-    if (!clip) {
-        qWarning() << ST_FAILED("applyDurationToClip") "Null source";
-        return;
-    }
     if (!(Time() < duration)) {
         qWarning() << ST_FAILED("applyDurationToClip") "Can't apply" << duration;
         return;
@@ -1416,16 +1393,11 @@ void SimpleTimelineCommands::changeAudioSilence(const QString &clipUuid, Time si
         qWarning() << ST_FAILED("changeAudioSilence") "Need active undo group started";
         return;
     }
-    const QString track = m_document->trackOfClip(clipUuid);
-    if (track.isEmpty()) {
-        qWarning() << ST_FAILED("changeAudioSilence") "Empty trackUuid";
+    QString track;
+    const QSharedPointer<DocClip> clip =
+        sourceClip("changeAudioSilence()", clipUuid, track, "Null audio clip");
+    if (!clip)
         return;
-    }
-    const QSharedPointer<DocClip> clip = m_document->clip(clipUuid);
-    if (!clip) {
-        qWarning() << ST_FAILED("changeAudioSilence") "Null audio clip";
-        return;
-    }
     if (clip->type() != Enums::AudioClip) {
         qWarning() << ST_FAILED("changeAudioSilence") "Trying to add silence to non'audio clip";
         return;

@@ -106,6 +106,9 @@ private:
     // Marks the open group as failed: it is undone when the outermost group closes.
     void failGroup();
     bool canRun(const char *op) const;
+    // The clip and its track, or null after logging why there is none.
+    QSharedPointer<DocClip> sourceClip(const char *op, const QString &clipUuid, QString &track,
+                                       const char *missingReason = "Null source") const;
     bool checkHelper(const char *op) const;
     QString transitionLibraryUuid(const QString &transitionClipUuid) const;
     QString addTransitionClip(const QString &libUuid, const Time &position, const Time &duration,
