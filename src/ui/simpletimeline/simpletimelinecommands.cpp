@@ -779,6 +779,10 @@ void SimpleTimelineCommands::createClip(QString trackUuid, Enums::ClipType type,
         group.fail();
         return;
     }
+    // A media clip takes the length of its media whatever was asked: the row follows it.
+    const Time actual = created->duration();
+    if (actual != length)
+        moveClips_helper(trackUuid, position + length, actual - length, QStringList{uuid});
     restorer.reapplyTo(restorer.previousClip(), true);
     restorer.reapplyTo(created, false);
     if (Enums::isVideoOrPhotoClipType(type)) {

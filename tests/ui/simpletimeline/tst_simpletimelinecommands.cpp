@@ -382,6 +382,10 @@ private slots:
                                             << "add V 0"
                                             << "V0+10000 |"
                                             << "";
+        QTest::newRow("add video of no length in the middle") << "P2 C3"
+                                                              << "add V 1"
+                                                              << "P0+2000 V2000+10000 C12000+3000 |"
+                                                              << "";
         QTest::newRow("add video of given length uses its media") << "P2"
                                                                   << "add V 1 4"
                                                                   << "P0+2000 V2000+10000 |"
@@ -939,6 +943,89 @@ private slots:
             QVERIFY2(text.contains(part), qPrintable(text));
         for (const QString &part : absent)
             QVERIFY2(!text.contains(part), qPrintable(text));
+    }
+
+    // Random edit sequences: after each step the row holds together, undo and redo are exact,
+    // and undoing everything gives the start again.
+    void randomSequences_data()
+    {
+        QTest::addColumn<uint>("seed");
+        for (uint seed : {1u, 7u, 42u, 2026u})
+            QTest::newRow(qPrintable(QString::number(seed))) << seed;
+    }
+    void randomSequences()
+    {
+        QFETCH(uint, seed);
+        quint32 state = seed;
+        const auto next = [&state](int bound) {
+            state = state * 1103515245u + 12345u;
+            return bound <= 0 ? 0 : int((state >> 8) % quint32(bound));
+        };
+        Storyboard sb;
+        const QStringList kinds{"V", "P2", "P6", "C3", "P1"};
+        QStringList row;
+        for (int i = 0; i < 6; ++i)
+            row << kinds.at(next(kinds.size()));
+        sb.build(row.join(QLatin1Char(' ')));
+        const auto start = sb.snapshot();
+        MessageCapture log;
+        for (int step = 0; step < 40; ++step) {
+            const int n = sb.doc->sortedClipsOfTrack(sb.row).size();
+            const int i = next(qMax(n, 1));
+            QString op;
+            switch (next(9)) {
+            case 0:
+                op = QStringLiteral("tr %1").arg(i);
+                break;
+            case 1:
+                op = QStringLiteral("none %1").arg(i);
+                break;
+            case 2:
+                op = QStringLiteral("add %1 %2")
+                         .arg(QLatin1Char("VPC"[next(3)]))
+                         .arg(next(n + 2) - 1);
+                break;
+            case 3:
+                op = n > 1 ? QStringLiteral("del %1").arg(i) : QStringLiteral("all");
+                break;
+            case 4:
+                op = QStringLiteral("move %1 %2").arg(i).arg(next(qMax(n, 1)));
+                break;
+            case 5: {
+                const QSharedPointer<DocClip> c = sb.doc->clip(sb.uuidAt(i));
+                op = c ? QStringLiteral("split %1 %2")
+                             .arg(i)
+                             .arg(c->position().toMsec() + next(int(c->duration().toMsec()) + 1))
+                       : QStringLiteral("all");
+                break;
+            }
+            case 6:
+                op = QStringLiteral("dup %1").arg(i);
+                break;
+            case 7:
+                op = QStringLiteral("dur %1 %2").arg(i).arg(500 + next(6000));
+                break;
+            default:
+                op = QStringLiteral("setspeed %1 %2").arg(i).arg(0.5 + next(4) * 0.5);
+                break;
+            }
+            if (n == 0 && !op.startsWith(QLatin1String("add")))
+                op = QStringLiteral("add P 0");
+            if (qEnvironmentVariableIsSet("VVE_TRACE_STEPS"))
+                fprintf(stderr, "%s -> ", qPrintable(op));
+            script(sb, op);
+            if (qEnvironmentVariableIsSet("VVE_TRACE_STEPS"))
+                fprintf(stderr, "%s\n", qPrintable(sb.layout()));
+            if (QTest::currentTestFailed()) {
+                fprintf(stderr, "at step %d: %s\n", step, qPrintable(op));
+                return;
+            }
+        }
+        QVERIFY2(log.criticals.isEmpty(), qPrintable(log.criticals.join(QLatin1Char('\n'))));
+        QUndoStack *stack = sb.doc->undoStack();
+        while (stack->canUndo())
+            stack->undo();
+        QCOMPARE(sb.snapshot(), start);
     }
 
     // A command called from a worker thread pushes nothing.
