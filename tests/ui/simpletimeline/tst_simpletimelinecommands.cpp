@@ -950,7 +950,7 @@ private slots:
     void randomSequences_data()
     {
         QTest::addColumn<uint>("seed");
-        for (uint seed : {1u, 7u, 42u, 2026u})
+        for (uint seed = 1; seed <= 24; ++seed)
             QTest::newRow(qPrintable(QString::number(seed))) << seed;
     }
     void randomSequences()
