@@ -361,6 +361,11 @@ private slots:
                                 << "all"
                                 << "P0+6000 V5000+10000 C14010+3000 | T5000+1000 T14010+990"
                                 << "";
+        QTest::newRow("transition of no length refused")
+            << "C0.002 P2"
+            << "tr 0"
+            << "C0+2 P2+2000 |"
+            << "applyTransitionToClip() FAILED! Transition duration is not positive";
         QTest::newRow("to all of one clip") << "P6"
                                             << "all"
                                             << "P0+6000 |"
