@@ -414,13 +414,6 @@ Time SimpleTimelineCommands::transitionDurationForClips(const QString &libUuid,
                               right ? right->duration() : Time());
 }
 
-QString SimpleTimelineCommands::transitionLibraryUuid(const QString &transitionClipUuid) const
-{
-    // Older files name the transition's library item here instead of its clip.
-    const QSharedPointer<DocClip> clip = m_document->clip(transitionClipUuid);
-    return clip ? clip->libraryUuid() : transitionClipUuid;
-}
-
 QString SimpleTimelineCommands::addTransitionClip(const QString &libUuid, const Time &position,
                                                   const Time &duration, const QString &leftUuid,
                                                   const QString &rightUuid)

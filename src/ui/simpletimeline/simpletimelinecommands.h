@@ -110,7 +110,6 @@ private:
     QSharedPointer<DocClip> sourceClip(const char *op, const QString &clipUuid, QString &track,
                                        const char *missingReason = "Null source") const;
     bool checkHelper(const char *op) const;
-    QString transitionLibraryUuid(const QString &transitionClipUuid) const;
     QString addTransitionClip(const QString &libUuid, const Time &position, const Time &duration,
                               const QString &leftUuid, const QString &rightUuid);
 
