@@ -1,0 +1,26 @@
+#pragma once
+
+#include <QSharedPointer>
+
+class DocClip;
+class SimpleTimelineCommands;
+class SimpleTimelineNavigator;
+
+// Remembers the transition on a clip's left side, so an edit that breaks that boundary can put
+// a transition of the same item back where the boundary ends up.
+class TransitionRestorer
+{
+public:
+    TransitionRestorer(SimpleTimelineCommands *commands, SimpleTimelineNavigator *navigator,
+                       QSharedPointer<const DocClip> clip);
+    ~TransitionRestorer();
+
+    QSharedPointer<const DocClip> previousClip() const { return m_previousClip; }
+    void reapplyTo(QSharedPointer<const DocClip> clip, bool keepRandomLook);
+
+private:
+    SimpleTimelineCommands *m_commands;
+    SimpleTimelineNavigator *m_navigator;
+    QSharedPointer<const DocClip> m_previousClip;
+    QSharedPointer<const DocClip> m_transitionClip;
+};
