@@ -851,18 +851,8 @@ plat::Result videoprocessor::drawClipPicture(VideoProcessorContext *context, con
     pass.setRotation(angle);
     pass.setFlip(crop ? false : rf.hFlip, crop ? false : rf.vFlip);
 
-    // A video picture that fills the frame exactly (no letterbox) hides the blurred fill
-    // completely: decoded video is opaque, so the fill is skipped with the same result.
-    QSize shown = sourceRect.size();
-    if (angle == 90 || angle == 270)
-        shown.transpose();
-    const bool fillsFrame =
-        clip->type() == Enums::VideoClip && !shown.isEmpty() &&
-        qAbs(double(shown.width()) / shown.height() - double(t->width()) / t->height()) *
-                t->height() <
-            0.5;
     const bool blurFill = clip->property(QStringLiteral("BlurBackground")).toBool() && !crop &&
-                          !clip->property(QStringLiteral("PiP")).toBool() && !fillsFrame;
+                          !clip->property(QStringLiteral("PiP")).toBool();
     if (blurFill) {
         PoolTexture work;
         result = work.acquire(context, dxresource::Default);
