@@ -137,7 +137,9 @@ GFX_INLINE std::uint32_t packBgra(__m128 v)
 GFX_INLINE std::uint32_t packPixel(float4 c)
 {
 #if defined(__SSE2__)
-    return packBgra(swapRedBlue(toVec(c)));
+    // Built lane by lane from the members: as fast as a shuffle where the compiler sees through
+    // the sampler's own shuffle, and faster in the render passes than one.
+    return packBgra(_mm_set_ps(c.w, c.x, c.y, c.z)); // memory order b, g, r, a
 #else
     const auto q = [](float v) { return std::uint32_t(saturate(v) * 255.0f + 0.5f); };
     return (q(c.w) << 24) | (q(c.x) << 16) | (q(c.y) << 8) | q(c.z);
