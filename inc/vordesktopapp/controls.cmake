@@ -1,0 +1,3 @@
+# The widget toolkit's controls: widget base, progress bar and the other controls.
+list(APPEND VVE_FOLDER_SOURCES
+     ${CMAKE_CURRENT_LIST_DIR}/widgets/vorwidget.cpp ${CMAKE_CURRENT_LIST_DIR}/widgets/vorwidget.h)
