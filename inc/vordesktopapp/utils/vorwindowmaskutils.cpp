@@ -5,17 +5,33 @@
 #include <QPainter>
 #include <QWidget>
 #include <cmath>
+#include <functional>
 
 namespace VorUtils {
 
 namespace {
 
-QBitmap maskBitmap(const QSize &size, double ratio, bool inverted)
+bool hasTarget(QWidget *widget)
 {
+    if (!widget)
+        qWarning() << "Trying to set mask to null target, ignore";
+    return widget;
+}
+
+// Draws into a bitmap of size at the widget's ratio (black = inside the mask) and gives the
+// widget the bitmap's region in logical pixels.
+void setDrawnMask(QWidget *widget, const QSize &size, bool inverted,
+                  const std::function<void(QPainter &)> &draw)
+{
+    const double ratio = widget->devicePixelRatioF();
     QBitmap bitmap(int(std::round(size.width() * ratio)), int(std::round(size.height() * ratio)));
     bitmap.fill(inverted ? Qt::color1 : Qt::color0);
     bitmap.setDevicePixelRatio(ratio);
-    return bitmap;
+    {
+        QPainter painter(&bitmap);
+        draw(painter);
+    }
+    setMask(widget, QRegion(bitmap));
 }
 
 } // namespace
@@ -40,48 +56,34 @@ QRegion scaledRegion(const QRegion &region, double factor)
 
 void setMask(QWidget *widget, const QRegion &region)
 {
-    if (!widget) {
-        qWarning() << "Trying to set mask to null target, ignore";
+    if (!hasTarget(widget))
         return;
-    }
     widget->setMask(scaledRegion(region, 1.0 / widget->devicePixelRatioF()));
 }
 
 void setMask(QWidget *widget, const QSize &size, const QRect &rect, double radius, bool inverted)
 {
-    if (!widget) {
-        qWarning() << "Trying to set mask to null target, ignore";
+    if (!hasTarget(widget))
         return;
-    }
-    const double r = widget->devicePixelRatioF();
-    QBitmap bitmap = maskBitmap(size, r, inverted);
-    {
-        QPainter painter(&bitmap);
+    setDrawnMask(widget, size, inverted, [&](QPainter &painter) {
         painter.setPen(Qt::NoPen);
         painter.setBrush(inverted ? Qt::color0 : Qt::color1);
         painter.drawRoundedRect(rect, radius, radius, Qt::AbsoluteSize);
-    }
-    widget->setMask(scaledRegion(QRegion(bitmap), 1.0 / r));
+    });
 }
 
 void setMask(QWidget *widget, const QSize &size, const QPoint &offset, const QPainterPath &path,
              double outlineWidth, bool inverted, bool clearOutline)
 {
-    if (!widget) {
-        qWarning() << "Trying to set mask to null target, ignore";
+    if (!hasTarget(widget))
         return;
-    }
-    const double r = widget->devicePixelRatioF();
-    QBitmap bitmap = maskBitmap(size, r, inverted);
-    {
-        QPainter painter(&bitmap);
+    setDrawnMask(widget, size, inverted, [&](QPainter &painter) {
         painter.setPen(QPen(QBrush(clearOutline ? Qt::color0 : Qt::color1), outlineWidth,
                             Qt::SolidLine, Qt::SquareCap, Qt::BevelJoin));
         painter.setBrush(inverted ? Qt::color0 : Qt::color1);
         painter.translate(offset);
         painter.drawPath(path);
-    }
-    setMask(widget, QRegion(bitmap));
+    });
 }
 
 void maybeFixMaskScaling()

@@ -63,6 +63,21 @@ public:
     {}
 };
 
+// A long forward run on a fresh animation, moved to a given time.
+struct RunningForward
+{
+    RunningForward(int forward, int backward, int at)
+    {
+        animator.addAnimation(&target, "value", params(forward, backward));
+        animator.setState("value", true);
+        animation = animator.findChild<QPropertyAnimation *>();
+        animation->setCurrentTime(at);
+    }
+    Target target;
+    VorPropertyAnimator animator;
+    QPropertyAnimation *animation = nullptr;
+};
+
 struct Mixin : VorVisibilityAnimatable
 {
     using VorVisibilityAnimatable::VorVisibilityAnimatable;
@@ -177,13 +192,9 @@ void TstVorAnimators::forwardRunFinishes()
 
 void TstVorAnimators::secondRequestContinues()
 {
-    Target target;
-    VorPropertyAnimator animator;
-    animator.addAnimation(&target, valueName, params(100000, 100000));
-    animator.setState(valueName, true);
-    auto *animation = animator.findChild<QPropertyAnimation *>();
-    animation->setCurrentTime(500);
-    animator.setState(valueName, true);
+    RunningForward run(100000, 100000, 500);
+    QPropertyAnimation *animation = run.animation;
+    run.animator.setState(valueName, true);
     QCOMPARE(animation->state(), QAbstractAnimation::Running);
     QCOMPARE(animation->currentTime(), 500);
     QCOMPARE(animation->direction(), QAbstractAnimation::Forward);
@@ -191,19 +202,15 @@ void TstVorAnimators::secondRequestContinues()
 
 void TstVorAnimators::reversalRescalesTime()
 {
-    Target target;
-    VorPropertyAnimator animator;
-    animator.addAnimation(&target, valueName, params(100000, 200000));
-    animator.setState(valueName, true);
-    auto *animation = animator.findChild<QPropertyAnimation *>();
-    animation->setCurrentTime(40000);
-    animator.setState(valueName, false);
+    RunningForward run(100000, 200000, 40000);
+    QPropertyAnimation *animation = run.animation;
+    run.animator.setState(valueName, false);
     QCOMPARE(animation->direction(), QAbstractAnimation::Backward);
     QCOMPARE(animation->duration(), 200000);
     QCOMPARE(animation->easingCurve().type(), QEasingCurve::InCubic);
     QVERIFY(qAbs(animation->currentTime() - 80000) < 200);
     QCOMPARE(animation->state(), QAbstractAnimation::Running);
-    QVERIFY(!animator.state(valueName));
+    QVERIFY(!run.animator.state(valueName));
 }
 
 void TstVorAnimators::animationParamsOfName()
