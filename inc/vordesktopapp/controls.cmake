@@ -1,3 +1,5 @@
 # The widget toolkit's controls: widget base, progress bar and the other controls.
 list(APPEND VVE_FOLDER_SOURCES
-     ${CMAKE_CURRENT_LIST_DIR}/widgets/vorwidget.cpp ${CMAKE_CURRENT_LIST_DIR}/widgets/vorwidget.h)
+     ${CMAKE_CURRENT_LIST_DIR}/widgets/vorwidget.cpp ${CMAKE_CURRENT_LIST_DIR}/widgets/vorwidget.h
+     ${CMAKE_CURRENT_LIST_DIR}/widgets/vorprogressbar.cpp ${CMAKE_CURRENT_LIST_DIR}/widgets/vorprogressbar.h
+     ${CMAKE_CURRENT_LIST_DIR}/widgets/vorscrollbar.cpp ${CMAKE_CURRENT_LIST_DIR}/widgets/vorscrollbar.h)
