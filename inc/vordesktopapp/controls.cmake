@@ -2,4 +2,6 @@
 list(APPEND VVE_FOLDER_SOURCES
      ${CMAKE_CURRENT_LIST_DIR}/widgets/vorwidget.cpp ${CMAKE_CURRENT_LIST_DIR}/widgets/vorwidget.h
      ${CMAKE_CURRENT_LIST_DIR}/widgets/vorprogressbar.cpp ${CMAKE_CURRENT_LIST_DIR}/widgets/vorprogressbar.h
-     ${CMAKE_CURRENT_LIST_DIR}/widgets/vorscrollbar.cpp ${CMAKE_CURRENT_LIST_DIR}/widgets/vorscrollbar.h)
+     ${CMAKE_CURRENT_LIST_DIR}/widgets/vorscrollbar.cpp ${CMAKE_CURRENT_LIST_DIR}/widgets/vorscrollbar.h
+     ${CMAKE_CURRENT_LIST_DIR}/widgets/vordelimiter.cpp ${CMAKE_CURRENT_LIST_DIR}/widgets/vordelimiter.h
+     ${CMAKE_CURRENT_LIST_DIR}/widgets/vordialog.cpp ${CMAKE_CURRENT_LIST_DIR}/widgets/vordialog.h)
