@@ -100,3 +100,56 @@ void VorWindow::paintEvent(QPaintEvent *)
     painter.drawRect(QRect(0, width, width, r.height() - 2 * width));
     painter.drawRect(QRect(r.width() - width, width, width, r.height() - 2 * width));
 }
+
+QSize VorWindow::layoutSizeHint(QWidget *widget)
+{
+    for (QWidget *child : widget->findChildren<QWidget *>())
+        child->updateGeometry();
+    widget->updateGeometry();
+    // Rendering once polishes the tree and activates the layouts.
+    widget->grab(QRect(QPoint(0, 0), QSize(-1, -1)));
+    const QSize hint = widget->sizeHint();
+    const int w = qBound(widget->minimumWidth(), hint.width(), widget->maximumWidth());
+    const int h = qBound(widget->minimumHeight(),
+                         widget->hasHeightForWidth() ? widget->heightForWidth(w) : hint.height(),
+                         widget->maximumHeight());
+    return QSize(w, h);
+}
+
+int VorWindow::placeNearRect(QWidget *, const QRect &anchor, Qt::Edge edge,
+                             Qt::AlignmentFlag alignment, bool, const QPoint &offset, int step)
+{
+    const QRect start(pos(), layoutSizeHint(this));
+    const int border = borderWidth();
+    const auto place = [&](Qt::Edge e) {
+        return VorWidget::keepOnScreen(
+            anchor, VorWidget::rectAtEdge(anchor, start, e, alignment, offset), step, border);
+    };
+    QRect r = place(edge);
+    if (r.intersects(anchor)) {
+        Qt::Edge opposite = Qt::TopEdge;
+        switch (edge) {
+        case Qt::TopEdge:
+            opposite = Qt::BottomEdge;
+            break;
+        case Qt::BottomEdge:
+            opposite = Qt::TopEdge;
+            break;
+        case Qt::LeftEdge:
+            opposite = Qt::RightEdge;
+            break;
+        case Qt::RightEdge:
+            opposite = Qt::LeftEdge;
+            break;
+        }
+        const QRect other = place(opposite);
+        if (!other.intersects(anchor)) {
+            r = other;
+            edge = opposite;
+        }
+    }
+    setGeometry(r);
+    if (isHidden())
+        showAndActivate(NoChange, false);
+    return int(edge);
+}

@@ -55,6 +55,14 @@ public:
     // restored. Forced activation is the same here: nothing system-wide is changed.
     virtual void showAndActivate(ShowStrategy strategy, bool forceActivation);
 
+    // Places the window beside the anchor (global coordinates) on the anchor's screen, on the
+    // other side when it would cover the anchor, and shows it. Returns the edge used. The
+    // first argument is accepted and not consulted.
+    int placeNearRect(QWidget *relatedWindow, const QRect &anchor, Qt::Edge edge,
+                      Qt::AlignmentFlag alignment, bool animated, const QPoint &offset, int step);
+    // The size hint after the widget tree has been polished and laid out, within the limits.
+    static QSize layoutSizeHint(QWidget *widget);
+
 protected:
     void paintEvent(QPaintEvent *event) override;
 
