@@ -15,6 +15,8 @@ public:
     bool forwardToGrabber(QMouseEvent *event);
     bool isPassThrough(QWidget *widget) const;
     void updateHover();
+    // The event at the same global position, in the target's coordinates; true if accepted.
+    static bool sendMapped(QWidget *target, QMouseEvent *event);
     static void sendEnter(QWidget *widget, const QPoint &globalPos);
     static void sendLeave(QWidget *widget);
 
@@ -32,17 +34,21 @@ bool VorPopup::Private::forwardToGrabber(QMouseEvent *event)
         return false;
     const bool wasAccepted = event->isAccepted();
     event->setAccepted(false);
-    QMouseEvent mapped(event->type(), grabber->mapFromGlobal(event->globalPos()),
-                       event->windowPos(), event->screenPos(), event->button(), event->buttons(),
-                       event->modifiers());
-    mapped.setAccepted(false);
-    QApplication::sendEvent(grabber, &mapped);
-    if (mapped.isAccepted()) {
+    if (sendMapped(grabber, event)) {
         event->accept();
         return true;
     }
     event->setAccepted(wasAccepted);
     return false;
+}
+
+bool VorPopup::Private::sendMapped(QWidget *target, QMouseEvent *event)
+{
+    QMouseEvent mapped(event->type(), target->mapFromGlobal(event->globalPos()), event->windowPos(),
+                       event->screenPos(), event->button(), event->buttons(), event->modifiers());
+    mapped.setAccepted(false);
+    QApplication::sendEvent(target, &mapped);
+    return mapped.isAccepted();
 }
 
 bool VorPopup::Private::isPassThrough(QWidget *widget) const
@@ -164,10 +170,7 @@ void VorPopup::mousePressEvent(QMouseEvent *event)
         return;
     }
     if (d->isPassThrough(widget)) {
-        QMouseEvent mapped(event->type(), widget->mapFromGlobal(event->globalPos()),
-                           event->windowPos(), event->screenPos(), event->button(),
-                           event->buttons(), event->modifiers());
-        QApplication::sendEvent(widget, &mapped);
+        Private::sendMapped(widget, event);
         return;
     }
     QWidget *window = widget->window();
@@ -181,12 +184,8 @@ void VorPopup::mouseReleaseEvent(QMouseEvent *event)
     if (d->forwardToGrabber(event))
         return;
     QWidget *widget = QApplication::widgetAt(event->globalPos());
-    if (d->isPassThrough(widget)) {
-        QMouseEvent mapped(event->type(), widget->mapFromGlobal(event->globalPos()),
-                           event->windowPos(), event->screenPos(), event->button(),
-                           event->buttons(), event->modifiers());
-        QApplication::sendEvent(widget, &mapped);
-    }
+    if (d->isPassThrough(widget))
+        Private::sendMapped(widget, event);
 }
 
 void VorPopup::mouseDoubleClickEvent(QMouseEvent *event)

@@ -1,4 +1,5 @@
 #include "vordesktopapp/widgets/vorbutton.h"
+#include "widgetmouse.h"
 
 #include <QLineEdit>
 #include <QSignalSpy>
@@ -7,26 +8,13 @@
 // Press, move and release sent straight to the button, as the window system would.
 namespace {
 
-void send(VorButton *button, QEvent::Type type, const QPoint &pos, Qt::MouseButton which,
-          Qt::MouseButtons held)
-{
-    QMouseEvent event(type, pos, button->mapToGlobal(pos), which, held, Qt::NoModifier);
-    QApplication::sendEvent(button, &event);
-}
-
-void press(VorButton *b, const QPoint &pos = QPoint(5, 5))
-{
-    send(b, QEvent::MouseButtonPress, pos, Qt::LeftButton, Qt::LeftButton);
-}
+using WidgetMouse::press;
+using WidgetMouse::release;
+using WidgetMouse::send;
 
 void moveTo(VorButton *b, const QPoint &pos)
 {
     send(b, QEvent::MouseMove, pos, Qt::NoButton, Qt::LeftButton);
-}
-
-void release(VorButton *b, const QPoint &pos = QPoint(5, 5))
-{
-    send(b, QEvent::MouseButtonRelease, pos, Qt::LeftButton, Qt::NoButton);
 }
 
 // Shows the button and puts the cursor over it, so it counts as hovered.

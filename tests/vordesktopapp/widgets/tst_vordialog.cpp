@@ -2,6 +2,7 @@
 #include "vordesktopapp/widgets/vorbutton.h"
 #include "vordesktopapp/widgets/vordelimiter.h"
 #include "vordesktopapp/widgets/vordialog.h"
+#include "widgetmouse.h"
 
 #include <QHBoxLayout>
 #include <QTimer>
@@ -11,15 +12,7 @@ namespace {
 
 void clickLater(VorButton *button)
 {
-    QTimer::singleShot(0, button, [button]() {
-        QMouseEvent press(QEvent::MouseButtonPress, QPoint(2, 2), button->mapToGlobal(QPoint(2, 2)),
-                          Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
-        QApplication::sendEvent(button, &press);
-        QMouseEvent release(QEvent::MouseButtonRelease, QPoint(2, 2),
-                            button->mapToGlobal(QPoint(2, 2)), Qt::LeftButton, Qt::NoButton,
-                            Qt::NoModifier);
-        QApplication::sendEvent(button, &release);
-    });
+    QTimer::singleShot(0, button, [button]() { WidgetMouse::click(button, QPoint(2, 2)); });
 }
 
 void keyLater(QWidget *target, Qt::Key key)
