@@ -8,4 +8,6 @@ list(APPEND VVE_FOLDER_SOURCES
      ${CMAKE_CURRENT_LIST_DIR}/widgets/voriconlabel.cpp ${CMAKE_CURRENT_LIST_DIR}/widgets/voriconlabel.h
      ${CMAKE_CURRENT_LIST_DIR}/widgets/vormessagebox.cpp ${CMAKE_CURRENT_LIST_DIR}/widgets/vormessagebox.h
      ${CMAKE_CURRENT_LIST_DIR}/widgets/vorpopup.cpp ${CMAKE_CURRENT_LIST_DIR}/widgets/vorpopup.h
-     ${CMAKE_CURRENT_LIST_DIR}/widgets/vorpopupmenu.cpp ${CMAKE_CURRENT_LIST_DIR}/widgets/vorpopupmenu.h)
+     ${CMAKE_CURRENT_LIST_DIR}/widgets/vorpopupmenu.cpp ${CMAKE_CURRENT_LIST_DIR}/widgets/vorpopupmenu.h
+     ${CMAKE_CURRENT_LIST_DIR}/widgets/vormenu.cpp ${CMAKE_CURRENT_LIST_DIR}/widgets/vormenu.h
+     ${CMAKE_CURRENT_LIST_DIR}/widgets/vormenustyle.cpp ${CMAKE_CURRENT_LIST_DIR}/widgets/vormenustyle.h)

@@ -1,8 +1,10 @@
 #include "vordesktopapp/widgets/vorbutton.h"
 #include "vordesktopapp/widgets/vordelimiter.h"
+#include "vordesktopapp/widgets/vormenu.h"
 #include "vordesktopapp/widgets/vorpopupmenu.h"
 
 #include <QBoxLayout>
+#include <QStyle>
 #include <QtTest>
 
 class TstVorPopupMenu : public QObject
@@ -16,6 +18,7 @@ private slots:
     void actionRunsAndCloses_data();
     void actionRunsAndCloses();
     void checkingAnItemCloses();
+    void actionMenuIconSize();
 };
 
 void TstVorPopupMenu::layoutByOrientation_data()
@@ -81,6 +84,18 @@ void TstVorPopupMenu::checkingAnItemCloses()
     menu.show();
     item->setChecked(true);
     QTRY_VERIFY(!menu.isVisible());
+}
+
+void TstVorPopupMenu::actionMenuIconSize()
+{
+    VorMenu menu;
+    QCOMPARE(menu.iconSize(), 18);
+    QCOMPARE(menu.style()->pixelMetric(QStyle::PM_SmallIconSize), 18);
+    menu.setIconSize(24);
+    QCOMPARE(menu.style()->pixelMetric(QStyle::PM_SmallIconSize), 24);
+    // Other metrics still come from the application style.
+    QCOMPARE(menu.style()->pixelMetric(QStyle::PM_MenuHMargin),
+             QApplication::style()->pixelMetric(QStyle::PM_MenuHMargin));
 }
 
 QTEST_MAIN(TstVorPopupMenu)
