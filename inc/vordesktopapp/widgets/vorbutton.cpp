@@ -8,6 +8,24 @@
 #include <QPointer>
 #include <QTimer>
 
+// Recomputes the button's state when its focus proxy gains or loses focus.
+class VorButtonFocusProxyFilter : public QObject
+{
+public:
+    VorButtonFocusProxyFilter(VorButton *button, QObject *proxy) : QObject(proxy), m_button(button)
+    {}
+
+    bool eventFilter(QObject *, QEvent *event) override
+    {
+        if (m_button && (event->type() == QEvent::FocusIn || event->type() == QEvent::FocusOut))
+            m_button->updateState();
+        return false;
+    }
+
+private:
+    QPointer<VorButton> m_button;
+};
+
 class VorButton::Private
 {
 public:
@@ -19,11 +37,15 @@ public:
     bool pressed = false;
     bool down = false;
     bool hovered = false;
+    bool keepPressedOutside = false;
+    bool windowBlocked = false;
+    int focusHighlightMode = 0;
     VorPainting::WidgetState state = VorPainting::Normal;
+    VorPainting::WidgetState previousState = VorPainting::Normal;
     VorWidgetStateAnimator *animator = nullptr;
 };
 
-VorButton::VorButton(QWidget *parent) : QWidget(parent), VorButtonPainter(this), d(new Private)
+VorButton::VorButton(QWidget *parent) : VorWidget(parent), VorButtonPainter(this), d(new Private)
 {
     setAttribute(Qt::WA_Hover);
     setFocusPolicy(Qt::NoFocus);
@@ -106,6 +128,26 @@ bool VorButton::autoExclusive() const
     return d->autoExclusive;
 }
 
+void VorButton::setKeepPressedOutside(bool keep)
+{
+    d->keepPressedOutside = keep;
+}
+
+void VorButton::setFocusHighlightMode(int mode)
+{
+    if (mode == d->focusHighlightMode)
+        return;
+    d->focusHighlightMode = mode;
+    updateState();
+    if (QWidget *proxy = focusProxy())
+        proxy->installEventFilter(new VorButtonFocusProxyFilter(this, proxy));
+}
+
+int VorButton::focusHighlightMode() const
+{
+    return d->focusHighlightMode;
+}
+
 VorPainting::WidgetState VorButton::state() const
 {
     return d->state;
@@ -160,7 +202,11 @@ void VorButton::textChanged(const QString &) {}
 
 bool VorButton::cursorOver() const
 {
-    const QPoint pos = mapFromGlobal(QCursor::pos());
+    return overAt(mapFromGlobal(QCursor::pos()));
+}
+
+bool VorButton::overAt(const QPoint &pos) const
+{
     return mask().isEmpty() ? QRect(0, 0, width(), height()).contains(pos) : mask().contains(pos);
 }
 
@@ -168,14 +214,23 @@ void VorButton::updateState()
 {
     using namespace VorPainting;
     const bool over = testAttribute(Qt::WA_UnderMouse) && cursorOver();
+    d->previousState = d->state;
     const WidgetState previous = d->state;
+    const bool focused = hasFocus() || (focusProxy() && focusProxy()->hasFocus());
+    const WidgetState focusBase = d->focusHighlightMode == 1 && focused ? Hover : Normal;
     WidgetState base = Normal;
     if (!isEnabled())
         base = Disabled;
+    else if (d->windowBlocked)
+        base = Normal;
+    else if (!over && !d->keepPressedOutside)
+        base = focusBase;
     else if (d->down)
         base = Pressed;
     else if (over)
         base = Hover;
+    else
+        base = focusBase;
     d->state = isChecked() ? WidgetState(int(base) << 4) : base;
     d->animator->setState(d->state);
     if (d->state != previous)
@@ -209,8 +264,8 @@ bool VorButton::event(QEvent *event)
         break;
     }
     case QEvent::MouseMove:
-        if (isEnabled() && d->pressed) {
-            const bool down = cursorOver();
+        if (isEnabled() && d->pressed && !d->keepPressedOutside) {
+            const bool down = overAt(static_cast<QMouseEvent *>(event)->pos());
             if (down != d->down) {
                 d->down = down;
                 updateState();
@@ -220,7 +275,7 @@ bool VorButton::event(QEvent *event)
         break;
     case QEvent::MouseButtonRelease: {
         d->down = false;
-        const bool over = cursorOver() || rect().contains(static_cast<QMouseEvent *>(event)->pos());
+        const bool over = overAt(static_cast<QMouseEvent *>(event)->pos());
         if (d->pressed) {
             if (over && d->checkable) {
                 setChecked(!d->checked);
@@ -238,6 +293,11 @@ bool VorButton::event(QEvent *event)
         d->pressed = false;
         return true;
     }
+    case QEvent::WindowBlocked:
+    case QEvent::WindowUnblocked:
+        d->windowBlocked = event->type() == QEvent::WindowBlocked;
+        updateState();
+        break;
     case QEvent::FontChange:
         VorButtonPainter::setFont(QWidget::font());
         VorButtonPainter::setSecondaryFont(QWidget::font());
@@ -248,15 +308,17 @@ bool VorButton::event(QEvent *event)
     case QEvent::HoverLeave:
     case QEvent::EnabledChange:
     case QEvent::FocusIn:
-    case QEvent::FocusOut: {
-        const bool result = QWidget::event(event);
+    case QEvent::FocusOut:
+    case QEvent::Move:
+    case QEvent::Resize: {
+        const bool result = VorWidget::event(event);
         updateState();
         return result;
     }
     default:
         break;
     }
-    return QWidget::event(event);
+    return VorWidget::event(event);
 }
 
 void VorButton::mousePressEvent(QMouseEvent *event)
@@ -264,15 +326,33 @@ void VorButton::mousePressEvent(QMouseEvent *event)
     event->accept();
 }
 
+void VorButton::paintInto(QPainter *painter) const
+{
+    painter->save();
+    painter->setOpacity(opacity());
+    const_cast<VorButton *>(this)->paint(painter, d->state);
+    painter->restore();
+}
+
 void VorButton::paintEvent(QPaintEvent *)
 {
     QPainter painter(this);
-    painter.setOpacity(opacity());
-    paint(&painter, d->state);
+    paintInto(&painter);
+}
+
+QPixmap VorButton::renderToPixmap() const
+{
+    const qreal ratio = devicePixelRatioF();
+    QPixmap pixmap(size() * ratio);
+    pixmap.setDevicePixelRatio(ratio);
+    pixmap.fill(Qt::transparent);
+    QPainter painter(&pixmap);
+    paintInto(&painter);
+    return pixmap;
 }
 
 void VorButton::resizeEvent(QResizeEvent *event)
 {
-    QWidget::resizeEvent(event);
+    VorWidget::resizeEvent(event);
     setSize(size());
 }
