@@ -115,6 +115,10 @@ Application::Application(int &argc, char **argv)
     : VorApplication(argc, argv), d(std::make_unique<Private>(this))
 {
     registerMetaTypes();
+    // The built-in models exist from the start (empty); init fills them from the definitions.
+    d->textPresetsModel = new MediaLibraryModel(this);
+    d->transitionsModel = new MediaLibraryModel(this);
+    d->effectsModel = new MediaLibraryModel(this);
     connect(&d->autosaveTimer, &QTimer::timeout, d.get(), [this] { d->onAutosaveTimerTimeout(); });
 }
 
@@ -165,9 +169,6 @@ bool Application::init()
     }
     qsrand(uint(QTime::currentTime().msecsSinceStartOfDay()));
 
-    d->textPresetsModel = new MediaLibraryModel(this);
-    d->transitionsModel = new MediaLibraryModel(this);
-    d->effectsModel = new MediaLibraryModel(this);
     {
         TextPresetsRepository textPresets;
         TransitionsRepository transitions;
@@ -232,6 +233,15 @@ void Application::setCurrentDocument(Document *doc)
 {
     TraceLogger trace(QStringLiteral("Change document"), "Application::setCurrentDocument", lcApp(),
                       QtInfoMsg);
+    if (!d->storage) {
+        // Before init there is no storage: the application only tracks the document, whose
+        // content is what it holds in memory; tools and tests set and clear it.
+        if (doc == d->currentDocument.data())
+            return;
+        d->currentDocument = doc;
+        emit currentDocumentChanged(doc);
+        return;
+    }
     if (!doc) {
         qCCritical(lcApp) << "Trying to set null document";
         return;
