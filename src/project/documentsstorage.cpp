@@ -85,20 +85,6 @@ void storageSetLastDocNumber(int number)
     storageSettingsFile()->sync();
 }
 
-// The template with %1 replaced by one name, or by a numbered list of up to 10 names.
-QString storageNumberedListMessage(const QString &text, const QStringList &names)
-{
-    if (names.size() == 1)
-        return text.arg(names.first());
-    QStringList lines;
-    for (int i = 0; i < names.size() && i < 10; ++i)
-        lines.append(QString::number(i + 1) + QStringLiteral(". ") + names.at(i));
-    QString list = QStringLiteral("\n") + lines.join(QLatin1Char('\n'));
-    if (names.size() > 10)
-        list += QStringLiteral("\n...");
-    return text.arg(list);
-}
-
 bool storageIsPackagedMedia(const MediaLibraryItem &item)
 {
     // Built-in stickers are photos whose pictures are compiled into the program: not the
@@ -904,18 +890,18 @@ Document *DocumentsStorage::importDocument(const QString &packagePath, const QSt
         m_documents.append(doc);
         unloadDocumentContent(doc);
         if (!data->unreadable.isEmpty())
-            ui->messageBox(storageNumberedListMessage(
-                               QCoreApplication::translate("MainWindow_MediaLibrary",
-                                                           "Cant read these files:\n%1", nullptr,
-                                                           data->unreadable.size()),
-                               data->unreadable),
-                           QString(), StorageUi::Info, {});
+            ui->messageBox(
+                numberedListMessage(QCoreApplication::translate("MainWindow_MediaLibrary",
+                                                                "Cant read these files:\n%1",
+                                                                nullptr, data->unreadable.size()),
+                                    data->unreadable),
+                QString(), StorageUi::Info, {});
         if (!data->restricted.isEmpty())
-            ui->messageBox(storageNumberedListMessage(QCoreApplication::translate(
-                                                          "MainWindow_MediaLibrary",
-                                                          "Files added with some restrictions:\n%1",
-                                                          nullptr, data->restricted.size()),
-                                                      data->restricted),
+            ui->messageBox(numberedListMessage(QCoreApplication::translate(
+                                                   "MainWindow_MediaLibrary",
+                                                   "Files added with some restrictions:\n%1",
+                                                   nullptr, data->restricted.size()),
+                                               data->restricted),
                            QString(), StorageUi::Info, {});
         qCInfo(lcDocumentsStorage) << "Import project done:" << data->unreadable.size() << "skipped"
                                    << data->restricted.size() << "not found decoder";
