@@ -299,15 +299,23 @@ void VideoProcessorContext::closeReader(const QString &clipUuid)
     closeAndDelete(readers.take(clipUuid));
 }
 
-void VideoProcessorContext::parkUnusedReaders(const QSet<QString> &keep)
+QList<mfreadervideo *> VideoProcessorContext::takeUnusedReaders(const QSet<QString> &keep)
 {
+    QList<mfreadervideo *> taken;
     for (auto it = readers.begin(); it != readers.end();) {
         if (keep.contains(it.key())) {
             ++it;
             continue;
         }
-        mfreadervideo *reader = it.value();
+        taken.append(it.value());
         it = readers.erase(it);
+    }
+    return taken;
+}
+
+void VideoProcessorContext::parkUnusedReaders(const QSet<QString> &keep)
+{
+    for (mfreadervideo *reader : takeUnusedReaders(keep)) {
         mfreadervideo *displaced = parkedReaders.value(reader->path());
         parkedReaders.insert(reader->path(), reader);
         if (displaced && displaced != reader)
@@ -325,15 +333,8 @@ void VideoProcessorContext::closeParkedReaders()
 
 void VideoProcessorContext::closeUnusedReaders(const QSet<QString> &keep)
 {
-    for (auto it = readers.begin(); it != readers.end();) {
-        if (keep.contains(it.key())) {
-            ++it;
-            continue;
-        }
-        mfreadervideo *reader = it.value();
-        it = readers.erase(it);
+    for (mfreadervideo *reader : takeUnusedReaders(keep))
         closeAndDelete(reader);
-    }
 }
 
 void VideoProcessorContext::closeExcessReaders(const QSet<QString> &keep)

@@ -7,6 +7,7 @@
 #include <QColor>
 #include <QHash>
 #include <QImage>
+#include <QList>
 #include <QMap>
 #include <QMutex>
 #include <QPixmap>
@@ -166,6 +167,8 @@ public:
 
 private:
     void closeAndDelete(mfreadervideo *reader);
+    // Removes the readers of clips not in keep from the table and hands them over.
+    QList<mfreadervideo *> takeUnusedReaders(const QSet<QString> &keep);
 
     int m_decodingEngine = 9;
     mutable QReadWriteLock m_sampleRendererLock;

@@ -73,21 +73,24 @@ void logAndSendStatistics(const QVariantHash &stats, const QString &format, int 
         qCInfo(lcExport) << "audio clip count: " << str(kAudioClipCount);
         qCInfo(lcExport) << "use audio loop: " << stats.value(QLatin1String(kAudioLoop)).toBool();
     }
-    if (has(kAudioEffectCount)) {
-        qCInfo(lcExport) << "audio effect clip count: " << str(kAudioEffectCount);
-        qCInfo(lcExport) << "most used audio effect: " << str(kMostUsedAudioEffect);
-    }
-    if (has(kTextCount)) {
-        qCInfo(lcExport) << "text count: " << str(kTextCount);
-        qCInfo(lcExport) << "most used text: " << str(kMostUsedText);
-    }
-    if (has(kEffectCount)) {
-        qCInfo(lcExport) << "effect count: " << str(kEffectCount);
-        qCInfo(lcExport) << "most used effect: " << str(kMostUsedEffect);
-    }
-    if (has(kTransitionCount)) {
-        qCInfo(lcExport) << "transition count: " << str(kTransitionCount);
-        qCInfo(lcExport) << "most used transition: " << str(kMostUsedTransition);
+    struct CountLines
+    {
+        const char *countKey;
+        const char *countText;
+        const char *mostUsedKey;
+        const char *mostUsedText;
+    };
+    static const CountLines counts[] = {
+        {kAudioEffectCount, "audio effect clip count: ", kMostUsedAudioEffect,
+         "most used audio effect: "},
+        {kTextCount, "text count: ", kMostUsedText, "most used text: "},
+        {kEffectCount, "effect count: ", kMostUsedEffect, "most used effect: "},
+        {kTransitionCount, "transition count: ", kMostUsedTransition, "most used transition: "}};
+    for (const CountLines &line : counts) {
+        if (!has(line.countKey))
+            continue;
+        qCInfo(lcExport) << line.countText << str(line.countKey);
+        qCInfo(lcExport) << line.mostUsedText << str(line.mostUsedKey);
     }
 
     if (!metricsCore().isInfoEnabled())
