@@ -3,6 +3,7 @@
 #include "core/dxcore/croprender.h"
 #include "core/dxcore/dxtextureutils.h"
 #include "core/mfhelper.h"
+#include "platform/gfx/texture.h"
 
 #include <QDebug>
 
@@ -99,6 +100,18 @@ plat::Result mfvideohelper2::render(const plat::media::VideoSamplePtr &sample,
     if (plat::failed(r) || !view)
         return plat::failed(r) ? r : plat::kFail;
     const QRectF whole(0, 0, 1, 1);
+    // A whole frame of the target's own size: the crop pass would copy it texel for texel.
+    gfx::Texture *to = target ? target->texture() : nullptr;
+    gfx::Texture *from = view->texture();
+    const QRect full = to ? QRect(0, 0, to->width(), to->height()) : QRect();
+    if (to && from && (!sourceRect || *sourceRect == whole) && valid == full &&
+        from->width() == to->width() && from->height() == to->height() &&
+        (!targetRect || targetRect->isEmpty() || *targetRect == full) &&
+        plat::succeeded(m_device->copyResource(to, from))) {
+        if (targetRect)
+            *targetRect = full;
+        return plat::kOk;
+    }
     return m_crop->drawNormalized(view.get(), target, sourceRect ? *sourceRect : whole, targetRect,
                                   mode);
 }
