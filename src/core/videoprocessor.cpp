@@ -21,6 +21,7 @@
 #include "core/videoplayinfo.h"
 #include "document/docclip.h"
 #include "document/document.h"
+#include "platform/gfx/texture.h"
 #include "project/documentsstorage.h"
 #include "project/imagehelpers.h"
 #include "repositories/medialibraryitem.h"
@@ -33,6 +34,7 @@
 #include <QPainter>
 #include <QVector>
 #include <cmath>
+#include <cstdint>
 
 namespace {
 
@@ -130,6 +132,32 @@ ClipProperties::RotateFlipStruct rotateFlipOf(const DocClip &clip)
     if (v.canConvert<ClipProperties::RotateFlipStruct>())
         return v.value<ClipProperties::RotateFlipStruct>();
     return {};
+}
+
+// An opaque picture of exactly the target's shape covers every target pixel in the fit-inside
+// draw (it overscans the target and samples only inside the picture), so a fill under it can
+// never show. Any other shape, or one transparent texel, keeps the fill.
+bool hidesFill(gfx::ShaderResourceView *view, const QRect &sourceRect, int angle,
+               const dxresource *target)
+{
+    const gfx::Texture *texture = view ? view->texture() : nullptr;
+    if (!texture || !target || sourceRect.isEmpty() ||
+        !QRect(0, 0, texture->width(), texture->height()).contains(sourceRect))
+        return false;
+    QSize shown = sourceRect.size();
+    if (angle == 90 || angle == 270)
+        shown.transpose();
+    if (qint64(shown.width()) * target->height() != qint64(shown.height()) * target->width())
+        return false;
+    for (int y = sourceRect.top(); y <= sourceRect.bottom(); ++y) {
+        const std::uint32_t *row = texture->row(y) + sourceRect.left();
+        std::uint32_t all = 0xFF000000u;
+        for (int x = 0; x < sourceRect.width(); ++x)
+            all &= row[x];
+        if ((all >> 24) != 0xFFu)
+            return false;
+    }
+    return true;
 }
 
 // The parameters of a transition named by its library item (files of the older form): the
@@ -852,7 +880,8 @@ plat::Result videoprocessor::drawClipPicture(VideoProcessorContext *context, con
     pass.setFlip(crop ? false : rf.hFlip, crop ? false : rf.vFlip);
 
     const bool blurFill = clip->property(QStringLiteral("BlurBackground")).toBool() && !crop &&
-                          !clip->property(QStringLiteral("PiP")).toBool();
+                          !clip->property(QStringLiteral("PiP")).toBool() &&
+                          !hidesFill(view, sourceRect, angle, t);
     if (blurFill) {
         PoolTexture work;
         result = work.acquire(context, dxresource::Default);
