@@ -5,6 +5,7 @@
 #include <QFileInfo>
 #include <QMutex>
 #include <QMutexLocker>
+#include <QThread>
 #include <algorithm>
 #include <cstring>
 #include <vector>
@@ -64,6 +65,7 @@ struct SinkWriter::Private
 
     // video
     SwsContext *scaler = nullptr;
+    QSize scalerSize;
     qint64 lastVideoPts = AV_NOPTS_VALUE;
 
     // audio: 16-bit interleaved input collected into encoder frames
@@ -137,6 +139,37 @@ struct SinkWriter::Private
         frame->pts = audioPts;
         audioPts += padTo;
         return encode(audio, frame);
+    }
+
+    // BGRA of `size` to the encoder's format and size, BT.709 in the stream's range, sliced over
+    // the machine's cores; remade only when the input size changes.
+    bool prepareScaler(const QSize &size, const AVCodecContext *c)
+    {
+        if (scaler && scalerSize == size)
+            return true;
+        sws_freeContext(scaler);
+        scaler = sws_alloc_context();
+        if (!scaler)
+            return false;
+        const int threads = std::max(1, QThread::idealThreadCount());
+        av_opt_set_int(scaler, "srcw", size.width(), 0);
+        av_opt_set_int(scaler, "srch", size.height(), 0);
+        av_opt_set_int(scaler, "src_format", AV_PIX_FMT_BGRA, 0);
+        av_opt_set_int(scaler, "dstw", c->width, 0);
+        av_opt_set_int(scaler, "dsth", c->height, 0);
+        av_opt_set_int(scaler, "dst_format", c->pix_fmt, 0);
+        av_opt_set_int(scaler, "sws_flags", SWS_BICUBIC, 0);
+        av_opt_set_int(scaler, "threads", threads, 0);
+        if (sws_init_context(scaler, nullptr, nullptr) < 0) {
+            sws_freeContext(scaler);
+            scaler = nullptr;
+            return false;
+        }
+        const int *bt709 = sws_getCoefficients(SWS_CS_ITU709);
+        sws_setColorspaceDetails(scaler, bt709, 1, bt709,
+                                 c->color_range == AVCOL_RANGE_JPEG ? 1 : 0, 0, 1 << 16, 1 << 16);
+        scalerSize = size;
+        return true;
     }
 
     void freeStream(EncodedStream &s)
@@ -438,21 +471,27 @@ Result SinkWriter::writeVideo(const uchar *bgra, int stride, const QSize &size, 
     if (d->lastVideoPts != AV_NOPTS_VALUE && pts <= d->lastVideoPts)
         return d->fail(kInvalidArg, QStringLiteral("video: frame time not after the previous"));
 
-    d->scaler =
-        sws_getCachedContext(d->scaler, size.width(), size.height(), AV_PIX_FMT_BGRA, c->width,
-                             c->height, c->pix_fmt, SWS_BICUBIC, nullptr, nullptr, nullptr);
-    if (!d->scaler)
+    if (!d->prepareScaler(size, c))
         return d->fail(kFail, QStringLiteral("Could not initialize conversion context."));
-    // RGB in full range to BT.709 YUV in the stream's range.
-    const int *bt709 = sws_getCoefficients(SWS_CS_ITU709);
-    sws_setColorspaceDetails(d->scaler, bt709, 1, bt709, c->color_range == AVCOL_RANGE_JPEG ? 1 : 0,
-                             0, 1 << 16, 1 << 16);
     int ret = av_frame_make_writable(s.frame);
     if (ret < 0)
         return d->failAv(ret, QStringLiteral("video frame"));
-    const uint8_t *src[1] = {bgra};
-    const int srcStride[1] = {stride};
-    sws_scale(d->scaler, src, srcStride, 0, size.height(), s.frame->data, s.frame->linesize);
+    // The picture is wrapped, not copied; the conversion runs in slices on the scaler's threads.
+    AVFrame *in = av_frame_alloc();
+    if (!in)
+        return d->fail(kOutOfMemory, QStringLiteral("video frame"));
+    in->format = AV_PIX_FMT_BGRA;
+    in->width = size.width();
+    in->height = size.height();
+    in->data[0] = const_cast<uint8_t *>(bgra);
+    in->linesize[0] = stride;
+    in->buf[0] = av_buffer_create(
+        in->data[0], std::size_t(stride) * size.height(), [](void *, uint8_t *) {}, nullptr,
+        AV_BUFFER_FLAG_READONLY);
+    ret = in->buf[0] ? sws_scale_frame(d->scaler, s.frame, in) : AVERROR(ENOMEM);
+    av_frame_free(&in);
+    if (ret < 0)
+        return d->failAv(ret, QStringLiteral("video conversion"));
     s.frame->pts = pts;
     d->lastVideoPts = pts;
     return d->encode(s, s.frame);

@@ -8,6 +8,10 @@ extern "C" {
 
 namespace plat::media {
 
+namespace {
+constexpr int kRecentPictures = 8;
+}
+
 Result fromAvError(int err)
 {
     if (err == AVERROR(ENOENT))
@@ -37,10 +41,22 @@ QImage FrameConverter::convert(const AVFrame *frame, const QSize &outSize)
 {
     if (!frame || frame->width <= 0 || frame->height <= 0 || outSize.isEmpty())
         return {};
-    QImage image(outSize, QImage::Format_ARGB32_Premultiplied);
-    if (image.isNull())
-        return {};
     QMutexLocker lock(&m_mutex);
+    QImage image;
+    for (QImage &recent : m_recent) {
+        if (recent.size() == outSize && recent.isDetached()) {
+            image = recent; // shared with the list again: the next call passes it over
+            break;
+        }
+    }
+    if (image.isNull()) {
+        image = QImage(outSize, QImage::Format_ARGB32_Premultiplied);
+        if (image.isNull())
+            return {};
+        if (m_recent.size() >= kRecentPictures)
+            m_recent.removeFirst();
+        m_recent.append(image);
+    }
     m_sws = sws_getCachedContext(
         m_sws, frame->width, frame->height, static_cast<AVPixelFormat>(frame->format),
         outSize.width(), outSize.height(), AV_PIX_FMT_BGRA, SWS_BICUBIC, nullptr, nullptr, nullptr);
@@ -62,7 +78,8 @@ QImage FrameConverter::convert(const AVFrame *frame, const QSize &outSize)
         sws_setColorspaceDetails(m_sws, coeffs, srcRange, table, dstRange, brightness, contrast,
                                  saturation);
     }
-    uint8_t *dst[4] = {image.bits(), nullptr, nullptr, nullptr};
+    // Written without detaching: the only other holder is the list above.
+    uint8_t *dst[4] = {const_cast<uchar *>(image.constBits()), nullptr, nullptr, nullptr};
     int dstStride[4] = {static_cast<int>(image.bytesPerLine()), 0, 0, 0};
     const int h = sws_scale(m_sws, frame->data, frame->linesize, 0, frame->height, dst, dstStride);
     if (h <= 0)

@@ -4,6 +4,7 @@
 
 #include <QImage>
 #include <QMutex>
+#include <QVector>
 
 struct AVFrame;
 struct SwsContext;
@@ -24,6 +25,9 @@ public:
 private:
     QMutex m_mutex;
     SwsContext *m_sws = nullptr;
+    // Pictures handed out before: one nobody holds any more is filled again instead of a new
+    // one (a new 1080p picture costs its page faults and zeroing on every frame).
+    QVector<QImage> m_recent;
 };
 
 struct VideoSample::Private
