@@ -17,6 +17,7 @@
 #include <QProcess>
 #include <QStandardPaths>
 #include <QTemporaryDir>
+#include <QTimer>
 #include <benchmark/benchmark.h>
 #include <cstdio>
 #include <sys/resource.h>
@@ -79,8 +80,11 @@ bool exportClip(const QString &clip, const QString &output, int seconds)
     bool completed = false;
     QObject::connect(&encoder, &mediaencoder::completed, [&] { completed = true; });
     encoder.start();
+    // Wakes at least every 20 ms to see the end; never spins.
+    QTimer wake;
+    wake.start(20);
     while (encoder.isRunning())
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
     QCoreApplication::processEvents();
     return completed;
 }
