@@ -652,7 +652,12 @@ QImage videoprocessor::getImageFromReaderForEncoder(qint64 position, VideoProces
         return state->encoderFrames.value(position).copy();
     state->encoderFrames.clear();
     const std::shared_ptr<mfvideohelper2> renderer = context->sampleRenderer();
+    // Past the clip's end a reversed clip's media time falls before its first frame: the
+    // look-ahead starts inside the clip, or its last frames would never be decoded.
+    const qint64 last = clip->end().ticks() - 1;
     for (qint64 t = position + kEncoderLookAhead; t >= position; t -= kEncoderStep) {
+        if (t > last)
+            continue;
         plat::media::VideoSamplePtr sample;
         const plat::Result r = reader->getVideoFrame3(clip->mediaTimeAt(t), &sample);
         context->setReaderStatistics(reader->statistics());

@@ -31,6 +31,22 @@ class TstExportProject : public QObject
         return run(encoder, &error) ? QString() : error + QStringLiteral(" (not completed)");
     }
 
+    // The source frame within three of `around` that the picture matches best (neighbours differ
+    // by three luma steps, more than the codec's error), and its PSNR.
+    int closestSource(const QImage &frame, int around, double *bestDb) const
+    {
+        int best = -1;
+        *bestDb = 0.0;
+        for (int j = qMax(0, around - 3); j <= qMin(int(m_scaled.size()) - 1, around + 3); ++j) {
+            const double db = psnr(frame, m_scaled[j]);
+            if (db > *bestDb) {
+                *bestDb = db;
+                best = j;
+            }
+        }
+        return best;
+    }
+
     static bool run(mediaencoder &encoder, QString *error)
     {
         QSignalSpy completed(&encoder, &mediaencoder::completed);
@@ -96,18 +112,11 @@ private slots:
         QCOMPARE(v.value("r_frame_rate").toString(), QStringLiteral("30/1"));
         const QVector<QImage> frames = decodeFrames(path);
         QCOMPARE(frames.size(), 60); // the last frame too
-        // Each output frame is closest to the source frame of its time (neighbours differ by
-        // three luma steps, more than the codec's error) and matches it at 35 dB or better.
+        // Each output frame is closest to the source frame of its time and matches it at 35 dB
+        // or better.
         for (int k = 0; k < frames.size(); ++k) {
-            int best = -1;
             double bestDb = 0.0;
-            for (int j = qMax(0, k - 3); j <= qMin(59, k + 3); ++j) {
-                const double db = psnr(frames[k], m_scaled[j]);
-                if (db > bestDb) {
-                    bestDb = db;
-                    best = j;
-                }
-            }
+            const int best = closestSource(frames[k], k, &bestDb);
             QVERIFY2(best == k, qPrintable(QStringLiteral("frame %1 shows %2").arg(k).arg(best)));
             QVERIFY2(bestDb >= 35.0,
                      qPrintable(QStringLiteral("frame %1: %2 dB").arg(k).arg(bestDb)));
@@ -160,6 +169,7 @@ private slots:
     {
         QTest::addColumn<QString>("project");
         QTest::newRow("speed 2") << "speed";
+        QTest::newRow("reversed") << "reversed";
         QTest::newRow("clip and photo with a transition") << "photo";
     }
     void pictures()
@@ -173,6 +183,10 @@ private slots:
             auto v = doc.addClip(video, Enums::VideoClip, "v", 0, kTicks, framecount, 2 * kTicks);
             v->setProperty("Speed", 2.0);
             v->setProperty("RightTrimSize", QVariant::fromValue(Time(0))); // all 2 s in 1 s
+        } else if (project == QLatin1String("reversed")) {
+            auto v =
+                doc.addClip(video, Enums::VideoClip, "v", 0, 2 * kTicks, framecount, 2 * kTicks);
+            v->setProperty("Reverse", true);
         } else {
             const QString transitions = doc.addTrack(Enums::TransitionsTrack);
             auto a = doc.addClip(video, Enums::VideoClip, "a", 0, kTicks, framecount, 2 * kTicks);
@@ -193,10 +207,20 @@ private slots:
         QVERIFY2(error.isEmpty(), qPrintable(error));
         const QVector<QImage> frames = decodeFrames(path);
         QCOMPARE(qint64(frames.size()), end * 30 / kTicks);
-        if (project == QLatin1String("speed")) {
+        if (project != QLatin1String("photo")) {
+            // Speed 2: frame k shows source frame 2k. Reversed: media time 2 s - t, inside source
+            // frame 59 - k (the first output frame at the very end shows the last one).
+            const bool reversed = project == QLatin1String("reversed");
             for (int k = 0; k < frames.size(); ++k) {
-                const double db = psnr(frames[k], m_scaled[2 * k]);
-                QVERIFY2(db >= 35.0, qPrintable(QStringLiteral("frame %1: %2 dB").arg(k).arg(db)));
+                const int source = reversed ? (k == 0 ? 59 : 59 - k) : 2 * k;
+                double db = 0.0;
+                const int best = closestSource(frames[k], source, &db);
+                QVERIFY2(best == source && db >= 35.0,
+                         qPrintable(QStringLiteral("frame %1 shows %2 (%3 dB), not %4")
+                                        .arg(k)
+                                        .arg(best)
+                                        .arg(db)
+                                        .arg(source)));
             }
             return;
         }
