@@ -131,6 +131,12 @@ ThumbGenerator *core::thumbGenerator()
     return m_thumbGenerator;
 }
 
+ThumbGenerator *core::existingThumbGenerator()
+{
+    std::lock_guard<std::mutex> lock(m_lazyMutex);
+    return m_thumbGenerator;
+}
+
 mediaimporter *core::mediaImporter()
 {
     std::lock_guard<std::mutex> lock(m_lazyMutex);

@@ -37,6 +37,9 @@ public:
     bool isInitialized() const { return m_initialized; }
 
     ThumbGenerator *thumbGenerator();
+    // The generator when one was made, else null: a thread without an event loop must not make
+    // it (it would belong to that thread).
+    ThumbGenerator *existingThumbGenerator();
     mediaimporter *mediaImporter();
     // The shared device, created on demand (null when that fails).
     gfx::Ref<gfx::Device> device();

@@ -9,6 +9,7 @@
 #include "core/export/mfencoder.h"
 #include "core/import/mediaimporter.h"
 #include "core/mfhelper.h"
+#include "core/thumbgenerator.h"
 #include "core/time.h"
 #include "document/document.h"
 #include "metrics/metricsmessagehandler.h"
@@ -131,7 +132,7 @@ struct ExportRun
     bool failed = false;
     int misses = 0;
 
-    void phase(const QString &text) { d->phase = text; }
+    void phase(const QString &text) { d->setPhase(text); }
     qint64 endSamples(int rate) const
     {
         return (end * rate + kExportTicksPerSecond - 1) / kExportTicksPerSecond;
@@ -220,7 +221,14 @@ struct ExportRun
 void ExportRun::runMp4()
 {
     mfencoder writer(path);
-    writer.init();
+    const plat::Result initResult = writer.init();
+    if (plat::failed(initResult)) {
+        qCWarning(lcExport) << "mf encoder init: " << plat::resultText(initResult);
+        phase(QStringLiteral("init mf encoder error"));
+        failed = true;
+        emit encoder->error(tr("Can't start encoder."));
+        return;
+    }
     const int factor = mediaencoder::qualityFactor(d->quality);
     const int audioBitrate = mediaencoder::qualityAudioBitrate(d->quality);
     writer.setVideoBitrate(mediaencoder::videoBitrate(size, fps, factor));
@@ -397,13 +405,29 @@ void ExportRun::runFfmpeg(bool mp3)
 void mediaencoder::threadProc()
 {
     qCInfo(lcExport) << "Encoder thread id: " << QThread::currentThreadId();
-    d->phase = QStringLiteral("init");
+    d->setPhase(QStringLiteral("init"));
     qCInfo(lcExport) << "--- start encoding thread ---";
-    if (mediaimporter *importer = core::instance()->mediaImporter()) {
+    // A running import and the thumbnails stop first, so they take no memory or device from
+    // the export; after two seconds each the export goes on regardless.
+    mediaimporter *importer = core::instance()->mediaImporter();
+    ThumbGenerator *thumbs = core::instance()->existingThumbGenerator();
+    if (importer)
         importer->requestCancel();
-        for (int i = 0; i < 40 && !importer->isIdle(); ++i)
-            QThread::msleep(50);
-    }
+    if (thumbs)
+        thumbs->schedulePreviewCleanup();
+    const auto waitIdle = [](const auto &isIdle) {
+        for (int i = 0; i < 40; ++i) {
+            if (i > 0)
+                QThread::msleep(50);
+            if (isIdle())
+                return true;
+        }
+        return false;
+    };
+    if (importer)
+        waitIdle([importer] { return importer->isIdle(); });
+    if (thumbs && waitIdle([thumbs] { return thumbs->isIdle(); }))
+        thumbs->freeResources();
 
     const QString path = d->outputPath;
     const QString suffix = QFileInfo(path).suffix().toLower();
@@ -432,7 +456,7 @@ void mediaencoder::threadProc()
         finishEarly(tr("Can't create video processor context for encoding."));
         return;
     }
-    d->phase = QStringLiteral("context created");
+    d->setPhase(QStringLiteral("context created"));
     qCInfo(lcExport) << "--- encoder context ---";
     const int cacheFrames = d->size.height() < 1200 ? 5 : 3;
     source->setFrameDuration(compositionStep(int(d->frameRate)));
@@ -443,11 +467,11 @@ void mediaencoder::threadProc()
         finishEarly(tr("Can't create video processor context for encoding."));
         return;
     }
-    d->phase = QStringLiteral("encoding mediaprocessor init done");
+    d->setPhase(QStringLiteral("encoding mediaprocessor init done"));
     qCInfo(lcExport) << "encoding mediaprocessor init done";
     logAndSendStatistics(document->usageStatistics(), suffix, d->quality, d->size);
 
-    d->startTime = QDateTime::currentMSecsSinceEpoch();
+    d->startTime = d->nowMsec();
     d->lastEstimateSecond = 0;
     emit started();
     qCInfo(lcExport) << "encoding starting - output " << path;
@@ -458,7 +482,7 @@ void mediaencoder::threadProc()
     else
         run.runFfmpeg(mp3);
 
-    d->phase = QStringLiteral("about to end");
+    d->setPhase(QStringLiteral("about to end"));
     qCInfo(lcExport) << "shutdown encoding mediaprocessor";
     source->shutdown();
     source.reset();
@@ -484,12 +508,11 @@ void mediaencoder::threadProc()
             run.failed = true;
             emit error(tr("The exported file is damaged."));
         }
-        metric("end", QString::number((QDateTime::currentMSecsSinceEpoch() - d->startTime) / 1000),
-               QString());
+        metric("end", QString::number((d->nowMsec() - d->startTime) / 1000), QString());
         if (good)
             emit completed();
     }
     d->running = false;
     qCInfo(lcExport) << "encoding done";
-    d->phase = QStringLiteral("done");
+    d->setPhase(QStringLiteral("done"));
 }

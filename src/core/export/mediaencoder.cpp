@@ -1,5 +1,6 @@
 #include "core/export/mediaencoder.h"
 
+#include "application.h"
 #include "core/export/encodingsource.h"
 #include "core/export/mediaencoder_p.h"
 #include "core/export/mediaprocessorsource.h"
@@ -37,6 +38,18 @@ bool PauseEvent::wait(const std::atomic<bool> &cancel)
     std::unique_lock<std::mutex> lock(mutex);
     cond.wait(lock, [&] { return signalled || cancel.load(); });
     return signalled && !cancel.load();
+}
+
+void mediaencoder::Private::setPhase(const QString &text)
+{
+    phase = text;
+    if (Application *app = Application::instance())
+        app->setCrashProperty(QStringLiteral("encoder"), text);
+}
+
+qint64 mediaencoder::Private::nowMsec() const
+{
+    return msecSource ? msecSource() : QDateTime::currentMSecsSinceEpoch();
 }
 
 mediaencoder *mediaencoder::instance()
@@ -157,6 +170,11 @@ void mediaencoder::setWriteRetry(int attempts, int intervalMs)
     d->writeRetryIntervalMs = std::max(0, intervalMs);
 }
 
+void mediaencoder::setMsecSource(std::function<qint64()> source)
+{
+    d->msecSource = std::move(source);
+}
+
 bool mediaencoder::isWindows10()
 {
     // libx264 and libvpx take every size of the lists, as the newest system's encoders do.
@@ -275,7 +293,7 @@ std::shared_ptr<QImage> mediaencoder::readFrame(EncodingSource *source, qint64 t
 
 void mediaencoder::updateEstimate(qint64 videoPosition, qint64 end)
 {
-    const qint64 elapsed = QDateTime::currentMSecsSinceEpoch() - d->startTime;
+    const qint64 elapsed = d->nowMsec() - d->startTime;
     if (elapsed <= 3000 || elapsed / 1000 == d->lastEstimateSecond)
         return;
     d->lastEstimateSecond = elapsed / 1000;

@@ -49,6 +49,8 @@ public:
     void setFrameWaitLimit(int ms);
     // Attempts and pause of the retried MP4 writes.
     void setWriteRetry(int attempts, int intervalMs);
+    // The wall clock of the estimate and the "end" metric (milliseconds since the epoch).
+    void setMsecSource(std::function<qint64()> source);
 
     // The system test that widens the size list; on this platform always the newest answer.
     static bool isWindows10();

@@ -48,5 +48,10 @@ struct mediaencoder::Private
     int writeAttempts = 30;
     int writeRetryIntervalMs = 200;
     qint64 lastEstimateSecond = 0;
+    std::function<qint64()> msecSource;
     QString phase; // what the thread does now, for crash reports
+
+    // Keeps the phase and hands it to the crash report as the property "encoder".
+    void setPhase(const QString &text);
+    qint64 nowMsec() const;
 };

@@ -4,6 +4,7 @@
 #include "core/time.h"
 #include "document/document.h"
 #include "exportfixtures.h"
+#include "fakesource.h"
 #include "messagecapture.h"
 
 #include <QFile>
@@ -19,67 +20,6 @@
 using namespace ExportFixtures;
 
 namespace {
-
-// Stands in for the media processor: source frame k of a clip at 30 fps for each time, and a
-// 440 Hz tone in mixed packets of 1024 frames.
-class FakeSource : public EncodingSource
-{
-public:
-    struct Options
-    {
-        bool contextFails = false;
-        bool framesNever = false;
-    };
-    explicit FakeSource(Options options) : m_options(options) {}
-
-    bool createContext(const QSize &size, int) override
-    {
-        m_size = size;
-        return !m_options.contextFails;
-    }
-    bool init(const QSize &, int, const AudioFormat &format, Document *document) override
-    {
-        m_end = document ? document->graphicalDuration().ticks() : 0;
-        return format.bits_per_sample == 16 && format.samples_per_second == 48000;
-    }
-    void setFrameDuration(qint64 ticks) override { m_step = ticks; }
-    void setPosition(qint64 ticks) override
-    {
-        m_position = ticks;
-        m_samples = 0;
-    }
-    std::shared_ptr<QImage> readFrameForEncoder(qint64 ticks) override
-    {
-        if (m_options.framesNever)
-            return {};
-        m_position = ticks;
-        // Composed on the export's frame spacing, like the media processor.
-        if (m_step <= 0 || ticks % m_step)
-            return {};
-        return std::make_shared<QImage>(picture(m_size, int(ticks * 30 / kTicks)));
-    }
-    bool isEndOfDocument() override { return m_position >= m_end; }
-    bool popSample(MixedAudioPacket *packet) override
-    {
-        if (m_samples * kTicks / 48000 >= m_end)
-            return false;
-        packet->time = m_samples * kTicks / 48000;
-        packet->duration = 1024 * kTicks / 48000;
-        packet->data = tone(m_samples, 1024);
-        m_samples += 1024;
-        return true;
-    }
-    bool isAudioEndOfDocument() override { return m_samples * kTicks / 48000 >= m_end; }
-    void shutdown() override {}
-
-private:
-    Options m_options;
-    QSize m_size;
-    qint64 m_end = 0;
-    qint64 m_position = 0;
-    qint64 m_samples = 0;
-    qint64 m_step = 0;
-};
 
 QStringList metricNames(const QStringList &infos)
 {
@@ -370,6 +310,103 @@ private slots:
             QCOMPARE(capture.warnings.count(QStringLiteral("Can't read frame for encoder")), 3);
         if (contextFails)
             QVERIFY(metricNames(capture.infos).contains("failed"));
+    }
+
+    // A file that does not probe as the project (here overwritten after the writer closed it)
+    // is an error, not a completed export.
+    void damagedOutputIsAFailure_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::newRow("mp4") << "damaged.mp4";
+        QTest::newRow("mp3") << "damaged.mp3";
+    }
+    void damagedOutputIsAFailure()
+    {
+        QFETCH(QString, name);
+        const QString path = m_dir.filePath(name);
+        Document document;
+        makeDocument(document, 2 * kTicks);
+        mediaencoder encoder;
+        FakeSource::Options options;
+        options.damagePath = path;
+        setUp(encoder, &document, path, options);
+        QSignalSpy errors(&encoder, &mediaencoder::error);
+        QSignalSpy completed(&encoder, &mediaencoder::completed);
+        MessageCapture capture;
+        encoder.start();
+        QVERIFY(waitIdle(encoder));
+        QCOMPARE(errors.size(), 1);
+        QCOMPARE(errors.first().first().toString(),
+                 QStringLiteral("The exported file is damaged."));
+        QCOMPARE(completed.size(), 0);
+        QVERIFY(document.lastExportedPath().isEmpty());
+        QVERIFY(metricNames(capture.infos).contains("err1"));
+    }
+
+    // The remaining time after the first three seconds, once per whole second, from the share
+    // of the project done so far. The clock advances one millisecond per 1000 ticks exported.
+    void estimate()
+    {
+        Document document;
+        makeDocument(document, 2 * kTicks);
+        mediaencoder encoder;
+        setUp(encoder, &document, m_dir.filePath(QStringLiteral("estimate.mp4")));
+        const qint64 base = 1000000;
+        std::atomic<qint64> position{0};
+        encoder.setMsecSource([&] { return base + position.load() / 1000; });
+        struct Estimate
+        {
+            qint64 value, position, elapsed;
+        };
+        QVector<Estimate> estimates;
+        int expected = 0;
+        qint64 lastSecond = 0;
+        connect(
+            &encoder, &mediaencoder::currentTime, &encoder,
+            [&](qlonglong t) {
+                position = t;
+                const qint64 elapsed = t / 1000;
+                if (elapsed > 3000 && elapsed / 1000 != lastSecond) {
+                    lastSecond = elapsed / 1000;
+                    ++expected;
+                }
+            },
+            Qt::DirectConnection);
+        connect(
+            &encoder, &mediaencoder::estimate, &encoder,
+            [&](qlonglong ms) {
+                estimates.append({ms, position.load(), position.load() / 1000});
+            },
+            Qt::DirectConnection);
+        QSignalSpy completed(&encoder, &mediaencoder::completed);
+        encoder.start();
+        QVERIFY(waitIdle(encoder));
+        QCOMPARE(completed.size(), 1);
+        QVERIFY(expected >= 10);
+        QCOMPARE(estimates.size(), expected);
+        qint64 second = 0;
+        for (const Estimate &e : qAsConst(estimates)) {
+            QVERIFY(e.elapsed > 3000);
+            QVERIFY(e.elapsed / 1000 > second);
+            second = e.elapsed / 1000;
+            QCOMPARE(e.value, (2 * kTicks - e.position) * e.elapsed / e.position);
+        }
+    }
+
+    // The thumbnail generator lets go of its renderer before the export builds its own.
+    void thumbnailGeneratorIsFreedFirst()
+    {
+        QVERIFY(core::instance()->thumbGenerator());
+        Document document;
+        makeDocument(document, kTicks / 2);
+        mediaencoder encoder;
+        setUp(encoder, &document, m_dir.filePath(QStringLiteral("thumbs.mp4")));
+        QSignalSpy completed(&encoder, &mediaencoder::completed);
+        MessageCapture capture;
+        encoder.start();
+        QVERIFY(waitIdle(encoder));
+        QCOMPARE(completed.size(), 1);
+        QVERIFY(capture.infos.contains(QStringLiteral("Release thumbnail generator resources")));
     }
 
     // The file may not grow past a limit (a full disk): MP4 retries, then pauses with the

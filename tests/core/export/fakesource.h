@@ -1,0 +1,94 @@
+#pragma once
+
+#include "core/export/encodingsource.h"
+#include "document/document.h"
+#include "exportfixtures.h"
+
+#include <QFile>
+#include <functional>
+
+namespace ExportFixtures {
+
+// Stands in for the media processor: source frame k of a clip at 30 fps for each time, and a
+// 440 Hz tone in mixed packets of 1024 frames.
+class FakeSource : public EncodingSource
+{
+public:
+    struct Options
+    {
+        bool contextFails = false;
+        bool framesNever = false;
+        // A file overwritten here with a little of nothing when the source shuts down (after
+        // the writer closed it).
+        QString damagePath;
+        // Told the name of each call as it comes.
+        std::function<void(const char *)> observe;
+    };
+    explicit FakeSource(Options options) : m_options(options) {}
+
+    bool createContext(const QSize &size, int) override
+    {
+        seen("createContext");
+        m_size = size;
+        return !m_options.contextFails;
+    }
+    bool init(const QSize &, int, const AudioFormat &format, Document *document) override
+    {
+        seen("init");
+        m_end = document ? document->graphicalDuration().ticks() : 0;
+        return format.bits_per_sample == 16 && format.samples_per_second == 48000;
+    }
+    void setFrameDuration(qint64 ticks) override { m_step = ticks; }
+    void setPosition(qint64 ticks) override
+    {
+        m_position = ticks;
+        m_samples = 0;
+    }
+    std::shared_ptr<QImage> readFrameForEncoder(qint64 ticks) override
+    {
+        seen("readFrameForEncoder");
+        if (m_options.framesNever)
+            return {};
+        m_position = ticks;
+        // Composed on the export's frame spacing, like the media processor.
+        if (m_step <= 0 || ticks % m_step)
+            return {};
+        return std::make_shared<QImage>(picture(m_size, int(ticks * 30 / kTicks)));
+    }
+    bool isEndOfDocument() override { return m_position >= m_end; }
+    bool popSample(MixedAudioPacket *packet) override
+    {
+        seen("popSample");
+        if (m_samples * kTicks / 48000 >= m_end)
+            return false;
+        packet->time = m_samples * kTicks / 48000;
+        packet->duration = 1024 * kTicks / 48000;
+        packet->data = tone(m_samples, 1024);
+        m_samples += 1024;
+        return true;
+    }
+    bool isAudioEndOfDocument() override { return m_samples * kTicks / 48000 >= m_end; }
+    void shutdown() override
+    {
+        seen("shutdown");
+        QFile damaged(m_options.damagePath);
+        if (!m_options.damagePath.isEmpty() && damaged.open(QIODevice::WriteOnly))
+            damaged.write(QByteArray(2000, '\0'));
+    }
+
+private:
+    void seen(const char *call)
+    {
+        if (m_options.observe)
+            m_options.observe(call);
+    }
+
+    Options m_options;
+    QSize m_size;
+    qint64 m_end = 0;
+    qint64 m_position = 0;
+    qint64 m_samples = 0;
+    qint64 m_step = 0;
+};
+
+} // namespace ExportFixtures
