@@ -1,6 +1,9 @@
 #include "core/videoprocessor.h"
 
 #include "application.h"
+#include "core/directwrite/earthquake.h"
+#include "core/directwrite/texteffect.h"
+#include "core/directwrite/textengine.h"
 #include "core/dxcore/dxengine.h"
 #include "core/dxcore/dximagerender.h"
 #include "core/dxcore/dxresource.h"
@@ -31,6 +34,8 @@
 #include <QImageReader>
 #include <QLinearGradient>
 #include <QPainter>
+#include <QTextDocument>
+#include <QTextDocumentFragment>
 #include <QVector>
 #include <cmath>
 
@@ -146,6 +151,33 @@ QVariantHash libraryTransitionProperties(const TransitionInfo &transition)
     if (item.uuid != transition.libraryUuid)
         return {};
     return item.properties;
+}
+
+// The blurred glyphs of the animated captions are drawn on a scratch surface of the engine; it
+// grows with the caption's size and is never shrunk.
+plat::Result ensureBlurSurface(VideoProcessorContext *context, textengine *engine)
+{
+    const double factor = double(engine->scale()) * double(engine->textScale());
+    const QSizeF wanted(80.0 * factor, 200.0 * factor);
+    const QSizeF have = engine->targetSize();
+    if (wanted.width() <= have.width() && wanted.height() <= have.height())
+        return plat::kOk;
+    dxresourcemanager *pool = context->engine->resourceManager();
+    dxresource *surface = nullptr;
+    const plat::Result r = pool->allocateUnpooled(&surface, int(std::ceil(wanted.width())),
+                                                  int(std::ceil(wanted.height())));
+    if (plat::failed(r) || !surface)
+        return plat::failed(r) ? r : plat::kFail;
+    engine->setTargetTexture(surface->texture()); // the engine keeps its own reference
+    pool->destroyResource(surface);
+    return plat::kOk;
+}
+
+// The animated layout draws plain text: a caption written as rich text shows its words, not
+// its tags.
+QString captionText(const QString &html)
+{
+    return Qt::mightBeRichText(html) ? QTextDocumentFragment::fromHtml(html).toPlainText() : html;
 }
 
 } // namespace
@@ -1128,39 +1160,6 @@ plat::Result videoprocessor::drawPictureInPicture(const ClipPtr &clip, qint64 po
                               m->rtv(), false, overlay->rect(), QRectF(), opacity);
 }
 
-qint64 videoprocessor::animatedTextLength(const ClipPtr &clip)
-{
-    const QString preset = clip->property(QStringLiteral("TextPreset")).toString();
-    bool ok = false;
-    double speed = clip->property(QStringLiteral("TextAnimationSpeed")).toDouble(&ok);
-    if (!ok || speed <= 0.0)
-        speed = 1.0;
-    const bool longPreset = preset == QLatin1String("{931E575B-2E2E-44B1-B64B-450C7E1CFD7E}") ||
-                            preset == QLatin1String("{20011B43-75A9-4C15-9A50-D7061F26D4FD}");
-    qint64 length = longPreset ? 60000000 : 40000000;
-    if (clip->hasProperty(QStringLiteral("TextDuration"))) {
-        const QVariant v = clip->property(QStringLiteral("TextDuration"));
-        const qint64 given = v.canConvert<Time>() && v.userType() == qMetaTypeId<Time>()
-                                 ? v.value<Time>().ticks()
-                                 : v.toLongLong(&ok);
-        if (given > 0)
-            length = given;
-    }
-    length = qint64(double(length) / speed);
-    const qint64 content = clip->contentDuration().ticks();
-    if (content < length)
-        length = content;
-    // No usable length: the caption stands finished rather than dividing by zero.
-    return qMax<qint64>(length, 1);
-}
-
-double videoprocessor::animatedTextProgress(const ClipPtr &clip, qint64 position)
-{
-    const qint64 start = clip->visibleStart().ticks();
-    const double progress = double(position - start) / double(animatedTextLength(clip));
-    return qMin(progress, 1.0);
-}
-
 plat::Result videoprocessor::drawTextClip(qint64 position, const ClipPtr &clip,
                                           VideoProcessorContext *context, dxresource **target)
 {
@@ -1170,13 +1169,13 @@ plat::Result videoprocessor::drawTextClip(qint64 position, const ClipPtr &clip,
     if (html.isEmpty() || clip->duration().isZero())
         return 1;
     const QString preset = clip->property(QStringLiteral("TextPreset")).toString();
-    const VideoProcessorContext::TextHooks hooks = VideoProcessorContext::textHooks();
     const std::shared_ptr<ClipRenderState> state = context->clipState(clip->uuid());
-    EffectPtr animated;
-    if (state->effect && hooks.renderAnimated) {
-        animated = state->effect;
-    } else {
-        animated = hooks.createAnimatedEffect ? hooks.createAnimatedEffect(preset) : EffectPtr();
+    std::shared_ptr<texteffect> animated = std::dynamic_pointer_cast<texteffect>(state->effect);
+    if (!animated) {
+        animated.reset(textBuilder::create(preset));
+        // The shake follows the clip, so that every play and export shows the same one.
+        if (auto *shaking = dynamic_cast<earthquake *>(animated.get()))
+            shaking->setShakeSeed(qHash(clip->uuid()));
         state->effect = animated;
     }
 
@@ -1197,26 +1196,32 @@ plat::Result videoprocessor::drawTextClip(qint64 position, const ClipPtr &clip,
     }
 
     textengine *engine = context->textEngine();
-    if (!engine || !hooks.renderAnimated)
+    if (!engine)
         return plat::kFail;
-    VideoProcessorContext::AnimatedCaption caption;
-    caption.html = html;
-    caption.color = QColor(Qt::white);
-    if (clip->hasProperty(QStringLiteral("TextColor")))
-        caption.color = clip->property(QStringLiteral("TextColor")).value<QColor>();
-    caption.hasPosition = clip->hasProperty(QStringLiteral("TextPosition"));
-    caption.position = clip->property(QStringLiteral("TextPosition")).toInt();
-    const int shorter = qMin((*target)->width(), (*target)->height());
-    caption.textScale =
-        clip->hasProperty(QStringLiteral("TextSize"))
-            ? float(shorter * clip->property(QStringLiteral("TextSize")).toDouble() / 540.0)
-            : 1.0f;
-    caption.progress = animatedTextProgress(clip, position);
     PoolTexture work;
     plat::Result r = work.acquire(context, dxresource::Default);
     if (plat::failed(r) || !work)
         return plat::failed(r) ? r : plat::kFail;
-    r = hooks.renderAnimated(context, engine, animated.get(), caption, work.get());
+    const int shorter = qMin((*target)->width(), (*target)->height());
+    engine->setTextScale(
+        clip->hasProperty(QStringLiteral("TextSize"))
+            ? float(shorter * clip->property(QStringLiteral("TextSize")).toDouble() / 540.0)
+            : 1.0f);
+    r = ensureBlurSurface(context, engine);
+    if (plat::failed(r))
+        return r;
+    const QVariant place = clip->property(QStringLiteral("TextPosition"));
+    if (place.isValid())
+        engine->setTextPosition(place.toInt());
+    QColor colour(Qt::white);
+    if (clip->hasProperty(QStringLiteral("TextColor")))
+        colour = clip->property(QStringLiteral("TextColor")).value<QColor>();
+    if (colour.isValid())
+        animated->setColor(colour);
+    animated->setText(captionText(html));
+    animated->setTextAlignment(textAlignmentForPosition(place.toInt()));
+    animated->setParagraphAlignment(paragraphAlignmentForPosition(place.toInt()));
+    r = animated->render(engine, work.get(), texteffect::animationFraction(*clip, position), true);
     if (plat::failed(r))
         return r;
     render pass;
