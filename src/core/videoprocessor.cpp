@@ -173,11 +173,68 @@ plat::Result ensureBlurSurface(VideoProcessorContext *context, textengine *engin
     return plat::kOk;
 }
 
+// Decoded video is opaque: a picture of exactly the frame's shape covers every pixel of it (it is
+// drawn a little larger than the frame), so a blurred fill under it would never show. A shape that
+// only nearly matches leaves edge pixels partly uncovered: the fill is drawn then.
+bool coversFrame(const DocClip &clip, QSize shown, int angle, const dxresource *frame)
+{
+    if (clip.type() != Enums::VideoClip || shown.isEmpty() || !frame)
+        return false;
+    if (angle == 90 || angle == 270)
+        shown.transpose();
+    return qint64(shown.width()) * frame->height() == qint64(shown.height()) * frame->width();
+}
+
 // The animated layout draws plain text: a caption written as rich text shows its words, not
 // its tags.
 QString captionText(const QString &html)
 {
     return Qt::mightBeRichText(html) ? QTextDocumentFragment::fromHtml(html).toPlainText() : html;
+}
+
+// The overlay's mask, kept with the clip's render state (a pool reference it holds); null when
+// it could not be uploaded: the overlay is then placed without one.
+plat::Result overlayMaskTexture(VideoProcessorContext *context, const QString &clipUuid,
+                                const ClipProperties::PiPGeometryStruct &g, dxresource **mask)
+{
+    *mask = nullptr;
+    // The mask changes only with the geometry: it is painted once and kept with the clip.
+    const QString key = QStringLiteral("pipMask %1 %2 %3 %4 %5")
+                            .arg(g.x, 0, 'g', 17)
+                            .arg(g.y, 0, 'g', 17)
+                            .arg(g.width, 0, 'g', 17)
+                            .arg(g.height, 0, 'g', 17)
+                            .arg(int(g.shape));
+    const std::shared_ptr<ClipRenderState> state = context->clipState(clipUuid);
+    if (dxresource *kept = state->textures.value(key)) {
+        *mask = kept;
+        return plat::kOk;
+    }
+    PoolTexture texture;
+    const plat::Result r = texture.acquire(context, dxresource::Input);
+    if (plat::failed(r) || !texture)
+        return plat::failed(r) ? r : plat::kFail;
+    const QImage image =
+        videoprocessor::overlayMask(g, QSize(texture.get()->width(), texture.get()->height()))
+            .mirrored(false, true);
+    QRect placed;
+    if (plat::failed(uploadImageToMappedTexture(context->engine->device(), image,
+                                                texture.get()->texture(), &placed, false)))
+        return plat::kOk; // placed without a mask
+    texture.get()->setRect(placed);
+    // One mask per clip: a changed geometry replaces the one kept before.
+    for (auto it = state->textures.begin(); it != state->textures.end();) {
+        if (it.key().startsWith(QLatin1String("pipMask "))) {
+            if (it.value())
+                it.value()->release();
+            it = state->textures.erase(it);
+        } else {
+            ++it;
+        }
+    }
+    *mask = texture.take();
+    state->setTexture(key, *mask);
+    return plat::kOk;
 }
 
 } // namespace
@@ -273,14 +330,17 @@ plat::Result videoprocessor::composeFrame(const VideoPlayInfo &info, VideoProces
                         break;
                 }
             } else if (e) {
+                // The picture so far is kept for a transition; the next main clip draws into a
+                // texture of its own.
+                dxresource *former = nullptr;
                 if (mainFrame) {
-                    dxresource *copy = nullptr;
-                    if (plat::succeeded(pool->getResource(&copy, dxresource::Default)) && copy) {
-                        mainFrame->copyTo(copy);
-                        dxresource *old = saved.value(lastMain);
-                        if (old)
+                    dxresource *fresh = nullptr;
+                    if (plat::succeeded(pool->getResource(&fresh, dxresource::Default)) && fresh) {
+                        if (dxresource *old = saved.value(lastMain))
                             old->release();
-                        saved.insert(lastMain, copy);
+                        saved.insert(lastMain, mainFrame);
+                        former = mainFrame;
+                        mainFrame = fresh;
                     }
                 }
                 bool haveTarget = mainFrame != nullptr;
@@ -290,8 +350,11 @@ plat::Result videoprocessor::composeFrame(const VideoPlayInfo &info, VideoProces
                 }
                 if (haveTarget) {
                     result = drawClip(p, e, context, &mainFrame);
-                    if (plat::failed(result))
+                    if (plat::failed(result)) {
+                        if (former)
+                            former->copyTo(mainFrame); // the last good picture stays
                         break;
+                    }
                     lastMain = e->uuid();
                 }
             }
@@ -309,25 +372,22 @@ plat::Result videoprocessor::composeFrame(const VideoPlayInfo &info, VideoProces
                 const QString b = parts.at(1);
                 dxresource *outgoing = nullptr;
                 dxresource *incoming = nullptr;
-                bool incomingCopied = false;
-                bool outgoingCopied = false;
+                bool incomingLent = false;
+                bool outgoingLent = false;
                 if (lastMain == a)
                     outgoing = mainFrame;
                 else if (lastMain == b)
                     incoming = mainFrame;
-                if (!incoming && saved.contains(b)) {
-                    if (plat::succeeded(pool->getResource(&incoming, dxresource::Default)) &&
-                        incoming) {
-                        saved.value(b)->copyTo(incoming);
-                        incomingCopied = true;
-                    }
+                // The transition only reads its two pictures: a kept one is lent, not copied.
+                if (!incoming && saved.value(b)) {
+                    incoming = saved.value(b);
+                    incoming->addRef();
+                    incomingLent = true;
                 }
-                if (!outgoing && saved.contains(a)) {
-                    if (plat::succeeded(pool->getResource(&outgoing, dxresource::Default)) &&
-                        outgoing) {
-                        saved.value(a)->copyTo(outgoing);
-                        outgoingCopied = true;
-                    }
+                if (!outgoing && saved.value(a)) {
+                    outgoing = saved.value(a);
+                    outgoing->addRef();
+                    outgoingLent = true;
                 }
                 if (incoming && outgoing) {
                     dxresource *former = mainFrame;
@@ -339,9 +399,9 @@ plat::Result videoprocessor::composeFrame(const VideoPlayInfo &info, VideoProces
                     if (former != formerOutgoing && former != formerIncoming)
                         releaseTexture(former);
                 } else {
-                    if (incomingCopied)
+                    if (incomingLent)
                         releaseTexture(incoming);
-                    if (outgoingCopied)
+                    if (outgoingLent)
                         releaseTexture(outgoing);
                 }
             }
@@ -884,7 +944,8 @@ plat::Result videoprocessor::drawClipPicture(VideoProcessorContext *context, con
     pass.setFlip(crop ? false : rf.hFlip, crop ? false : rf.vFlip);
 
     const bool blurFill = clip->property(QStringLiteral("BlurBackground")).toBool() && !crop &&
-                          !clip->property(QStringLiteral("PiP")).toBool();
+                          !clip->property(QStringLiteral("PiP")).toBool() &&
+                          !coversFrame(*clip, sourceRect.size(), angle, t);
     if (blurFill) {
         PoolTexture work;
         result = work.acquire(context, dxresource::Default);
@@ -1137,26 +1198,18 @@ plat::Result videoprocessor::drawPictureInPicture(const ClipPtr &clip, qint64 po
         return plat::kFail;
     const auto g =
         clip->property(QStringLiteral("PiPGeometry")).value<ClipProperties::PiPGeometryStruct>();
-    PoolTexture mask;
+    dxresource *mask = nullptr;
     if (g.shape != Enums::PiPShapeType::SourceAspect) {
-        const plat::Result r = mask.acquire(context, dxresource::Input);
-        if (plat::failed(r) || !mask)
-            return plat::failed(r) ? r : plat::kFail;
-        const QImage image =
-            overlayMask(g, QSize(mask.get()->width(), mask.get()->height())).mirrored(false, true);
-        QRect placed;
-        if (plat::succeeded(uploadImageToMappedTexture(context->engine->device(), image,
-                                                       mask.get()->texture(), &placed, false)))
-            mask.get()->setRect(placed);
-        else
-            mask.reset(); // placed without a mask
+        const plat::Result r = overlayMaskTexture(context, clip->uuid(), g, &mask);
+        if (plat::failed(r))
+            return r;
     }
     dxresource *m = *mainFrame;
     const double scale = overlayScale(clip, g, QSize(m->width(), m->height()));
     const float opacity = overlayOpacity(clip, position, context->clipModeFlags & 8);
     render pass;
     pass.setTransform(true, g.x, g.y, scale, 0.0);
-    return pass.drawTwoInputs(context->engine, overlay->srv(), mask ? mask.get()->srv() : nullptr,
+    return pass.drawTwoInputs(context->engine, overlay->srv(), mask ? mask->srv() : nullptr,
                               m->rtv(), false, overlay->rect(), QRectF(), opacity);
 }
 
