@@ -236,6 +236,9 @@ private slots:
         const QImage b = comptest::compose(context.get(), doc.d.doc, 4 * S);
         QVERIFY(differing(a, blue) > 50);
         QCOMPARE(differing(a, b), 0);
+        // The second frame drew its text from the kept text layer: as a fresh render does.
+        auto fresh = comptest::makeContext(kFrame);
+        QCOMPARE(differing(b, comptest::compose(fresh.get(), doc.d.doc, 4 * S)), 0);
         const auto state = context->existingClipState(QStringLiteral("{caption}"));
         QVERIFY(state && !state->effect);
     }
