@@ -5,7 +5,7 @@ vve_add_library(vve_composition
     ${CMAKE_CURRENT_LIST_DIR}/videoprocessorcontext.cpp ${CMAKE_CURRENT_LIST_DIR}/videoprocessorcontext.h
     ${CMAKE_CURRENT_LIST_DIR}/videoprocessor.cpp ${CMAKE_CURRENT_LIST_DIR}/videoprocessor.h
   PUBLIC_LIBS vve_playinfo vve_mediatextures vve_dxeffects vve_photocache vve_scrubbing
-              vve_project vve_app vve_core vve_text Qt5::Gui)
+              vve_project vve_app vve_core vve_text vve_directwrite Qt5::Gui)
 vve_add_library(vve_mediaprocessor
   SOURCES
     ${CMAKE_CURRENT_LIST_DIR}/autoresetevents.cpp ${CMAKE_CURRENT_LIST_DIR}/autoresetevents.h

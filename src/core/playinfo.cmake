@@ -1,6 +1,5 @@
-# What plays at a timeline position, and the per-document index of play informations.
-vve_add_library(vve_playinfo
-  SOURCES
-    ${CMAKE_CURRENT_LIST_DIR}/videoplayinfo.cpp ${CMAKE_CURRENT_LIST_DIR}/videoplayinfo.h
-    ${CMAKE_CURRENT_LIST_DIR}/playinfoindex.cpp ${CMAKE_CURRENT_LIST_DIR}/playinfoindex.h
-  PUBLIC_LIBS vve_document)
+# What plays at a timeline position, and the per-document index of play informations. Every
+# document owns an index, so both are built into the document library (src/document/playinfo.cmake);
+# this name stays for the code that links them.
+add_library(vve_playinfo INTERFACE)
+target_link_libraries(vve_playinfo INTERFACE vve_document)

@@ -16,18 +16,12 @@ void PlayInfoIndex::build(const Document *document)
         return;
     QList<QSharedPointer<DocClip>> clips;
     QList<QPair<Time, Time>> spans;
-    for (const QString &track : document->trackUuidsByIndex()) {
-        const Enums::TrackType type = document->trackType(track);
-        if (type != Enums::VideoTrack && type != Enums::AudioTrack && type != Enums::TextTrack &&
-            type != Enums::TransitionsTrack)
-            continue;
-        if (document->trackProperty(track, QStringLiteral("Muted")).toBool())
-            continue;
+    const auto visit = [&](const QString &track, Enums::TrackType,
+                           const QVector<QSharedPointer<DocClip>> &trackClips) {
         const bool subtrackMuted =
             document->trackProperty(track, QStringLiteral("SubtrackMuted")).toBool();
-        for (const QString &uuid : document->clipsOfTrack(track)) {
-            const QSharedPointer<DocClip> clip = document->clip(uuid);
-            if (!clip || clip->duration().isZero())
+        for (const QSharedPointer<DocClip> &clip : trackClips) {
+            if (clip->duration().isZero())
                 continue;
             if (clip->type() == Enums::AudioClip &&
                 (subtrackMuted || clip->libraryUuid() == SilenceItemUuid))
@@ -40,7 +34,10 @@ void PlayInfoIndex::build(const Document *document)
             m_boundaries[clip->position()];
             m_boundaries[end];
         }
-    }
+    };
+    VideoPlayInfo::walkTracks(
+        *document,
+        {Enums::VideoTrack, Enums::AudioTrack, Enums::TextTrack, Enums::TransitionsTrack}, visit);
     for (int i = 0; i < clips.size(); ++i) {
         for (auto it = m_boundaries.lowerBound(spans.at(i).first);
              it != m_boundaries.end() && it.key() < spans.at(i).second; ++it)

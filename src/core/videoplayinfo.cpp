@@ -5,6 +5,7 @@
 #include "repositories/basemediarepository.h"
 
 #include <QVariant>
+#include <algorithm>
 
 namespace {
 
@@ -59,31 +60,56 @@ void VideoPlayInfo::putClip(const QSharedPointer<const DocClip> &clip)
         clips.insert(clip->uuid(), clip);
 }
 
-bool VideoPlayInfo::buildForVideo(const Document *document, const QString *selectedClipUuid,
-                                  bool untrimmed)
+void VideoPlayInfo::walkTracks(const Document &document,
+                               std::initializer_list<Enums::TrackType> types,
+                               const TrackVisitor &visit)
+{
+    for (const QString &track : document.trackUuidsByIndex()) {
+        const Enums::TrackType type = document.trackType(track);
+        if (std::find(types.begin(), types.end(), type) == types.end())
+            continue;
+        if (document.trackProperty(track, QStringLiteral("Muted")).toBool())
+            continue;
+        visit(track, type, clipsOfTrack(document, track));
+    }
+}
+
+QVector<QSharedPointer<DocClip>> VideoPlayInfo::clipsOfTrack(const Document &document,
+                                                             const QString &track)
+{
+    QVector<QSharedPointer<DocClip>> clips;
+    for (const QString &uuid : document.clipsOfTrack(track)) {
+        if (QSharedPointer<DocClip> clip = document.clip(uuid))
+            clips.append(clip);
+    }
+    return clips;
+}
+
+bool VideoPlayInfo::beginBuild(const Document *document)
 {
     clear();
     if (!document)
-        return true;
+        return false;
     duration = document->graphicalDuration().ticks();
+    return true;
+}
+
+bool VideoPlayInfo::buildForVideo(const Document *document, const QString *selectedClipUuid,
+                                  bool untrimmed)
+{
+    if (!beginBuild(document))
+        return true;
     const bool selected = selectedClipUuid != nullptr;
-    for (const QString &track : document->trackUuidsByIndex()) {
-        const Enums::TrackType type = document->trackType(track);
-        if (type != Enums::VideoTrack && type != Enums::TextTrack &&
-            type != Enums::TransitionsTrack)
-            continue;
-        if (document->trackProperty(track, QStringLiteral("Muted")).toBool())
-            continue;
-        QVector<QSharedPointer<const DocClip>> taken;
-        for (const QString &uuid : document->clipsOfTrack(track)) {
-            const QSharedPointer<const DocClip> clip = document->clip(uuid);
-            if (!clip || clip->duration().isZero())
-                continue;
-            if (!isActive(*clip, position, selected && untrimmed))
+    const auto visit = [&](const QString &, Enums::TrackType type,
+                           const QVector<QSharedPointer<DocClip>> &trackClips) {
+        const DocClip *first = nullptr;
+        for (const QSharedPointer<DocClip> &clip : trackClips) {
+            if (clip->duration().isZero() || !isActive(*clip, position, selected && untrimmed))
                 continue;
             if (selected && clip->isVisualType() && clip->uuid() != *selectedClipUuid)
                 continue;
-            taken.append(clip);
+            if (!first)
+                first = clip.data();
             switch (clip->type()) {
             case Enums::EffectClip:
             case Enums::TransitionClip:
@@ -98,12 +124,13 @@ bool VideoPlayInfo::buildForVideo(const Document *document, const QString *selec
                 break;
             }
         }
-        if (!taken.isEmpty() && mainUuid.isEmpty() && type == Enums::VideoTrack) {
-            mainUuid = taken.first()->uuid();
+        if (first && mainUuid.isEmpty() && type == Enums::VideoTrack) {
+            mainUuid = first->uuid();
             if (!selected)
-                evaluateTransitions(*taken.first());
+                evaluateTransitions(*first);
         }
-    }
+    };
+    walkTracks(*document, {Enums::VideoTrack, Enums::TextTrack, Enums::TransitionsTrack}, visit);
     addWithAttachments(document, mainUuid, selectedClipUuid, untrimmed);
     addWithAttachments(document, transitionTo, selectedClipUuid, untrimmed);
     return true;
@@ -183,25 +210,19 @@ QStringList VideoPlayInfo::clipUuids() const
 
 bool VideoPlayInfo::build(const Document *document, const QString *selectedClipUuid, bool untrimmed)
 {
-    clear();
-    if (!document)
+    if (!beginBuild(document))
         return true;
-    duration = document->graphicalDuration().ticks();
     const bool selected = selectedClipUuid != nullptr;
-    for (const QString &track : document->trackUuidsByIndex()) {
-        const Enums::TrackType type = document->trackType(track);
-        if (type != Enums::VideoTrack && type != Enums::AudioTrack)
-            continue;
-        if (document->trackProperty(track, QStringLiteral("Muted")).toBool())
-            continue;
+    const auto visit = [&](const QString &track, Enums::TrackType,
+                           const QVector<QSharedPointer<DocClip>> &trackClips) {
         const bool subtrackMuted =
             document->trackProperty(track, QStringLiteral("SubtrackMuted")).toBool();
         QSet<QString> audible;
         QVector<QSharedPointer<const DocClip>> visual;
         bool looped = false;
-        for (const QString &uuid : document->clipsOfTrack(track)) {
-            const QSharedPointer<const DocClip> clip = document->clip(uuid);
-            if (!clip || clip->property(QStringLiteral("Reverse")).toBool())
+        for (const QSharedPointer<DocClip> &clip : trackClips) {
+            const QString uuid = clip->uuid();
+            if (clip->property(QStringLiteral("Reverse")).toBool())
                 continue;
             if (selected && uuid != *selectedClipUuid)
                 continue;
@@ -257,7 +278,8 @@ bool VideoPlayInfo::build(const Document *document, const QString *selectedClipU
                 }
             }
         }
-    }
+    };
+    walkTracks(*document, {Enums::VideoTrack, Enums::AudioTrack}, visit);
     if (!mainUuid.isEmpty()) {
         if (const QSharedPointer<const DocClip> main = document->clip(mainUuid))
             putClip(main);
@@ -267,10 +289,8 @@ bool VideoPlayInfo::build(const Document *document, const QString *selectedClipU
 
 bool VideoPlayInfo::buildForMainTrack(const Document *document)
 {
-    clear();
-    if (!document)
+    if (!beginBuild(document))
         return true;
-    duration = document->graphicalDuration().ticks();
     QString track;
     for (const QString &t : document->trackUuidsByIndex()) {
         if (document->trackType(t) == Enums::VideoTrack) {
@@ -280,13 +300,10 @@ bool VideoPlayInfo::buildForMainTrack(const Document *document)
     }
     if (track.isEmpty())
         return true;
-    for (const QString &uuid : document->clipsOfTrack(track)) {
-        const QSharedPointer<const DocClip> clip = document->clip(uuid);
-        if (!clip || clip->duration().isZero() || !clip->isVisualType())
+    for (const QSharedPointer<DocClip> &clip : clipsOfTrack(*document, track)) {
+        if (clip->duration().isZero() || !clip->isVisualType() || !isActive(*clip, position, false))
             continue;
-        if (!isActive(*clip, position, false))
-            continue;
-        mainUuid = uuid;
+        mainUuid = clip->uuid();
         evaluateTransitions(*clip);
         break;
     }

@@ -8,6 +8,8 @@
 #include <QString>
 #include <QStringList>
 #include <QVector>
+#include <functional>
+#include <initializer_list>
 
 class DocClip;
 class Document;
@@ -38,6 +40,15 @@ public:
     // A readable description for diagnostic dumps.
     QString toText() const;
 
+    // Visits the unmuted tracks of the given types in index order, each with the clips of it
+    // that the document knows, in the document's order.
+    using TrackVisitor = std::function<void(const QString &track, Enums::TrackType type,
+                                            const QVector<QSharedPointer<DocClip>> &clips)>;
+    static void walkTracks(const Document &document, std::initializer_list<Enums::TrackType> types,
+                           const TrackVisitor &visit);
+    static QVector<QSharedPointer<DocClip>> clipsOfTrack(const Document &document,
+                                                         const QString &track);
+
     // The library uuid of the active transition's definition. The transition property names the
     // transition clip that carries it; a file of the older form names the library item directly.
     static QString transitionDefinitionUuid(const Document *document, const TransitionInfo &info);
@@ -57,6 +68,8 @@ public:
     float transitionProgress = -1.0f;
 
 private:
+    // Clears and takes the document's graphical duration; false without a document.
+    bool beginBuild(const Document *document);
     void addWithAttachments(const Document *document, const QString &uuid,
                             const QString *selectedClipUuid, bool untrimmed);
     void evaluateTransitions(const DocClip &clip);

@@ -1,6 +1,9 @@
 #include "core/videoprocessor.h"
 
 #include "application.h"
+#include "core/directwrite/earthquake.h"
+#include "core/directwrite/texteffect.h"
+#include "core/directwrite/textengine.h"
 #include "core/dxcore/dxengine.h"
 #include "core/dxcore/dximagerender.h"
 #include "core/dxcore/dxresource.h"
@@ -32,6 +35,8 @@
 #include <QImageReader>
 #include <QLinearGradient>
 #include <QPainter>
+#include <QTextDocument>
+#include <QTextDocumentFragment>
 #include <QVector>
 #include <cmath>
 #include <cstdint>
@@ -134,25 +139,18 @@ ClipProperties::RotateFlipStruct rotateFlipOf(const DocClip &clip)
     return {};
 }
 
-// An opaque picture of exactly the target's shape covers every target pixel in the fit-inside
-// draw (it overscans the target and samples only inside the picture), so a fill under it can
-// never show. Any other shape, or one transparent texel, keeps the fill.
-bool hidesFill(gfx::ShaderResourceView *view, const QRect &sourceRect, int angle,
-               const dxresource *target)
+// Whether every texel of the rectangle is opaque. An enlarged picture's outermost pixels take
+// in some of the transparent border around it, and a fill under them would show.
+bool isOpaque(gfx::ShaderResourceView *view, const QRect &rect)
 {
     const gfx::Texture *texture = view ? view->texture() : nullptr;
-    if (!texture || !target || sourceRect.isEmpty() ||
-        !QRect(0, 0, texture->width(), texture->height()).contains(sourceRect))
+    if (!texture || rect.isEmpty() ||
+        !QRect(0, 0, texture->width(), texture->height()).contains(rect))
         return false;
-    QSize shown = sourceRect.size();
-    if (angle == 90 || angle == 270)
-        shown.transpose();
-    if (qint64(shown.width()) * target->height() != qint64(shown.height()) * target->width())
-        return false;
-    for (int y = sourceRect.top(); y <= sourceRect.bottom(); ++y) {
-        const std::uint32_t *row = texture->row(y) + sourceRect.left();
+    for (int y = rect.top(); y <= rect.bottom(); ++y) {
+        const std::uint32_t *row = texture->row(y) + rect.left();
         std::uint32_t all = 0xFF000000u;
-        for (int x = 0; x < sourceRect.width(); ++x)
+        for (int x = 0; x < rect.width(); ++x)
             all &= row[x];
         if ((all >> 24) != 0xFFu)
             return false;
@@ -174,6 +172,90 @@ QVariantHash libraryTransitionProperties(const TransitionInfo &transition)
     if (item.uuid != transition.libraryUuid)
         return {};
     return item.properties;
+}
+
+// The blurred glyphs of the animated captions are drawn on a scratch surface of the engine; it
+// grows with the caption's size and is never shrunk.
+plat::Result ensureBlurSurface(VideoProcessorContext *context, textengine *engine)
+{
+    const double factor = double(engine->scale()) * double(engine->textScale());
+    const QSizeF wanted(80.0 * factor, 200.0 * factor);
+    const QSizeF have = engine->targetSize();
+    if (wanted.width() <= have.width() && wanted.height() <= have.height())
+        return plat::kOk;
+    dxresourcemanager *pool = context->engine->resourceManager();
+    dxresource *surface = nullptr;
+    const plat::Result r = pool->allocateUnpooled(&surface, int(std::ceil(wanted.width())),
+                                                  int(std::ceil(wanted.height())));
+    if (plat::failed(r) || !surface)
+        return plat::failed(r) ? r : plat::kFail;
+    engine->setTargetTexture(surface->texture()); // the engine keeps its own reference
+    pool->destroyResource(surface);
+    return plat::kOk;
+}
+
+// Decoded video is opaque: a picture of exactly the frame's shape covers every pixel of it (it is
+// drawn a little larger than the frame), so a blurred fill under it would never show. A shape that
+// only nearly matches leaves edge pixels partly uncovered: the fill is drawn then.
+bool coversFrame(const DocClip &clip, QSize shown, int angle, const dxresource *frame)
+{
+    if (clip.type() != Enums::VideoClip || shown.isEmpty() || !frame)
+        return false;
+    if (angle == 90 || angle == 270)
+        shown.transpose();
+    return qint64(shown.width()) * frame->height() == qint64(shown.height()) * frame->width();
+}
+
+// The animated layout draws plain text: a caption written as rich text shows its words, not
+// its tags.
+QString captionText(const QString &html)
+{
+    return Qt::mightBeRichText(html) ? QTextDocumentFragment::fromHtml(html).toPlainText() : html;
+}
+
+// The overlay's mask, kept with the clip's render state (a pool reference it holds); null when
+// it could not be uploaded: the overlay is then placed without one.
+plat::Result overlayMaskTexture(VideoProcessorContext *context, const QString &clipUuid,
+                                const ClipProperties::PiPGeometryStruct &g, dxresource **mask)
+{
+    *mask = nullptr;
+    // The mask changes only with the geometry: it is painted once and kept with the clip.
+    const QString key = QStringLiteral("pipMask %1 %2 %3 %4 %5")
+                            .arg(g.x, 0, 'g', 17)
+                            .arg(g.y, 0, 'g', 17)
+                            .arg(g.width, 0, 'g', 17)
+                            .arg(g.height, 0, 'g', 17)
+                            .arg(int(g.shape));
+    const std::shared_ptr<ClipRenderState> state = context->clipState(clipUuid);
+    if (dxresource *kept = state->textures.value(key)) {
+        *mask = kept;
+        return plat::kOk;
+    }
+    PoolTexture texture;
+    const plat::Result r = texture.acquire(context, dxresource::Input);
+    if (plat::failed(r) || !texture)
+        return plat::failed(r) ? r : plat::kFail;
+    const QImage image =
+        videoprocessor::overlayMask(g, QSize(texture.get()->width(), texture.get()->height()))
+            .mirrored(false, true);
+    QRect placed;
+    if (plat::failed(uploadImageToMappedTexture(context->engine->device(), image,
+                                                texture.get()->texture(), &placed, false)))
+        return plat::kOk; // placed without a mask
+    texture.get()->setRect(placed);
+    // One mask per clip: a changed geometry replaces the one kept before.
+    for (auto it = state->textures.begin(); it != state->textures.end();) {
+        if (it.key().startsWith(QLatin1String("pipMask "))) {
+            if (it.value())
+                it.value()->release();
+            it = state->textures.erase(it);
+        } else {
+            ++it;
+        }
+    }
+    *mask = texture.take();
+    state->setTexture(key, *mask);
+    return plat::kOk;
 }
 
 } // namespace
@@ -269,14 +351,17 @@ plat::Result videoprocessor::composeFrame(const VideoPlayInfo &info, VideoProces
                         break;
                 }
             } else if (e) {
+                // The picture so far is kept for a transition; the next main clip draws into a
+                // texture of its own.
+                dxresource *former = nullptr;
                 if (mainFrame) {
-                    dxresource *copy = nullptr;
-                    if (plat::succeeded(pool->getResource(&copy, dxresource::Default)) && copy) {
-                        mainFrame->copyTo(copy);
-                        dxresource *old = saved.value(lastMain);
-                        if (old)
+                    dxresource *fresh = nullptr;
+                    if (plat::succeeded(pool->getResource(&fresh, dxresource::Default)) && fresh) {
+                        if (dxresource *old = saved.value(lastMain))
                             old->release();
-                        saved.insert(lastMain, copy);
+                        saved.insert(lastMain, mainFrame);
+                        former = mainFrame;
+                        mainFrame = fresh;
                     }
                 }
                 bool haveTarget = mainFrame != nullptr;
@@ -286,8 +371,11 @@ plat::Result videoprocessor::composeFrame(const VideoPlayInfo &info, VideoProces
                 }
                 if (haveTarget) {
                     result = drawClip(p, e, context, &mainFrame);
-                    if (plat::failed(result))
+                    if (plat::failed(result)) {
+                        if (former)
+                            former->copyTo(mainFrame); // the last good picture stays
                         break;
+                    }
                     lastMain = e->uuid();
                 }
             }
@@ -305,25 +393,22 @@ plat::Result videoprocessor::composeFrame(const VideoPlayInfo &info, VideoProces
                 const QString b = parts.at(1);
                 dxresource *outgoing = nullptr;
                 dxresource *incoming = nullptr;
-                bool incomingCopied = false;
-                bool outgoingCopied = false;
+                bool incomingLent = false;
+                bool outgoingLent = false;
                 if (lastMain == a)
                     outgoing = mainFrame;
                 else if (lastMain == b)
                     incoming = mainFrame;
-                if (!incoming && saved.contains(b)) {
-                    if (plat::succeeded(pool->getResource(&incoming, dxresource::Default)) &&
-                        incoming) {
-                        saved.value(b)->copyTo(incoming);
-                        incomingCopied = true;
-                    }
+                // The transition only reads its two pictures: a kept one is lent, not copied.
+                if (!incoming && saved.value(b)) {
+                    incoming = saved.value(b);
+                    incoming->addRef();
+                    incomingLent = true;
                 }
-                if (!outgoing && saved.contains(a)) {
-                    if (plat::succeeded(pool->getResource(&outgoing, dxresource::Default)) &&
-                        outgoing) {
-                        saved.value(a)->copyTo(outgoing);
-                        outgoingCopied = true;
-                    }
+                if (!outgoing && saved.value(a)) {
+                    outgoing = saved.value(a);
+                    outgoing->addRef();
+                    outgoingLent = true;
                 }
                 if (incoming && outgoing) {
                     dxresource *former = mainFrame;
@@ -335,9 +420,9 @@ plat::Result videoprocessor::composeFrame(const VideoPlayInfo &info, VideoProces
                     if (former != formerOutgoing && former != formerIncoming)
                         releaseTexture(former);
                 } else {
-                    if (incomingCopied)
+                    if (incomingLent)
                         releaseTexture(incoming);
-                    if (outgoingCopied)
+                    if (outgoingLent)
                         releaseTexture(outgoing);
                 }
             }
@@ -884,9 +969,10 @@ plat::Result videoprocessor::drawClipPicture(VideoProcessorContext *context, con
     pass.setRotation(angle);
     pass.setFlip(crop ? false : rf.hFlip, crop ? false : rf.vFlip);
 
-    const bool blurFill = clip->property(QStringLiteral("BlurBackground")).toBool() && !crop &&
-                          !clip->property(QStringLiteral("PiP")).toBool() &&
-                          !hidesFill(view, sourceRect, angle, t);
+    const bool blurFill =
+        clip->property(QStringLiteral("BlurBackground")).toBool() && !crop &&
+        !clip->property(QStringLiteral("PiP")).toBool() &&
+        !(coversFrame(*clip, sourceRect.size(), angle, t) && isOpaque(view, sourceRect));
     if (blurFill) {
         PoolTexture work;
         result = work.acquire(context, dxresource::Default);
@@ -1139,60 +1225,19 @@ plat::Result videoprocessor::drawPictureInPicture(const ClipPtr &clip, qint64 po
         return plat::kFail;
     const auto g =
         clip->property(QStringLiteral("PiPGeometry")).value<ClipProperties::PiPGeometryStruct>();
-    PoolTexture mask;
+    dxresource *mask = nullptr;
     if (g.shape != Enums::PiPShapeType::SourceAspect) {
-        const plat::Result r = mask.acquire(context, dxresource::Input);
-        if (plat::failed(r) || !mask)
-            return plat::failed(r) ? r : plat::kFail;
-        const QImage image =
-            overlayMask(g, QSize(mask.get()->width(), mask.get()->height())).mirrored(false, true);
-        QRect placed;
-        if (plat::succeeded(uploadImageToMappedTexture(context->engine->device(), image,
-                                                       mask.get()->texture(), &placed, false)))
-            mask.get()->setRect(placed);
-        else
-            mask.reset(); // placed without a mask
+        const plat::Result r = overlayMaskTexture(context, clip->uuid(), g, &mask);
+        if (plat::failed(r))
+            return r;
     }
     dxresource *m = *mainFrame;
     const double scale = overlayScale(clip, g, QSize(m->width(), m->height()));
     const float opacity = overlayOpacity(clip, position, context->clipModeFlags & 8);
     render pass;
     pass.setTransform(true, g.x, g.y, scale, 0.0);
-    return pass.drawTwoInputs(context->engine, overlay->srv(), mask ? mask.get()->srv() : nullptr,
+    return pass.drawTwoInputs(context->engine, overlay->srv(), mask ? mask->srv() : nullptr,
                               m->rtv(), false, overlay->rect(), QRectF(), opacity);
-}
-
-qint64 videoprocessor::animatedTextLength(const ClipPtr &clip)
-{
-    const QString preset = clip->property(QStringLiteral("TextPreset")).toString();
-    bool ok = false;
-    double speed = clip->property(QStringLiteral("TextAnimationSpeed")).toDouble(&ok);
-    if (!ok || speed <= 0.0)
-        speed = 1.0;
-    const bool longPreset = preset == QLatin1String("{931E575B-2E2E-44B1-B64B-450C7E1CFD7E}") ||
-                            preset == QLatin1String("{20011B43-75A9-4C15-9A50-D7061F26D4FD}");
-    qint64 length = longPreset ? 60000000 : 40000000;
-    if (clip->hasProperty(QStringLiteral("TextDuration"))) {
-        const QVariant v = clip->property(QStringLiteral("TextDuration"));
-        const qint64 given = v.canConvert<Time>() && v.userType() == qMetaTypeId<Time>()
-                                 ? v.value<Time>().ticks()
-                                 : v.toLongLong(&ok);
-        if (given > 0)
-            length = given;
-    }
-    length = qint64(double(length) / speed);
-    const qint64 content = clip->contentDuration().ticks();
-    if (content < length)
-        length = content;
-    // No usable length: the caption stands finished rather than dividing by zero.
-    return qMax<qint64>(length, 1);
-}
-
-double videoprocessor::animatedTextProgress(const ClipPtr &clip, qint64 position)
-{
-    const qint64 start = clip->visibleStart().ticks();
-    const double progress = double(position - start) / double(animatedTextLength(clip));
-    return qMin(progress, 1.0);
 }
 
 plat::Result videoprocessor::drawTextClip(qint64 position, const ClipPtr &clip,
@@ -1204,13 +1249,13 @@ plat::Result videoprocessor::drawTextClip(qint64 position, const ClipPtr &clip,
     if (html.isEmpty() || clip->duration().isZero())
         return 1;
     const QString preset = clip->property(QStringLiteral("TextPreset")).toString();
-    const VideoProcessorContext::TextHooks hooks = VideoProcessorContext::textHooks();
     const std::shared_ptr<ClipRenderState> state = context->clipState(clip->uuid());
-    EffectPtr animated;
-    if (state->effect && hooks.renderAnimated) {
-        animated = state->effect;
-    } else {
-        animated = hooks.createAnimatedEffect ? hooks.createAnimatedEffect(preset) : EffectPtr();
+    std::shared_ptr<texteffect> animated = std::dynamic_pointer_cast<texteffect>(state->effect);
+    if (!animated) {
+        animated.reset(textBuilder::create(preset));
+        // The shake follows the clip, so that every play and export shows the same one.
+        if (auto *shaking = dynamic_cast<earthquake *>(animated.get()))
+            shaking->setShakeSeed(qHash(clip->uuid()));
         state->effect = animated;
     }
 
@@ -1231,26 +1276,32 @@ plat::Result videoprocessor::drawTextClip(qint64 position, const ClipPtr &clip,
     }
 
     textengine *engine = context->textEngine();
-    if (!engine || !hooks.renderAnimated)
+    if (!engine)
         return plat::kFail;
-    VideoProcessorContext::AnimatedCaption caption;
-    caption.html = html;
-    caption.color = QColor(Qt::white);
-    if (clip->hasProperty(QStringLiteral("TextColor")))
-        caption.color = clip->property(QStringLiteral("TextColor")).value<QColor>();
-    caption.hasPosition = clip->hasProperty(QStringLiteral("TextPosition"));
-    caption.position = clip->property(QStringLiteral("TextPosition")).toInt();
-    const int shorter = qMin((*target)->width(), (*target)->height());
-    caption.textScale =
-        clip->hasProperty(QStringLiteral("TextSize"))
-            ? float(shorter * clip->property(QStringLiteral("TextSize")).toDouble() / 540.0)
-            : 1.0f;
-    caption.progress = animatedTextProgress(clip, position);
     PoolTexture work;
     plat::Result r = work.acquire(context, dxresource::Default);
     if (plat::failed(r) || !work)
         return plat::failed(r) ? r : plat::kFail;
-    r = hooks.renderAnimated(context, engine, animated.get(), caption, work.get());
+    const int shorter = qMin((*target)->width(), (*target)->height());
+    engine->setTextScale(
+        clip->hasProperty(QStringLiteral("TextSize"))
+            ? float(shorter * clip->property(QStringLiteral("TextSize")).toDouble() / 540.0)
+            : 1.0f);
+    r = ensureBlurSurface(context, engine);
+    if (plat::failed(r))
+        return r;
+    const QVariant place = clip->property(QStringLiteral("TextPosition"));
+    if (place.isValid())
+        engine->setTextPosition(place.toInt());
+    QColor colour(Qt::white);
+    if (clip->hasProperty(QStringLiteral("TextColor")))
+        colour = clip->property(QStringLiteral("TextColor")).value<QColor>();
+    if (colour.isValid())
+        animated->setColor(colour);
+    animated->setText(captionText(html));
+    animated->setTextAlignment(textAlignmentForPosition(place.toInt()));
+    animated->setParagraphAlignment(paragraphAlignmentForPosition(place.toInt()));
+    r = animated->render(engine, work.get(), texteffect::animationFraction(*clip, position), true);
     if (plat::failed(r))
         return r;
     render pass;

@@ -98,7 +98,4 @@ public:
     static QImage overlayMask(const ClipProperties::PiPGeometryStruct &g, const QSize &size);
     static double overlayScale(const ClipPtr &clip, const ClipProperties::PiPGeometryStruct &g,
                                const QSize &frame);
-    // The animated caption's length in ticks and its progress at a position.
-    static qint64 animatedTextLength(const ClipPtr &clip);
-    static double animatedTextProgress(const ClipPtr &clip, qint64 position);
 };

@@ -1,6 +1,7 @@
 #include "core/videoprocessorcontext.h"
 
 #include "core/core.h"
+#include "core/directwrite/textengine.h"
 #include "core/dxcore/dxengine.h"
 #include "core/dxcore/dximagerender.h"
 #include "core/dxcore/dxresource.h"
@@ -21,9 +22,6 @@
 #include <QThread>
 
 namespace {
-
-QMutex g_hooksMutex;
-VideoProcessorContext::TextHooks g_hooks;
 
 // The raster caption path's view of a rendering context: its engine, option bits and the named
 // textures of the clips' render states.
@@ -66,18 +64,6 @@ void ClipRenderState::setTexture(const QString &name, dxresource *texture)
     if (old && old != texture)
         old->release();
     textures.insert(name, texture);
-}
-
-void VideoProcessorContext::setTextHooks(const TextHooks &hooks)
-{
-    QMutexLocker locker(&g_hooksMutex);
-    g_hooks = hooks;
-}
-
-VideoProcessorContext::TextHooks VideoProcessorContext::textHooks()
-{
-    QMutexLocker locker(&g_hooksMutex);
-    return g_hooks;
 }
 
 VideoProcessorContext::VideoProcessorContext()
@@ -160,10 +146,7 @@ void VideoProcessorContext::shutdown()
     parkUnusedReaders({});
     closeParkedReaders();
     type = Undefined;
-    const TextHooks hooks = textHooks();
-    if (m_textEngine && hooks.destroyEngine)
-        hooks.destroyEngine(m_textEngine);
-    m_textEngine = nullptr;
+    m_textEngine.reset(); // before the engine its targets belong to
     m_imageRender.reset();
     {
         QWriteLocker locker(&m_sampleRendererLock);
@@ -182,9 +165,8 @@ void VideoProcessorContext::shutdown()
 void VideoProcessorContext::setScaleFactor(float factor)
 {
     m_scaleFactor = factor;
-    const TextHooks hooks = textHooks();
-    if (m_textEngine && hooks.setEngineScale)
-        hooks.setEngineScale(m_textEngine, factor);
+    if (m_textEngine)
+        m_textEngine->setScale(factor);
 }
 
 void VideoProcessorContext::setScrubbingService(const QSharedPointer<scrubbingservice> &service)
@@ -214,11 +196,14 @@ std::shared_ptr<mfvideohelper2> VideoProcessorContext::sampleRenderer() const
 textengine *VideoProcessorContext::textEngine()
 {
     if (m_textEngine)
-        return m_textEngine;
-    const TextHooks hooks = textHooks();
-    if (hooks.createEngine)
-        m_textEngine = hooks.createEngine(this); // null when it cannot start: tried again later
-    return m_textEngine;
+        return m_textEngine.get();
+    if (!engine)
+        return nullptr;
+    auto made = std::make_unique<textengine>();
+    if (plat::failed(made->init(engine, m_scaleFactor)))
+        return nullptr; // tried again at the next request
+    m_textEngine = std::move(made);
+    return m_textEngine.get();
 }
 
 plat::Result VideoProcessorContext::createDeviceManager(plat::media::DeviceManagerPtr *out)

@@ -4,7 +4,6 @@
 #include "platform/gfx/device.h"
 #include "platform/media/mediatypes.h"
 
-#include <QColor>
 #include <QHash>
 #include <QImage>
 #include <QList>
@@ -16,7 +15,6 @@
 #include <QSharedPointer>
 #include <QSize>
 #include <QString>
-#include <functional>
 #include <memory>
 
 class DocClip;
@@ -93,6 +91,7 @@ public:
     std::shared_ptr<mfvideohelper2> sampleRenderer() const;
     std::shared_ptr<dximagerender> imageRender() const { return m_imageRender; }
     void setImageRender(const std::shared_ptr<dximagerender> &render) { m_imageRender = render; }
+    // The animated captions' text engine, made on first request; null when it cannot start.
     textengine *textEngine();
     plat::Result createDeviceManager(plat::media::DeviceManagerPtr *out);
     void setReaderStatistics(const QHash<QString, qint64> &statistics);
@@ -114,32 +113,6 @@ public:
     std::shared_ptr<ClipRenderState> existingClipState(const QString &clipUuid) const;
     // What the raster caption path sees of this context.
     TextClipContext *textClipContext() const { return m_textClipContext.get(); }
-
-    // Hooks of the animated caption path (text engine and animated presets), which lives in a
-    // library of its own. Without them animated captions are skipped.
-    struct AnimatedCaption
-    {
-        QString html;
-        QColor color; // invalid: the preset's own colour
-        int position = 0;
-        bool hasPosition = false;
-        float textScale = 1.0f;
-        double progress = 0.0;
-    };
-    struct TextHooks
-    {
-        std::function<textengine *(VideoProcessorContext *)> createEngine;
-        std::function<void(textengine *)> destroyEngine;
-        std::function<void(textengine *, float)> setEngineScale;
-        // textBuilder::create: the animated effect of a preset, null for raster presets.
-        std::function<EffectPtr(const QString &preset)> createAnimatedEffect;
-        // Draws an animated caption with its effect into the work target.
-        std::function<plat::Result(VideoProcessorContext *, textengine *, effect *,
-                                   const AnimatedCaption &, dxresource *work)>
-            renderAnimated;
-    };
-    static void setTextHooks(const TextHooks &hooks);
-    static TextHooks textHooks();
 
     QHash<QString, mfreadervideo *> parkedReaders;
     QHash<QString, mfreadervideo *> readers;
@@ -175,7 +148,7 @@ private:
     std::shared_ptr<mfvideohelper2> m_sampleRenderer;
     std::shared_ptr<dximagerender> m_imageRender;
     float m_scaleFactor = 1.0f;
-    textengine *m_textEngine = nullptr;
+    std::unique_ptr<textengine> m_textEngine;
     QSharedPointer<photocache> m_photoCache;
     QSharedPointer<scrubbingservice> m_scrubbingService;
     mutable QMutex m_statisticsMutex;

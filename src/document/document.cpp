@@ -1,6 +1,7 @@
 #include "document/document.h"
 
 #include "application.h"
+#include "core/playinfoindex.h"
 #include "document/clippropertycommand.h"
 #include "document/createclipcommand.h"
 #include "document/croplogic.h"
@@ -39,7 +40,8 @@ QString docNewUuid()
 // ---------------------------------------------------------------------------------------------
 // Construction and descriptive data
 
-Document::Document(QObject *parent) : QObject(parent)
+Document::Document(QObject *parent)
+    : QObject(parent), m_playInfoIndex(std::make_unique<PlayInfoIndex>())
 {
     m_thumbnailTimer = new QTimer(this);
     m_thumbnailTimer->setInterval(kThumbnailDelayMs);

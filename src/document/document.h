@@ -19,10 +19,12 @@
 #include <QStringList>
 #include <QVariant>
 #include <atomic>
+#include <memory>
 
 class DocClip;
 class DocTrack;
 class MediaLibraryModel;
+class PlayInfoIndex;
 class QDebug;
 class QTimer;
 class QUndoStack;
@@ -65,6 +67,8 @@ public:
     const QString &filePath() const { return m_filePath; }
     MediaLibraryModel *mediaLibraryModel() const { return m_libraryModel; }
     QUndoStack *undoStack() const { return m_undoStack; }
+    // The document's own index of play informations, made with it and gone with it.
+    PlayInfoIndex *playInfoIndex() const { return m_playInfoIndex.get(); }
     bool isEditable() const { return true; }
 
     void setTitle(const QString &title);
@@ -234,6 +238,7 @@ private:
     MediaLibraryModel *m_libraryModel = nullptr;
     std::atomic<bool> m_timelineLoaded{false};
     QUndoStack *m_undoStack = nullptr;
+    std::unique_ptr<PlayInfoIndex> m_playInfoIndex;
     QTimer *m_thumbnailTimer = nullptr;
 
     // Guarded by tracksLock.

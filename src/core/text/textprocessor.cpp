@@ -19,6 +19,8 @@
 
 namespace {
 const QString kTextTexture = QStringLiteral("text");
+// The text after its passes, with the inputs it was drawn for in m_textLayerKeys.
+const QString kTextLayerTexture = QStringLiteral("textLayer");
 
 void giveBack(dxresource *&texture)
 {
@@ -201,38 +203,31 @@ plat::Result TextProcessor::renderTextClip(const QSharedPointer<const DocClip> &
     const bool keepText = (context->textOptions() & TextClipContext::KeepTextTexture) != 0;
     dxresource *text = nullptr;
     if (progress >= 0.f) {
-        dxresource *stored = keepText ? context->clipTexture(uuid, kTextTexture) : nullptr;
+        // The text passes give the same layer for the same inputs: through a caption's steady
+        // part it is drawn once and copied afterwards.
+        const QString layerKey =
+            keepText ? textLayerKey(key, progress, intro, time, effects->textEntries) : QString();
+        dxresource *layer = keepText && m_textLayerKeys.value(uuid) == layerKey
+                                ? context->clipTexture(uuid, kTextLayerTexture)
+                                : nullptr;
         plat::Result hr = plat::kOk;
-        if (stored) {
+        if (layer) {
             hr = pool->getResource(&text, dxresource::Default);
             if (plat::succeeded(hr))
-                stored->copyTo(text);
+                layer->copyTo(text);
         } else {
-            dxresource *input = nullptr;
-            hr = pool->getResource(&input, dxresource::Input);
-            if (plat::succeeded(hr)) {
-                QRect placed;
-                hr = uploadImageToTexture(pool->device(), image, input->srv(), &placed, false);
-                if (plat::succeeded(hr))
-                    hr = pool->getResource(&text, dxresource::Default);
-                if (plat::succeeded(hr))
-                    hr = drawWhole(engine, input->srv(), text, true);
-                giveBack(input);
-            }
-            if (plat::succeeded(hr) && keepText) {
-                dxresource *keep = context->clipTexture(uuid, kTextTexture);
-                if (!keep) {
-                    hr = pool->getResource(&keep, dxresource::Storage);
-                    if (plat::succeeded(hr))
-                        context->setClipTexture(uuid, kTextTexture, keep);
-                }
-                if (keep)
+            hr = drawTextLayer(context, uuid, image, textRect, time, intro, effects->textEntries,
+                               progress, &text);
+            if (plat::succeeded(hr) && text && keepText) {
+                dxresource *keep = context->clipTexture(uuid, kTextLayerTexture);
+                if (!keep && plat::succeeded(pool->getResource(&keep, dxresource::Storage)))
+                    context->setClipTexture(uuid, kTextLayerTexture, keep);
+                if (keep) {
                     text->copyTo(keep);
+                    m_textLayerKeys.insert(uuid, layerKey);
+                }
             }
         }
-        if (plat::succeeded(hr))
-            hr = renderEffectEntries(context, uuid, textRect, time, intro, effects->textEntries,
-                                     progress, &text);
         if (plat::failed(hr))
             giveBack(text);
     }
@@ -281,6 +276,68 @@ plat::Result TextProcessor::renderTextClip(const QSharedPointer<const DocClip> &
         *out = nullptr;
     }
     return result;
+}
+
+// The caption's text, uploaded once per clip and kept, run through the text passes into *text.
+plat::Result TextProcessor::drawTextLayer(TextClipContext *context, const QString &uuid,
+                                          const QImage &image, const QRectF &textRect, qint64 time,
+                                          bool intro, const QList<TextEffectEntry> &entries,
+                                          float progress, dxresource **text)
+{
+    dxengine *engine = context->textEngine();
+    dxresourcemanager *pool = engine->resourceManager();
+    const bool keepText = (context->textOptions() & TextClipContext::KeepTextTexture) != 0;
+    dxresource *stored = keepText ? context->clipTexture(uuid, kTextTexture) : nullptr;
+    plat::Result hr = plat::kOk;
+    if (stored) {
+        hr = pool->getResource(text, dxresource::Default);
+        if (plat::succeeded(hr))
+            stored->copyTo(*text);
+    } else {
+        dxresource *input = nullptr;
+        hr = pool->getResource(&input, dxresource::Input);
+        if (plat::succeeded(hr)) {
+            QRect placed;
+            hr = uploadImageToTexture(pool->device(), image, input->srv(), &placed, false);
+            if (plat::succeeded(hr))
+                hr = pool->getResource(text, dxresource::Default);
+            if (plat::succeeded(hr))
+                hr = drawWhole(engine, input->srv(), *text, true);
+            giveBack(input);
+        }
+        if (plat::succeeded(hr) && keepText) {
+            dxresource *keep = context->clipTexture(uuid, kTextTexture);
+            if (!keep) {
+                hr = pool->getResource(&keep, dxresource::Storage);
+                if (plat::succeeded(hr))
+                    context->setClipTexture(uuid, kTextTexture, keep);
+            }
+            if (keep)
+                (*text)->copyTo(keep);
+        }
+    }
+    if (plat::succeeded(hr))
+        hr = renderEffectEntries(context, uuid, textRect, time, intro, entries, progress, text);
+    return hr;
+}
+
+QString TextProcessor::textLayerKey(const QString &textKey, float progress, bool intro, qint64 time,
+                                    const QList<TextEffectEntry> &entries) const
+{
+    const auto usesTime = [](const QList<TextEffectEntry> &list, const auto &self) -> bool {
+        for (const TextEffectEntry &e : list) {
+            if (e.properties.contains(TextEffectKeys::Time) || self(e.children, self))
+                return true;
+        }
+        return false;
+    };
+    QString key = textKey + QLatin1Char('|') + QString::number(double(progress), 'g', 9) +
+                  QLatin1Char('|') + QString::number(m_targetSize.width()) + QLatin1Char('x') +
+                  QString::number(m_targetSize.height());
+    if (usesTime(entries, usesTime))
+        key += QLatin1Char('|') + QString::number(time / 10000) +
+               (intro ? QLatin1String("i") : QLatin1String("o"));
+    return key;
 }
 
 plat::Result TextProcessor::renderEffectEntries(TextClipContext *context, const QString &clipUuid,

@@ -72,6 +72,14 @@ private:
                             qint64 time, bool intro, const QList<TextEffectEntry> &entries,
                             float progress, gfx::ShaderResourceView *view, dxresource **slot);
     QImage textureImage(const QString &path, bool *reloaded);
+    plat::Result drawTextLayer(TextClipContext *context, const QString &uuid, const QImage &image,
+                               const QRectF &textRect, qint64 time, bool intro,
+                               const QList<TextEffectEntry> &entries, float progress,
+                               dxresource **text);
+    // What the text layer depends on: the text, the progress, the frame size and, for passes
+    // that read the time, the time and phase.
+    QString textLayerKey(const QString &textKey, float progress, bool intro, qint64 time,
+                         const QList<TextEffectEntry> &entries) const;
 
     effectBuilder m_builder;
     QSharedPointer<simpleimagecache> m_textImages;
@@ -80,4 +88,5 @@ private:
     QSharedPointer<TextRenderFactory> m_renderFactory;
     QSize m_targetSize;
     QHash<QString, QSharedPointer<TextPresetEffects>> m_presetEffects;
+    QHash<QString, QString> m_textLayerKeys; // by clip uuid
 };

@@ -1,7 +1,9 @@
 #include "compositiontestsupport.h"
 #include "core/dxcore/effectbuilder.h"
+#include "core/dxcore/effects/gaussianblur.h"
 #include "core/dxcore/effects/motion.h"
 #include "core/dxcore/effects/tiltshift.h"
+#include "core/dxcore/render.h"
 #include "playbacktestdoc.h"
 #include "testfixtures.h"
 #include "tests/core/text/textfixture.h"
@@ -351,6 +353,70 @@ private slots:
         QCOMPARE(videoprocessor::overlayScale(plain, g, QSize(960, 540)), 1.125 * 0.4);
     }
 
+    // The blurred fill is left out only where the picture hides it: the picture pass then gives
+    // what drawing the fill and laying the picture over it gives.
+    void blurredFillOnlyWhereItShows_data()
+    {
+        QTest::addColumn<QSize>("frame");
+        QTest::addColumn<int>("fillShows"); // -1: either way
+        QTest::newRow("same shape") << QSize(160, 120) << 0;
+        QTest::newRow("pillarbox") << QSize(160, 90) << 1;
+        QTest::newRow("letterbox") << QSize(120, 120) << 1;
+        QTest::newRow("nearly the same shape") << QSize(161, 121) << -1;
+    }
+
+    void blurredFillOnlyWhereItShows()
+    {
+        QFETCH(QSize, frame);
+        QFETCH(int, fillShows);
+        auto context = comptest::makeContext(frame);
+        QVERIFY(context);
+        PlaybackDoc d;
+        const QString video = d.addTrack(Enums::VideoTrack);
+        auto v = d.addClip(video, Enums::VideoClip, "v", 0, 2 * S,
+                           TestFixtures::path(QStringLiteral("clip_h264_aac.mp4")), 2 * S, {},
+                           QSize(320, 240));
+        v->setProperty("BlurBackground", true);
+        context->document = d.doc;
+        dxengine *engine = context->engine;
+        dxresourcemanager *pool = engine->resourceManager();
+        dxresource *picture = nullptr;
+        dxresource *composed = nullptr;
+        dxresource *work = nullptr;
+        dxresource *reference = nullptr;
+        dxresource *bare = nullptr;
+        for (dxresource **t : {&picture, &work, &reference, &bare})
+            QVERIFY(plat::succeeded(pool->getResource(t, dxresource::Default)));
+        QVERIFY(videoprocessor::getClipFrameView2(S / 2, context.get(), v, picture));
+        const QRect shown = picture->rect();
+        QCOMPARE(
+            videoprocessor::drawClipPicture(context.get(), v, picture->srv(), &composed, shown),
+            plat::kOk);
+
+        const QRectF larger(-0.0025, -0.0025, 1.005, 1.005);
+        render fill;
+        fill.setSamplerType(1);
+        fill.setFitInside(false);
+        fill.draw(engine, picture->srv(), work->rtv(), true, shown, QRectF());
+        gaussianBlur blur;
+        blur.setRadius(2.0f);
+        gfx::ShaderResourceView *inputs[] = {work->srv()};
+        blur.apply(engine, inputs, 1, reference->rtv(), true, QRectF());
+        render over;
+        over.setFitInside(true);
+        over.draw(engine, picture->srv(), reference->rtv(), false, shown, larger);
+        render alone;
+        alone.setFitInside(true);
+        alone.draw(engine, picture->srv(), bare->rtv(), true, shown, larger);
+
+        const QImage expected = comptest::pixels(reference);
+        QCOMPARE(comptest::pixels(composed), expected);
+        if (fillShows >= 0)
+            QCOMPARE(comptest::pixels(bare) != expected, fillShows == 1);
+        for (dxresource *t : {picture, composed, work, reference, bare})
+            t->release();
+    }
+
     void pictureInPictureIsPlacedOverMain()
     {
         auto context = comptest::makeContext(QSize(96, 54));
@@ -373,6 +439,27 @@ private slots:
         const QImage image = comptest::compose(context.get(), d.doc, 5 * S);
         QCOMPARE(image.pixel(24, 27), qRgb(0, 255, 0));
         QCOMPARE(image.pixel(80, 27), qRgb(0, 0, 255));
+
+        // The mask is kept with the clip while its geometry stays, and follows a new geometry.
+        const auto masks = [&] {
+            int n = 0;
+            const auto state = context->existingClipState("pip");
+            for (const QString &name : state->textures.keys())
+                n += name.startsWith(QLatin1String("pipMask"));
+            return n;
+        };
+        QCOMPARE(masks(), 1);
+        g.x = 0.75;
+        g.shape = Enums::PiPShapeType::Circle;
+        p->setProperty("PiPGeometry", QVariant::fromValue(g));
+        const QImage moved = comptest::compose(context.get(), d.doc, 5 * S);
+        QCOMPARE(moved.pixel(72, 27), qRgb(0, 255, 0));
+        QCOMPARE(moved.pixel(24, 27), qRgb(0, 0, 255));
+        QCOMPARE(moved.pixel(72 - 9, 27 - 9), qRgb(0, 0, 255)); // outside the circle
+        QCOMPARE(masks(), 1);
+        QCOMPARE(comptest::compose(context.get(), d.doc, 5 * S), moved);
+        auto fresh = comptest::makeContext(QSize(96, 54));
+        QCOMPARE(comptest::compose(fresh.get(), d.doc, 5 * S), moved);
     }
 
     void rasterCaptionGoesThroughTheTextProcessor()

@@ -238,8 +238,11 @@ private slots:
         const QString video = d.addTrack(Enums::VideoTrack);
         d.addClip(video, Enums::ColorClip, "a", S, 2 * S);
         d.addClip(video, Enums::EffectClip, "e", S, S);
-        PlayInfoIndex index;
+        // Every document carries its own index, empty until built.
+        PlayInfoIndex &index = *d.doc->playInfoIndex();
         QVERIFY(index.isEmpty());
+        PlaybackDoc other;
+        QVERIFY(other.doc->playInfoIndex() && other.doc->playInfoIndex() != &index);
         index.build(d.doc);
         QVERIFY(!index.isEmpty());
         VideoPlayInfo info;
@@ -258,6 +261,7 @@ private slots:
         QVERIFY(info.effects.isEmpty());
         index.clear();
         QVERIFY(index.isEmpty());
+        QVERIFY(other.doc->playInfoIndex()->isEmpty());
     }
 
     void textDescription()
