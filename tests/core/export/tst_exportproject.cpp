@@ -1,10 +1,13 @@
 // Whole projects exported through the media processor: the outputs, probed and decoded, have
 // the preset's codecs, size and rate, the project's duration and the source frames at their
 // times.
+#include "../playback/compositiontestsupport.h"
 #include "../playback/playbacktestdoc.h"
 #include "core/core.h"
 #include "core/export/mediaencoder.h"
+#include "core/text/textpresetids.h"
 #include "exportfixtures.h"
+#include "tests/core/text/textfixture.h"
 
 #include <QSignalSpy>
 #include <QTemporaryDir>
@@ -65,6 +68,7 @@ private slots:
     {
         QVERIFY(m_dir.isValid());
         core::instance()->init();
+        QVERIFY(texttest::registerCaptionResources());
         for (const QImage &frame : decodeFrames(TestFixtures::path("framecount.mp4")))
             m_scaled.append(frame.scaled(192, 192));
         QCOMPARE(m_scaled.size(), 60);
@@ -233,6 +237,45 @@ private slots:
         const QImage shown = frames.last().copy(0, 24, 192, 144);
         const double db = psnr(shown.copy(8, 8, 176, 128), fitted.copy(8, 8, 176, 128));
         QVERIFY2(db >= 25.0, qPrintable(QString::number(db)));
+    }
+
+    // A caption over a colour clip: each output frame is the frame the composition draws for its
+    // time, the caption's entrance and the standing caption included.
+    void caption()
+    {
+        PlaybackDoc doc;
+        const QString video = doc.addTrack(Enums::VideoTrack);
+        const QString text = doc.addTrack(Enums::TextTrack);
+        auto main = doc.addClip(video, Enums::ColorClip, "m", 0, kTicks);
+        main->setProperty("Brush", QVariant::fromValue(QBrush(Qt::blue)));
+        auto caption = doc.addClip(text, Enums::TextClip, "{caption}", 0, kTicks);
+        caption->setProperty("Html", QStringLiteral("Still caption"));
+        caption->setProperty("TextPreset", QString(TextPresetIds::Classic));
+        caption->setProperty("TextColor", QColor(255, 220, 40));
+        caption->setProperty("TextSize", 0.5);
+        main->setProperty("TextEffects", QStringList{QStringLiteral("{caption}")});
+
+        const QString error = exportProject(doc.doc, QStringLiteral("caption.mp4"), 3);
+        QVERIFY2(error.isEmpty(), qPrintable(error));
+        const QVector<QImage> frames = decodeFrames(m_dir.filePath(QStringLiteral("caption.mp4")));
+        QCOMPARE(frames.size(), 30);
+
+        auto context = comptest::makeContext(QSize(192, 192), VideoProcessorContext::Encoding);
+        QVERIFY(context);
+        for (int k : {0, 5, 15, 29}) {
+            const QImage composed =
+                comptest::compose(context.get(), doc.doc, k * mediaencoder::compositionStep(30));
+            QVERIFY(!composed.isNull());
+            // The caption is there: pixels away from the clip's blue.
+            int captionPixels = 0;
+            for (int y = 0; y < composed.height(); ++y)
+                for (int x = 0; x < composed.width(); ++x)
+                    captionPixels += qRed(composed.pixel(x, y)) > 64;
+            if (k >= 15) // after the caption's entrance
+                QVERIFY2(captionPixels > 50, qPrintable(QString::number(captionPixels)));
+            const double db = psnr(frames[k], composed);
+            QVERIFY2(db >= 35.0, qPrintable(QStringLiteral("frame %1: %2 dB").arg(k).arg(db)));
+        }
     }
 };
 
