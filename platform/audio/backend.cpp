@@ -26,6 +26,7 @@ void SessionListener::sessionDisconnected(DisconnectReason) {}
 
 Session::~Session() = default;
 Stream::~Stream() = default;
+Endpoint::~Endpoint() = default;
 Backend::~Backend() = default;
 
 Result deviceNames(Backend &backend, QHash<QString, QString> *names)

@@ -99,6 +99,26 @@ public:
 };
 using SessionPtr = std::shared_ptr<Session>;
 
+// A device's own level: its master volume and mute, for every program that plays there, and a
+// meter of the loudest sample it played. Listeners hear volume and mute changes as for a
+// session; changes made through this object carry the caller's context.
+class Endpoint
+{
+public:
+    virtual ~Endpoint();
+    virtual QString deviceId() const = 0;
+    virtual Result volume(float *value) = 0; // 0.0 to 1.0
+    virtual Result mute(bool *value) = 0;
+    virtual Result setVolume(float value, const QUuid &context) = 0;
+    virtual Result setMute(bool value, const QUuid &context) = 0;
+    // The largest absolute sample the device played since the previous call, 0.0 to 1.0.
+    virtual Result peak(float *value) = 0;
+    // After removeListener returns, the listener is not called any more.
+    virtual void addListener(SessionListener *listener) = 0;
+    virtual void removeListener(SessionListener *listener) = 0;
+};
+using EndpointPtr = std::unique_ptr<Endpoint>;
+
 // One playback stream. Created paused; start() drops what is queued and restarts the clock at 0.
 class Stream
 {
@@ -130,6 +150,8 @@ public:
     virtual Result openStream(const QString &deviceId, StreamPtr *stream) = 0;
     // The session of the device (one object per device id and backend); null without a server.
     virtual SessionPtr session(const QString &deviceId) = 0;
+    // The device's volume and meter; kNotFound when the device does not exist.
+    virtual Result openEndpoint(const QString &deviceId, EndpointPtr *endpoint) = 0;
     virtual void addListener(DeviceListener *listener) = 0;
     virtual void removeListener(DeviceListener *listener) = 0;
 };
