@@ -24,6 +24,7 @@ SessionListener::~SessionListener() = default;
 void SessionListener::volumeChanged(float, bool, const QUuid &) {}
 void SessionListener::sessionDisconnected(DisconnectReason) {}
 
+VolumeControl::~VolumeControl() = default;
 Session::~Session() = default;
 Stream::~Stream() = default;
 Endpoint::~Endpoint() = default;

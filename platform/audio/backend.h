@@ -82,12 +82,12 @@ public:
     virtual void sessionDisconnected(DisconnectReason reason);
 };
 
-// The volume and mute of the program's playback on one device: applied to every stream the
-// program plays there, kept while no stream is open.
-class Session
+// A volume and mute on one device. Changes made through it reach the listeners with the
+// caller's context, outside changes with a null one.
+class VolumeControl
 {
 public:
-    virtual ~Session();
+    virtual ~VolumeControl();
     virtual QString deviceId() const = 0;
     virtual Result volume(float *value) = 0; // 0.0 to 1.0
     virtual Result mute(bool *value) = 0;
@@ -97,25 +97,24 @@ public:
     virtual void addListener(SessionListener *listener) = 0;
     virtual void removeListener(SessionListener *listener) = 0;
 };
+
+// The volume and mute of the program's playback on one device: applied to every stream the
+// program plays there, kept while no stream is open.
+class Session : public VolumeControl
+{
+public:
+    ~Session() override;
+};
 using SessionPtr = std::shared_ptr<Session>;
 
 // A device's own level: its master volume and mute, for every program that plays there, and a
-// meter of the loudest sample it played. Listeners hear volume and mute changes as for a
-// session; changes made through this object carry the caller's context.
-class Endpoint
+// meter of the loudest sample it played.
+class Endpoint : public VolumeControl
 {
 public:
-    virtual ~Endpoint();
-    virtual QString deviceId() const = 0;
-    virtual Result volume(float *value) = 0; // 0.0 to 1.0
-    virtual Result mute(bool *value) = 0;
-    virtual Result setVolume(float value, const QUuid &context) = 0;
-    virtual Result setMute(bool value, const QUuid &context) = 0;
+    ~Endpoint() override;
     // The largest absolute sample the device played since the previous call, 0.0 to 1.0.
     virtual Result peak(float *value) = 0;
-    // After removeListener returns, the listener is not called any more.
-    virtual void addListener(SessionListener *listener) = 0;
-    virtual void removeListener(SessionListener *listener) = 0;
 };
 using EndpointPtr = std::unique_ptr<Endpoint>;
 

@@ -258,24 +258,8 @@ public:
                              m_p->endpoints.end());
     }
     QString deviceId() const override { return m_id; }
-    Result volume(float *value) override
-    {
-        QMutexLocker lock(&m_p->mutex);
-        auto *dev = m_p->dev(m_id);
-        if (!dev)
-            return kNotFound;
-        *value = dev->volume;
-        return kOk;
-    }
-    Result mute(bool *value) override
-    {
-        QMutexLocker lock(&m_p->mutex);
-        auto *dev = m_p->dev(m_id);
-        if (!dev)
-            return kNotFound;
-        *value = dev->mute;
-        return kOk;
-    }
+    Result volume(float *value) override { return level(value, nullptr); }
+    Result mute(bool *value) override { return level(nullptr, value); }
     Result setVolume(float value, const QUuid &context) override
     {
         const float v = std::clamp(value, 0.f, 1.f);
@@ -310,6 +294,19 @@ public:
     std::vector<SessionListener *> listeners() const { return m_listeners; }
 
 private:
+    Result level(float *volume, bool *mute)
+    {
+        QMutexLocker lock(&m_p->mutex);
+        auto *dev = m_p->dev(m_id);
+        if (!dev)
+            return kNotFound;
+        if (volume)
+            *volume = dev->volume;
+        if (mute)
+            *mute = dev->mute;
+        return kOk;
+    }
+
     std::shared_ptr<FakeBackend::Private> m_p;
     QString m_id;
     float m_peak = 0.f;
