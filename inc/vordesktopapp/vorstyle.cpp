@@ -6,6 +6,7 @@
 #include "vordesktopapp/widgets/vordatetimeedit.h"
 #include "vordesktopapp/widgets/vordoublespinbox.h"
 #include "vordesktopapp/widgets/vorlabel.h"
+#include "vordesktopapp/widgets/vormenu.h"
 #include "vordesktopapp/widgets/vorplaintextedit.h"
 #include "vordesktopapp/widgets/vorspinbox.h"
 
@@ -575,6 +576,13 @@ void VorStyle::setupMenu(QMenu *menu, int typeId) const
 {
     if (menu)
         menu->setStyleSheet(menuStyleSheet(typeId));
+}
+
+VorMenu *VorStyle::createMenu(int typeId, QWidget *parent) const
+{
+    auto *menu = new VorMenu(parent);
+    setupMenu(menu, typeId);
+    return menu;
 }
 
 QString VorStyle::menuStyleSheet(int typeId) const

@@ -24,8 +24,10 @@ SessionListener::~SessionListener() = default;
 void SessionListener::volumeChanged(float, bool, const QUuid &) {}
 void SessionListener::sessionDisconnected(DisconnectReason) {}
 
+VolumeControl::~VolumeControl() = default;
 Session::~Session() = default;
 Stream::~Stream() = default;
+Endpoint::~Endpoint() = default;
 Backend::~Backend() = default;
 
 Result deviceNames(Backend &backend, QHash<QString, QString> *names)

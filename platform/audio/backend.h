@@ -82,12 +82,12 @@ public:
     virtual void sessionDisconnected(DisconnectReason reason);
 };
 
-// The volume and mute of the program's playback on one device: applied to every stream the
-// program plays there, kept while no stream is open.
-class Session
+// A volume and mute on one device. Changes made through it reach the listeners with the
+// caller's context, outside changes with a null one.
+class VolumeControl
 {
 public:
-    virtual ~Session();
+    virtual ~VolumeControl();
     virtual QString deviceId() const = 0;
     virtual Result volume(float *value) = 0; // 0.0 to 1.0
     virtual Result mute(bool *value) = 0;
@@ -97,7 +97,26 @@ public:
     virtual void addListener(SessionListener *listener) = 0;
     virtual void removeListener(SessionListener *listener) = 0;
 };
+
+// The volume and mute of the program's playback on one device: applied to every stream the
+// program plays there, kept while no stream is open.
+class Session : public VolumeControl
+{
+public:
+    ~Session() override;
+};
 using SessionPtr = std::shared_ptr<Session>;
+
+// A device's own level: its master volume and mute, for every program that plays there, and a
+// meter of the loudest sample it played.
+class Endpoint : public VolumeControl
+{
+public:
+    ~Endpoint() override;
+    // The largest absolute sample the device played since the previous call, 0.0 to 1.0.
+    virtual Result peak(float *value) = 0;
+};
+using EndpointPtr = std::unique_ptr<Endpoint>;
 
 // One playback stream. Created paused; start() drops what is queued and restarts the clock at 0.
 class Stream
@@ -130,6 +149,8 @@ public:
     virtual Result openStream(const QString &deviceId, StreamPtr *stream) = 0;
     // The session of the device (one object per device id and backend); null without a server.
     virtual SessionPtr session(const QString &deviceId) = 0;
+    // The device's volume and meter; kNotFound when the device does not exist.
+    virtual Result openEndpoint(const QString &deviceId, EndpointPtr *endpoint) = 0;
     virtual void addListener(DeviceListener *listener) = 0;
     virtual void removeListener(DeviceListener *listener) = 0;
 };

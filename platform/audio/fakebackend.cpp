@@ -2,11 +2,13 @@
 
 #include <QVector>
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 #include <vector>
 
 namespace plat::audio {
 
+class FakeEndpoint;
 class FakeSession;
 class FakeStream;
 
@@ -18,6 +20,8 @@ struct FakeBackend::Private
         QString name;
         StreamFormat format;
         QByteArray played;
+        float volume = 1.f; // the device's own volume and mute
+        bool mute = false;
     };
     Dev *dev(const QString &id)
     {
@@ -33,7 +37,14 @@ struct FakeBackend::Private
     QString defaultId;
     QHash<QString, std::shared_ptr<FakeSession>> sessions;
     std::vector<FakeStream *> streams;
+    std::vector<FakeEndpoint *> endpoints;
     std::vector<DeviceListener *> listeners;
+    std::function<void(const QString &)> openStreamHook;
+
+    // Under the mutex.
+    void notePlayed(const QString &id, const QByteArray &data, const StreamFormat &format);
+    Result changeEndpoint(const QString &id, const float *volume, const bool *mute,
+                          const QUuid &context);
 };
 
 class FakeSession : public Session
@@ -214,6 +225,7 @@ public:
         m_frames += frames;
         if (auto *dev = m_p->dev(m_id))
             dev->played.append(out);
+        m_p->notePlayed(m_id, out, m_format);
     }
     QString deviceId() const { return m_id; }
     void kill() { m_dead = true; }
@@ -229,6 +241,122 @@ private:
     bool m_running = false;
     bool m_dead = false;
 };
+
+class FakeEndpoint : public Endpoint
+{
+public:
+    FakeEndpoint(std::shared_ptr<FakeBackend::Private> p, const QString &id)
+        : m_p(std::move(p)), m_id(id)
+    {
+        QMutexLocker lock(&m_p->mutex);
+        m_p->endpoints.push_back(this);
+    }
+    ~FakeEndpoint() override
+    {
+        QMutexLocker lock(&m_p->mutex);
+        m_p->endpoints.erase(std::remove(m_p->endpoints.begin(), m_p->endpoints.end(), this),
+                             m_p->endpoints.end());
+    }
+    QString deviceId() const override { return m_id; }
+    Result volume(float *value) override { return level(value, nullptr); }
+    Result mute(bool *value) override { return level(nullptr, value); }
+    Result setVolume(float value, const QUuid &context) override
+    {
+        const float v = std::clamp(value, 0.f, 1.f);
+        return m_p->changeEndpoint(m_id, &v, nullptr, context);
+    }
+    Result setMute(bool value, const QUuid &context) override
+    {
+        return m_p->changeEndpoint(m_id, nullptr, &value, context);
+    }
+    Result peak(float *value) override
+    {
+        QMutexLocker lock(&m_p->mutex);
+        *value = m_peak;
+        m_peak = 0.f;
+        return kOk;
+    }
+    void addListener(SessionListener *l) override
+    {
+        QMutexLocker lock(&m_p->mutex);
+        if (std::find(m_listeners.begin(), m_listeners.end(), l) == m_listeners.end())
+            m_listeners.push_back(l);
+    }
+    void removeListener(SessionListener *l) override
+    {
+        QMutexLocker lock(&m_p->mutex);
+        m_listeners.erase(std::remove(m_listeners.begin(), m_listeners.end(), l),
+                          m_listeners.end());
+    }
+
+    // Under the backend's mutex.
+    void notePeak(float value) { m_peak = std::max(m_peak, value); }
+    std::vector<SessionListener *> listeners() const { return m_listeners; }
+
+private:
+    Result level(float *volume, bool *mute)
+    {
+        QMutexLocker lock(&m_p->mutex);
+        auto *dev = m_p->dev(m_id);
+        if (!dev)
+            return kNotFound;
+        if (volume)
+            *volume = dev->volume;
+        if (mute)
+            *mute = dev->mute;
+        return kOk;
+    }
+
+    std::shared_ptr<FakeBackend::Private> m_p;
+    QString m_id;
+    float m_peak = 0.f;
+    std::vector<SessionListener *> m_listeners;
+};
+
+void FakeBackend::Private::notePlayed(const QString &id, const QByteArray &data,
+                                      const StreamFormat &format)
+{
+    if (!format.isFloat || format.bitsPerSample != 32)
+        return;
+    float peak = 0.f;
+    const auto *f = reinterpret_cast<const float *>(data.constData());
+    for (int i = 0; i < data.size() / 4; ++i)
+        peak = std::max(peak, std::fabs(f[i]));
+    peak = std::min(peak, 1.f);
+    for (FakeEndpoint *e : endpoints) {
+        if (e->deviceId() == id)
+            e->notePeak(peak);
+    }
+}
+
+Result FakeBackend::Private::changeEndpoint(const QString &id, const float *volume,
+                                            const bool *mute, const QUuid &context)
+{
+    std::vector<SessionListener *> notify;
+    float v;
+    bool m;
+    {
+        QMutexLocker lock(&mutex);
+        Dev *d = dev(id);
+        if (!d)
+            return kNotFound;
+        if (volume)
+            d->volume = *volume;
+        if (mute)
+            d->mute = *mute;
+        v = d->volume;
+        m = d->mute;
+        for (FakeEndpoint *e : endpoints) {
+            if (e->deviceId() == id) {
+                const auto ls = e->listeners();
+                notify.insert(notify.end(), ls.begin(), ls.end());
+            }
+        }
+    }
+    for (SessionListener *l : notify)
+        l->volumeChanged(v, m, context);
+    return kOk;
+}
 
 FakeBackend::FakeBackend() : d(std::make_shared<Private>()) {}
 FakeBackend::~FakeBackend() = default;
@@ -262,6 +390,13 @@ Result FakeBackend::findDevice(const QString &id, QString *name)
 
 Result FakeBackend::openStream(const QString &deviceId, StreamPtr *stream)
 {
+    std::function<void(const QString &)> hook;
+    {
+        QMutexLocker lock(&d->mutex);
+        hook = d->openStreamHook;
+    }
+    if (hook)
+        hook(deviceId);
     auto session = std::static_pointer_cast<FakeSession>(this->session(deviceId));
     QMutexLocker lock(&d->mutex);
     auto *dev = d->dev(deviceId);
@@ -284,6 +419,20 @@ SessionPtr FakeBackend::session(const QString &deviceId)
         d->sessions.insert(deviceId, s);
     }
     return s;
+}
+
+Result FakeBackend::openEndpoint(const QString &deviceId, EndpointPtr *endpoint)
+{
+    if (!endpoint)
+        return kPointer;
+    endpoint->reset();
+    {
+        QMutexLocker lock(&d->mutex);
+        if (!d->dev(deviceId))
+            return kNotFound;
+    }
+    *endpoint = std::make_unique<FakeEndpoint>(d, deviceId);
+    return kOk;
 }
 
 void FakeBackend::addListener(DeviceListener *listener)
@@ -365,6 +514,11 @@ void FakeBackend::changeVolumeOutside(const QString &deviceId, float volume, boo
         s->change(volume, mute, QUuid());
 }
 
+void FakeBackend::changeEndpointOutside(const QString &deviceId, float volume, bool mute)
+{
+    d->changeEndpoint(deviceId, &volume, &mute, QUuid());
+}
+
 void FakeBackend::disconnectSession(const QString &deviceId, DisconnectReason reason)
 {
     std::shared_ptr<FakeSession> s;
@@ -399,6 +553,12 @@ int FakeBackend::queued(const QString &deviceId) const
             bytes += s->queuedBytes();
     }
     return bytes;
+}
+
+void FakeBackend::setOpenStreamHook(std::function<void(const QString &)> hook)
+{
+    QMutexLocker lock(&d->mutex);
+    d->openStreamHook = std::move(hook);
 }
 
 int FakeBackend::openStreams() const

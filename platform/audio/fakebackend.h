@@ -5,6 +5,7 @@
 #include <QByteArray>
 #include <QHash>
 #include <QMutex>
+#include <functional>
 #include <memory>
 
 namespace plat::audio {
@@ -23,6 +24,7 @@ public:
     Result findDevice(const QString &id, QString *name) override;
     Result openStream(const QString &deviceId, StreamPtr *stream) override;
     SessionPtr session(const QString &deviceId) override;
+    Result openEndpoint(const QString &deviceId, EndpointPtr *endpoint) override;
     void addListener(DeviceListener *listener) override;
     void removeListener(DeviceListener *listener) override;
 
@@ -34,10 +36,14 @@ public:
     void advance(qint64 ticks);
     // A change made in the system's mixer.
     void changeVolumeOutside(const QString &deviceId, float volume, bool mute);
+    // A change of the device's own volume made in the system's mixer.
+    void changeEndpointOutside(const QString &deviceId, float volume, bool mute);
     void disconnectSession(const QString &deviceId, DisconnectReason reason);
     // Everything the device's streams played, in the device's format.
     QByteArray played(const QString &deviceId) const;
     int openStreams() const;
+    // Called on the opening thread at the start of every openStream.
+    void setOpenStreamHook(std::function<void(const QString &deviceId)> hook);
     // Bytes written to the device's streams and not yet played.
     int queued(const QString &deviceId) const;
 

@@ -6,6 +6,7 @@
 #include <QLoggingCategory>
 #include <algorithm>
 #include <atomic>
+#include <cmath>
 #include <condition_variable>
 #include <deque>
 #include <mutex>
@@ -119,6 +120,9 @@ struct SinkFacts
     QString description;
     pa_sample_spec spec{};
     pa_channel_map map{};
+    QString monitor;
+    pa_cvolume volume{};
+    bool mute = false;
 };
 
 struct SinkQuery
@@ -137,6 +141,9 @@ void sinkInfoCb(pa_context *, const pa_sink_info *i, int eol, void *ud)
         f.description = QString::fromUtf8(i->description ? i->description : i->name);
         f.spec = i->sample_spec;
         f.map = i->channel_map;
+        f.monitor = QString::fromUtf8(i->monitor_source_name ? i->monitor_source_name : "");
+        f.volume = i->volume;
+        f.mute = i->mute != 0;
         q->sinks.push_back(f);
     }
     pa_threaded_mainloop_signal(q->loop, 0);
@@ -212,6 +219,7 @@ quint32 maskOfMap(const pa_channel_map &map)
 using namespace pulsedetail;
 
 class PulseSession;
+class SinkVolume;
 
 struct PulseBackend::Private
 {
@@ -223,6 +231,8 @@ struct PulseBackend::Private
     std::vector<SinkFacts> querySinks(const QString &name);
     QString queryDefaultSink();
     std::shared_ptr<PulseSession> sessionFor(const QString &id, bool create);
+    // With the loop lock held: calls f for every living volume of the sink (dropping the dead).
+    template <class F> void forSinkVolume(uint32_t index, F f);
 
     static void contextStateCb(pa_context *c, void *ud);
     static void subscribeCb(pa_context *c, pa_subscription_event_type_t t, uint32_t idx, void *ud);
@@ -236,6 +246,7 @@ struct PulseBackend::Private
     QHash<uint32_t, QString> sinkNames;
     QString defaultSink;
     QHash<uint32_t, std::weak_ptr<PulseSession>> inputSessions;
+    std::vector<std::weak_ptr<SinkVolume>> sinkVolumes;
     // Lock order: the loop lock before sessionsMutex.
     std::mutex sessionsMutex;
     QHash<QString, std::weak_ptr<PulseSession>> sessions;
@@ -244,15 +255,16 @@ struct PulseBackend::Private
     Dispatcher dispatcher; // last: its thread ends first
 };
 
-class PulseSession : public Session, public std::enable_shared_from_this<PulseSession>
+// Volume and mute as last known, with the listeners that follow them. Our own changes bump the
+// serial, so a server answer to a query sent before one of them is stale and dropped; they
+// reach the listeners with the caller's context, the server's with a null one.
+class VolumeState : public std::enable_shared_from_this<VolumeState>
 {
 public:
-    PulseSession(std::shared_ptr<PulseBackend::Private> p, const QString &id)
-        : m_p(std::move(p)), m_id(id)
-    {}
+    explicit VolumeState(std::shared_ptr<PulseBackend::Private> p) : m_p(std::move(p)) {}
+    virtual ~VolumeState() = default;
 
-    QString deviceId() const override { return m_id; }
-    Result volume(float *value) override
+    Result currentVolume(float *value)
     {
         if (!value)
             return kPointer;
@@ -260,35 +272,13 @@ public:
         *value = m_volume;
         return kOk;
     }
-    Result mute(bool *value) override
+    Result currentMute(bool *value)
     {
         if (!value)
             return kPointer;
         std::lock_guard<std::mutex> lock(m_mutex);
         *value = m_mute;
         return kOk;
-    }
-    Result setVolume(float value, const QUuid &context) override
-    {
-        return change(std::clamp(value, 0.f, 1.f), true, false, false, context);
-    }
-    Result setMute(bool value, const QUuid &context) override
-    {
-        return change(0.f, false, value, true, context);
-    }
-    void addListener(SessionListener *l) override { m_listeners.add(l); }
-    void removeListener(SessionListener *l) override { m_listeners.remove(l); }
-
-    // Layer side.
-    void addInput(uint32_t index, int channels)
-    {
-        std::lock_guard<std::mutex> lock(m_mutex);
-        m_inputs.insert(index, channels);
-    }
-    void removeInput(uint32_t index)
-    {
-        std::lock_guard<std::mutex> lock(m_mutex);
-        m_inputs.remove(index);
     }
     void rawState(pa_volume_t *raw, bool *muted)
     {
@@ -306,8 +296,6 @@ public:
         std::lock_guard<std::mutex> lock(m_mutex);
         return m_disconnected;
     }
-    // What the server reports for one of our streams; an answer to a query sent before one of
-    // our own changes is stale and dropped.
     void serverState(pa_volume_t raw, bool muted, quint64 serialAtQuery)
     {
         float vol;
@@ -341,7 +329,7 @@ public:
                 return;
             m_disconnected = true;
         }
-        std::weak_ptr<PulseSession> weak = shared_from_this();
+        std::weak_ptr<VolumeState> weak = shared_from_this();
         m_p->dispatcher.post([weak, reason] {
             if (auto s = weak.lock())
                 s->m_listeners.forEach(
@@ -349,12 +337,11 @@ public:
         });
     }
 
-private:
-    // Stores the new volume or mute, hands it to every stream of ours on the device and tells
-    // the listeners with the caller's context.
+protected:
+    // Stores the new volume or mute, has the server apply it and tells the listeners with the
+    // caller's context.
     Result change(float volume, bool setVolume, bool mute, bool setMute, const QUuid &context)
     {
-        QHash<uint32_t, int> inputs;
         pa_volume_t raw;
         float vol;
         bool muted;
@@ -372,32 +359,17 @@ private:
             vol = m_volume;
             muted = m_mute;
             ++m_serial;
-            inputs = m_inputs;
         }
-        if (!inputs.isEmpty()) {
-            LoopLock lock(m_p->loop);
-            for (auto it = inputs.cbegin(); it != inputs.cend(); ++it) {
-                pa_operation *op = nullptr;
-                if (setVolume) {
-                    pa_cvolume cv;
-                    pa_cvolume_set(&cv, unsigned(it.value()), raw);
-                    op =
-                        pa_context_set_sink_input_volume(m_p->ctx, it.key(), &cv, nullptr, nullptr);
-                } else {
-                    op =
-                        pa_context_set_sink_input_mute(m_p->ctx, it.key(), muted, nullptr, nullptr);
-                }
-                if (op)
-                    pa_operation_unref(op);
-            }
-        }
+        apply(setVolume, raw, muted);
         notifyVolume(vol, muted, context);
         return kOk;
     }
+    // Sends a change to the server, without any lock held.
+    virtual void apply(bool volume, pa_volume_t raw, bool muted) = 0;
 
     void notifyVolume(float vol, bool muted, const QUuid &context)
     {
-        std::weak_ptr<PulseSession> weak = shared_from_this();
+        std::weak_ptr<VolumeState> weak = shared_from_this();
         m_p->dispatcher.post([weak, vol, muted, context] {
             if (auto s = weak.lock())
                 s->m_listeners.forEach(
@@ -406,15 +378,132 @@ private:
     }
 
     std::shared_ptr<PulseBackend::Private> m_p;
-    QString m_id;
     std::mutex m_mutex;
     float m_volume = 1.f;
     bool m_mute = false;
     pa_volume_t m_raw = PA_VOLUME_NORM;
     quint64 m_serial = 0;
     bool m_disconnected = false;
-    QHash<uint32_t, int> m_inputs; // sink input index -> channels
     ListenerList<SessionListener> m_listeners;
+};
+
+class PulseSession : public Session, public VolumeState
+{
+public:
+    PulseSession(std::shared_ptr<PulseBackend::Private> p, const QString &id)
+        : VolumeState(std::move(p)), m_id(id)
+    {}
+
+    QString deviceId() const override { return m_id; }
+    Result volume(float *value) override { return currentVolume(value); }
+    Result mute(bool *value) override { return currentMute(value); }
+    Result setVolume(float value, const QUuid &context) override
+    {
+        return change(std::clamp(value, 0.f, 1.f), true, false, false, context);
+    }
+    Result setMute(bool value, const QUuid &context) override
+    {
+        return change(0.f, false, value, true, context);
+    }
+    void addListener(SessionListener *l) override { m_listeners.add(l); }
+    void removeListener(SessionListener *l) override { m_listeners.remove(l); }
+
+    // Layer side.
+    void addInput(uint32_t index, int channels)
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        m_inputs.insert(index, channels);
+    }
+    void removeInput(uint32_t index)
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        m_inputs.remove(index);
+    }
+
+private:
+    // Every stream of ours on the device takes the change.
+    void apply(bool volume, pa_volume_t raw, bool muted) override
+    {
+        QHash<uint32_t, int> inputs;
+        {
+            std::lock_guard<std::mutex> lock(m_mutex);
+            inputs = m_inputs;
+        }
+        if (inputs.isEmpty())
+            return;
+        LoopLock lock(m_p->loop);
+        for (auto it = inputs.cbegin(); it != inputs.cend(); ++it) {
+            pa_operation *op = nullptr;
+            if (volume) {
+                pa_cvolume cv;
+                pa_cvolume_set(&cv, unsigned(it.value()), raw);
+                op = pa_context_set_sink_input_volume(m_p->ctx, it.key(), &cv, nullptr, nullptr);
+            } else {
+                op = pa_context_set_sink_input_mute(m_p->ctx, it.key(), muted, nullptr, nullptr);
+            }
+            if (op)
+                pa_operation_unref(op);
+        }
+    }
+
+    QString m_id;
+    QHash<uint32_t, int> m_inputs; // sink input index -> channels
+};
+
+// The device's own volume: the sink's, for every program. A change keeps the balance between
+// the channels.
+class SinkVolume : public VolumeState
+{
+public:
+    SinkVolume(std::shared_ptr<PulseBackend::Private> p, uint32_t index, const pa_cvolume &cv,
+               bool muted)
+        : VolumeState(std::move(p)), m_index(index), m_cv(cv)
+    {
+        m_raw = pa_cvolume_max(&cv);
+        m_volume = std::clamp(float(pa_sw_volume_to_linear(m_raw)), 0.f, 1.f);
+        m_mute = muted;
+    }
+    uint32_t index() const { return m_index; }
+    Result setVolume(float value, const QUuid &context)
+    {
+        return change(std::clamp(value, 0.f, 1.f), true, false, false, context);
+    }
+    Result setMute(bool value, const QUuid &context)
+    {
+        return change(0.f, false, value, true, context);
+    }
+    void addListener(SessionListener *l) { m_listeners.add(l); }
+    void removeListener(SessionListener *l) { m_listeners.remove(l); }
+    // With the loop lock held.
+    void serverChannels(const pa_cvolume &cv)
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        m_cv = cv;
+    }
+
+private:
+    void apply(bool volume, pa_volume_t raw, bool muted) override
+    {
+        pa_cvolume cv;
+        {
+            std::lock_guard<std::mutex> lock(m_mutex);
+            if (volume) {
+                if (!pa_cvolume_valid(&m_cv))
+                    pa_cvolume_set(&m_cv, 2, raw);
+                pa_cvolume_scale(&m_cv, raw);
+            }
+            cv = m_cv;
+        }
+        LoopLock lock(m_p->loop);
+        pa_operation *op =
+            volume ? pa_context_set_sink_volume_by_index(m_p->ctx, m_index, &cv, nullptr, nullptr)
+                   : pa_context_set_sink_mute_by_index(m_p->ctx, m_index, muted, nullptr, nullptr);
+        if (op)
+            pa_operation_unref(op);
+    }
+
+    uint32_t m_index;
+    pa_cvolume m_cv;
 };
 
 namespace {
@@ -647,6 +736,136 @@ private:
     bool m_dead = false;
 };
 
+// The sink's volume and a peak meter on its monitor: the server sends the largest sample of
+// each short period, so the meter costs a few values a second.
+class PulseEndpoint : public Endpoint
+{
+public:
+    static constexpr int kMeterRate = 40;
+
+    PulseEndpoint(std::shared_ptr<PulseBackend::Private> p, const QString &id,
+                  std::shared_ptr<SinkVolume> volume)
+        : m_p(std::move(p)), m_id(id), m_volume(std::move(volume))
+    {}
+    ~PulseEndpoint() override
+    {
+        LoopLock lock(m_p->loop);
+        if (m_meter) {
+            pa_stream_set_state_callback(m_meter, nullptr, nullptr);
+            pa_stream_set_read_callback(m_meter, nullptr, nullptr);
+            if (PA_STREAM_IS_GOOD(pa_stream_get_state(m_meter)))
+                pa_stream_disconnect(m_meter);
+            pa_stream_unref(m_meter);
+        }
+    }
+
+    // With the loop lock held.
+    Result connectMeter(const QString &monitor)
+    {
+        pa_sample_spec spec;
+        spec.format = PA_SAMPLE_FLOAT32LE;
+        spec.rate = kMeterRate;
+        spec.channels = 1;
+        m_meter = pa_stream_new(m_p->ctx, "peak meter", &spec, nullptr);
+        if (!m_meter)
+            return kFail;
+        pa_stream_set_state_callback(m_meter, &PulseEndpoint::stateCb, m_p->loop);
+        pa_stream_set_read_callback(m_meter, &PulseEndpoint::readCb, this);
+        pa_buffer_attr attr;
+        attr.maxlength = uint32_t(-1);
+        attr.tlength = uint32_t(-1);
+        attr.prebuf = uint32_t(-1);
+        attr.minreq = uint32_t(-1);
+        attr.fragsize = sizeof(float);
+        const auto flags =
+            pa_stream_flags_t(PA_STREAM_PEAK_DETECT | PA_STREAM_ADJUST_LATENCY |
+                              PA_STREAM_DONT_MOVE | PA_STREAM_DONT_INHIBIT_AUTO_SUSPEND);
+        if (pa_stream_connect_record(m_meter, monitor.toUtf8().constData(), &attr, flags) < 0)
+            return kFail;
+        for (;;) {
+            const pa_stream_state_t st = pa_stream_get_state(m_meter);
+            if (st == PA_STREAM_READY)
+                return kOk;
+            if (!PA_STREAM_IS_GOOD(st))
+                return kFail;
+            pa_threaded_mainloop_wait(m_p->loop);
+        }
+    }
+
+    QString deviceId() const override { return m_id; }
+    Result volume(float *value) override { return m_volume->currentVolume(value); }
+    Result mute(bool *value) override { return m_volume->currentMute(value); }
+    Result setVolume(float value, const QUuid &context) override
+    {
+        return m_volume->setVolume(value, context);
+    }
+    Result setMute(bool value, const QUuid &context) override
+    {
+        return m_volume->setMute(value, context);
+    }
+    Result peak(float *value) override
+    {
+        if (!value)
+            return kPointer;
+        LoopLock lock(m_p->loop);
+        *value = std::min(m_peak, 1.f);
+        m_peak = 0.f;
+        return kOk;
+    }
+    void addListener(SessionListener *l) override { m_volume->addListener(l); }
+    void removeListener(SessionListener *l) override { m_volume->removeListener(l); }
+
+private:
+    static void stateCb(pa_stream *, void *loop)
+    {
+        pa_threaded_mainloop_signal(static_cast<pa_threaded_mainloop *>(loop), 0);
+    }
+    static void readCb(pa_stream *s, size_t, void *ud)
+    {
+        auto *self = static_cast<PulseEndpoint *>(ud);
+        const void *data = nullptr;
+        size_t bytes = 0;
+        while (pa_stream_readable_size(s) > 0 && pa_stream_peek(s, &data, &bytes) == 0) {
+            if (bytes == 0)
+                break;
+            // A hole (no data) still has to be dropped.
+            if (data) {
+                const auto *f = static_cast<const float *>(data);
+                for (size_t i = 0; i < bytes / sizeof(float); ++i)
+                    self->m_peak = std::max(self->m_peak, std::fabs(f[i]));
+            }
+            pa_stream_drop(s);
+        }
+    }
+
+    std::shared_ptr<PulseBackend::Private> m_p;
+    QString m_id;
+    std::shared_ptr<SinkVolume> m_volume;
+    pa_stream *m_meter = nullptr;
+    float m_peak = 0.f; // under the loop lock
+};
+
+struct SinkVolumeQuery
+{
+    std::weak_ptr<SinkVolume> volume;
+    quint64 serial = 0;
+};
+
+void sinkVolumeCb(pa_context *, const pa_sink_info *i, int eol, void *ud)
+{
+    auto *q = static_cast<SinkVolumeQuery *>(ud);
+    if (eol != 0) {
+        delete q;
+        return;
+    }
+    if (i) {
+        if (auto v = q->volume.lock()) {
+            v->serverChannels(i->volume);
+            v->serverState(pa_cvolume_max(&i->volume), i->mute != 0, q->serial);
+        }
+    }
+}
+
 struct InputQuery
 {
     std::weak_ptr<PulseSession> session;
@@ -834,6 +1053,9 @@ void PulseBackend::Private::subscribeCb(pa_context *c, pa_subscription_event_typ
         if (pa_operation *op = pa_context_get_sink_info_by_index(c, idx, newSinkCb, p))
             pa_operation_unref(op);
     } else if (facility == PA_SUBSCRIPTION_EVENT_SINK && type == PA_SUBSCRIPTION_EVENT_REMOVE) {
+        p->forSinkVolume(idx, [](const std::shared_ptr<SinkVolume> &v) {
+            v->disconnect(DisconnectReason::DeviceRemoval);
+        });
         const QString name = p->sinkNames.take(idx);
         if (name.isEmpty())
             return;
@@ -844,6 +1066,14 @@ void PulseBackend::Private::subscribeCb(pa_context *c, pa_subscription_event_typ
         }
         p->dispatcher.post([p, name] {
             p->listeners.forEach([&](DeviceListener *l) { l->deviceRemoved(name); });
+        });
+    } else if (facility == PA_SUBSCRIPTION_EVENT_SINK && type == PA_SUBSCRIPTION_EVENT_CHANGE) {
+        p->forSinkVolume(idx, [c, idx](const std::shared_ptr<SinkVolume> &v) {
+            auto *q = new SinkVolumeQuery{v, v->serial()};
+            if (pa_operation *op = pa_context_get_sink_info_by_index(c, idx, sinkVolumeCb, q))
+                pa_operation_unref(op);
+            else
+                delete q;
         });
     } else if (facility == PA_SUBSCRIPTION_EVENT_SERVER) {
         if (pa_operation *op = pa_context_get_server_info(c, serverChangedCb, p))
@@ -859,6 +1089,23 @@ void PulseBackend::Private::subscribeCb(pa_context *c, pa_subscription_event_typ
         else
             delete q;
     }
+}
+
+template <class F> void PulseBackend::Private::forSinkVolume(uint32_t index, F f)
+{
+    std::vector<std::shared_ptr<SinkVolume>> alive;
+    auto it = sinkVolumes.begin();
+    while (it != sinkVolumes.end()) {
+        if (auto v = it->lock()) {
+            if (v->index() == index)
+                alive.push_back(v);
+            ++it;
+        } else {
+            it = sinkVolumes.erase(it);
+        }
+    }
+    for (const auto &v : alive)
+        f(v);
 }
 
 std::shared_ptr<PulseSession> PulseBackend::Private::sessionFor(const QString &id, bool create)
@@ -967,6 +1214,28 @@ SessionPtr PulseBackend::session(const QString &deviceId)
     if (deviceId.isEmpty() || !d->ensureConnected())
         return nullptr;
     return d->sessionFor(deviceId, true);
+}
+
+Result PulseBackend::openEndpoint(const QString &deviceId, EndpointPtr *endpoint)
+{
+    if (!endpoint)
+        return kPointer;
+    endpoint->reset();
+    if (deviceId.isEmpty() || !d->ensureConnected())
+        return kNotFound;
+    LoopLock lock(d->loop);
+    const auto sinks = d->querySinks(deviceId);
+    if (sinks.empty())
+        return kNotFound;
+    const SinkFacts &sink = sinks.front();
+    auto volume = std::make_shared<SinkVolume>(d, sink.index, sink.volume, sink.mute);
+    d->sinkVolumes.push_back(volume);
+    auto e = std::make_unique<PulseEndpoint>(d, deviceId, volume);
+    const Result r = e->connectMeter(sink.monitor);
+    if (failed(r))
+        return r;
+    *endpoint = std::move(e);
+    return kOk;
 }
 
 void PulseBackend::addListener(DeviceListener *listener)

@@ -20,6 +20,7 @@ public:
     Result findDevice(const QString &id, QString *name) override;
     Result openStream(const QString &deviceId, StreamPtr *stream) override;
     SessionPtr session(const QString &deviceId) override;
+    Result openEndpoint(const QString &deviceId, EndpointPtr *endpoint) override;
     void addListener(DeviceListener *listener) override;
     void removeListener(DeviceListener *listener) override;
 

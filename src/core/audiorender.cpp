@@ -1,5 +1,7 @@
 #include "core/audiorender.h"
 
+#include "application.h"
+
 namespace vormedia {
 
 namespace {
@@ -97,6 +99,32 @@ audiorender::~audiorender()
     releaseSink();
 }
 
+namespace {
+
+// Marks the device set-up in crash reports for as long as it lives.
+class CrashStep
+{
+public:
+    CrashStep() : m_app(Application::instance())
+    {
+        if (m_app)
+            m_app->setCrashProperty(QStringLiteral("audiorender"),
+                                    QStringLiteral("apply_settings"));
+    }
+    ~CrashStep()
+    {
+        if (m_app)
+            m_app->removeCrashProperty(QStringLiteral("audiorender"));
+    }
+    CrashStep(const CrashStep &) = delete;
+    CrashStep &operator=(const CrashStep &) = delete;
+
+private:
+    Application *m_app;
+};
+
+} // namespace
+
 plat::Result audiorender::applySettings(const plat::audio::DevicePtr &device,
                                         DeviceInitState *state)
 {
@@ -132,16 +160,22 @@ plat::Result audiorender::applySettings(const plat::audio::DevicePtr &device,
     }
     m_stream.reset();
     reached = SinkCreateError;
-    plat::Result r = device->openStream(&m_stream);
-    if (plat::failed(r)) {
-        m_stream.reset();
-        return finish(r);
-    }
-    reached = MediaTypeError;
-    const plat::audio::StreamFormat f = m_stream->format();
-    if (f.channels <= 0 || f.sampleRate <= 0 || f.blockAlign <= 0) {
-        m_stream.reset();
-        return finish(plat::kInvalidMediaType);
+    plat::Result r;
+    plat::audio::StreamFormat f;
+    {
+        // A crash while the stream and its format are agreed with the server names this step.
+        const CrashStep step;
+        r = device->openStream(&m_stream);
+        if (plat::failed(r)) {
+            m_stream.reset();
+            return finish(r);
+        }
+        reached = MediaTypeError;
+        f = m_stream->format();
+        if (f.channels <= 0 || f.sampleRate <= 0 || f.blockAlign <= 0) {
+            m_stream.reset();
+            return finish(plat::kInvalidMediaType);
+        }
     }
     m_format.num_channels = quint32(f.channels);
     m_format.channel_mask = f.channelMask;

@@ -134,6 +134,11 @@ void VorPropertyAnimator::setState(const char *name, bool on, bool animated)
         const bool blocked = animation->blockSignals(true);
         animation->setCurrentTime(target);
         animation->blockSignals(blocked);
+    } else if (!animated && animation->state() == QAbstractAnimation::Paused) {
+        // Paused above while already at the requested end: the run is over, not held.
+        const bool blocked = animation->blockSignals(true);
+        animation->stop();
+        animation->blockSignals(blocked);
     }
 }
 

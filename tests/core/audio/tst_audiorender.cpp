@@ -311,12 +311,13 @@ struct RealPlayer
 
 void tst_AudioRender::realServerPlaysTone()
 {
+    // The document outlives the player: the mixing thread reads it until the player ends.
+    ToneDoc doc(30);
     RealPlayer p;
     if (!p.open())
         QSKIP("no PulseAudio server");
     QCOMPARE(p.result, plat::kOk);
     QCOMPARE(p.state, audiorender::Ok);
-    ToneDoc doc(30);
     p.play(doc.d.doc);
     MonitorRecorder &rec = *p.recorder;
     QVERIFY(rec.isOpen());
@@ -344,10 +345,10 @@ void tst_AudioRender::realServerDucksMusic()
 {
     // Speech (the video clip's 440 Hz) over music (1 kHz); heard with and without ducking.
     const auto heard = [](bool smartFade, double *music, double *speech) {
+        PlaybackDoc d;
         RealPlayer p;
         if (!p.open())
             return false;
-        PlaybackDoc d;
         auto clip = d.addClip(d.addTrack(Enums::VideoTrack), Enums::VideoClip, "{speech}", 0,
                               2 * PlaybackDoc::Sec, TestFixtures::path("clip_h264_aac.mp4"),
                               2 * PlaybackDoc::Sec, {}, QSize(320, 240), true);

@@ -1,0 +1,45 @@
+#pragma once
+
+#include "vordesktopapp/animators/voranimationparams.h"
+
+#include <QObject>
+
+class VorPropertyAnimator;
+
+// A number that an animation moves forward (towards the parameters' end value) or backward
+// (towards the start value); widgets bind their geometry or opacity to it.
+class VorProgressAnimator : public QObject
+{
+    Q_OBJECT
+    Q_PROPERTY(double progress READ progress WRITE setProgress NOTIFY progressChanged)
+
+public:
+    VorProgressAnimator(QObject *parent, const VorAnimationParams &params);
+    ~VorProgressAnimator() override;
+
+    // Animated from wherever the value stands.
+    void setState(bool on);
+    void forward() { setState(true); }
+    void backward() { setState(false); }
+    // The end (on) or start value at once, stopping a run.
+    void setStateImmediately(bool on);
+    void jumpForward() { setStateImmediately(true); }
+    void jumpBackward() { setStateImmediately(false); }
+
+    // The last requested direction: true is forward.
+    bool state() const;
+    bool isRunning() const;
+    VorAnimationParams animationParams() const;
+    void setAnimationParams(const VorAnimationParams &params);
+
+    double progress() const { return m_progress; }
+    // Values equal within one part in 10^12 change nothing.
+    void setProgress(double progress);
+
+signals:
+    void progressChanged(double progress);
+
+private:
+    VorPropertyAnimator *m_animator;
+    double m_progress = 0.0;
+};

@@ -1,0 +1,7 @@
+#pragma once
+
+class QTableView;
+
+// The look both log viewer tables share: small monospace cells, 17-pixel rows, no frame, grid
+// or row header.
+void vorSetupLogTableView(QTableView *view);
