@@ -1,6 +1,7 @@
-// Renders the window buttons' SVG pictures into PNG files (plain, "@2x", and white "High" and
-// "Press" variants of the close cross, drawn over the red hover background) under
-// <out>/subcontrols and writes <out>/windows.qrc, which also carries the splash picture as SVG.
+// Renders the window buttons' SVG pictures into PNG files under <out>/subcontrols: plain and
+// "@2x", and the "High" (hover) and "Press" variants over their button backgrounds (grey, or
+// red with a white cross for close). Writes <out>/windows.qrc, which also carries the splash
+// picture as SVG.
 // Run at build time: windows_pictures <source folder> <out folder>.
 #include <QDir>
 #include <QFile>
@@ -14,19 +15,27 @@
 
 namespace {
 
-QImage render(const QString &svg, int scale, const QColor &tint)
+// The picture at a scale, its strokes recoloured to `tint` when valid, over `background`.
+QImage render(const QString &svg, int scale, const QColor &tint, const QColor &background)
 {
     QSvgRenderer renderer(svg);
     if (!renderer.isValid())
         return QImage();
-    QImage image(renderer.defaultSize() * scale, QImage::Format_ARGB32_Premultiplied);
-    image.fill(Qt::transparent);
-    QPainter painter(&image);
+    QImage glyph(renderer.defaultSize() * scale, QImage::Format_ARGB32_Premultiplied);
+    glyph.fill(Qt::transparent);
+    QPainter painter(&glyph);
     renderer.render(&painter);
     if (tint.isValid()) {
         painter.setCompositionMode(QPainter::CompositionMode_SourceIn);
-        painter.fillRect(image.rect(), tint);
+        painter.fillRect(glyph.rect(), tint);
     }
+    painter.end();
+    if (!background.isValid())
+        return glyph;
+    QImage image(glyph.size(), QImage::Format_ARGB32_Premultiplied);
+    image.fill(background);
+    QPainter over(&image);
+    over.drawImage(0, 0, glyph);
     return image;
 }
 
@@ -55,14 +64,21 @@ int main(int argc, char **argv)
                                QStringLiteral("WindowRestore"), QStringLiteral("WindowClose")};
     for (const QString &name : names) {
         const QString svg = source.filePath(name + QStringLiteral(".svg"));
-        bool ok = write(render(svg, 1, QColor()), name + QStringLiteral(".png")) &&
-                  write(render(svg, 2, QColor()), name + QStringLiteral("@2x.png"));
-        if (ok && name == QLatin1String("WindowClose")) {
-            for (const char *state : {"High", "Press"}) {
-                const QString base = name + QLatin1String(state);
-                ok = ok && write(render(svg, 1, Qt::white), base + QStringLiteral(".png")) &&
-                     write(render(svg, 2, Qt::white), base + QStringLiteral("@2x.png"));
-            }
+        const bool close = name == QLatin1String("WindowClose");
+        const QColor tint = close ? QColor(Qt::white) : QColor();
+        const struct
+        {
+            const char *suffix;
+            QColor ink;
+            QColor background;
+        } states[] = {{"", QColor(), QColor()},
+                      {"High", tint, close ? QColor(0xE8, 0x11, 0x23) : QColor(0xE5, 0xE5, 0xE5)},
+                      {"Press", tint, close ? QColor(0xF1, 0x70, 0x7A) : QColor(0xCC, 0xCC, 0xCC)}};
+        bool ok = true;
+        for (const auto &state : states) {
+            const QString base = name + QLatin1String(state.suffix);
+            ok = ok && write(render(svg, 1, state.ink, state.background), base + ".png") &&
+                 write(render(svg, 2, state.ink, state.background), base + "@2x.png");
         }
         if (!ok) {
             std::fprintf(stderr, "cannot render %s\n", qPrintable(svg));
