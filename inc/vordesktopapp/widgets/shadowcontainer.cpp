@@ -31,12 +31,9 @@ ShadowContainer::ShadowContainer(QWidget *target) : QWidget(target), m_target(ta
     followOpacity();
 }
 
-ShadowContainer::~ShadowContainer()
-{
-    // The effect is ours; the inner widget must not delete it.
-    if (m_inner)
-        m_inner->setGraphicsEffect(nullptr);
-}
+// The effect member goes before the children, detaching itself from the inner widget, so the
+// widget never deletes it.
+ShadowContainer::~ShadowContainer() = default;
 
 void ShadowContainer::setShadowColor(const QColor &color)
 {
