@@ -46,6 +46,7 @@ private slots:
     void initTestCase();
     void rects_data();
     void rects();
+    void rectsFollowScreenRatio();
     void dotsCycle();
     void missingScreenCentresOnPrimary();
     void closesWithoutMainWindow();
@@ -94,6 +95,24 @@ void TstVorSplash::rects()
     QCOMPARE(splash->versionRect(), versionRect);
     QCOMPARE(splash->versionText(), QStringLiteral("v2.4.5"));
     QVERIFY(splash->testAttribute(Qt::WA_DeleteOnClose));
+    splash->close();
+    QTRY_VERIFY(splash.isNull());
+}
+
+void TstVorSplash::rectsFollowScreenRatio()
+{
+    // Run once more with QT_SCALE_FACTOR=2: a 1000 x 600 picture is then laid out on 500 x 300.
+    const double ratio = QGuiApplication::primaryScreen()->devicePixelRatio();
+    QPixmap pixmap(1000, 600);
+    pixmap.fill(Qt::black);
+    QPointer<VorSplash> splash = new VorSplash(
+        QGuiApplication::primaryScreen()->availableGeometry(), pixmap, QStringLiteral("1"), 1000000,
+        0, 0, 3, QPoint(), QPoint(), QColor(), QColor());
+    const QSize logical(qRound(1000 / ratio), qRound(600 / ratio));
+    QCOMPARE(splash->textRect(), QRect(105, 0, logical.width() - 105, logical.height() - 46));
+    QCOMPARE(splash->versionRect(), QRect(0, 0, logical.width() - 20, logical.height() - 20));
+    if (qFuzzyCompare(ratio, 2.0))
+        QCOMPARE(splash->versionRect(), QRect(0, 0, 480, 280));
     splash->close();
     QTRY_VERIFY(splash.isNull());
 }
