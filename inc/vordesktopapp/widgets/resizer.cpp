@@ -6,9 +6,16 @@
 #include <QRegion>
 #include <QWindow>
 
-namespace {
+Resizer::Resizer(QWidget *target) : QWidget(target), m_target(target)
+{
+    setupFrameWindow(this, target, "Resizer");
+    setMouseTracking(true);
+    followTarget();
+}
 
-Qt::CursorShape cursorFor(Resizer::Area area)
+Resizer::~Resizer() = default;
+
+Qt::CursorShape Resizer::cursorFor(Area area)
 {
     switch (area) {
     case Resizer::Top:
@@ -29,7 +36,7 @@ Qt::CursorShape cursorFor(Resizer::Area area)
     return Qt::ArrowCursor;
 }
 
-Qt::Edges edgesFor(Resizer::Area area)
+Qt::Edges Resizer::edgesFor(Area area)
 {
     switch (area) {
     case Resizer::Top:
@@ -54,24 +61,35 @@ Qt::Edges edgesFor(Resizer::Area area)
     return {};
 }
 
-} // namespace
-
-Resizer::Resizer(QWidget *target) : QWidget(target), m_target(target)
+void Resizer::setupFrameWindow(QWidget *frame, QWidget *target, const char *name)
 {
-    setObjectName(QStringLiteral("Resizer"));
-    setWindowFlags(Qt::Tool | Qt::FramelessWindowHint | Qt::NoDropShadowWindowHint);
-    setAttribute(Qt::WA_ShowWithoutActivating);
-    setAttribute(Qt::WA_TranslucentBackground);
-    setFocusPolicy(Qt::NoFocus);
-    setWindowTitle(objectName());
-    setMouseTracking(true);
-    installEventFilter(this);
+    frame->setObjectName(QLatin1String(name));
+    frame->setWindowFlags(Qt::Tool | Qt::FramelessWindowHint | Qt::NoDropShadowWindowHint);
+    frame->setAttribute(Qt::WA_ShowWithoutActivating);
+    frame->setAttribute(Qt::WA_TranslucentBackground);
+    frame->setFocusPolicy(Qt::NoFocus);
+    frame->setWindowTitle(frame->objectName());
+    frame->installEventFilter(frame);
     if (target)
-        target->installEventFilter(this);
-    followTarget();
+        target->installEventFilter(frame);
 }
 
-Resizer::~Resizer() = default;
+Resizer::Follow Resizer::followOf(QEvent::Type type)
+{
+    switch (type) {
+    case QEvent::Move:
+    case QEvent::Resize:
+        return Follow::Geometry;
+    case QEvent::Show:
+    case QEvent::Hide:
+    case QEvent::ShowToParent:
+        return Follow::Visibility;
+    case QEvent::WindowStateChange:
+        return Follow::State;
+    default:
+        return Follow::Nothing;
+    }
+}
 
 bool Resizer::isFrameWanted(const QWidget *target)
 {
@@ -127,6 +145,42 @@ Resizer::Area Resizer::areaAt(const QPoint &p) const
 
 QRect Resizer::resizedGeometry(Area area, const QRect &start, const QPoint &delta) const
 {
+    return resizedGeometry(m_target, area, start, delta);
+}
+
+Resizer::Area Resizer::edgeAreaAt(const QSize &size, const QPoint &p)
+{
+    const int w = size.width();
+    const int h = size.height();
+    const int c = 2 * kGrip; // how far the ring's corner squares reach inside the target
+    const bool left = p.x() >= 0 && p.x() < kGrip;
+    const bool right = p.x() < w && p.x() >= w - kGrip;
+    const bool top = p.y() >= 0 && p.y() < kGrip;
+    const bool bottom = p.y() < h && p.y() >= h - kGrip;
+    const bool nearLeft = p.x() < c, nearRight = p.x() >= w - c;
+    const bool nearTop = p.y() < c, nearBottom = p.y() >= h - c;
+    if ((top && nearLeft) || (left && nearTop))
+        return TopLeft;
+    if ((bottom && nearRight) || (right && nearBottom))
+        return BottomRight;
+    if ((top && nearRight) || (right && nearTop))
+        return TopRight;
+    if ((bottom && nearLeft) || (left && nearBottom))
+        return BottomLeft;
+    if (top)
+        return Top;
+    if (bottom)
+        return Bottom;
+    if (left)
+        return Left;
+    if (right)
+        return Right;
+    return None;
+}
+
+QRect Resizer::resizedGeometry(const QWidget *target, Area area, const QRect &start,
+                               const QPoint &delta)
+{
     QRect r = start;
     if (area == Top || area == TopLeft || area == TopRight)
         r.setTop(r.top() + delta.y());
@@ -136,9 +190,8 @@ QRect Resizer::resizedGeometry(Area area, const QRect &start, const QPoint &delt
         r.setBottom(r.bottom() + delta.y());
     if (area == Right || area == TopRight || area == BottomRight)
         r.setRight(r.right() + delta.x());
-    const int minW = m_target ? m_target->minimumWidth() : 0;
-    const int minH =
-        m_target ? qMax(m_target->minimumHeight(), m_target->heightForWidth(r.width())) : 0;
+    const int minW = target ? target->minimumWidth() : 0;
+    const int minH = target ? qMax(target->minimumHeight(), target->heightForWidth(r.width())) : 0;
     if (area == Top || area == Left || area == TopLeft || area == TopRight || area == BottomLeft) {
         // The opposite edge stays where it was.
         if (r.width() < minW && area != TopRight)
@@ -164,20 +217,11 @@ bool Resizer::eventFilter(QObject *watched, QEvent *event)
     }
     if (watched != m_target)
         return false;
-    switch (event->type()) {
-    case QEvent::Move:
-    case QEvent::Resize:
+    const Follow follow = followOf(event->type());
+    if (follow == Follow::Geometry)
         followTarget();
-        break;
-    case QEvent::Show:
-    case QEvent::Hide:
-    case QEvent::ShowToParent:
-    case QEvent::WindowStateChange:
+    else if (follow != Follow::Nothing)
         updateVisibility();
-        break;
-    default:
-        break;
-    }
     return false;
 }
 

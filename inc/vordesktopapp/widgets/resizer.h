@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QEvent>
 #include <QPoint>
 #include <QRect>
 #include <QWidget>
@@ -31,13 +32,27 @@ public:
     static constexpr int kMargin = 5;
 
     QWidget *target() const { return m_target; }
-    // Resize borders and shadow are shown for a visible target in its normal state only.
+    // Shared by the resize borders and the shadow. They are shown for a visible target in its
+    // normal state only.
     static bool isFrameWanted(const QWidget *target);
+    // A frame window of the target: a tool window that never takes focus or activation,
+    // watching itself and the target.
+    static void setupFrameWindow(QWidget *frame, QWidget *target, const char *name);
+    // How a target event moves a frame window.
+    enum class Follow { Nothing, Geometry, Visibility, State };
+    static Follow followOf(QEvent::Type type);
     // The area under a point in resizer coordinates.
     Area areaAt(const QPoint &pos) const;
     // The target geometry a drag of `area` by `delta` from `start` gives, within the target's
     // minimum size.
     QRect resizedGeometry(Area area, const QRect &start, const QPoint &delta) const;
+    static QRect resizedGeometry(const QWidget *target, Area area, const QRect &start,
+                                 const QPoint &delta);
+    // The grip under a point of a window's own area (window coordinates) where no resize
+    // window surrounds it: kGrip pixels along each edge, corners as in the ring.
+    static Area edgeAreaAt(const QSize &size, const QPoint &pos);
+    static Qt::CursorShape cursorFor(Area area);
+    static Qt::Edges edgesFor(Area area);
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;

@@ -11,22 +11,14 @@
 
 ShadowContainer::ShadowContainer(QWidget *target) : QWidget(target), m_target(target)
 {
-    setObjectName(QStringLiteral("ShadowWidget"));
-    setWindowFlags(Qt::Tool | Qt::FramelessWindowHint | Qt::NoDropShadowWindowHint);
-    setAttribute(Qt::WA_ShowWithoutActivating);
-    setAttribute(Qt::WA_TranslucentBackground);
+    Resizer::setupFrameWindow(this, target, "ShadowWidget");
     setAttribute(Qt::WA_TransparentForMouseEvents);
-    setFocusPolicy(Qt::NoFocus);
-    setWindowTitle(objectName());
     m_inner = new QWidget(this);
     m_inner->setAutoFillBackground(true);
     m_effect.setOffset(0, 2);
     m_effect.setBlurRadius(0);
     m_effect.setColor(Qt::transparent);
     m_inner->setGraphicsEffect(&m_effect);
-    installEventFilter(this);
-    if (target)
-        target->installEventFilter(this);
     followTarget();
     followOpacity();
 }
@@ -106,23 +98,19 @@ bool ShadowContainer::eventFilter(QObject *watched, QEvent *event)
     }
     if (watched != m_target)
         return false;
-    switch (event->type()) {
-    case QEvent::Move:
-    case QEvent::Resize:
+    switch (Resizer::followOf(event->type())) {
+    case Resizer::Follow::Geometry:
         followTarget();
         break;
-    case QEvent::Show:
-    case QEvent::Hide:
-    case QEvent::ShowToParent:
+    case Resizer::Follow::Visibility:
         updateVisibility();
         break;
-    case QEvent::WindowStateChange:
+    case Resizer::Follow::State:
         QTimer::singleShot(0, this, [this] { updateVisibility(); });
         break;
-    case QEvent::WinIdChange:
-        followOpacity();
-        break;
-    default:
+    case Resizer::Follow::Nothing:
+        if (event->type() == QEvent::WinIdChange)
+            followOpacity();
         break;
     }
     return false;

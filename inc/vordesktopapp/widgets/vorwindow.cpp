@@ -61,6 +61,8 @@ public:
     void applyShadowRenderer(ShadowRendererType type);
     void updateMargins();
     bool handleMouseMove(QMouseEvent *event);
+    bool pressEdge(QMouseEvent *event);
+    bool moveEdge(QMouseEvent *event);
     void paintBorder();
     void logEvent(QEvent *event) const;
 
@@ -79,6 +81,13 @@ public:
     bool borderHighlight = true;
     int borderWidth = 0;
     bool ownDrag = false;
+    // Without a compositor a resize window would show as a dark band: the window's own edges
+    // resize it instead.
+    bool edgeResize = false;
+    bool edgeCursor = false;
+    Resizer::Area edgeArea = Resizer::None;
+    QPoint edgePressPos;
+    QRect edgeStartGeometry;
     bool dragging = false;
     QPoint pressGlobalPos;
     QPoint pressWindowPos;
@@ -195,9 +204,13 @@ void VorWindow::Private::applyShadowRenderer(ShadowRendererType type)
             qCInfo(lcShadowRenderer)
                 << "DWM extend frame into client area:" << dwmAdapter->frameExtension();
         }
-    } else if (flags & Resizable) {
+    } else if ((flags & Resizable) && composition) {
         qCDebug(lcShadowRenderer) << "Create custom resizer";
         resizer = new Resizer(window);
+    } else if (flags & Resizable) {
+        qCDebug(lcShadowRenderer) << "Resize by the window's own edges";
+        edgeResize = true;
+        window->setMouseTracking(true);
     }
     if (type == ShadowRendererType::Custom_D2D_Compatible) {
         qCDebug(lcShadowRenderer) << "Create custom shadow";
@@ -501,6 +514,8 @@ bool VorWindow::eventFilter(QObject *watched, QEvent *event)
     switch (event->type()) {
     case QEvent::MouseButtonPress: {
         auto *mouse = static_cast<QMouseEvent *>(event);
+        if (d->pressEdge(mouse))
+            return true;
         if (!(d->flags & Movable) || !(mouse->buttons() & Qt::LeftButton))
             return false;
         d->pressGlobalPos = mouse->globalPos();
@@ -508,10 +523,13 @@ bool VorWindow::eventFilter(QObject *watched, QEvent *event)
         return true;
     }
     case QEvent::MouseButtonRelease:
+        d->edgeArea = Resizer::None;
         d->dragging = false;
         d->pressGlobalPos = QPoint();
         return false;
     case QEvent::MouseMove:
+        if (d->moveEdge(static_cast<QMouseEvent *>(event)))
+            return true;
         return d->handleMouseMove(static_cast<QMouseEvent *>(event));
     case QEvent::MouseButtonDblClick: {
         auto *mouse = static_cast<QMouseEvent *>(event);
@@ -554,6 +572,46 @@ bool VorWindow::eventFilter(QObject *watched, QEvent *event)
     default:
         return false;
     }
+}
+
+bool VorWindow::Private::pressEdge(QMouseEvent *event)
+{
+    if (!edgeResize || !(event->buttons() & Qt::LeftButton) || window->isMaximized() ||
+        window->isFullScreen())
+        return false;
+    const Resizer::Area area = Resizer::edgeAreaAt(window->size(), event->pos());
+    if (area == Resizer::None)
+        return false;
+    // The window manager resizes where it can; otherwise the moves below do.
+    QWindow *handle = window->windowHandle();
+    if (handle && handle->startSystemResize(Resizer::edgesFor(area)))
+        return true;
+    edgeArea = area;
+    edgePressPos = event->globalPos();
+    edgeStartGeometry = window->geometry();
+    return true;
+}
+
+bool VorWindow::Private::moveEdge(QMouseEvent *event)
+{
+    if (edgeArea != Resizer::None) {
+        window->setGeometry(Resizer::resizedGeometry(window, edgeArea, edgeStartGeometry,
+                                                     event->globalPos() - edgePressPos));
+        return true;
+    }
+    if (!edgeResize || event->buttons() != Qt::NoButton)
+        return false;
+    const Resizer::Area area = window->isMaximized() || window->isFullScreen()
+                                   ? Resizer::None
+                                   : Resizer::edgeAreaAt(window->size(), event->pos());
+    if (area != Resizer::None) {
+        window->setCursor(Resizer::cursorFor(area));
+        edgeCursor = true;
+    } else if (edgeCursor) {
+        window->unsetCursor();
+        edgeCursor = false;
+    }
+    return false;
 }
 
 bool VorWindow::Private::handleMouseMove(QMouseEvent *event)

@@ -48,6 +48,7 @@ private slots:
     void structure();
     void rendererWithoutCompositor();
     void margins();
+    void edgeResizeWithoutCompositor();
     void dragThreshold();
     void doubleClickAboveCentralWidget();
     void hoverOpacity();
@@ -84,7 +85,8 @@ void TstVorWindow::structure_data()
     QTest::newRow("none") << 0 << false << 0 << false << int(QLayout::SetMaximumSize);
     QTest::newRow("title bar") << int(VorWindow::HasTitleBar) << true << 4 << false
                                << int(QLayout::SetMaximumSize);
-    QTest::newRow("main window") << 0x1F << true << 7 << true << int(QLayout::SetMinAndMaxSize);
+    // Offscreen no compositor runs: resizable windows resize by their own edges.
+    QTest::newRow("main window") << 0x1F << true << 7 << false << int(QLayout::SetMinAndMaxSize);
     QTest::newRow("side container")
         << (0x20 | 0x10 | 0x4) << true << 5 << false << int(QLayout::SetMaximumSize);
 }
@@ -127,7 +129,8 @@ void TstVorWindow::rendererWithoutCompositor()
         QCOMPARE(window.shadowRendererType(), VorWindow::ShadowRendererType::Not_Set);
         QVERIFY(!window.dwmAdapter());
         QCOMPARE(window.shadowSize(), 0);
-        QVERIFY(window.findChild<Resizer *>());
+        QVERIFY(!window.findChild<Resizer *>());
+        QVERIFY(window.hasMouseTracking());
     }
     QCOMPARE(capture.warnings.count(QStringLiteral(
                  "DWM is not available, use ShadowRendererType::Custom_D2D_Compatible")),
@@ -147,6 +150,37 @@ void TstVorWindow::margins()
     QCOMPARE(window.borderWidthSetting(), 3);
     window.showNormal();
     QTRY_COMPARE(window.layout()->contentsMargins(), QMargins(3, 3, 3, 3));
+}
+
+void TstVorWindow::edgeResizeWithoutCompositor()
+{
+    VorWindow window(VorWindow::Resizable | VorWindow::Movable);
+    window.centralWidget()->setMinimumSize(100, 80);
+    window.setGeometry(200, 200, 400, 300);
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    // Hovering an edge shows the resize cursor; leaving it restores the normal one.
+    mouse(&window, QEvent::MouseMove, QPoint(1, 150), Qt::NoButton);
+    QCOMPARE(window.cursor().shape(), Qt::SizeHorCursor);
+    mouse(&window, QEvent::MouseMove, QPoint(398, 298), Qt::NoButton);
+    QCOMPARE(window.cursor().shape(), Qt::SizeFDiagCursor);
+    mouse(&window, QEvent::MouseMove, QPoint(50, 150), Qt::NoButton);
+    QCOMPARE(window.cursor().shape(), Qt::ArrowCursor);
+    // Dragging the left edge keeps the right edge; the minimum size holds.
+    mouse(&window, QEvent::MouseButtonPress, QPoint(1, 150), Qt::LeftButton);
+    mouse(&window, QEvent::MouseMove, QPoint(51, 150), Qt::LeftButton);
+    QCOMPARE(window.geometry(), QRect(250, 200, 350, 300));
+    mouse(&window, QEvent::MouseMove, QPoint(1001, 150), Qt::LeftButton);
+    QCOMPARE(window.width(), window.minimumWidth());
+    QCOMPARE(window.geometry().right(), 599);
+    mouse(&window, QEvent::MouseButtonRelease, QPoint(1001, 150), Qt::NoButton);
+    // A press away from the edges moves the window instead.
+    const QRect before = window.geometry();
+    mouse(&window, QEvent::MouseButtonPress, QPoint(20, 20), Qt::LeftButton);
+    mouse(&window, QEvent::MouseMove, QPoint(40, 20), Qt::LeftButton);
+    mouse(&window, QEvent::MouseMove, QPoint(60, 30), Qt::LeftButton);
+    mouse(&window, QEvent::MouseButtonRelease, QPoint(60, 30), Qt::NoButton);
+    QCOMPARE(window.geometry(), before.translated(40, 10));
 }
 
 void TstVorWindow::dragThreshold()
@@ -237,10 +271,9 @@ void TstVorWindow::closeHidesTranslucentOwnedWindows()
 {
     VorWindow window(VorWindow::Resizable);
     window.resize(200, 150);
+    auto *resizer = new Resizer(&window);
     window.show();
     QVERIFY(QTest::qWaitForWindowExposed(&window));
-    auto *resizer = window.findChild<Resizer *>();
-    QVERIFY(resizer);
     QTRY_VERIFY(resizer->isVisible());
     auto *translucent = new QWidget(&window, Qt::Tool);
     translucent->setAttribute(Qt::WA_TranslucentBackground);

@@ -22,6 +22,8 @@ private slots:
     void resizerDrag_data();
     void resizerDrag();
     void resizerFollowsState();
+    void edgeAreas_data();
+    void edgeAreas();
     void shadowGeometry();
     void shadowFollowsOpacity();
     void titleBarButtons_data();
@@ -100,8 +102,7 @@ void TstWindowFrame::resizerFollowsState()
 {
     VorWindow window(VorWindow::Resizable);
     window.setGeometry(100, 100, 400, 300);
-    auto *resizer = window.findChild<Resizer *>();
-    QVERIFY(resizer);
+    auto *resizer = new Resizer(&window);
     QVERIFY(resizer->windowFlags() & Qt::Tool);
     QVERIFY(resizer->testAttribute(Qt::WA_ShowWithoutActivating));
     QVERIFY(!resizer->isVisible());
@@ -116,6 +117,33 @@ void TstWindowFrame::resizerFollowsState()
     QCOMPARE(resizer->geometry(), window.geometry().adjusted(-5, -5, 5, 5));
     window.hide();
     QVERIFY(!resizer->isVisible());
+}
+
+void TstWindowFrame::edgeAreas_data()
+{
+    QTest::addColumn<QPoint>("pos");
+    QTest::addColumn<int>("area");
+    // A 400 x 300 window's own edges.
+    QTest::newRow("left") << QPoint(0, 150) << int(Resizer::Left);
+    QTest::newRow("left grip end") << QPoint(2, 150) << int(Resizer::Left);
+    QTest::newRow("inside") << QPoint(3, 150) << int(Resizer::None);
+    QTest::newRow("right") << QPoint(399, 150) << int(Resizer::Right);
+    QTest::newRow("top") << QPoint(200, 0) << int(Resizer::Top);
+    QTest::newRow("bottom") << QPoint(200, 297) << int(Resizer::Bottom);
+    QTest::newRow("top left along top") << QPoint(5, 1) << int(Resizer::TopLeft);
+    QTest::newRow("top left along left") << QPoint(1, 5) << int(Resizer::TopLeft);
+    QTest::newRow("past corner") << QPoint(6, 1) << int(Resizer::Top);
+    QTest::newRow("top right") << QPoint(398, 2) << int(Resizer::TopRight);
+    QTest::newRow("bottom left") << QPoint(0, 299) << int(Resizer::BottomLeft);
+    QTest::newRow("bottom right") << QPoint(399, 299) << int(Resizer::BottomRight);
+    QTest::newRow("outside") << QPoint(-1, 150) << int(Resizer::None);
+}
+
+void TstWindowFrame::edgeAreas()
+{
+    QFETCH(QPoint, pos);
+    QFETCH(int, area);
+    QCOMPARE(int(Resizer::edgeAreaAt(QSize(400, 300), pos)), area);
 }
 
 void TstWindowFrame::shadowGeometry()

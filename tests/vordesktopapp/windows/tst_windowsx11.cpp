@@ -114,6 +114,7 @@ void TstWindowsX11::dragMovesRealWindow()
 
 void TstWindowsX11::resizerDragsLeftEdge()
 {
+    FakeCompositor compositor; // resize borders of their own need a compositor
     VorWindow window(VorWindow::Resizable);
     // The layout gives the window its minimum size.
     window.centralWidget()->setMinimumSize(150, 100);

@@ -32,6 +32,16 @@ int main(int argc, char **argv)
     }
     VorStyle *style = VorStyle::instance();
 
+    // A desktop backdrop, so the windows' edges show against something lighter than black.
+    QWidget desktop(nullptr, Qt::FramelessWindowHint);
+    QPalette palette = desktop.palette();
+    palette.setColor(QPalette::Window, QColor(0x6A, 0x7B, 0x8C));
+    desktop.setPalette(palette);
+    desktop.setAutoFillBackground(true);
+    desktop.setGeometry(0, 0, 1024, 768);
+    desktop.show();
+    QTest::qWaitForWindowExposed(&desktop);
+
     VorWindow window(0x1F);
     window.setObjectName(QStringLiteral("MainWindow"));
     window.setTitle(QStringLiteral("Vornaxa Video Editor"));
