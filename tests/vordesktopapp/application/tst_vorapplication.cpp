@@ -4,10 +4,12 @@
 #include "vordesktopapp/vorsettings.h"
 #include "vordesktopapp/vortranslator.h"
 #include "vordesktopapp/vorupdatechecker.h"
+#include "vordesktopapp/widgets/vorsplash.h"
 
 #include <QDir>
 #include <QFile>
 #include <QProcess>
+#include <QScreen>
 #include <QSettings>
 #include <QSignalSpy>
 #include <QTemporaryDir>
@@ -118,6 +120,8 @@ private slots:
     void mainThreadOnlyOnConstructingThread();
     void uiIsNeverMadeOnWorkerThread();
     void autostartEntry();
+    void splashOnSavedOrDefaultScreen_data();
+    void splashOnSavedOrDefaultScreen();
     void execQuoting_data();
     void execQuoting();
 
@@ -358,6 +362,51 @@ void TstVorApplication::autostartEntry()
     app->setAutoStart(false);
     QVERIFY(!QFile::exists(entry));
     QVERIFY(!app->isAutoStart());
+}
+
+void TstVorApplication::splashOnSavedOrDefaultScreen_data()
+{
+    QTest::addColumn<int>("savedScreen");
+    QTest::addColumn<bool>("known");
+    QTest::newRow("saved screen") << 0 << true;
+    QTest::newRow("screen gone") << 3 << false;
+    QTest::newRow("negative") << -2 << false;
+}
+
+void TstVorApplication::splashOnSavedOrDefaultScreen()
+{
+    QFETCH(int, savedScreen);
+    QFETCH(bool, known);
+    auto *app = VorApplication::instance();
+    VorSettings settings(m_dir.filePath(QStringLiteral("splash.ini")), QSettings::IniFormat);
+    settings.set_lastScreen(savedScreen);
+    app->setSettings(&settings);
+    MessageCapture capture;
+    VorSplash *splash = app->showSplash(QStringLiteral(":/splash.svg"), 60000, 400, 3, 3,
+                                        QStringLiteral("Open Sans"), 20, QPoint(283, 137),
+                                        QPoint(24, 15), QColor(), QColor());
+    QVERIFY(splash);
+    QCOMPARE(app->splash(), splash);
+    QVERIFY(app->isSplashVisible());
+    QCOMPARE(splash->font().pixelSize(), 20);
+    QVERIFY(!splash->pixmap().isNull());
+    QCOMPARE(splash->versionText(), QStringLiteral("v") + QCoreApplication::applicationVersion());
+    const QString warnings = capture.warnings.join(QLatin1Char('\n'));
+    const QString infos = capture.infos.join(QLatin1Char('\n'));
+    QCOMPARE(warnings.contains(QLatin1String("No screen found for previous saved main window pos. "
+                                             "Use default screen. Old screen number is")),
+             !known);
+    QCOMPARE(infos.contains(QLatin1String("Previously saved screen number:")), known);
+    QVERIFY(infos.contains(QLatin1String("Working geometry:")));
+    // Centred on the screen's geometry.
+    QCOMPARE(splash->geometry().center(), QGuiApplication::primaryScreen()->geometry().center());
+
+    QSignalSpy destroyed(app, &VorApplication::splashDestroyed);
+    delete splash;
+    QCOMPARE(destroyed.count(), 1);
+    QVERIFY(!app->splash());
+    QVERIFY(!app->isSplashVisible());
+    app->setSettings(nullptr);
 }
 
 void TstVorApplication::execQuoting_data()
