@@ -1,5 +1,9 @@
 #include "vordesktopapp/widgets/vorwindow.h"
 
+#include "vordesktopapp/animators/vorgeometryanimator.h"
+#include "vordesktopapp/animators/voropacityanimator.h"
+#include "vordesktopapp/vorstyle.h"
+
 #include <QCursor>
 #include <QPainter>
 #include <QVBoxLayout>
@@ -83,7 +87,8 @@ void VorWindow::showAndActivate(ShowStrategy strategy, bool)
         setWindowState(windowState() & ~Qt::WindowMinimized);
     show();
     raise();
-    activateWindow();
+    if (!testAttribute(Qt::WA_ShowWithoutActivating))
+        activateWindow();
 }
 
 void VorWindow::paintEvent(QPaintEvent *)
@@ -152,4 +157,64 @@ int VorWindow::placeNearRect(QWidget *, const QRect &anchor, Qt::Edge edge,
     if (isHidden())
         showAndActivate(NoChange, false);
     return int(edge);
+}
+
+namespace {
+
+// One animator of each kind per window, made on first use as the window's child.
+template <typename Animator> Animator *windowAnimator(QWidget *window)
+{
+    for (QObject *child : window->children()) {
+        if (auto *animator = dynamic_cast<Animator *>(child))
+            return animator;
+    }
+    return new Animator(window);
+}
+
+} // namespace
+
+void VorWindow::setNoActivate(bool on)
+{
+    setAttribute(Qt::WA_ShowWithoutActivating, on);
+}
+
+void VorWindow::setStayOnTop(QWidget *window, bool on)
+{
+    if (window)
+        window->setWindowFlag(Qt::WindowStaysOnTopHint, on);
+}
+
+void VorWindow::setShowInTaskbar(QWidget *window, bool show)
+{
+    if (!window)
+        return;
+    // Clearing the tool bits must leave a window, not turn it into a child widget.
+    const Qt::WindowFlags flags = window->windowFlags() & ~Qt::WindowType_Mask;
+    window->setWindowFlags(flags | (show ? Qt::Window : Qt::Tool));
+}
+
+void VorWindow::setVisibleAnimated(QWidget *window, bool visible, bool animated, int duration,
+                                   bool wait)
+{
+    auto *vorWindow = qobject_cast<VorWindow *>(window);
+    if (!vorWindow)
+        return;
+    if (visible && vorWindow->isHidden()) {
+        vorWindow->setWindowOpacity(0.01);
+        vorWindow->showAndActivate(NoChange, false);
+    }
+    if (animated && duration == -1)
+        duration = VorStyle::instance()->metric(13);
+    windowAnimator<VorOpacityAnimator>(vorWindow)->setOpacity(visible ? 1.0 : 0.0, animated,
+                                                              duration, wait);
+}
+
+void VorWindow::setGeometryAnimated(QWidget *window, const QRect &rect, bool animated, int duration,
+                                    bool wait)
+{
+    if (!qobject_cast<VorWindow *>(window))
+        return;
+    if (animated && duration == -1)
+        duration = VorStyle::instance()->metric(14);
+    windowAnimator<VorGeometryAnimator>(window)->setGeometry(rect, animated, duration, wait);
 }

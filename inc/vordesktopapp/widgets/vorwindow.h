@@ -63,6 +63,19 @@ public:
     // The size hint after the widget tree has been polished and laid out, within the limits.
     static QSize layoutSizeHint(QWidget *widget);
 
+    // Shown without taking activation.
+    void setNoActivate(bool on);
+    static void setStayOnTop(QWidget *window, bool on);
+    // Hidden from the task bar as a tool window.
+    static void setShowInTaskbar(QWidget *window, bool show);
+    // Fades the window in (shown first at opacity 0.01) or out; a window faded out is hidden
+    // at the end. A duration of -1 with animated set is the style's fade duration.
+    static void setVisibleAnimated(QWidget *window, bool visible, bool animated, int duration = -1,
+                                   bool wait = false);
+    // A duration of -1 with animated set is the style's geometry duration.
+    static void setGeometryAnimated(QWidget *window, const QRect &rect, bool animated,
+                                    int duration = -1, bool wait = false);
+
 protected:
     void paintEvent(QPaintEvent *event) override;
 
