@@ -43,6 +43,7 @@ namespace {
 
 constexpr int kUpdateCheckDelayMs = 5000;
 constexpr int kUpdateCheckTimeoutMs = 5000;
+constexpr int kAssocQuestionDelayMs = 5000;
 
 QString appEnsuredLocation(QStandardPaths::StandardLocation type)
 {
@@ -111,6 +112,8 @@ VorApplication *VorApplication::instance()
 void VorApplication::translateUi()
 {
     qCDebug(lcTranslator) << "Retranslate VorApplication (call ui->translateUi())";
+    if (d->ui)
+        d->ui->translateUi();
 }
 
 void VorApplication::startUpdateCheck()
@@ -318,6 +321,8 @@ void VorApplication::initUpdateChecker(const QString &productId, const QString &
                 }
                 settings->set_updateCheckerShowedVersion(newVerion);
                 qCInfo(lcUpdater) << "Ask about new version";
+                if (VorUi *registry = ui())
+                    registry->showNewVersionAvailable(newVerion, newFeaturesUrl, downloadUrl);
             });
     if (d->settings) {
         connect(d->settings.data(), &VorSettings::updateCheckerEnabledChanged, this,
@@ -434,7 +439,27 @@ void VorApplication::initAssocFiles(const QString &extension, const QString &app
     VorSettings *settings = d->settings;
     if (!settings)
         return;
-    settings->set_registerAsDefaultApp(handler->isDefault());
+    const bool checkIsNotDefault = settings->get_checkIsNotDefault();
+    const bool isDefault = handler->isDefault();
+    settings->set_registerAsDefaultApp(isDefault);
+
+    if (checkIsNotDefault && !isDefault && !isFirstRun()) {
+        QTimer::singleShot(
+            kAssocQuestionDelayMs, this, [this, extension, appName, helpUrl, checkIsNotDefault] {
+                VorUi *registry = ui();
+                if (!registry || !d->assocHandler || !d->settings)
+                    return;
+                bool askAgain = checkIsNotDefault;
+                if (AssocFilesHandler::isBeforeWindows8()) {
+                    if (registry->askMakeDefaultApp(extension, appName, &askAgain))
+                        d->assocHandler->setDefault(true);
+                } else {
+                    registry->askMakeDefaultAppWin8(extension, appName, helpUrl, &askAgain);
+                }
+                if (askAgain != checkIsNotDefault)
+                    d->settings->set_checkIsNotDefault(askAgain);
+            });
+    }
 
     connect(settings, &VorSettings::registerAsDefaultAppChanged, this, [this](bool requested) {
         if (!d->assocHandler || !d->settings)

@@ -3,6 +3,7 @@
 #include "vordesktopapp/vorapplication.h"
 #include "vordesktopapp/vorsettings.h"
 #include "vordesktopapp/vortranslator.h"
+#include "vordesktopapp/vorui.h"
 #include "vordesktopapp/vorupdatechecker.h"
 #include "vordesktopapp/widgets/vorsplash.h"
 
@@ -23,14 +24,49 @@ namespace {
 const char kTranslatorChild[] = "--translator-child";
 const char kTeardownChild[] = "--teardown-child";
 
+class TestUi : public VorUi
+{
+public:
+    using VorUi::VorUi;
+    QStringList announced;
+    int retranslations = 0;
+
+    VorWindow::ShadowRendererType shadowRendererType() const override
+    {
+        return VorWindow::ShadowRendererType::Custom_D2D_Compatible;
+    }
+    void showNewVersionAvailable(const QString &version, const QString &features,
+                                 const QString &download) override
+    {
+        announced << version + QLatin1Char('|') + features + QLatin1Char('|') + download;
+    }
+    void translateUi() override { ++retranslations; }
+
+protected:
+    VorWindow *createMainWindow() override { return nullptr; }
+};
+
 class TestApp : public VorApplication
 {
 public:
     using VorApplication::VorApplication;
+    bool makeUi = false;
+    int uiMade = 0;
     bool init() override { return true; }
     bool isMainWindowNeeded() override { return false; }
-    VorUi *createUi() override { return nullptr; }
+    VorUi *createUi() override
+    {
+        if (!makeUi)
+            return nullptr;
+        ++uiMade;
+        return new TestUi();
+    }
 };
+
+TestApp *testApp()
+{
+    return static_cast<TestApp *>(VorApplication::instance());
+}
 
 QString translationsDir()
 {
@@ -117,6 +153,8 @@ private slots:
     void updateCheckRunsOncePerRun();
     void newVersionIsAnnouncedOncePerVersion();
     void reenablingChecksAgain();
+    void registryIsMadeOnceAndOwned();
+    void newVersionReachesRegistry();
     void mainThreadOnlyOnConstructingThread();
     void uiIsNeverMadeOnWorkerThread();
     void autostartEntry();
@@ -311,6 +349,52 @@ void TstVorApplication::reenablingChecksAgain()
     QTRY_COMPARE(finished.count(), 1);
     delete checker;
     app->setSettings(nullptr);
+}
+
+void TstVorApplication::registryIsMadeOnceAndOwned()
+{
+    TestApp *app = testApp();
+    app->makeUi = true;
+    app->uiMade = 0;
+    // Retranslation does not make a registry.
+    app->translateUi();
+    QCOMPARE(app->uiMade, 0);
+    VorUi *first = app->ui();
+    QVERIFY(first);
+    QCOMPARE(first->parent(), app);
+    QCOMPARE(app->ui(), first);
+    QCOMPARE(app->uiMade, 1);
+    app->translateUi();
+    QCOMPARE(static_cast<TestUi *>(first)->retranslations, 1);
+    delete first;
+    VorUi *second = app->ui();
+    QVERIFY(second);
+    QCOMPARE(app->uiMade, 2);
+    delete second;
+    app->makeUi = false;
+}
+
+void TstVorApplication::newVersionReachesRegistry()
+{
+    TestApp *app = testApp();
+    app->makeUi = true;
+    VorSettings settings(m_dir.filePath(QStringLiteral("registry.ini")), QSettings::IniFormat);
+    app->setSettings(&settings);
+    app->initUpdateChecker(QStringLiteral("9"), QString(), QStringLiteral("https://c"),
+                           QStringLiteral("https://d"));
+    VorUpdateChecker *checker = app->updateChecker();
+    auto *registry = static_cast<TestUi *>(app->ui());
+    emit checker->newVersionAvalible(QStringLiteral("4.1"), QStringLiteral("https://c"),
+                                     QStringLiteral("https://d"));
+    emit checker->newVersionAvalible(QStringLiteral("4.1"), QStringLiteral("https://c"),
+                                     QStringLiteral("https://d"));
+    QCOMPARE(registry->announced, QStringList{QStringLiteral("4.1|https://c|https://d")});
+    emit checker->newVersionAvalible(QStringLiteral("4.2"), QString(), QString());
+    QCOMPARE(registry->announced.size(), 2);
+    delete checker;
+    delete registry;
+    app->setSettings(nullptr);
+    app->makeUi = false;
 }
 
 void TstVorApplication::mainThreadOnlyOnConstructingThread()
