@@ -184,10 +184,20 @@ bool Application::init()
         connect(settings, &SettingsProvider::autosaveIntervalChanged, d.get(),
                 [this] { d->restartAutosaveTimer(); });
     }
-    if (VorUi *ui = VorUi::instance())
-        ui->createMainWindowIfNotExists();
+    if (VorUi *registry = ui())
+        registry->createMainWindowIfNotExists();
     connect(this, &QCoreApplication::aboutToQuit, this, &Application::handleAboutToQuit);
     return true;
+}
+
+bool Application::isMainWindowNeeded()
+{
+    return true;
+}
+
+VorUi *Application::createUi()
+{
+    return nullptr;
 }
 
 MediaLibraryModel *Application::libraryModel(Enums::ClipType type) const

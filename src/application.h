@@ -43,7 +43,10 @@ public:
 
     // Engine, built-in libraries, project storage and autosave. False when the machine lacks
     // what the program needs.
-    bool init();
+    bool init() override;
+    bool isMainWindowNeeded() override;
+    // The program's UI registry; none exists before the main window does.
+    VorUi *createUi() override;
 
     // The library that serves a clip type: the current project's own library for media and
     // colours, the built-in models for texts, transitions and effects; null otherwise.

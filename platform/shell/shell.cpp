@@ -1,10 +1,15 @@
 #include "platform/shell/shell.h"
 
+#include <QDBusConnection>
+#include <QDBusMessage>
+#include <QDesktopServices>
 #include <QFile>
+#include <QFileInfo>
 #include <QMimeDatabase>
 #include <QProcess>
 #include <QSaveFile>
 #include <QStandardPaths>
+#include <QUrl>
 #include <cerrno>
 
 namespace plat::shell {
@@ -119,6 +124,35 @@ Result removeDefaultApplication(const QString &desktopId, const QString &mimeTyp
     if (!save.open(QIODevice::WriteOnly) || save.write(out.join('\n')) < 0 || !save.commit())
         return fromErrno(EACCES);
     return kOk;
+}
+
+bool openUrl(const QUrl &url)
+{
+    return url.isValid() && QDesktopServices::openUrl(url);
+}
+
+Result showInFolder(const QString &path)
+{
+    if (path.isEmpty())
+        return kInvalidArg;
+    const QFileInfo info(path);
+    if (!info.exists())
+        return fromErrno(ENOENT);
+    const QString absolute = info.absoluteFilePath();
+    QDBusConnection bus = QDBusConnection::sessionBus();
+    if (bus.isConnected()) {
+        QDBusMessage call = QDBusMessage::createMethodCall(
+            QStringLiteral("org.freedesktop.FileManager1"),
+            QStringLiteral("/org/freedesktop/FileManager1"),
+            QStringLiteral("org.freedesktop.FileManager1"), QStringLiteral("ShowItems"));
+        call << QStringList{QUrl::fromLocalFile(absolute).toString(QUrl::FullyEncoded)}
+             << QString();
+        const QDBusMessage reply = bus.call(call, QDBus::Block, 5000);
+        if (reply.type() == QDBusMessage::ReplyMessage)
+            return kOk;
+    }
+    // No file manager on the bus: the folder itself, without a selection.
+    return openUrl(QUrl::fromLocalFile(info.absolutePath())) ? kOk : kFail;
 }
 
 } // namespace plat::shell

@@ -1,5 +1,6 @@
 #include "shared/logger.h"
 
+#include "vordesktopapp/vorapplication.h"
 #include "vordesktopapp/vorlogger.h"
 
 #include <QCoreApplication>
@@ -41,7 +42,11 @@ Q_LOGGING_CATEGORY(lcMetricsSender, "metrics.sender")
 void setupLogging()
 {
     QLoggingCategory::setFilterRules(QStringLiteral("*.debug=false"));
-    // What the application base's initLogger(true, 1) does.
+    if (VorApplication *app = VorApplication::instance()) {
+        app->initLogger(true, VorLogger::Debug);
+        return;
+    }
+    // Tools without the application object: the same logger set-up.
     VorLogger *logger = VorLogger::instance();
     logger->setFileOutputEnabled(true);
     logger->setSuppressedTypes(VorLogger::Debug);

@@ -18,6 +18,12 @@ public:
     using VorUi::VorUi;
     int created = 0;
 
+    VorWindow::ShadowRendererType shadowRendererType() const override
+    {
+        return VorWindow::ShadowRendererType::Custom_D2D_Compatible;
+    }
+    void showNewVersionAvailable(const QString &, const QString &, const QString &) override {}
+
 protected:
     VorWindow *createMainWindow() override
     {

@@ -12,6 +12,12 @@ class NoWindowTestUi : public VorUi
 public:
     using VorUi::VorUi;
 
+    VorWindow::ShadowRendererType shadowRendererType() const override
+    {
+        return VorWindow::ShadowRendererType::Custom_D2D_Compatible;
+    }
+    void showNewVersionAvailable(const QString &, const QString &, const QString &) override {}
+
 protected:
     VorWindow *createMainWindow() override { return new VorWindow; }
 };

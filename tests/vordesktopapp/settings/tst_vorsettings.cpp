@@ -16,12 +16,22 @@ namespace {
 
 const char kHelperFlag[] = "--settings-helper";
 
+// The settings only need an application object of the library.
+class SettingsTestApp : public VorApplication
+{
+public:
+    using VorApplication::VorApplication;
+    bool init() override { return true; }
+    bool isMainWindowNeeded() override { return false; }
+    VorUi *createUi() override { return nullptr; }
+};
+
 // Child mode: "<flag> write <ini> <key> <value>" or "<flag> read <ini> <key>" (prints the value).
 int runSettingsHelper(int argc, char **argv)
 {
     if (argc < 5)
         return 2;
-    VorApplication app(argc, argv);
+    SettingsTestApp app(argc, argv);
     const QString mode = QString::fromLocal8Bit(argv[2]);
     VorSettings settings(QString::fromLocal8Bit(argv[3]), QSettings::IniFormat);
     const QString key = QString::fromLocal8Bit(argv[4]);
@@ -411,7 +421,7 @@ int main(int argc, char **argv)
     }
     if (argc > 1 && qstrcmp(argv[1], kHelperFlag) == 0)
         return runSettingsHelper(argc, argv);
-    VorApplication app(argc, argv);
+    SettingsTestApp app(argc, argv);
     app.setApplicationName(QStringLiteral("tst_vorsettings"));
     TstVorSettings test;
     return QTest::qExec(&test, argc, argv);

@@ -29,6 +29,12 @@ class TestUi : public VorUi
 public:
     using VorUi::VorUi;
 
+    VorWindow::ShadowRendererType shadowRendererType() const override
+    {
+        return VorWindow::ShadowRendererType::Custom_D2D_Compatible;
+    }
+    void showNewVersionAvailable(const QString &, const QString &, const QString &) override {}
+
 protected:
     VorWindow *createMainWindow() override
     {
