@@ -142,6 +142,15 @@ struct RenderTransformProgram
         m.map(u, v, &su, &sv);
         return withOpacity(t0.sample(su, sv), m.p.dummy3);
     }
+#if defined(GFX_HAS_LANES)
+    static constexpr bool kLanes = true;
+    GFX_LANES gfx::color8 lanes(gfx::float8 u, gfx::float8 v) const
+    {
+        const gfx::color8 c =
+            gfx::sample8(t0, m.ax * u + m.bx * v + m.cx, m.ay * u + m.by * v + m.cy);
+        return m.p.dummy3 == 1.f ? c : c * m.p.dummy3;
+    }
+#endif
 
     gfx::Sampler t0;
     RenderMapping m;
