@@ -9,6 +9,7 @@
 #include "platform/gfx/gfxtypes.h"
 #include "platform/gfx/sampler.h"
 
+#include <atomic>
 #include <cstdint>
 
 #if defined(__GNUC__) && defined(__x86_64__)
@@ -22,11 +23,25 @@
 
 namespace gfx {
 
-// True where the CPU runs the eight-pixel forms.
+namespace detail {
+inline std::atomic<bool> &lanesEnabled()
+{
+    static std::atomic<bool> on{true};
+    return on;
+}
+} // namespace detail
+
+// True where the CPU runs the eight-pixel forms (and they are not switched off).
 inline bool lanesAvailable()
 {
     static const bool avx2 = __builtin_cpu_supports("avx2");
-    return avx2;
+    return avx2 && detail::lanesEnabled().load(std::memory_order_relaxed);
+}
+
+// Tests switch the eight-pixel forms off to compare them with the one-pixel forms.
+inline void setLanesEnabled(bool on)
+{
+    detail::lanesEnabled().store(on, std::memory_order_relaxed);
 }
 
 struct float8
@@ -177,6 +192,16 @@ namespace detail {
 
 struct SamplerLanes
 {
+    // What eight taps need of a texture's size: where they fall and their weights.
+    struct Taps
+    {
+        __m128i offA, offB;   // texel offsets of lanes (0, 1, 4, 5) and (2, 3, 6, 7)
+        __m256i maskA, maskB; // their inside masks, one per 64-bit lane
+        __m256i weights;      // (256 - fx, fx) as 16-bit pairs
+        __m256 fy;
+        int insideBits; // lanes whose four taps are all inside
+    };
+
     // Sampler::subTexel on each lane.
     static GFX_LANES __m256i subTexel(__m256 t, float size)
     {
@@ -185,92 +210,88 @@ struct SamplerLanes
         return _mm256_cvtps_epi32(
             _mm256_min_ps(_mm256_max_ps(t, _mm256_set1_ps(-1.0e9f)), _mm256_set1_ps(1.0e9f)));
     }
-    static GFX_LANES __m256 gather(const std::uint32_t *pixels, __m128i idx, __m256i mask)
-    {
-        return _mm256_castsi256_ps(_mm256_mask_i32gather_epi64(
-            _mm256_setzero_si256(), reinterpret_cast<const long long *>(pixels), idx, mask, 4));
-    }
-    // Channel c of l in the low 16 bits, of r in the high 16 bits.
-    static GFX_LANES __m256i pair(__m256i l, __m256i r, int c)
-    {
-        const __m256i byte = _mm256_set1_epi32(255), high = _mm256_set1_epi32(0xff0000);
-        switch (c) {
-        case 0:
-            return _mm256_or_si256(_mm256_and_si256(l, byte),
-                                   _mm256_and_si256(_mm256_slli_epi32(r, 16), high));
-        case 1:
-            return _mm256_or_si256(_mm256_and_si256(_mm256_srli_epi32(l, 8), byte),
-                                   _mm256_and_si256(_mm256_slli_epi32(r, 8), high));
-        case 2:
-            return _mm256_or_si256(_mm256_and_si256(_mm256_srli_epi32(l, 16), byte),
-                                   _mm256_and_si256(r, high));
-        default:
-            return _mm256_or_si256(_mm256_srli_epi32(l, 24),
-                                   _mm256_and_si256(_mm256_srli_epi32(r, 8), high));
-        }
-    }
 
-    // Sampler::sample on each lane; see there for the arithmetic.
-    static GFX_LANES color8 sample(const Sampler &s, float8 u, float8 v)
+    static GFX_LANES Taps taps(const Sampler &s, float8 u, float8 v)
     {
-        if (!s.m_pixels)
-            return zero8();
+        Taps t;
         const __m256i tx = subTexel(u.v, s.m_fwidth);
         const __m256i ty = subTexel(v.v, s.m_fheight);
         const __m256i ix = _mm256_srai_epi32(tx, 8), iy = _mm256_srai_epi32(ty, 8);
         const __m256i byte = _mm256_set1_epi32(255);
         const __m256i wx = _mm256_and_si256(tx, byte);
-        const __m256 fy = _mm256_mul_ps(_mm256_cvtepi32_ps(_mm256_and_si256(ty, byte)),
-                                        _mm256_set1_ps(1.0f / 256.0f));
+        t.fy = _mm256_mul_ps(_mm256_cvtepi32_ps(_mm256_and_si256(ty, byte)),
+                             _mm256_set1_ps(1.0f / 256.0f));
         const __m256i none = _mm256_set1_epi32(-1);
         const __m256i inside = _mm256_and_si256(
             _mm256_and_si256(_mm256_cmpgt_epi32(ix, none),
                              _mm256_cmpgt_epi32(_mm256_set1_epi32(s.m_width - 1), ix)),
             _mm256_and_si256(_mm256_cmpgt_epi32(iy, none),
                              _mm256_cmpgt_epi32(_mm256_set1_epi32(s.m_height - 1), iy)));
-        const int insideBits = _mm256_movemask_ps(_mm256_castsi256_ps(inside));
+        t.insideBits = _mm256_movemask_ps(_mm256_castsi256_ps(inside));
+        // Gathering lanes (0, 1, 4, 5) and (2, 3, 6, 7) lets in-lane shuffles restore the order.
+        const __m256i order = _mm256_setr_epi32(0, 1, 4, 5, 2, 3, 6, 7);
+        const __m256i off = _mm256_permutevar8x32_epi32(
+            _mm256_add_epi32(_mm256_mullo_epi32(iy, _mm256_set1_epi32(s.m_width)), ix), order);
+        const __m256i m = _mm256_permutevar8x32_epi32(inside, order);
+        t.offA = _mm256_castsi256_si128(off);
+        t.offB = _mm256_extracti128_si256(off, 1);
+        t.maskA = _mm256_cvtepi32_epi64(_mm256_castsi256_si128(m));
+        t.maskB = _mm256_cvtepi32_epi64(_mm256_extracti128_si256(m, 1));
+        t.weights = _mm256_or_si256(_mm256_sub_epi32(_mm256_set1_epi32(256), wx),
+                                    _mm256_slli_epi32(wx, 16));
+        return t;
+    }
 
+    static GFX_LANES __m256i gather(const std::uint32_t *pixels, __m128i idx, __m256i mask)
+    {
+        return _mm256_mask_i32gather_epi64(
+            _mm256_setzero_si256(), reinterpret_cast<const long long *>(pixels), idx, mask, 4);
+    }
+
+    // One row of taps: channel c of the left texel in the low 16 bits of each lane, of the
+    // right one in the high 16 bits, for the four channels b, g, r, a.
+    static GFX_LANES void pairs(__m256i a, __m256i b, __m256i out[4])
+    {
+        // a holds (left, right) of lanes 0, 1 | 4, 5; b of lanes 2, 3 | 6, 7.
+        const __m256i bg =
+            _mm256_setr_epi8(0, -1, 4, -1, 8, -1, 12, -1, 1, -1, 5, -1, 9, -1, 13, -1, 0, -1, 4, -1,
+                             8, -1, 12, -1, 1, -1, 5, -1, 9, -1, 13, -1);
+        const __m256i ra =
+            _mm256_setr_epi8(2, -1, 6, -1, 10, -1, 14, -1, 3, -1, 7, -1, 11, -1, 15, -1, 2, -1, 6,
+                             -1, 10, -1, 14, -1, 3, -1, 7, -1, 11, -1, 15, -1);
+        const __m256i a0 = _mm256_shuffle_epi8(a, bg), b0 = _mm256_shuffle_epi8(b, bg);
+        const __m256i a1 = _mm256_shuffle_epi8(a, ra), b1 = _mm256_shuffle_epi8(b, ra);
+        out[0] = _mm256_unpacklo_epi64(a0, b0);
+        out[1] = _mm256_unpackhi_epi64(a0, b0);
+        out[2] = _mm256_unpacklo_epi64(a1, b1);
+        out[3] = _mm256_unpackhi_epi64(a1, b1);
+    }
+
+    // Sampler::sample on each lane; see there for the arithmetic.
+    static GFX_LANES color8 fetch(const Sampler &s, const Taps &t, float8 u, float8 v)
+    {
+        if (!s.m_pixels)
+            return zero8();
         __m256 ch[4];
-        if (insideBits != 0) {
-            // Left and right texels of both rows by 64-bit gathers. Gathering lanes
-            // (0, 1, 4, 5) and (2, 3, 6, 7) lets one in-lane shuffle restore the order.
-            const __m256i order = _mm256_setr_epi32(0, 1, 4, 5, 2, 3, 6, 7);
-            const __m256i off = _mm256_permutevar8x32_epi32(
-                _mm256_add_epi32(_mm256_mullo_epi32(iy, _mm256_set1_epi32(s.m_width)), ix), order);
-            const __m256i m = _mm256_permutevar8x32_epi32(inside, order);
-            const __m128i offA = _mm256_castsi256_si128(off),
-                          offB = _mm256_extracti128_si256(off, 1);
+        if (t.insideBits != 0) {
             const __m128i down = _mm_set1_epi32(s.m_width);
-            const __m256i mA = _mm256_cvtepi32_epi64(_mm256_castsi256_si128(m));
-            const __m256i mB = _mm256_cvtepi32_epi64(_mm256_extracti128_si256(m, 1));
             const std::uint32_t *p = s.m_pixels;
-            const __m256 t0 = gather(p, offA, mA), t1 = gather(p, offB, mB);
-            const __m256 b0 = gather(p, _mm_add_epi32(offA, down), mA);
-            const __m256 b1 = gather(p, _mm_add_epi32(offB, down), mB);
-            const __m256i tl =
-                _mm256_castps_si256(_mm256_shuffle_ps(t0, t1, _MM_SHUFFLE(2, 0, 2, 0)));
-            const __m256i tr =
-                _mm256_castps_si256(_mm256_shuffle_ps(t0, t1, _MM_SHUFFLE(3, 1, 3, 1)));
-            const __m256i bl =
-                _mm256_castps_si256(_mm256_shuffle_ps(b0, b1, _MM_SHUFFLE(2, 0, 2, 0)));
-            const __m256i br =
-                _mm256_castps_si256(_mm256_shuffle_ps(b0, b1, _MM_SHUFFLE(3, 1, 3, 1)));
-            // Horizontal blend in integers: (left, right) · (256 - f, f), exact as in the
-            // one-pixel form; the vertical one in float.
-            const __m256i weights = _mm256_or_si256(_mm256_sub_epi32(_mm256_set1_epi32(256), wx),
-                                                    _mm256_slli_epi32(wx, 16));
+            __m256i top[4], bottom[4];
+            pairs(gather(p, t.offA, t.maskA), gather(p, t.offB, t.maskB), top);
+            pairs(gather(p, _mm_add_epi32(t.offA, down), t.maskA),
+                  gather(p, _mm_add_epi32(t.offB, down), t.maskB), bottom);
+            // Horizontal blend in integers, exact as in the one-pixel form; vertical in float.
             const __m256 k = _mm256_set1_ps(detail::k255 * 256.0f);
             for (int c = 0; c < 4; ++c) {
-                const __m256 top = _mm256_cvtepi32_ps(_mm256_madd_epi16(pair(tl, tr, c), weights));
-                const __m256 bottom =
-                    _mm256_cvtepi32_ps(_mm256_madd_epi16(pair(bl, br, c), weights));
-                ch[c] = _mm256_div_ps(
-                    _mm256_add_ps(top, _mm256_mul_ps(_mm256_sub_ps(bottom, top), fy)), k);
+                const __m256 a = _mm256_cvtepi32_ps(_mm256_madd_epi16(top[c], t.weights));
+                const __m256 b = _mm256_cvtepi32_ps(_mm256_madd_epi16(bottom[c], t.weights));
+                ch[c] =
+                    _mm256_div_ps(_mm256_add_ps(a, _mm256_mul_ps(_mm256_sub_ps(b, a), t.fy)), k);
             }
         } else {
             ch[0] = ch[1] = ch[2] = ch[3] = _mm256_setzero_ps();
         }
-        if (insideBits != 0xff) {
+        if (t.insideBits != 0xff) {
             // Taps at or past an edge: the one-pixel form, lane by lane.
             alignas(32) float us[8], vs[8], c[4][8];
             _mm256_store_ps(us, u.v);
@@ -278,7 +299,7 @@ struct SamplerLanes
             for (int i = 0; i < 4; ++i)
                 _mm256_store_ps(c[i], ch[i]);
             for (int i = 0; i < 8; ++i) {
-                if (insideBits & (1 << i))
+                if (t.insideBits & (1 << i))
                     continue;
                 const float4 p = s.sample(us[i], vs[i]);
                 c[0][i] = p.z;
@@ -290,6 +311,26 @@ struct SamplerLanes
                 ch[i] = _mm256_load_ps(c[i]);
         }
         return {{ch[2]}, {ch[1]}, {ch[0]}, {ch[3]}};
+    }
+
+    static GFX_LANES color8 sample(const Sampler &s, float8 u, float8 v)
+    {
+        if (!s.m_pixels)
+            return zero8();
+        return fetch(s, taps(s, u, v), u, v);
+    }
+
+    static GFX_LANES void samplePair(const Sampler &a, const Sampler &b, float8 u, float8 v,
+                                     color8 *ca, color8 *cb)
+    {
+        if (a.m_width != b.m_width || a.m_height != b.m_height) {
+            *ca = sample(a, u, v);
+            *cb = sample(b, u, v);
+            return;
+        }
+        const Taps t = taps(a, u, v);
+        *ca = fetch(a, t, u, v);
+        *cb = fetch(b, t, u, v);
     }
 };
 
@@ -331,6 +372,14 @@ GFX_LANES __m256i blendLanes(color8 c, __m256i dst)
 GFX_LANES color8 sample8(const Sampler &s, float8 u, float8 v)
 {
     return detail::SamplerLanes::sample(s, u, v);
+}
+
+// sample8 of two samplers at the same points; where their sizes match, the points are placed
+// once.
+GFX_LANES void sample8(const Sampler &a, const Sampler &b, float8 u, float8 v, color8 *ca,
+                       color8 *cb)
+{
+    detail::SamplerLanes::samplePair(a, b, u, v, ca, cb);
 }
 
 } // namespace gfx

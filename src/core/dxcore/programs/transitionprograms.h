@@ -268,7 +268,9 @@ struct CrossZoomProgram
             return gfx::sample8(a, x, y);
         if (m == 1.0f)
             return gfx::sample8(b, x, y);
-        return gfx::sample8(a, x, y) * (1.0f - m) + gfx::sample8(b, x, y) * m;
+        gfx::color8 ca, cb;
+        gfx::sample8(a, b, x, y, &ca, &cb);
+        return ca * (1.0f - m) + cb * m;
     }
     GFX_LANES gfx::color8 lanes(gfx::float8 u, gfx::float8 v) const
     {
