@@ -43,6 +43,7 @@
 //   answers plat::kNotFound (0x80070490).
 
 #include "platform/gfx/gfxtypes.h"
+#include "platform/gfx/lanes.h"
 #include "platform/gfx/sampler.h"
 
 #if defined(__SSE2__)
@@ -211,9 +212,109 @@ inline void runRow(const P &prog, const RasterJob &job, std::uint32_t *dst, doub
     }
 }
 
+// A program with an eight-pixel form declares `static constexpr bool kLanes = true;` and
+//     GFX_LANES gfx::color8 lanes(gfx::float8 u, gfx::float8 v) const;
+// whose lane i is operator()(u[i], v[i]) bit for bit.
+template <class P, class = void> struct HasLanes : std::false_type
+{
+};
+template <class P> struct HasLanes<P, std::enable_if_t<P::kLanes>> : std::true_type
+{
+};
+
+#if defined(GFX_HAS_LANES)
+// pixelCoord for the pixels x + first .. x + first + 3, in the same double arithmetic.
+template <bool kPerspective>
+GFX_LANES void pixelCoords4(const double *q, double ur, double vr, double wr, int x, __m128 *u,
+                            __m128 *v)
+{
+    const __m256d px = _mm256_add_pd(
+        _mm256_cvtepi32_pd(_mm_add_epi32(_mm_set1_epi32(x), _mm_setr_epi32(0, 1, 2, 3))),
+        _mm256_set1_pd(0.5));
+    const __m256d a = _mm256_add_pd(_mm256_mul_pd(_mm256_set1_pd(q[0]), px), _mm256_set1_pd(ur));
+    const __m256d b = _mm256_add_pd(_mm256_mul_pd(_mm256_set1_pd(q[3]), px), _mm256_set1_pd(vr));
+    if (kPerspective) {
+        const __m256d w =
+            _mm256_add_pd(_mm256_mul_pd(_mm256_set1_pd(q[6]), px), _mm256_set1_pd(wr));
+        *u = _mm256_cvtpd_ps(_mm256_div_pd(a, w));
+        *v = _mm256_cvtpd_ps(_mm256_div_pd(b, w));
+    } else {
+        *u = _mm256_cvtpd_ps(a);
+        *v = _mm256_cvtpd_ps(b);
+    }
+}
+
+// pixelCoord for the pixels x .. x + 7.
+template <bool kPerspective>
+GFX_LANES void pixelCoords8(const double *q, double ur, double vr, double wr, int x, float8 *u,
+                            float8 *v)
+{
+    __m128 u0, v0, u1, v1;
+    pixelCoords4<kPerspective>(q, ur, vr, wr, x, &u0, &v0);
+    pixelCoords4<kPerspective>(q, ur, vr, wr, x + 4, &u1, &v1);
+    u->v = _mm256_set_m128(u1, u0);
+    v->v = _mm256_set_m128(v1, v0);
+}
+
+template <class P, bool kPerspective, bool kBlend>
+GFX_LANES void runRowLanes(const P &prog, const RasterJob &job, std::uint32_t *dst, double py,
+                           int x0, int x1)
+{
+    const double *q = job.q;
+    const double ur = q[1] * py + q[2], vr = q[4] * py + q[5], wr = q[7] * py + q[8];
+    int x = x0;
+    for (; x + 8 <= x1; x += 8) {
+        float8 u, v;
+        pixelCoords8<kPerspective>(q, ur, vr, wr, x, &u, &v);
+        const color8 c = prog.lanes(u, v);
+        auto *out = reinterpret_cast<__m256i *>(dst + x);
+        _mm256_storeu_si256(out, kBlend ? blendLanes(c, _mm256_loadu_si256(out)) : packLanes(c));
+    }
+    for (; x < x1; ++x) {
+        float u, v;
+        pixelCoord<kPerspective>(q, ur, vr, wr, x, &u, &v);
+        const float4 c = prog(u, v);
+        dst[x] = kBlend ? blendPixel(c, dst[x]) : packPixel(c);
+    }
+}
+
+template <class P>
+__attribute__((target("avx2"), flatten, noinline)) void runBandLanes(const RasterJob &job, int y0,
+                                                                     int y1)
+{
+    const P prog(job.inputs);
+    for (int y = y0; y < y1; ++y) {
+        int x0 = 0, x1 = 0;
+        if (!rowSpan(job, y, &x0, &x1))
+            continue;
+        std::uint32_t *dst = job.target + std::size_t(y) * job.targetStride;
+        const double py = double(y) + 0.5;
+        if (job.perspective) {
+            if (job.cleared)
+                runRowLanes<P, true, false>(prog, job, dst, py, x0, x1);
+            else
+                runRowLanes<P, true, true>(prog, job, dst, py, x0, x1);
+        } else {
+            if (job.cleared)
+                runRowLanes<P, false, false>(prog, job, dst, py, x0, x1);
+            else
+                runRowLanes<P, false, true>(prog, job, dst, py, x0, x1);
+        }
+    }
+}
+#endif
+
 // flatten: the program's operator() and the sampler are inlined into the row loop.
 template <class P> GFX_FLATTEN void runBand(const RasterJob &job, int y0, int y1)
 {
+#if defined(GFX_HAS_LANES)
+    if constexpr (HasLanes<P>::value) {
+        if (lanesAvailable()) {
+            runBandLanes<P>(job, y0, y1);
+            return;
+        }
+    }
+#endif
     const P prog(job.inputs);
     for (int y = y0; y < y1; ++y) {
         int x0 = 0, x1 = 0;

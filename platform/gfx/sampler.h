@@ -16,6 +16,10 @@
 
 namespace gfx {
 
+namespace detail {
+struct SamplerLanes;
+}
+
 // How coordinates outside 0..1 are answered.
 // Border: transparent black. Mirror: the picture flipped at every edge. Clamp: the edge texel,
 // which is what a program gets in a sampler slot the draw left unbound.
@@ -44,6 +48,8 @@ public:
     float4 load(int x, int y) const;
 
 private:
+    friend struct detail::SamplerLanes;
+
     static int mirrorIndex(int i, int n)
     {
         const int period = 2 * n;

@@ -67,6 +67,13 @@ struct RenderMapping
         *su = ax * u + bx * v + cx;
         *sv = ay * u + by * v + cy;
     }
+#if defined(GFX_HAS_LANES)
+    GFX_LANES void map(gfx::float8 u, gfx::float8 v, gfx::float8 *su, gfx::float8 *sv) const
+    {
+        *su = ax * u + bx * v + cx;
+        *sv = ay * u + by * v + cy;
+    }
+#endif
     RenderParams p;
     float ax, bx, cx, ay, by, cy;
 };
@@ -76,6 +83,13 @@ inline float4 withOpacity(float4 c, float opacity)
 {
     return opacity == 1.f ? c : c * opacity;
 }
+
+#if defined(GFX_HAS_LANES)
+GFX_LANES gfx::color8 withOpacity(gfx::color8 c, float opacity)
+{
+    return opacity == 1.f ? c : c * opacity;
+}
+#endif
 
 // Hue rotation about the grey axis, contrast, brightness and saturation on straight colour.
 struct ColorAdjust
@@ -122,6 +136,26 @@ struct ColorAdjust
         const float b = m[2][0] * r0 + m[2][1] * g0 + m[2][2] * b0 + t[2];
         return {gfx::saturate(r) * c.w, gfx::saturate(g) * c.w, gfx::saturate(b) * c.w, c.w};
     }
+#if defined(GFX_HAS_LANES)
+    // The same on eight pixels; max(v, 0) answers 0 for NaN and -0, as saturate does.
+    static GFX_LANES gfx::float8 saturate(gfx::float8 v)
+    {
+        return {_mm256_min_ps(_mm256_max_ps(v.v, _mm256_setzero_ps()), _mm256_set1_ps(1.f))};
+    }
+    GFX_LANES gfx::color8 operator()(gfx::color8 c) const
+    {
+        const __m256 visible = _mm256_cmp_ps(c.w.v, _mm256_setzero_ps(), _CMP_GT_OQ);
+        const gfx::float8 k =
+            gfx::select8(gfx::float8{_mm256_cmp_ps(c.w.v, _mm256_set1_ps(1.f), _CMP_EQ_OQ)},
+                         gfx::splat8(1.f), gfx::splat8(1.f) / c.w);
+        const gfx::float8 r0 = c.x * k, g0 = c.y * k, b0 = c.z * k;
+        const gfx::float8 r = m[0][0] * r0 + m[0][1] * g0 + m[0][2] * b0 + t[0];
+        const gfx::float8 g = m[1][0] * r0 + m[1][1] * g0 + m[1][2] * b0 + t[1];
+        const gfx::float8 b = m[2][0] * r0 + m[2][1] * g0 + m[2][2] * b0 + t[2];
+        const gfx::color8 out{saturate(r) * c.w, saturate(g) * c.w, saturate(b) * c.w, c.w};
+        return gfx::select8(gfx::float8{visible}, out, gfx::zero8());
+    }
+#endif
     float m[3][3];
     float t[3];
 };
@@ -142,6 +176,15 @@ struct RenderTransformProgram
         m.map(u, v, &su, &sv);
         return withOpacity(t0.sample(su, sv), m.p.dummy3);
     }
+#if defined(GFX_HAS_LANES)
+    static constexpr bool kLanes = true;
+    GFX_LANES gfx::color8 lanes(gfx::float8 u, gfx::float8 v) const
+    {
+        gfx::float8 su, sv;
+        m.map(u, v, &su, &sv);
+        return withOpacity(gfx::sample8(t0, su, sv), m.p.dummy3);
+    }
+#endif
 
     gfx::Sampler t0;
     RenderMapping m;
@@ -163,6 +206,15 @@ struct RenderColorProgram
         m.map(u, v, &su, &sv);
         return adjust(withOpacity(t0.sample(su, sv), m.p.dummy3));
     }
+#if defined(GFX_HAS_LANES)
+    static constexpr bool kLanes = true;
+    GFX_LANES gfx::color8 lanes(gfx::float8 u, gfx::float8 v) const
+    {
+        gfx::float8 su, sv;
+        m.map(u, v, &su, &sv);
+        return adjust(withOpacity(gfx::sample8(t0, su, sv), m.p.dummy3));
+    }
+#endif
 
     gfx::Sampler t0;
     RenderMapping m;

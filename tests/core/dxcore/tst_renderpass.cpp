@@ -3,6 +3,7 @@
 #include "core/dxcore/shadercatalogue.h"
 #include "core/shadermanager.h"
 #include "dxtesthelpers.h"
+#include "platform/gfx/lanes.h"
 
 #include <QtTest>
 #include <cmath>
@@ -208,6 +209,60 @@ private slots:
         QCOMPARE(s.dst.at(81, 23) >> 24, 0xffu);
         QCOMPARE(s.dst.at(158, 66) >> 24, 0xffu);
         QCOMPARE(opaqueColumns(s.dst, 45), 80);
+    }
+
+    void transformSameInEightPixelForm_data()
+    {
+        QTest::addColumn<double>("opacity");
+        QTest::addColumn<bool>("clear");
+        QTest::addColumn<bool>("colour");
+        QTest::newRow("opaque, cleared") << 1.0 << true << false;
+        QTest::newRow("opacity 0.6, blended") << 0.6 << false << false;
+        QTest::newRow("colour, cleared") << 1.0 << true << true;
+        QTest::newRow("colour, opacity 0.6, blended") << 0.6 << false << true;
+    }
+    void transformSameInEightPixelForm()
+    {
+        // A rotated, scaled draw (with colour settings or not) gives the same bytes eight pixels
+        // at a time as one at a time.
+#if defined(GFX_HAS_LANES)
+        if (!gfx::lanesAvailable())
+            QSKIP("this CPU runs the one-pixel forms only");
+        QFETCH(double, opacity);
+        QFETCH(bool, clear);
+        QFETCH(bool, colour);
+        // Varied alpha, transparent pixels included.
+        QImage picture(97, 61, QImage::Format_ARGB32_Premultiplied);
+        for (int y = 0; y < picture.height(); ++y)
+            for (int x = 0; x < picture.width(); ++x) {
+                const uint a = uint(x * 7 + y * 3) & 255u;
+                picture.setPixel(
+                    x, y, qRgba(int(a * uint(x) / 97), int(a * uint(y) / 61), int(a / 2), int(a)));
+            }
+        QImage results[2];
+        for (int i = 0; i < 2; ++i) {
+            gfx::setLanesEnabled(i == 0);
+            Setup s = make(QSize(97, 61), QSize(131, 77), picture);
+            s.dst.load(tstGradient(131, 77).mirrored(true, false));
+            render r;
+            r.setTransform(true, 0.45, 0.55, 0.8, 0.3);
+            if (colour) {
+                r.setBrightness(20);
+                r.setContrast(15);
+                r.setSaturation(30);
+                r.setHue(25.f);
+            }
+            const plat::Result hr =
+                r.drawTwoInputs(s.engine.get(), s.src.srv.get(), nullptr, s.dst.rtv.get(), clear,
+                                QRect(), QRectF(), opacity);
+            gfx::setLanesEnabled(true);
+            QCOMPARE(hr, plat::kOk);
+            results[i] = s.dst.image();
+        }
+        QCOMPARE(results[0], results[1]);
+#else
+        QSKIP("no eight-pixel forms on this platform");
+#endif
     }
 
     void sourceRectangle()

@@ -36,6 +36,25 @@ struct SeparableBlurProgram
         sum.w = 1.0f;
         return sum;
     }
+#if defined(GFX_HAS_LANES)
+    static constexpr bool kLanes = true;
+    GFX_LANES gfx::color8 lanes(gfx::float8 u, gfx::float8 v) const
+    {
+        const gfx::float8 band =
+            gfx::and8(gfx::lessEqual8(gfx::splat8(c.fromY), v), gfx::less8(v, gfx::splat8(c.toY)));
+        const gfx::float8 blurred = invert ? gfx::not8(band) : band;
+        const bool all = gfx::all8(blurred);
+        const gfx::color8 plain = all ? gfx::zero8() : gfx::sample8(a, u, v);
+        if (!gfx::any8(blurred))
+            return plain;
+        gfx::color8 sum = gfx::zero8();
+        for (int k = -4; k <= 4; ++k)
+            sum = sum + gfx::sample8(a, u + float(k) * c.hstep, v + float(k) * c.vstep) *
+                            kBlurWeights[k + 4];
+        sum.w = gfx::splat8(1.0f);
+        return all ? sum : gfx::select8(blurred, sum, plain);
+    }
+#endif
     gfx::Sampler a;
     BlurParams c;
     bool invert = false;
@@ -121,6 +140,19 @@ struct DirectionalBlurProgram
             sum = sum + a.sample(x0 - float(i) * sx, y0 - float(i) * sy);
         return sum / 16.0f;
     }
+#if defined(GFX_HAS_LANES)
+    static constexpr bool kLanes = true;
+    GFX_LANES gfx::color8 lanes(gfx::float8 u, gfx::float8 v) const
+    {
+        const gfx::float8 x0 = u + 8.0f * sx + ox, y0 = v + 8.0f * sy + oy;
+        if (still)
+            return gfx::sample8(a, x0, y0);
+        gfx::color8 sum = gfx::zero8();
+        for (int i = 1; i <= 16; ++i)
+            sum = sum + gfx::sample8(a, x0 - float(i) * sx, y0 - float(i) * sy);
+        return sum / 16.0f;
+    }
+#endif
     gfx::Sampler a;
     float sx = 0.f, sy = 0.f, ox = 0.f, oy = 0.f;
     bool still = false;

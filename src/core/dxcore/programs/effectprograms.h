@@ -217,6 +217,21 @@ struct TelescopicBlurProgram
         }
         return sum / 17.0f;
     }
+#if defined(GFX_HAS_LANES)
+    static constexpr bool kLanes = true;
+    GFX_LANES gfx::color8 lanes(gfx::float8 u, gfx::float8 v) const
+    {
+        const gfx::float8 dx = u - 0.5f, dy = v - 0.5f;
+        const gfx::float8 r2 = dx * dx + dy * dy;
+        const gfx::float8 s = 2.5f * (r2 * r2);
+        gfx::color8 sum = gfx::zero8();
+        for (int i = 0; i <= 16; ++i) {
+            const gfx::float8 k = 1.0f - s * float(i) / 30.0f;
+            sum = sum + gfx::sample8(a, 0.5f + dx * k, 0.5f + dy * k);
+        }
+        return sum / 17.0f;
+    }
+#endif
     gfx::Sampler a;
 };
 
@@ -365,6 +380,40 @@ struct WaterColorProgram
         }
         return {bestMean.x, bestMean.y, bestMean.z, 1.0f};
     }
+#if defined(GFX_HAS_LANES)
+    static constexpr bool kLanes = true;
+    GFX_LANES gfx::color8 lanes(gfx::float8 u, gfx::float8 v) const
+    {
+        gfx::color8 s[5][5];
+        for (int j = -2; j <= 2; ++j)
+            for (int i = -2; i <= 2; ++i)
+                s[j + 2][i + 2] = gfx::sample8(a, u + float(i) / 640.0f, v + float(j) / 360.0f);
+        static constexpr int kOrigin[4][2] = {{-2, -2}, {0, -2}, {-2, 0}, {0, 0}};
+        gfx::float8 best = gfx::splat8(0.0f);
+        gfx::color8 bestMean = gfx::zero8();
+        for (int w = 0; w < 4; ++w) {
+            gfx::color8 m = gfx::zero8(), sq = gfx::zero8();
+            for (int j = 0; j < 3; ++j)
+                for (int i = 0; i < 3; ++i) {
+                    const gfx::color8 p = s[kOrigin[w][1] + 2 + j][kOrigin[w][0] + 2 + i];
+                    m = m + p;
+                    sq = sq + p * p;
+                }
+            m = m / 9.0f;
+            sq = sq / 9.0f;
+            const gfx::float8 sigma = (sq.x - m.x * m.x) + (sq.y - m.y * m.y) + (sq.z - m.z * m.z);
+            if (w == 0) {
+                best = sigma;
+                bestMean = m;
+            } else {
+                const gfx::float8 lower = gfx::less8(sigma, best);
+                best = gfx::select8(lower, sigma, best);
+                bestMean = gfx::select8(lower, m, bestMean);
+            }
+        }
+        return {bestMean.x, bestMean.y, bestMean.z, gfx::splat8(1.0f)};
+    }
+#endif
     gfx::Sampler a;
 };
 

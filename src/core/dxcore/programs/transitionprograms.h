@@ -260,6 +260,34 @@ struct CrossZoomProgram
         }
         return {sum.x / total, sum.y / total, sum.z / total, 1.0f};
     }
+#if defined(GFX_HAS_LANES)
+    static constexpr bool kLanes = true;
+    GFX_LANES gfx::color8 colorAt8(gfx::float8 x, gfx::float8 y) const
+    {
+        if (m == 0.0f)
+            return gfx::sample8(a, x, y);
+        if (m == 1.0f)
+            return gfx::sample8(b, x, y);
+        gfx::color8 ca, cb;
+        gfx::sample8(a, b, x, y, &ca, &cb);
+        return ca * (1.0f - m) + cb * m;
+    }
+    GFX_LANES gfx::color8 lanes(gfx::float8 u, gfx::float8 v) const
+    {
+        const gfx::float8 tx = 0.5f - u, ty = 0.5f - v;
+        const gfx::float8 r = gfx::eachLane(u, v, rnd);
+        gfx::color8 sum = gfx::zero8();
+        gfx::float8 total = gfx::splat8(0.0f);
+        for (int t = 0; t <= 25; ++t) {
+            const gfx::float8 f = (r + float(t)) / 25.0f;
+            const gfx::float8 w = 4.0f * (f - f * f);
+            const gfx::float8 fs = f * strength;
+            sum = sum + colorAt8(u + tx * fs, v + ty * fs) * w;
+            total = total + w;
+        }
+        return {sum.x / total, sum.y / total, sum.z / total, gfx::splat8(1.0f)};
+    }
+#endif
     gfx::Sampler a, b;
     float m = 0.f, strength = 0.f;
 };

@@ -1,0 +1,387 @@
+#pragma once
+
+// Eight pixels at once: one float per pixel in each lane of a 256-bit register, for the row loop
+// and the programs that offer an eight-pixel form. Every lane does the IEEE operations of the
+// one-pixel form in the same order (no fused multiply-add), so the bytes do not change.
+// Compiled for AVX2 by function attribute and chosen at run time; elsewhere the one-pixel form
+// runs.
+
+#include "platform/gfx/gfxtypes.h"
+#include "platform/gfx/sampler.h"
+
+#include <atomic>
+#include <cstdint>
+
+#if defined(__GNUC__) && defined(__x86_64__)
+#define GFX_HAS_LANES 1
+#include <immintrin.h>
+#endif
+
+#if defined(GFX_HAS_LANES)
+
+#define GFX_LANES inline __attribute__((target("avx2"), always_inline))
+
+namespace gfx {
+
+namespace detail {
+inline std::atomic<bool> &lanesEnabled()
+{
+    static std::atomic<bool> on{true};
+    return on;
+}
+} // namespace detail
+
+// True where the CPU runs the eight-pixel forms (and they are not switched off).
+inline bool lanesAvailable()
+{
+    static const bool avx2 = __builtin_cpu_supports("avx2");
+    return avx2 && detail::lanesEnabled().load(std::memory_order_relaxed);
+}
+
+// Tests switch the eight-pixel forms off to compare them with the one-pixel forms.
+inline void setLanesEnabled(bool on)
+{
+    detail::lanesEnabled().store(on, std::memory_order_relaxed);
+}
+
+struct float8
+{
+    __m256 v;
+};
+
+struct color8
+{
+    float8 x, y, z, w;
+};
+
+GFX_LANES float8 splat8(float s)
+{
+    return {_mm256_set1_ps(s)};
+}
+GFX_LANES color8 zero8()
+{
+    const float8 z{_mm256_setzero_ps()};
+    return {z, z, z, z};
+}
+GFX_LANES color8 splat8(float4 c)
+{
+    return {splat8(c.x), splat8(c.y), splat8(c.z), splat8(c.w)};
+}
+
+GFX_LANES float8 operator+(float8 a, float8 b)
+{
+    return {_mm256_add_ps(a.v, b.v)};
+}
+GFX_LANES float8 operator-(float8 a, float8 b)
+{
+    return {_mm256_sub_ps(a.v, b.v)};
+}
+GFX_LANES float8 operator*(float8 a, float8 b)
+{
+    return {_mm256_mul_ps(a.v, b.v)};
+}
+GFX_LANES float8 operator/(float8 a, float8 b)
+{
+    return {_mm256_div_ps(a.v, b.v)};
+}
+GFX_LANES float8 operator+(float8 a, float s)
+{
+    return {_mm256_add_ps(a.v, _mm256_set1_ps(s))};
+}
+GFX_LANES float8 operator+(float s, float8 a)
+{
+    return {_mm256_add_ps(_mm256_set1_ps(s), a.v)};
+}
+GFX_LANES float8 operator-(float8 a, float s)
+{
+    return {_mm256_sub_ps(a.v, _mm256_set1_ps(s))};
+}
+GFX_LANES float8 operator-(float s, float8 a)
+{
+    return {_mm256_sub_ps(_mm256_set1_ps(s), a.v)};
+}
+GFX_LANES float8 operator*(float8 a, float s)
+{
+    return {_mm256_mul_ps(a.v, _mm256_set1_ps(s))};
+}
+GFX_LANES float8 operator*(float s, float8 a)
+{
+    return {_mm256_mul_ps(_mm256_set1_ps(s), a.v)};
+}
+GFX_LANES float8 operator/(float8 a, float s)
+{
+    return {_mm256_div_ps(a.v, _mm256_set1_ps(s))};
+}
+
+// The float4 operators lane by lane: a colour times a scalar multiplies (colour, scalar) in
+// that order, as float4's operators do.
+GFX_LANES color8 operator+(color8 a, color8 b)
+{
+    return {a.x + b.x, a.y + b.y, a.z + b.z, a.w + b.w};
+}
+GFX_LANES color8 operator-(color8 a, color8 b)
+{
+    return {a.x - b.x, a.y - b.y, a.z - b.z, a.w - b.w};
+}
+GFX_LANES color8 operator*(color8 a, color8 b)
+{
+    return {a.x * b.x, a.y * b.y, a.z * b.z, a.w * b.w};
+}
+GFX_LANES color8 operator*(color8 a, float8 s)
+{
+    return {a.x * s, a.y * s, a.z * s, a.w * s};
+}
+GFX_LANES color8 operator*(color8 a, float s)
+{
+    return {a.x * s, a.y * s, a.z * s, a.w * s};
+}
+GFX_LANES color8 operator/(color8 a, float s)
+{
+    return {a.x / s, a.y / s, a.z / s, a.w / s};
+}
+
+// All bits set in the lanes where a < b (false where either is NaN, as in C++).
+GFX_LANES float8 less8(float8 a, float8 b)
+{
+    return {_mm256_cmp_ps(a.v, b.v, _CMP_LT_OQ)};
+}
+GFX_LANES float8 lessEqual8(float8 a, float8 b)
+{
+    return {_mm256_cmp_ps(a.v, b.v, _CMP_LE_OQ)};
+}
+GFX_LANES float8 and8(float8 a, float8 b)
+{
+    return {_mm256_and_ps(a.v, b.v)};
+}
+GFX_LANES float8 not8(float8 mask)
+{
+    return {_mm256_xor_ps(mask.v, _mm256_castsi256_ps(_mm256_set1_epi32(-1)))};
+}
+GFX_LANES bool all8(float8 mask)
+{
+    return _mm256_movemask_ps(mask.v) == 0xff;
+}
+GFX_LANES bool any8(float8 mask)
+{
+    return _mm256_movemask_ps(mask.v) != 0;
+}
+
+// Lanes where mask is set take a, the others b.
+GFX_LANES float8 select8(float8 mask, float8 a, float8 b)
+{
+    return {_mm256_blendv_ps(b.v, a.v, mask.v)};
+}
+GFX_LANES color8 select8(float8 mask, color8 a, color8 b)
+{
+    return {select8(mask, a.x, b.x), select8(mask, a.y, b.y), select8(mask, a.z, b.z),
+            select8(mask, a.w, b.w)};
+}
+
+// A one-pixel function of two floats on each lane (for what has no lane form, like sin).
+template <class F> GFX_LANES float8 eachLane(float8 a, float8 b, F f)
+{
+    alignas(32) float x[8], y[8], r[8];
+    _mm256_store_ps(x, a.v);
+    _mm256_store_ps(y, b.v);
+    for (int i = 0; i < 8; ++i)
+        r[i] = f(x[i], y[i]);
+    return {_mm256_load_ps(r)};
+}
+
+namespace detail {
+
+struct SamplerLanes
+{
+    // What eight taps need of a texture's size: where they fall and their weights.
+    struct Taps
+    {
+        __m128i offA, offB;   // texel offsets of lanes (0, 1, 4, 5) and (2, 3, 6, 7)
+        __m256i maskA, maskB; // their inside masks, one per 64-bit lane
+        __m256i weights;      // (256 - fx, fx) as 16-bit pairs
+        __m256 fy;
+        int insideBits; // lanes whose four taps are all inside
+    };
+
+    // Sampler::subTexel on each lane.
+    static GFX_LANES __m256i subTexel(__m256 t, float size)
+    {
+        t = _mm256_sub_ps(_mm256_mul_ps(t, _mm256_set1_ps(size)), _mm256_set1_ps(0.5f));
+        t = _mm256_mul_ps(t, _mm256_set1_ps(256.0f));
+        return _mm256_cvtps_epi32(
+            _mm256_min_ps(_mm256_max_ps(t, _mm256_set1_ps(-1.0e9f)), _mm256_set1_ps(1.0e9f)));
+    }
+
+    static GFX_LANES Taps taps(const Sampler &s, float8 u, float8 v)
+    {
+        Taps t;
+        const __m256i tx = subTexel(u.v, s.m_fwidth);
+        const __m256i ty = subTexel(v.v, s.m_fheight);
+        const __m256i ix = _mm256_srai_epi32(tx, 8), iy = _mm256_srai_epi32(ty, 8);
+        const __m256i byte = _mm256_set1_epi32(255);
+        const __m256i wx = _mm256_and_si256(tx, byte);
+        t.fy = _mm256_mul_ps(_mm256_cvtepi32_ps(_mm256_and_si256(ty, byte)),
+                             _mm256_set1_ps(1.0f / 256.0f));
+        const __m256i none = _mm256_set1_epi32(-1);
+        const __m256i inside = _mm256_and_si256(
+            _mm256_and_si256(_mm256_cmpgt_epi32(ix, none),
+                             _mm256_cmpgt_epi32(_mm256_set1_epi32(s.m_width - 1), ix)),
+            _mm256_and_si256(_mm256_cmpgt_epi32(iy, none),
+                             _mm256_cmpgt_epi32(_mm256_set1_epi32(s.m_height - 1), iy)));
+        t.insideBits = _mm256_movemask_ps(_mm256_castsi256_ps(inside));
+        // Gathering lanes (0, 1, 4, 5) and (2, 3, 6, 7) lets in-lane shuffles restore the order.
+        const __m256i order = _mm256_setr_epi32(0, 1, 4, 5, 2, 3, 6, 7);
+        const __m256i off = _mm256_permutevar8x32_epi32(
+            _mm256_add_epi32(_mm256_mullo_epi32(iy, _mm256_set1_epi32(s.m_width)), ix), order);
+        const __m256i m = _mm256_permutevar8x32_epi32(inside, order);
+        t.offA = _mm256_castsi256_si128(off);
+        t.offB = _mm256_extracti128_si256(off, 1);
+        t.maskA = _mm256_cvtepi32_epi64(_mm256_castsi256_si128(m));
+        t.maskB = _mm256_cvtepi32_epi64(_mm256_extracti128_si256(m, 1));
+        t.weights = _mm256_or_si256(_mm256_sub_epi32(_mm256_set1_epi32(256), wx),
+                                    _mm256_slli_epi32(wx, 16));
+        return t;
+    }
+
+    static GFX_LANES __m256i gather(const std::uint32_t *pixels, __m128i idx, __m256i mask)
+    {
+        return _mm256_mask_i32gather_epi64(
+            _mm256_setzero_si256(), reinterpret_cast<const long long *>(pixels), idx, mask, 4);
+    }
+
+    // One row of taps: channel c of the left texel in the low 16 bits of each lane, of the
+    // right one in the high 16 bits, for the four channels b, g, r, a.
+    static GFX_LANES void pairs(__m256i a, __m256i b, __m256i out[4])
+    {
+        // a holds (left, right) of lanes 0, 1 | 4, 5; b of lanes 2, 3 | 6, 7.
+        const __m256i bg =
+            _mm256_setr_epi8(0, -1, 4, -1, 8, -1, 12, -1, 1, -1, 5, -1, 9, -1, 13, -1, 0, -1, 4, -1,
+                             8, -1, 12, -1, 1, -1, 5, -1, 9, -1, 13, -1);
+        const __m256i ra =
+            _mm256_setr_epi8(2, -1, 6, -1, 10, -1, 14, -1, 3, -1, 7, -1, 11, -1, 15, -1, 2, -1, 6,
+                             -1, 10, -1, 14, -1, 3, -1, 7, -1, 11, -1, 15, -1);
+        const __m256i a0 = _mm256_shuffle_epi8(a, bg), b0 = _mm256_shuffle_epi8(b, bg);
+        const __m256i a1 = _mm256_shuffle_epi8(a, ra), b1 = _mm256_shuffle_epi8(b, ra);
+        out[0] = _mm256_unpacklo_epi64(a0, b0);
+        out[1] = _mm256_unpackhi_epi64(a0, b0);
+        out[2] = _mm256_unpacklo_epi64(a1, b1);
+        out[3] = _mm256_unpackhi_epi64(a1, b1);
+    }
+
+    // Sampler::sample on each lane; see there for the arithmetic.
+    static GFX_LANES color8 fetch(const Sampler &s, const Taps &t, float8 u, float8 v)
+    {
+        if (!s.m_pixels)
+            return zero8();
+        __m256 ch[4];
+        if (t.insideBits != 0) {
+            const __m128i down = _mm_set1_epi32(s.m_width);
+            const std::uint32_t *p = s.m_pixels;
+            __m256i top[4], bottom[4];
+            pairs(gather(p, t.offA, t.maskA), gather(p, t.offB, t.maskB), top);
+            pairs(gather(p, _mm_add_epi32(t.offA, down), t.maskA),
+                  gather(p, _mm_add_epi32(t.offB, down), t.maskB), bottom);
+            // Horizontal blend in integers, exact as in the one-pixel form; vertical in float.
+            const __m256 k = _mm256_set1_ps(detail::k255 * 256.0f);
+            for (int c = 0; c < 4; ++c) {
+                const __m256 a = _mm256_cvtepi32_ps(_mm256_madd_epi16(top[c], t.weights));
+                const __m256 b = _mm256_cvtepi32_ps(_mm256_madd_epi16(bottom[c], t.weights));
+                ch[c] =
+                    _mm256_div_ps(_mm256_add_ps(a, _mm256_mul_ps(_mm256_sub_ps(b, a), t.fy)), k);
+            }
+        } else {
+            ch[0] = ch[1] = ch[2] = ch[3] = _mm256_setzero_ps();
+        }
+        if (t.insideBits != 0xff) {
+            // Taps at or past an edge: the one-pixel form, lane by lane.
+            alignas(32) float us[8], vs[8], c[4][8];
+            _mm256_store_ps(us, u.v);
+            _mm256_store_ps(vs, v.v);
+            for (int i = 0; i < 4; ++i)
+                _mm256_store_ps(c[i], ch[i]);
+            for (int i = 0; i < 8; ++i) {
+                if (t.insideBits & (1 << i))
+                    continue;
+                const float4 p = s.sample(us[i], vs[i]);
+                c[0][i] = p.z;
+                c[1][i] = p.y;
+                c[2][i] = p.x;
+                c[3][i] = p.w;
+            }
+            for (int i = 0; i < 4; ++i)
+                ch[i] = _mm256_load_ps(c[i]);
+        }
+        return {{ch[2]}, {ch[1]}, {ch[0]}, {ch[3]}};
+    }
+
+    static GFX_LANES color8 sample(const Sampler &s, float8 u, float8 v)
+    {
+        if (!s.m_pixels)
+            return zero8();
+        return fetch(s, taps(s, u, v), u, v);
+    }
+
+    static GFX_LANES void samplePair(const Sampler &a, const Sampler &b, float8 u, float8 v,
+                                     color8 *ca, color8 *cb)
+    {
+        if (a.m_width != b.m_width || a.m_height != b.m_height) {
+            *ca = sample(a, u, v);
+            *cb = sample(b, u, v);
+            return;
+        }
+        const Taps t = taps(a, u, v);
+        *ca = fetch(a, t, u, v);
+        *cb = fetch(b, t, u, v);
+    }
+};
+
+// Saturate, scale to 255, round half up, as packPixel, for eight pixels.
+GFX_LANES __m256i unorm8(float8 v)
+{
+    __m256 f = _mm256_min_ps(_mm256_max_ps(v.v, _mm256_setzero_ps()), _mm256_set1_ps(1.0f));
+    f = _mm256_add_ps(_mm256_mul_ps(f, _mm256_set1_ps(255.0f)), _mm256_set1_ps(0.5f));
+    return _mm256_cvttps_epi32(f);
+}
+GFX_LANES __m256i packLanes(color8 c)
+{
+    return _mm256_or_si256(
+        _mm256_or_si256(unorm8(c.z), _mm256_slli_epi32(unorm8(c.y), 8)),
+        _mm256_or_si256(_mm256_slli_epi32(unorm8(c.x), 16), _mm256_slli_epi32(unorm8(c.w), 24)));
+}
+
+// Premultiplied over, as blendPixel, for eight pixels; a zero destination takes the colour as
+// it is.
+// Channel at `shift` of eight stored pixels in 0..1.
+GFX_LANES float8 unpackChannel(__m256i p, int shift)
+{
+    return {_mm256_div_ps(
+        _mm256_cvtepi32_ps(_mm256_and_si256(_mm256_srli_epi32(p, shift), _mm256_set1_epi32(255))),
+        _mm256_set1_ps(detail::k255))};
+}
+GFX_LANES __m256i blendLanes(color8 c, __m256i dst)
+{
+    const __m256 zero = _mm256_castsi256_ps(_mm256_cmpeq_epi32(dst, _mm256_setzero_si256()));
+    const float8 ia = 1.0f - c.w;
+    const color8 over{c.x + unpackChannel(dst, 16) * ia, c.y + unpackChannel(dst, 8) * ia,
+                      c.z + unpackChannel(dst, 0) * ia, c.w + unpackChannel(dst, 24) * ia};
+    return packLanes(select8(float8{zero}, c, over));
+}
+
+} // namespace detail
+
+// Bilinear samples at eight points: lane i equals s.sample(u[i], v[i]) bit for bit.
+GFX_LANES color8 sample8(const Sampler &s, float8 u, float8 v)
+{
+    return detail::SamplerLanes::sample(s, u, v);
+}
+
+// sample8 of two samplers at the same points; where their sizes match, the points are placed
+// once.
+GFX_LANES void sample8(const Sampler &a, const Sampler &b, float8 u, float8 v, color8 *ca,
+                       color8 *cb)
+{
+    detail::SamplerLanes::samplePair(a, b, u, v, ca, cb);
+}
+
+} // namespace gfx
+
+#endif // GFX_HAS_LANES
