@@ -1,0 +1,4 @@
+# The widget toolkit's second set of controls: line edit, combo box, slider with trims, popup
+# menu button, stacked and tab widgets.
+list(APPEND VVE_FOLDER_SOURCES
+     ${CMAKE_CURRENT_LIST_DIR}/widgets/vorlineedit.cpp ${CMAKE_CURRENT_LIST_DIR}/widgets/vorlineedit.h)
