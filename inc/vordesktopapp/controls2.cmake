@@ -2,3 +2,6 @@
 # menu button, stacked and tab widgets.
 list(APPEND VVE_FOLDER_SOURCES
      ${CMAKE_CURRENT_LIST_DIR}/widgets/vorlineedit.cpp ${CMAKE_CURRENT_LIST_DIR}/widgets/vorlineedit.h)
+list(APPEND VVE_FOLDER_SOURCES
+     ${CMAKE_CURRENT_LIST_DIR}/widgets/vorpopupmenubutton.cpp ${CMAKE_CURRENT_LIST_DIR}/widgets/vorpopupmenubutton.h
+     ${CMAKE_CURRENT_LIST_DIR}/widgets/vorcombobox.cpp ${CMAKE_CURRENT_LIST_DIR}/widgets/vorcombobox.h)
