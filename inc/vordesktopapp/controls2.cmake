@@ -5,3 +5,6 @@ list(APPEND VVE_FOLDER_SOURCES
 list(APPEND VVE_FOLDER_SOURCES
      ${CMAKE_CURRENT_LIST_DIR}/widgets/vorpopupmenubutton.cpp ${CMAKE_CURRENT_LIST_DIR}/widgets/vorpopupmenubutton.h
      ${CMAKE_CURRENT_LIST_DIR}/widgets/vorcombobox.cpp ${CMAKE_CURRENT_LIST_DIR}/widgets/vorcombobox.h)
+list(APPEND VVE_FOLDER_SOURCES
+     ${CMAKE_CURRENT_LIST_DIR}/widgets/sliderbutton.cpp ${CMAKE_CURRENT_LIST_DIR}/widgets/sliderbutton.h
+     ${CMAKE_CURRENT_LIST_DIR}/widgets/vorslider.cpp ${CMAKE_CURRENT_LIST_DIR}/widgets/vorslider.h)

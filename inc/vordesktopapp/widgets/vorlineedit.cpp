@@ -467,15 +467,16 @@ void VorLineEdit::paintEvent(QPaintEvent *event)
 {
     {
         QPainter painter(this);
+        // The disabled look is the whole frame faded; hover and focus fade in over it.
+        if (!isEnabled())
+            painter.setOpacity(d->animator->disableOpacity());
         paint(&painter, VorPainting::Normal);
-        // The state layers fade over the normal frame.
         const struct
         {
             double opacity;
             VorPainting::WidgetState state;
         } layers[] = {{d->animator->hoverOpacity(), VorPainting::Hover},
-                      {d->animator->pressOpacity(), VorPainting::Pressed},
-                      {d->animator->disableOpacity(), VorPainting::Disabled}};
+                      {d->animator->pressOpacity(), VorPainting::Pressed}};
         for (const auto &layer : layers) {
             if (qAbs(layer.opacity) <= 1e-12)
                 continue;
