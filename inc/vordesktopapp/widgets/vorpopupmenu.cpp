@@ -4,11 +4,14 @@
 #include "vordesktopapp/vorstyle.h"
 #include "vordesktopapp/widgets/vorbutton.h"
 #include "vordesktopapp/widgets/vordelimiter.h"
+#include "vordesktopapp/widgets/vorpopupmenubutton.h"
 
 #include <QBoxLayout>
+#include <QCursor>
 #include <QHash>
 #include <QListView>
 #include <QPointer>
+#include <QTimer>
 
 class VorPopupMenu::Private
 {
@@ -18,6 +21,9 @@ public:
     QBoxLayout *layout = nullptr;
     QHash<QWidget *, QList<QMetaObject::Connection>> connections;
     QPointer<QWidget> pendingVisible;
+    QList<QPointer<VorPopupMenuButton>> subMenuButtons;
+    QPointer<QWidget> hoveredChild;
+    QTimer *hoverTimer = nullptr;
 };
 
 VorPopupMenu::VorPopupMenu(int orientation, QWidget *parent) : VorPopup(0, parent), d(new Private)
@@ -39,6 +45,13 @@ VorPopupMenu::VorPopupMenu(int orientation, QWidget *parent) : VorPopup(0, paren
     connect(d->childWatcher, &VorChildWatcher::childWidgetAdded, this, &VorPopupMenu::onChildAdded);
     connect(d->childWatcher, &VorChildWatcher::childWidgetRemoved, this,
             &VorPopupMenu::onChildRemoved);
+    connect(d->childWatcher, &VorChildWatcher::childWidgetEntered, this,
+            &VorPopupMenu::onChildEntered);
+    d->hoverTimer = new QTimer(this);
+    d->hoverTimer->setSingleShot(true);
+    d->hoverTimer->setInterval(style->metric(11));
+    connect(d->hoverTimer, &QTimer::timeout, this, &VorPopupMenu::onHoverTimeout);
+    connect(this, &VorWidget::hided, this, &VorPopupMenu::onHidden);
 }
 
 VorPopupMenu::~VorPopupMenu() = default;
@@ -49,6 +62,10 @@ void VorPopupMenu::onChildAdded(QWidget *child)
         if (d->closeOnItemClick)
             VorPopup::closeAllPopups();
     };
+    if (auto *submenu = qobject_cast<VorPopupMenuButton *>(child)) {
+        d->subMenuButtons.append(submenu);
+        return;
+    }
     QList<QMetaObject::Connection> &list = d->connections[child];
     if (auto *button = qobject_cast<VorButton *>(child)) {
         list << connect(button, &VorButton::clicked, this, closeOnClick);
@@ -63,8 +80,51 @@ void VorPopupMenu::onChildAdded(QWidget *child)
 
 void VorPopupMenu::onChildRemoved(QWidget *child)
 {
+    // The child may be half destroyed: compare addresses, never cast.
+    for (int i = d->subMenuButtons.size() - 1; i >= 0; --i) {
+        QWidget *entry = d->subMenuButtons.at(i).data();
+        if (!entry || entry == child)
+            d->subMenuButtons.removeAt(i);
+    }
     for (const QMetaObject::Connection &connection : d->connections.take(child))
         disconnect(connection);
+}
+
+void VorPopupMenu::onChildEntered(QWidget *child)
+{
+    d->hoveredChild = child;
+    d->hoverTimer->start();
+}
+
+void VorPopupMenu::onHoverTimeout()
+{
+    QWidget *child = d->hoveredChild;
+    d->hoveredChild = nullptr;
+    if (!child)
+        return;
+    if (!child->rect().contains(child->mapFromGlobal(QCursor::pos())))
+        return;
+    for (const QPointer<VorPopupMenuButton> &button : qAsConst(d->subMenuButtons)) {
+        if (button && button != child && button->isPopupVisible())
+            button->closePopup();
+    }
+    if (auto *submenu = qobject_cast<VorPopupMenuButton *>(child))
+        submenu->showPopup();
+}
+
+void VorPopupMenu::onHidden()
+{
+    for (const QPointer<VorPopupMenuButton> &button : qAsConst(d->subMenuButtons)) {
+        if (button && button->isPopupVisible())
+            button->closePopup();
+    }
+}
+
+VorPopupMenuButton *VorPopupMenu::addSubmenuButton(int buttonType, int edge, int alignment)
+{
+    auto *button = new VorPopupMenuButton(buttonType, 2, edge, alignment, this);
+    addWidget(button);
+    return button;
 }
 
 void VorPopupMenu::addWidget(QWidget *widget)

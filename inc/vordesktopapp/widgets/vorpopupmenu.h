@@ -8,6 +8,7 @@
 class QBoxLayout;
 class VorButton;
 class VorDelimiter;
+class VorPopupMenuButton;
 
 // The toolkit's own menu: a popup holding a row (orientation 1) or column of items, usually
 // style-made buttons and delimiters. Clicking an item closes all popups unless told otherwise.
@@ -29,6 +30,8 @@ public:
     VorButton *addTextAction(const QString &text, const std::function<void()> &callback,
                              int buttonType);
     VorDelimiter *addDelimiter(const QColor &color, int thickness, int offset);
+    // An entry that opens its own popup after the cursor rests on it.
+    VorPopupMenuButton *addSubmenuButton(int buttonType, int edge, int alignment);
     QBoxLayout *contentLayout() const;
 
     // Scrolls the widget into view with a margin, or remembers it for the next showing.
@@ -43,6 +46,9 @@ signals:
 private:
     void onChildAdded(QWidget *child);
     void onChildRemoved(QWidget *child);
+    void onChildEntered(QWidget *child);
+    void onHoverTimeout();
+    void onHidden();
 
     class Private;
     std::unique_ptr<Private> d;
