@@ -6,6 +6,7 @@
 #include <memory>
 
 class QBoxLayout;
+class QScrollArea;
 class VorButton;
 class VorDelimiter;
 class VorPopupMenuButton;
@@ -34,8 +35,17 @@ public:
     VorPopupMenuButton *addSubmenuButton(int buttonType, int edge, int alignment);
     QBoxLayout *contentLayout() const;
 
-    // Scrolls the widget into view with a margin, or remembers it for the next showing.
+    // Scrolls the widget into view with a margin, or remembers it for the next showing;
+    // nothing without a scroll area.
     void ensureWidgetVisible(QWidget *widget);
+    // Moves the items into a scroll area, the first time only. Bit 0: horizontal scrolling,
+    // bit 1: vertical.
+    void setScrollable(int directions);
+    bool isScrollable() const;
+    QScrollArea *scrollArea() const;
+    int scrollBarExtent(Qt::Orientation orientation) const;
+
+    QSize sizeHint() const override;
 
     void setCloseOnItemClick(bool close);
     bool closeOnItemClick() const;
@@ -43,7 +53,13 @@ public:
 signals:
     void contentScrolled();
 
+protected:
+    bool event(QEvent *event) override;
+    void showEvent(QShowEvent *event) override;
+
 private:
+    void showPendingWidget();
+    void watchChildren(QWidget *container);
     void onChildAdded(QWidget *child);
     void onChildRemoved(QWidget *child);
     void onChildEntered(QWidget *child);

@@ -1,9 +1,13 @@
 #include "vordesktopapp/vorstyle.h"
+#include "vordesktopapp/widgets/vorbutton.h"
 #include "vordesktopapp/widgets/vormenu.h"
 #include "vordesktopapp/widgets/vorpopupmenu.h"
 #include "vordesktopapp/widgets/vorpopupmenubutton.h"
 
 #include <QBoxLayout>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QSignalSpy>
 #include <QtTest>
 
 namespace {
@@ -27,6 +31,8 @@ private slots:
     void hidingClosesSubmenus();
     void rowOrientation();
     void menuShadowWindow();
+    void scrollableMenu();
+    void ensureVisibleWithoutScrollArea();
 };
 
 void TstVorMenus::submenusOpenOnRest()
@@ -90,6 +96,48 @@ void TstVorMenus::menuShadowWindow()
     QVERIFY(shadow->testAttribute(Qt::WA_TransparentForMouseEvents));
     menu.hide();
     QVERIFY(!shadow->isVisible());
+}
+
+void TstVorMenus::scrollableMenu()
+{
+    VorPopupMenu menu;
+    QList<VorButton *> items;
+    for (int i = 0; i < 10; ++i)
+        items << menu.addTextItem(QStringLiteral("Item %1").arg(i), 8);
+    menu.setScrollable(2);
+    menu.setScrollable(1); // only the first call counts
+    QVERIFY(menu.isScrollable());
+    QCOMPARE(menu.scrollArea()->horizontalScrollBarPolicy(), Qt::ScrollBarAlwaysOff);
+    QCOMPARE(menu.scrollArea()->verticalScrollBarPolicy(), Qt::ScrollBarAsNeeded);
+    QCOMPARE(menu.scrollBarExtent(Qt::Vertical),
+             menu.scrollArea()->verticalScrollBar()->sizeHint().width());
+    // The items moved into the area in their order; new ones go there too.
+    QCOMPARE(menu.contentLayout()->indexOf(items.last()), 9);
+    for (int i = 10; i < 30; ++i)
+        items << menu.addTextItem(QStringLiteral("Item %1").arg(i), 8);
+    QVERIFY(menu.scrollArea()->widget()->isAncestorOf(items.last()));
+
+    menu.ensureWidgetVisible(items.last()); // remembered until shown
+    QSignalSpy scrolled(&menu, &VorPopupMenu::contentScrolled);
+    menu.setGeometry(200, 100, 220, 120);
+    menu.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&menu));
+    QTRY_VERIFY(menu.scrollArea()->verticalScrollBar()->value() > 0);
+    QVERIFY(scrolled.count() > 0);
+
+    // Items in the area still close the menu when clicked.
+    QTest::mouseClick(items.last(), Qt::LeftButton, Qt::NoModifier, items.last()->rect().center());
+    QTRY_VERIFY(!menu.isVisible());
+}
+
+void TstVorMenus::ensureVisibleWithoutScrollArea()
+{
+    VorPopupMenu menu;
+    VorButton *item = menu.addTextItem("One", 8);
+    menu.ensureWidgetVisible(item); // nothing to scroll: nothing happens
+    menu.ensureWidgetVisible(nullptr);
+    QVERIFY(!menu.scrollArea());
+    QCOMPARE(menu.scrollBarExtent(Qt::Horizontal), 0);
 }
 
 QTEST_MAIN(TstVorMenus)
