@@ -88,6 +88,7 @@ public:
     VorSpinBox *createSpinBox(int typeId, QWidget *parent = nullptr) const;
     VorPlainTextEdit *createPlainTextEdit(int typeId, QWidget *parent = nullptr) const;
     VorLabel *createLabel(int typeId, QWidget *parent = nullptr) const;
+    VorLineEdit *createLineEdit(int typeId, int maxLength, QWidget *parent = nullptr) const;
     VorMenu *createMenu(int typeId, QWidget *parent = nullptr) const;
 
     static void setScrollBarCustomPaint(QScrollBar *bar, bool customPaint, bool outerMargin);

@@ -6,8 +6,10 @@
 #include <memory>
 
 class QBoxLayout;
+class QScrollArea;
 class VorButton;
 class VorDelimiter;
+class VorPopupMenuButton;
 
 // The toolkit's own menu: a popup holding a row (orientation 1) or column of items, usually
 // style-made buttons and delimiters. Clicking an item closes all popups unless told otherwise.
@@ -29,7 +31,21 @@ public:
     VorButton *addTextAction(const QString &text, const std::function<void()> &callback,
                              int buttonType);
     VorDelimiter *addDelimiter(const QColor &color, int thickness, int offset);
+    // An entry that opens its own popup after the cursor rests on it.
+    VorPopupMenuButton *addSubmenuButton(int buttonType, int edge, int alignment);
     QBoxLayout *contentLayout() const;
+
+    // Scrolls the widget into view with a margin, or remembers it for the next showing;
+    // nothing without a scroll area.
+    void ensureWidgetVisible(QWidget *widget);
+    // Moves the items into a scroll area, the first time only. Bit 0: horizontal scrolling,
+    // bit 1: vertical.
+    void setScrollable(int directions);
+    bool isScrollable() const;
+    QScrollArea *scrollArea() const;
+    int scrollBarExtent(Qt::Orientation orientation) const;
+
+    QSize sizeHint() const override;
 
     void setCloseOnItemClick(bool close);
     bool closeOnItemClick() const;
@@ -37,9 +53,18 @@ public:
 signals:
     void contentScrolled();
 
+protected:
+    bool event(QEvent *event) override;
+    void showEvent(QShowEvent *event) override;
+
 private:
+    void showPendingWidget();
+    void watchChildren(QWidget *container);
     void onChildAdded(QWidget *child);
     void onChildRemoved(QWidget *child);
+    void onChildEntered(QWidget *child);
+    void onHoverTimeout();
+    void onHidden();
 
     class Private;
     std::unique_ptr<Private> d;

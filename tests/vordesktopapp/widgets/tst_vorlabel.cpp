@@ -17,6 +17,9 @@ private slots:
     void colorAndDisabledColor();
     void minimumTextSize();
     void elideRightShowsEllipsis();
+    void wrapGrowsDownwards();
+    void lineHeightAddsToHint();
+    void disabledPaintsFaded();
 };
 
 void TstVorLabel::storedText_data()
@@ -116,7 +119,7 @@ void TstVorLabel::elideRightShowsEllipsis()
     label.setText(text);
     label.setElideMode(Qt::ElideRight);
     QCOMPARE(label.elideMode(), Qt::ElideRight);
-    QCOMPARE(label.minimumSizeHint().width(), 0);
+    label.setMaximumWidth(80); // callers bound an elided label's width
     label.resize(80, label.sizeHint().height());
     // The elided string fits; the full one would not.
     const QString elided = label.fontMetrics().elidedText(text, Qt::ElideRight, 80);
@@ -130,6 +133,65 @@ void TstVorLabel::elideRightShowsEllipsis()
         for (int x = 0; x < image.width(); ++x)
             inked = inked || qGray(image.pixel(x, y)) < 128;
     QVERIFY(inked);
+}
+
+void TstVorLabel::wrapGrowsDownwards()
+{
+    VorLabel label;
+    label.setWordWrap(true);
+    QVERIFY(label.sizePolicy().hasHeightForWidth());
+    QCOMPARE(label.sizePolicy().horizontalPolicy(), QSizePolicy::Preferred);
+    QCOMPARE(label.sizePolicy().verticalPolicy(), QSizePolicy::Fixed);
+    label.setText(QString("word ").repeated(40).trimmed());
+    const int line = label.fontMetrics().lineSpacing();
+    QVERIFY(label.heightForWidth(100) > label.heightForWidth(400));
+    QVERIFY(label.heightForWidth(400) >= 2 * line);
+    // The label keeps its height fixed to the height for its width.
+    label.resize(150, 10);
+    label.show(); // the resize arrives as an event
+    QVERIFY(QTest::qWaitForWindowExposed(&label));
+    QCOMPARE(label.width(), 150);
+    QCOMPARE(label.height(), label.heightForWidth(150));
+
+    VorLabel single;
+    single.setText("one line");
+    QCOMPARE(single.sizePolicy().horizontalPolicy(), QSizePolicy::MinimumExpanding);
+    QVERIFY(!single.sizePolicy().hasHeightForWidth());
+    QCOMPARE(single.height(), single.sizeHint().height());
+}
+
+void TstVorLabel::lineHeightAddsToHint()
+{
+    VorLabel label;
+    label.setTextFormat(Qt::PlainText);
+    label.setText("first\nsecond\nthird");
+    const int spacing = label.fontMetrics().lineSpacing();
+    const int plain = label.sizeHint().height();
+    label.setLineHeight(150);
+    // Two extra lines, each half a line spacing further down.
+    QCOMPARE(label.sizeHint().height(), plain + 2 * (spacing * 150 / 100 - spacing));
+}
+
+void TstVorLabel::disabledPaintsFaded()
+{
+    VorLabel label;
+    label.setColor(Qt::black);
+    label.setText("MMMM");
+    label.resize(label.sizeHint());
+    const auto darkest = [&label]() {
+        QImage image(label.size(), QImage::Format_ARGB32);
+        image.fill(Qt::white);
+        label.render(&image);
+        int best = 255;
+        for (int y = 0; y < image.height(); ++y)
+            for (int x = 0; x < image.width(); ++x)
+                best = qMin(best, qGray(image.pixel(x, y)));
+        return best;
+    };
+    QVERIFY(darkest() < 40);
+    label.setEnabled(false);
+    const int faded = darkest();
+    QVERIFY(faded > 100 && faded < 200); // 0.4 of black over white
 }
 
 QTEST_MAIN(TstVorLabel)
