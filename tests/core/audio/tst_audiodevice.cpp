@@ -249,6 +249,10 @@ void tst_AudioDevice::realServerPeakAndVolume()
     QVERIFY(pactl({"set-sink-mute", sink.name(), "1"}));
     QTRY_VERIFY_WITH_TIMEOUT(!mute.isEmpty(), 10000);
     QCOMPARE(mute.last().at(0).toBool(), true);
+    // Our own volume change never came back: the only notification is the mixer's mute
+    // (the server reports changes in order, so an echo would have come first).
+    QCOMPARE(mute.count(), 1);
+    QCOMPARE(volume.count(), 1);
     QVERIFY(dev.isMuted());
     QCOMPARE(volume.last().at(0).toFloat(), dev.volume());
     QVERIFY(std::fabs(dev.volume() - 0.5f) < 0.01f);
