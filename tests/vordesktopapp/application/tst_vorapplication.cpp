@@ -1,6 +1,7 @@
 #include "fakexdgmime.h"
 #include "messagecapture.h"
 #include "platform/registry/autostart.h"
+#include "translationfiles.h"
 #include "vordesktopapp/vorapplication.h"
 #include "vordesktopapp/vorsettings.h"
 #include "vordesktopapp/vortranslator.h"
@@ -77,24 +78,9 @@ TestApp *testApp()
     return static_cast<TestApp *>(VorApplication::instance());
 }
 
-QString translationsDir()
-{
-    return QCoreApplication::applicationDirPath() + QStringLiteral("/translations");
-}
-
-// Leaves exactly these built translation files in the folder beside the executable.
 bool useTranslationFiles(const QStringList &names)
 {
-    QDir dir(translationsDir());
-    if (dir.exists() && !dir.removeRecursively())
-        return false;
-    if (!QDir().mkpath(dir.path()))
-        return false;
-    for (const QString &name : names) {
-        if (!QFile::copy(QStringLiteral(VVE_TEST_QM_DIR "/") + name, dir.filePath(name)))
-            return false;
-    }
-    return true;
+    return TranslationFiles::use(QStringLiteral(VVE_TEST_QM_DIR), names);
 }
 
 // Child: "<flag> <ini> <saved locale or ->": prints the installed locale, the remembered locale
