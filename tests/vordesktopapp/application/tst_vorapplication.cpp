@@ -1,5 +1,7 @@
+#include "fakexdgmime.h"
 #include "messagecapture.h"
 #include "platform/registry/autostart.h"
+#include "translationfiles.h"
 #include "vordesktopapp/vorapplication.h"
 #include "vordesktopapp/vorsettings.h"
 #include "vordesktopapp/vortranslator.h"
@@ -41,6 +43,14 @@ public:
         announced << version + QLatin1Char('|') + features + QLatin1Char('|') + download;
     }
     void translateUi() override { ++retranslations; }
+    bool askMakeDefaultApp(const QString &extension, const QString &applicationName,
+                           bool *remember) override
+    {
+        asked << extension + QLatin1Char('|') + applicationName;
+        *remember = false;
+        return true;
+    }
+    QStringList asked;
 
 protected:
     VorWindow *createMainWindow() override { return nullptr; }
@@ -68,24 +78,9 @@ TestApp *testApp()
     return static_cast<TestApp *>(VorApplication::instance());
 }
 
-QString translationsDir()
-{
-    return QCoreApplication::applicationDirPath() + QStringLiteral("/translations");
-}
-
-// Leaves exactly these built translation files in the folder beside the executable.
 bool useTranslationFiles(const QStringList &names)
 {
-    QDir dir(translationsDir());
-    if (dir.exists() && !dir.removeRecursively())
-        return false;
-    if (!QDir().mkpath(dir.path()))
-        return false;
-    for (const QString &name : names) {
-        if (!QFile::copy(QStringLiteral(VVE_TEST_QM_DIR "/") + name, dir.filePath(name)))
-            return false;
-    }
-    return true;
+    return TranslationFiles::use(QStringLiteral(VVE_TEST_QM_DIR), names);
 }
 
 // Child: "<flag> <ini> <saved locale or ->": prints the installed locale, the remembered locale
@@ -155,6 +150,7 @@ private slots:
     void reenablingChecksAgain();
     void registryIsMadeOnceAndOwned();
     void newVersionReachesRegistry();
+    void defaultAppQuestion();
     void mainThreadOnlyOnConstructingThread();
     void uiIsNeverMadeOnWorkerThread();
     void autostartEntry();
@@ -397,6 +393,44 @@ void TstVorApplication::newVersionReachesRegistry()
     app->makeUi = false;
 }
 
+void TstVorApplication::defaultAppQuestion()
+{
+    // A fake xdg-mime first on PATH: another program is the default for mp4.
+    const QString bin = m_dir.filePath(QStringLiteral("bin"));
+    QVERIFY(QDir().mkpath(bin));
+    QFile::remove(bin + QStringLiteral("/xdg-mime"));
+    QVERIFY(
+        QFile::link(QCoreApplication::applicationFilePath(), bin + QStringLiteral("/xdg-mime")));
+    const QByteArray oldPath = qgetenv("PATH");
+    qputenv("PATH", QFile::encodeName(bin) + ':' + oldPath);
+    const QString log = m_dir.filePath(QStringLiteral("xdg.log"));
+    qputenv("VVE_FAKE_XDG_LOG", QFile::encodeName(log));
+    qputenv("VVE_FAKE_XDG_DEFAULT", "other.desktop");
+
+    TestApp *app = testApp();
+    app->makeUi = true;
+    VorSettings settings(m_dir.filePath(QStringLiteral("assoc.ini")), QSettings::IniFormat);
+    app->setSettings(&settings);
+    app->setFirstRun(false);
+    auto *registry = static_cast<TestUi *>(app->ui());
+    app->initAssocFiles(QStringLiteral(".mp4"), QStringLiteral("Editor"),
+                        QStringLiteral("editor.desktop"), QStringLiteral("https://help"));
+    QCOMPARE(settings.registerAsDefaultApp(), false);
+    QVERIFY(registry->asked.isEmpty()); // asked later, not during start-up
+    QTRY_COMPARE_WITH_TIMEOUT(registry->asked.size(), 1, 20000);
+    QCOMPARE(registry->asked.first(), QStringLiteral(".mp4|Editor"));
+    // The answer "do not ask again" is kept; the yes made the program the default.
+    QCOMPARE(settings.get_checkIsNotDefault(), false);
+    QFile calls(log);
+    QVERIFY(calls.open(QIODevice::ReadOnly));
+    QVERIFY(calls.readAll().contains("default|editor.desktop|video/mp4"));
+
+    qputenv("PATH", oldPath);
+    delete registry;
+    app->setSettings(nullptr);
+    app->makeUi = false;
+}
+
 void TstVorApplication::mainThreadOnlyOnConstructingThread()
 {
     auto *app = VorApplication::instance();
@@ -516,6 +550,8 @@ void TstVorApplication::execQuoting()
 
 int main(int argc, char **argv)
 {
+    if (FakeXdgMime::startedAs(argv[0]))
+        return FakeXdgMime::run(argc, argv);
     QTemporaryDir home;
     if (qEnvironmentVariableIsEmpty("VVE_APP_TEST_HOME")) {
         qputenv("VVE_APP_TEST_HOME", QFile::encodeName(home.path()));

@@ -1,3 +1,4 @@
+#include "translationfiles.h"
 #include "vordesktopapp/vortranslator.h"
 
 #include <QCoreApplication>
@@ -10,24 +11,9 @@
 
 namespace {
 
-QString translationsDir()
-{
-    return QCoreApplication::applicationDirPath() + QStringLiteral("/translations");
-}
-
-// Leaves exactly these built translation files in the folder beside the executable.
 bool useTranslationFiles(const QStringList &names)
 {
-    QDir dir(translationsDir());
-    if (dir.exists() && !dir.removeRecursively())
-        return false;
-    if (!QDir().mkpath(dir.path()))
-        return false;
-    for (const QString &name : names) {
-        if (!QFile::copy(QStringLiteral(VVE_TEST_QM_DIR "/") + name, dir.filePath(name)))
-            return false;
-    }
-    return true;
+    return TranslationFiles::use(QStringLiteral(VVE_TEST_QM_DIR), names);
 }
 
 QString appText()
