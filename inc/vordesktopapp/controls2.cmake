@@ -9,6 +9,5 @@ list(APPEND VVE_FOLDER_SOURCES
      ${CMAKE_CURRENT_LIST_DIR}/widgets/sliderbutton.cpp ${CMAKE_CURRENT_LIST_DIR}/widgets/sliderbutton.h
      ${CMAKE_CURRENT_LIST_DIR}/widgets/vorslider.cpp ${CMAKE_CURRENT_LIST_DIR}/widgets/vorslider.h)
 list(APPEND VVE_FOLDER_SOURCES
-     ${CMAKE_CURRENT_LIST_DIR}/vorprogressanimator.cpp ${CMAKE_CURRENT_LIST_DIR}/vorprogressanimator.h
      ${CMAKE_CURRENT_LIST_DIR}/widgets/vorstackedwidget.cpp ${CMAKE_CURRENT_LIST_DIR}/widgets/vorstackedwidget.h
      ${CMAKE_CURRENT_LIST_DIR}/widgets/vortabwidget.cpp ${CMAKE_CURRENT_LIST_DIR}/widgets/vortabwidget.h)

@@ -1,7 +1,7 @@
 #include "vordesktopapp/widgets/vorstackedwidget.h"
 
 #include "vordesktopapp/painting/vorpainting.h"
-#include "vordesktopapp/vorprogressanimator.h"
+#include "vordesktopapp/animators/vorprogressanimator.h"
 
 #include <QCoreApplication>
 #include <QPainter>

@@ -1,4 +1,4 @@
-#include "vordesktopapp/vorprogressanimator.h"
+#include "vordesktopapp/animators/vorprogressanimator.h"
 #include "vordesktopapp/widgets/vorbutton.h"
 #include "vordesktopapp/widgets/vorstackedwidget.h"
 #include "vordesktopapp/widgets/vortabwidget.h"
