@@ -41,7 +41,7 @@ bool isGuiThread()
 }
 
 // The application's settings object, a child of the application.
-VorSettings *appSettings()
+VorSettings *uiSettings()
 {
     QCoreApplication *app = QCoreApplication::instance();
     return app ? app->findChild<VorSettings *>(QString(), Qt::FindDirectChildrenOnly) : nullptr;
@@ -49,7 +49,7 @@ VorSettings *appSettings()
 
 QString rememberedFolder()
 {
-    if (const VorSettings *settings = appSettings()) {
+    if (const VorSettings *settings = uiSettings()) {
         const QString stored = settings->get_lastOpenFilePath();
         if (!stored.isEmpty())
             return stored;
@@ -60,7 +60,7 @@ QString rememberedFolder()
 
 void rememberFolder(const QString &chosenPath)
 {
-    if (VorSettings *settings = appSettings())
+    if (VorSettings *settings = uiSettings())
         settings->set_lastOpenFilePath(QFileInfo(chosenPath).absolutePath());
 }
 

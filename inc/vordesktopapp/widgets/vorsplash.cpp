@@ -1,0 +1,203 @@
+#include "vordesktopapp/widgets/vorsplash.h"
+
+#include "vordesktopapp/vorlogger.h"
+#include "vordesktopapp/vorui.h"
+#include "vordesktopapp/widgets/vorwindow.h"
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QGuiApplication>
+#include <QMetaObject>
+#include <QPainter>
+#include <QPixmap>
+#include <QPointer>
+#include <QScreen>
+#include <QTimer>
+
+namespace {
+
+// The application object decides whether a main window follows the splash; an application
+// that does not say so gets one.
+bool isMainWindowNeeded()
+{
+    QObject *app = QCoreApplication::instance();
+    if (!app || app->metaObject()->indexOfMethod("isMainWindowNeeded()") < 0)
+        return true;
+    bool needed = true;
+    QMetaObject::invokeMethod(app, "isMainWindowNeeded", Qt::DirectConnection,
+                              Q_RETURN_ARG(bool, needed));
+    return needed;
+}
+
+} // namespace
+
+class VorSplash::Private
+{
+public:
+    explicit Private(VorSplash *owner) : splash(owner) {}
+
+    void animate();
+    void onMinDurationReached();
+    void finishWith(VorWindow *window);
+
+    QPointer<VorSplash> splash;
+    QString text;
+    QColor textColor;
+    QRect textRect;
+    QString versionText;
+    QColor versionColor;
+    QRect versionRect;
+    QTimer timer;
+    QElapsedTimer elapsed;
+    int interval = 0;
+    int minDuration = 0;
+    int minDots = 0;
+    int maxDots = 0;
+    int dots = 0;
+    bool minDurationSignalled = false;
+};
+
+VorSplash::VorSplash(QRect screenRect, const QPixmap &pixmap, const QString &version,
+                     int minDuration, int interval, int minDots, int maxDots,
+                     const QPoint &textOffset, const QPoint &versionOffset, const QColor &textColor,
+                     const QColor &versionColor)
+    : QSplashScreen(pixmap), d(new Private(this))
+{
+    QScreen *screen = nullptr;
+    for (QScreen *candidate : QGuiApplication::screens()) {
+        if (candidate->availableGeometry().contains(screenRect.center())) {
+            screen = candidate;
+            break;
+        }
+    }
+    double ratio = 1.0;
+    if (screen) {
+        ratio = screen->devicePixelRatio();
+    } else if (QScreen *primary = QGuiApplication::primaryScreen()) {
+        screenRect = primary->availableGeometry();
+        ratio = primary->devicePixelRatio();
+    }
+    const QRect picture =
+        QRectF(0, 0, pixmap.width() / ratio, pixmap.height() / ratio).toAlignedRect();
+
+    d->textColor = textColor.isValid() ? textColor : QColor(Qt::white);
+    d->versionColor = versionColor.isValid() ? versionColor : QColor(Qt::white);
+    const QPoint text = textOffset.isNull() ? QPoint(105, 46) : textOffset;
+    const QPoint ver = versionOffset.isNull() ? QPoint(20, 20) : versionOffset;
+    d->textRect = picture.adjusted(text.x(), 0, 0, -text.y());
+    d->versionRect = picture.adjusted(0, 0, -ver.x(), -ver.y());
+
+    d->versionText = QStringLiteral("v%1").arg(version, 0, QLatin1Char(' '));
+    d->interval = interval;
+    d->minDuration = minDuration;
+    d->minDots = minDots;
+    d->maxDots = maxDots;
+    d->dots = minDots;
+    d->elapsed.start();
+    d->timer.setSingleShot(true);
+    d->timer.start(0);
+
+    setAttribute(Qt::WA_DeleteOnClose);
+    if (screenRect.isValid()) {
+        QRect frame = geometry();
+        frame.moveCenter(screenRect.center());
+        setGeometry(frame);
+    }
+    connect(&d->timer, &QTimer::timeout, this, [this] { d->animate(); });
+    connect(
+        this, &VorSplash::minDurationReached, this, [this] { d->onMinDurationReached(); },
+        Qt::QueuedConnection);
+    qCDebug(lcSplash) << "Instance created" << this;
+}
+
+VorSplash::~VorSplash()
+{
+    qCDebug(lcSplash) << "Instance destroyed" << this;
+}
+
+QRect VorSplash::textRect() const
+{
+    return d->textRect;
+}
+
+QRect VorSplash::versionRect() const
+{
+    return d->versionRect;
+}
+
+QString VorSplash::text() const
+{
+    return d->text;
+}
+
+QString VorSplash::versionText() const
+{
+    return d->versionText;
+}
+
+void VorSplash::drawContents(QPainter *painter)
+{
+    painter->setPen(d->textColor);
+    painter->drawText(d->textRect, Qt::AlignLeft | Qt::AlignBottom, d->text);
+    painter->setPen(d->versionColor);
+    painter->drawText(d->versionRect, Qt::AlignRight | Qt::AlignBottom, d->versionText);
+}
+
+void VorSplash::Private::animate()
+{
+    text = QCoreApplication::translate("Application", "Loading%1")
+               .arg(QString(qMax(0, dots), QLatin1Char('.')));
+    if (++dots > maxDots)
+        dots = minDots;
+    qCDebug(lcSplash) << "Animate dots:" << text;
+    // Repainting at once also processes pending events, so the dots move during start-up
+    // work that blocks the event loop.
+    splash->repaint();
+    if (!splash)
+        return;
+    if (elapsed.elapsed() >= minDuration && !minDurationSignalled) {
+        minDurationSignalled = true;
+        emit splash->minDurationReached();
+    }
+    timer.start(interval);
+}
+
+void VorSplash::Private::onMinDurationReached()
+{
+    if (!isMainWindowNeeded()) {
+        qCInfo(lcSplash) << "Splash min wait time is reached and app is ready. No need to show "
+                            "mainwindow, simply close splash";
+        timer.stop();
+        splash->close();
+        return;
+    }
+    qCInfo(lcSplash) << "Splash min wait time is reached and app is ready. Show existing "
+                        "mainWindow or create it";
+    VorUi *ui = VorUi::instance();
+    if (ui && ui->mainWindow()) {
+        qCInfo(lcSplash) << "Main window already exists. Finish splash using" << ui->mainWindow();
+        finishWith(ui->mainWindow());
+        return;
+    }
+    qCInfo(lcSplash) << "Main window still not exists, connect to vorUi->mainWindowCreated()";
+    if (!ui)
+        return;
+    QObject::connect(
+        ui, &VorUi::mainWindowCreated, splash,
+        [this](VorWindow *window) {
+            qCInfo(lcSplash) << "Main window was created. Finish splash using" << window;
+            finishWith(window);
+        },
+        Qt::QueuedConnection);
+}
+
+void VorSplash::Private::finishWith(VorWindow *window)
+{
+    timer.stop();
+    if (!window) {
+        splash->close();
+        return;
+    }
+    window->showAndActivate(VorWindow::NoChange, false);
+    splash->finish(window);
+}

@@ -1,0 +1,100 @@
+// Writes <out>/windows_screenshot.png: a frameless main window with its title bar, an open
+// menu and a message box, grabbed from the X screen; and <out>/splash.png: the start-up splash
+// as it draws itself. Run under a virtual X server: xvfb-run -a window_screenshot <out>.
+#include "vordesktopapp/painting/voricon.h"
+#include "vordesktopapp/painting/voriconsprovider.h"
+#include "vordesktopapp/vorstyle.h"
+#include "vordesktopapp/widgets/vorbutton.h"
+#include "vordesktopapp/widgets/vorlabel.h"
+#include "vordesktopapp/widgets/vormessagebox.h"
+#include "vordesktopapp/widgets/vorpopupmenu.h"
+#include "vordesktopapp/widgets/vorsplash.h"
+#include "vordesktopapp/widgets/vortitlebar.h"
+#include "vordesktopapp/widgets/vorwindow.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPainter>
+#include <QScreen>
+#include <QTest>
+#include <QVBoxLayout>
+#include <cstdio>
+
+int main(int argc, char **argv)
+{
+    QApplication app(argc, argv);
+    const QDir out(argc > 1 ? QString::fromLocal8Bit(argv[1]) : QDir::currentPath());
+    if (QGuiApplication::platformName() != QLatin1String("xcb")) {
+        std::fprintf(stderr, "needs an X server\n");
+        return 2;
+    }
+    VorStyle *style = VorStyle::instance();
+
+    // A desktop backdrop, so the windows' edges show against something lighter than black.
+    QWidget desktop(nullptr, Qt::FramelessWindowHint);
+    QPalette palette = desktop.palette();
+    palette.setColor(QPalette::Window, QColor(0x6A, 0x7B, 0x8C));
+    desktop.setPalette(palette);
+    desktop.setAutoFillBackground(true);
+    desktop.setGeometry(0, 0, 1024, 768);
+    desktop.show();
+    QTest::qWaitForWindowExposed(&desktop);
+
+    VorWindow window(0x1F);
+    window.setObjectName(QStringLiteral("MainWindow"));
+    window.setTitle(QStringLiteral("Vornaxa Video Editor"));
+    auto *menuButton = style->createButton(1, nullptr, nullptr);
+    menuButton->setText(QStringLiteral("File"));
+    window.titleBar()->leftWidgetsLayout()->addWidget(menuButton);
+    auto *content = new QVBoxLayout(window.centralWidget());
+    content->setContentsMargins(24, 24, 24, 24);
+    auto *label = new QLabel(QStringLiteral("Project: Holiday 2026"));
+    content->addWidget(label);
+    content->addStretch(1);
+    window.setGeometry(60, 40, 760, 480);
+    window.show();
+    QTest::qWaitForWindowExposed(&window);
+
+    VorMessageBox box(&window);
+    box.setTitle(QStringLiteral("Export"));
+    box.setText(QStringLiteral("The video \"holiday.mp4\" was exported.\nOpen its folder?"));
+    box.addButton(1, style->createButton(1, nullptr, nullptr), true)
+        ->setText(QStringLiteral("Open"));
+    box.addButton(0, style->createButton(2, nullptr, nullptr))->setText(QStringLiteral("Close"));
+    box.showAndActivate(VorWindow::CenteredOnParent, false);
+    box.move(box.x() + 120, box.y() + 60);
+    // The menu last: showing another window closes open popups.
+    auto *menu = new VorPopupMenu(Qt::Vertical, &window);
+    menu->addTextItem(QStringLiteral("New project"), 8);
+    menu->addTextItem(QStringLiteral("Open project..."), 8);
+    menu->addDelimiter(style->color(8), 1, 0);
+    menu->addTextItem(QStringLiteral("Export video..."), 8);
+    menu->placeNearRect(&window, VorWidget::globalRect(menuButton), Qt::BottomEdge, Qt::AlignLeft,
+                        false, QPoint(0, 2), 1);
+
+    QTest::qWait(300);
+
+    QScreen *screen = QGuiApplication::primaryScreen();
+    const QPixmap shot = screen->grabWindow(0, 0, 0, 900, 600);
+    if (!shot.save(out.filePath(QStringLiteral("windows_screenshot.png")))) {
+        std::fprintf(stderr, "cannot write the screenshot\n");
+        return 1;
+    }
+
+    const VorIcon logo = VorIconsProvider::instance()->icon(QStringLiteral(":/splash.svg"));
+    VorSplash *splash = new VorSplash(screen->availableGeometry(),
+                                      logo.pixmap(1.0, QSize(), QColor(), VorPainting::Normal),
+                                      QStringLiteral("2.4.5"), 1000000, 400, 3, 3, QPoint(283, 137),
+                                      QPoint(24, 15), QColor(), QColor());
+    QFont font(QStringLiteral("Open Sans"));
+    font.setPixelSize(20);
+    splash->setFont(font);
+    splash->show();
+    QTest::qWait(100);
+    if (!splash->grab().save(out.filePath(QStringLiteral("splash.png"))))
+        return 1;
+    splash->close();
+    return 0;
+}
