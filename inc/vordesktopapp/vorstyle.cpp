@@ -6,6 +6,8 @@
 #include "vordesktopapp/widgets/vordatetimeedit.h"
 #include "vordesktopapp/widgets/vordoublespinbox.h"
 #include "vordesktopapp/widgets/vorlabel.h"
+#include "vordesktopapp/widgets/vorlineedit.h"
+#include "vordesktopapp/widgets/vormenu.h"
 #include "vordesktopapp/widgets/vorplaintextedit.h"
 #include "vordesktopapp/widgets/vorspinbox.h"
 
@@ -512,7 +514,55 @@ VorLabel *VorStyle::createLabel(int typeId, QWidget *parent) const
     return label;
 }
 
-void VorStyle::setupLineEdit(VorLineEdit *, int, int) const {}
+void VorStyle::setupLineEdit(VorLineEdit *edit, int typeId, int maxLength) const
+{
+    if (!edit)
+        return;
+    const int width = metric(20);
+    edit->setBackgroundColor(stateColors(5));
+    edit->setBorderColor(stateColors(6));
+    edit->setBorderWidths(QMargins(width, width, width, width));
+    edit->setMinimumHeight(metric(22));
+    edit->setMaxLength(maxLength);
+    edit->setPadding(margins(11));
+    edit->setButtonSpacing(metric(21));
+    switch (typeId) {
+    case 21: {
+        const QColor none(Qt::transparent);
+        edit->setBackgroundColor(VorStateColors());
+        edit->setBorderColor(VorStateColors(none, none, none, none, none, none, none, none));
+        break;
+    }
+    case 22:
+        edit->addClearButton(false);
+        break;
+    case 23:
+        edit->addClearButton(true);
+        break;
+    case 24:
+        edit->setEchoMode(QLineEdit::Password);
+        break;
+    case 25:
+        edit->setMaskedWhenUnfocused(true);
+        break;
+    default:
+        break;
+    }
+}
+
+VorLineEdit *VorStyle::createLineEdit(int typeId, int maxLength, QWidget *parent) const
+{
+    auto *edit = new VorLineEdit(parent);
+    setupLineEdit(edit, typeId, maxLength);
+    return edit;
+}
+
+VorMenu *VorStyle::createMenu(int typeId, QWidget *parent) const
+{
+    auto *menu = new VorMenu(parent);
+    setupMenu(menu, typeId);
+    return menu;
+}
 
 void VorStyle::setupPlainTextEdit(VorPlainTextEdit *edit, int) const
 {

@@ -16,6 +16,7 @@ class VorDateTimeEdit;
 class VorDoubleSpinBox;
 class VorLabel;
 class VorLineEdit;
+class VorMenu;
 class VorPlainTextEdit;
 class VorSlider;
 class VorSpinBox;
@@ -87,6 +88,8 @@ public:
     VorSpinBox *createSpinBox(int typeId, QWidget *parent = nullptr) const;
     VorPlainTextEdit *createPlainTextEdit(int typeId, QWidget *parent = nullptr) const;
     VorLabel *createLabel(int typeId, QWidget *parent = nullptr) const;
+    VorLineEdit *createLineEdit(int typeId, int maxLength, QWidget *parent = nullptr) const;
+    VorMenu *createMenu(int typeId, QWidget *parent = nullptr) const;
 
     static void setScrollBarCustomPaint(QScrollBar *bar, bool customPaint, bool outerMargin);
     static void setupScrollArea(QAbstractScrollArea *area, bool customPaint, bool outerMargin,

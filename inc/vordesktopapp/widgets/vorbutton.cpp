@@ -3,6 +3,7 @@
 #include "vordesktopapp/animators/vorwidgetstateanimator.h"
 
 #include <QCursor>
+#include <QHash>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPointer>
@@ -43,6 +44,10 @@ public:
     VorPainting::WidgetState state = VorPainting::Normal;
     VorPainting::WidgetState previousState = VorPainting::Normal;
     VorWidgetStateAnimator *animator = nullptr;
+    // One picture per state, redrawn only after a look or layout change.
+    double cachedRatio = 1.0;
+    bool pixmapsValid = false;
+    QHash<int, QPixmap> pixmaps;
 };
 
 VorButton::VorButton(QWidget *parent) : VorWidget(parent), VorButtonPainter(this), d(new Private)
@@ -63,6 +68,7 @@ void VorButton::setCheckable(bool checkable)
     d->checkable = checkable;
     if (!checkable)
         d->checked = false;
+    d->pixmapsValid = false;
     update();
 }
 
@@ -200,6 +206,43 @@ void VorButton::sizeHintChanged()
 
 void VorButton::textChanged(const QString &) {}
 
+void VorButton::layoutChanged()
+{
+    d->pixmapsValid = false;
+    VorButtonPainter::layoutChanged();
+}
+
+void VorButton::appearanceChanged()
+{
+    d->pixmapsValid = false;
+    VorButtonPainter::appearanceChanged();
+}
+
+void VorButton::ensurePixmaps() const
+{
+    const qreal ratio = devicePixelRatioF();
+    if (!qFuzzyCompare(ratio, d->cachedRatio))
+        d->pixmapsValid = false;
+    if (d->pixmapsValid)
+        return;
+    using namespace VorPainting;
+    QVector<WidgetState> states{Normal, Hover, Pressed};
+    if (d->checkable)
+        states << Checked << CheckedHover << CheckedPressed;
+    d->pixmaps.clear();
+    auto *self = const_cast<VorButton *>(this);
+    for (WidgetState state : qAsConst(states)) {
+        QPixmap pixmap = filledPixmap(size(), ratio, Qt::transparent);
+        if (!pixmap.isNull()) {
+            QPainter painter(&pixmap);
+            self->paint(&painter, state);
+        }
+        d->pixmaps.insert(state, pixmap);
+    }
+    d->pixmapsValid = true;
+    d->cachedRatio = ratio;
+}
+
 bool VorButton::cursorOver() const
 {
     return overAt(mapFromGlobal(QCursor::pos()));
@@ -298,6 +341,9 @@ bool VorButton::event(QEvent *event)
         d->windowBlocked = event->type() == QEvent::WindowBlocked;
         updateState();
         break;
+    case QEvent::Polish:
+        d->pixmapsValid = false;
+        break;
     case QEvent::FontChange:
         VorButtonPainter::setFont(QWidget::font());
         VorButtonPainter::setSecondaryFont(QWidget::font());
@@ -328,9 +374,29 @@ void VorButton::mousePressEvent(QMouseEvent *event)
 
 void VorButton::paintInto(QPainter *painter) const
 {
+    using namespace VorPainting;
+    ensurePixmaps();
     painter->save();
-    painter->setOpacity(opacity());
-    const_cast<VorButton *>(this)->paint(painter, d->state);
+    const double base = opacity();
+    const bool checked = isChecked();
+    const double hover = d->animator->hoverOpacity();
+    const bool hoverVisible = isEnabled() && qAbs(hover) > 1e-12;
+    double current = base;
+    if (!hoverVisible)
+        current = base * d->animator->disableOpacity();
+    painter->setOpacity(current);
+    painter->drawPixmap(0, 0, d->pixmaps.value(checked ? Checked : Normal));
+    if (d->down) {
+        painter->drawPixmap(0, 0, d->pixmaps.value(checked ? CheckedPressed : Pressed));
+    } else if (hoverVisible) {
+        painter->setOpacity(base * hover);
+        // The press look fades out after a release off the button.
+        const bool wasPressed = d->previousState == Pressed || d->previousState == CheckedPressed;
+        const bool isNormal = d->state == Normal || d->state == Checked;
+        const WidgetState layer = wasPressed && isNormal ? (checked ? CheckedPressed : Pressed)
+                                                         : (checked ? CheckedHover : Hover);
+        painter->drawPixmap(0, 0, d->pixmaps.value(layer));
+    }
     painter->restore();
 }
 

@@ -55,6 +55,8 @@ public:
     // The painter's hooks: relayout and repaint the widget.
     void sizeHintChanged() override;
     void textChanged(const QString &text) override;
+    void layoutChanged() override;
+    void appearanceChanged() override;
 
 signals:
     void clicked();
@@ -73,6 +75,7 @@ private:
     friend class VorButtonFocusProxyFilter;
     void setCheckedImpl(bool checked, bool notify);
     void paintInto(QPainter *painter) const;
+    void ensurePixmaps() const;
     void updateState();
     bool cursorOver() const;
     bool overAt(const QPoint &pos) const;

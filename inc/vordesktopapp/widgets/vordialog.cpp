@@ -180,6 +180,34 @@ VorDelimiter *VorDialog::createDelimiter() const
                             Qt::Horizontal);
 }
 
+void VorDialog::addGridMarginSpacers(QGridLayout *grid, QSizePolicy::Policy horizontal,
+                                     QSizePolicy::Policy vertical) const
+{
+    if (!grid)
+        return;
+    const QMargins m = d->contentMargins;
+    const int lastColumn = qMax(grid->columnCount() - 1, 0);
+    const int nextRow = grid->rowCount();
+    grid->addItem(new QSpacerItem(m.left(), m.top(), QSizePolicy::Fixed, QSizePolicy::Fixed), 0, 0);
+    grid->addItem(new QSpacerItem(m.right(), m.bottom(), horizontal, vertical), nextRow,
+                  lastColumn);
+}
+
+void VorDialog::addGridMarginSpacers(QGridLayout *grid, QSizePolicy::Policy vertical) const
+{
+    addGridMarginSpacers(grid, QSizePolicy::MinimumExpanding, vertical);
+}
+
+void VorDialog::addColumnSpacer(QGridLayout *grid, int column, int width) const
+{
+    if (!grid)
+        return;
+    const int w = width < 0 ? d->verticalSpacing : width;
+    grid->addItem(new QSpacerItem(w, 0, w == 0 ? QSizePolicy::Expanding : QSizePolicy::Fixed,
+                                  QSizePolicy::Minimum),
+                  0, column);
+}
+
 int VorDialog::exec()
 {
     if (d->eventLoop)

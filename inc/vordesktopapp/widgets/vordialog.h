@@ -3,6 +3,7 @@
 #include "vordesktopapp/widgets/vorwindow.h"
 
 #include <QMargins>
+#include <QSizePolicy>
 #include <memory>
 
 class QBoxLayout;
@@ -39,6 +40,12 @@ public:
     QHBoxLayout *createHBoxLayout() const;
     QVBoxLayout *createVBoxLayout() const;
     VorDelimiter *createDelimiter() const;
+    // The content margins as spacers in the grid's first and (new) last cells.
+    void addGridMarginSpacers(QGridLayout *grid, QSizePolicy::Policy horizontal,
+                              QSizePolicy::Policy vertical) const;
+    void addGridMarginSpacers(QGridLayout *grid, QSizePolicy::Policy vertical) const;
+    // A spacer fixing a column's width (0: expanding; negative: the vertical spacing).
+    void addColumnSpacer(QGridLayout *grid, int column, int width) const;
 
     // Runs the dialog until a button, Enter, Escape or closing ends it; 0 at once when it is
     // already running.

@@ -8,6 +8,7 @@
 #include <QBoxLayout>
 #include <QHash>
 #include <QListView>
+#include <QPointer>
 
 class VorPopupMenu::Private
 {
@@ -16,6 +17,7 @@ public:
     bool closeOnItemClick = true;
     QBoxLayout *layout = nullptr;
     QHash<QWidget *, QList<QMetaObject::Connection>> connections;
+    QPointer<QWidget> pendingVisible;
 };
 
 VorPopupMenu::VorPopupMenu(int orientation, QWidget *parent) : VorPopup(0, parent), d(new Private)
@@ -130,6 +132,11 @@ VorDelimiter *VorPopupMenu::addDelimiter(const QColor &color, int thickness, int
 QBoxLayout *VorPopupMenu::contentLayout() const
 {
     return d->layout;
+}
+
+void VorPopupMenu::ensureWidgetVisible(QWidget *widget)
+{
+    d->pendingVisible = widget;
 }
 
 void VorPopupMenu::setCloseOnItemClick(bool close)

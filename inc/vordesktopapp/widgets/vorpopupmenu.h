@@ -31,6 +31,9 @@ public:
     VorDelimiter *addDelimiter(const QColor &color, int thickness, int offset);
     QBoxLayout *contentLayout() const;
 
+    // Scrolls the widget into view with a margin, or remembers it for the next showing.
+    void ensureWidgetVisible(QWidget *widget);
+
     void setCloseOnItemClick(bool close);
     bool closeOnItemClick() const;
 

@@ -5,14 +5,22 @@
 #include "vordesktopapp/painting/voriconsprovider.h"
 #include "vordesktopapp/painting/vorspinboxpainter.h"
 #include "vordesktopapp/vorstyle.h"
+#include "vordesktopapp/widgets/sliderbutton.h"
 #include "vordesktopapp/widgets/vorbutton.h"
+#include "vordesktopapp/widgets/vorcombobox.h"
 #include "vordesktopapp/widgets/vordatetimeedit.h"
 #include "vordesktopapp/widgets/vordoublespinbox.h"
 #include "vordesktopapp/widgets/voritemdelegate.h"
+#include "vordesktopapp/widgets/vorlineedit.h"
 #include "vordesktopapp/widgets/vorlistview.h"
+#include "vordesktopapp/widgets/vorpopupmenu.h"
+#include "vordesktopapp/widgets/vorpopupmenubutton.h"
+#include "vordesktopapp/widgets/vorslider.h"
 #include "vordesktopapp/widgets/vorspinbox.h"
+#include "vordesktopapp/widgets/vortabwidget.h"
 
 #include <QApplication>
+#include <QEventLoop>
 #include <QMenu>
 #include <QPainter>
 #include <QScrollBar>
@@ -20,6 +28,7 @@
 #include <QStandardItemModel>
 #include <QStyleOptionSlider>
 #include <QStyleOptionSpinBox>
+#include <QTimer>
 #include <cstdio>
 
 using namespace VorPainting;
@@ -391,6 +400,138 @@ void drawWidgets(Sheet &s)
     s.y = top + 140;
 }
 
+// Lets state animations (the disabled fade) reach their end before a grab.
+void settle()
+{
+    QEventLoop loop;
+    QTimer::singleShot(700, &loop, &QEventLoop::quit);
+    loop.exec();
+}
+
+void setButtonFont(VorButton *button, const QFont &font)
+{
+    button->VorButtonPainter::setFont(font);
+    button->VorButtonPainter::setSecondaryFont(font);
+}
+
+// Line edits, combo boxes, sliders with trims, a popup menu button and a tab widget.
+void drawControls(Sheet &s)
+{
+    const QFont font = s.style->font(0, 1);
+    s.title(QStringLiteral("Line edits: placeholder, text, frameless, clear button, password, "
+                           "disabled, icon, invalid with hint"));
+    QWidget host;
+    host.resize(1120, 70);
+    host.setStyle(s.style);
+    host.setAutoFillBackground(false);
+    struct EditRow
+    {
+        int type;
+        const char *text;
+    };
+    const EditRow rows[] = {{20, ""},         {20, "Holiday 2026"}, {21, "Frameless"},
+                            {22, "clip.mp4"}, {24, "secret"},       {20, "Disabled"},
+                            {20, "icon"},     {20, "12a"}};
+    int x = 0;
+    for (int i = 0; i < 8; ++i) {
+        VorLineEdit *edit = s.style->createLineEdit(rows[i].type, 64, &host);
+        edit->setStyle(s.style);
+        edit->setFont(s.style->font(0, 1));
+        edit->setPlaceholderText(QStringLiteral("Search"));
+        edit->setText(QString::fromLatin1(rows[i].text));
+        if (i == 5)
+            edit->setEnabled(false);
+        if (i == 6) {
+            edit->setIconWidth(24);
+            edit->setIcon(QStringLiteral(":/vorui/subcontrols/checkbox.svg"));
+            edit->setIconSeparatorColor(s.style->color(6));
+        }
+        if (i == 7) {
+            edit->setValidatorRegexp(QStringLiteral("\\d*"));
+            edit->setHintText(QStringLiteral("Digits only"));
+        }
+        edit->setGeometry(x, 4, 130, 26);
+        x += 138;
+    }
+    settle();
+    s.p.drawPixmap(10, s.y, grabWidget(&host));
+    s.y += 80;
+
+    s.title(QStringLiteral("Combo boxes (closed, disabled) and the open popup; popup menu "
+                           "button; tab widget"));
+    QWidget comboHost;
+    comboHost.resize(1120, 190);
+    auto *combo = new VorComboBox(QSizePolicy::Fixed, 1, &comboHost);
+    setButtonFont(combo, font);
+    combo->setItems(QStringList{"1920 x 1080", "1280 x 720", "640 x 360"}, 1);
+    for (const auto &item : combo->itemButtons())
+        setButtonFont(item.second, font);
+    combo->setCurrentData(QStringLiteral("1280 x 720"));
+    static_cast<QWidget *>(combo)->setGeometry(0, 4, 150, combo->sizeHint().height());
+    auto *disabled = new VorComboBox(QSizePolicy::Fixed, 1, &comboHost);
+    setButtonFont(disabled, font);
+    disabled->setItems(QStringList{"MP4"}, 1);
+    disabled->setEnabled(false);
+    static_cast<QWidget *>(disabled)->setGeometry(0, 44, 150, disabled->sizeHint().height());
+    auto *share = new VorPopupMenuButton(1, 0, Qt::BottomEdge, Qt::AlignLeft, &comboHost);
+    setButtonFont(share, font);
+    share->setText(QStringLiteral("Share"));
+    static_cast<QWidget *>(share)->setGeometry(0, 84, share->sizeHint().width() + 20,
+                                               share->sizeHint().height());
+    auto *tabs = new VorTabWidget(Qt::TopEdge, 8, &comboHost);
+    for (int key = 0; key < 3; ++key) {
+        QWidget *page = tabs->addTab(key);
+        tabs->setTabText(key, QStringList{"Media", "Effects", "Text"}.at(key));
+        tabs->tabButton(key)->setMinimumWidth(80);
+        setButtonFont(tabs->tabButton(key), font);
+        VorWidget::setBackgroundColor(page, s.style->color(key == 1 ? 28 : 27));
+    }
+    tabs->setCurrentIndexSilently(1);
+    tabs->setGeometry(420, 4, 300, 170);
+    settle();
+    s.p.drawPixmap(10, s.y, grabWidget(&comboHost));
+    // The combo's popup as it opens under the combo.
+    VorPopupMenu *popup = combo->popup();
+    popup->centralWidget()->setMinimumWidth(combo->width());
+    popup->resize(VorWindow::layoutSizeHint(popup));
+    s.p.drawPixmap(180, s.y + 4, grabWidget(popup));
+    s.y += 200;
+
+    s.title(QStringLiteral("Sliders: plain, with trim handles, disabled"));
+    QWidget sliderHost;
+    sliderHost.resize(1120, 40);
+    const auto handleLook = [&s](SliderButton *handle, const QSize &size, const QColor &color) {
+        handle->setBackgroundColor(VorStateColors(color));
+        handle->setBorderRadius(size.width() / 2);
+        handle->setFixedSize(size);
+    };
+    int sx = 0;
+    for (int i = 0; i < 3; ++i) {
+        auto *slider = new VorSlider(Qt::Horizontal, &sliderHost);
+        slider->setHandleAnimated(false);
+        slider->setRange(0, 100);
+        slider->setGrooveThickness(4);
+        slider->setGrooveColors(s.style->color(0), s.style->color(29));
+        handleLook(slider->posHandle(), QSize(14, 14), s.style->color(0));
+        slider->setGeometry(sx, 8, 340, 24);
+        slider->setValue(i == 1 ? 45 : 30);
+        if (i == 1) {
+            handleLook(slider->lowerTrimHandle(), QSize(8, 22), QColor(0xE8, 0x83, 0x7E));
+            handleLook(slider->upperTrimHandle(), QSize(8, 22), QColor(0xE8, 0x83, 0x7E));
+            slider->setTrimColors(s.style->color(29), s.style->color(0), QColor(0xE8, 0x83, 0x7E),
+                                  s.style->color(29));
+            slider->setTrimRange(20, 70);
+            slider->setTrimEnabled(true);
+        }
+        if (i == 2)
+            slider->setEnabled(false);
+        sx += 370;
+    }
+    settle();
+    s.p.drawPixmap(10, s.y, grabWidget(&sliderHost));
+    s.y += 50;
+}
+
 } // namespace
 
 int main(int argc, char **argv)
@@ -403,7 +544,7 @@ int main(int argc, char **argv)
     VorIconsProvider provider;
     SheetStyle sheetStyle;
     VorStyle *style = &sheetStyle;
-    QImage image(1140, 1800, QImage::Format_ARGB32_Premultiplied);
+    QImage image(1140, 2400, QImage::Format_ARGB32_Premultiplied);
     image.fill(Qt::white);
     QPainter painter(&image);
     Sheet sheet{painter, style};
@@ -415,6 +556,7 @@ int main(int argc, char **argv)
     drawArrowsAndSpin(sheet);
     drawCreatedButtons(sheet);
     drawWidgets(sheet);
+    drawControls(sheet);
     painter.end();
     const QImage cropped = image.copy(0, 0, image.width(), std::min(image.height(), sheet.y + 10));
     if (!cropped.save(QString::fromLocal8Bit(argv[1]))) {
