@@ -7,6 +7,7 @@
 #include "vordesktopapp/vorsettings.h"
 #include "vordesktopapp/vorstyle.h"
 #include "vordesktopapp/widgets/vorbutton.h"
+#include "vordesktopapp/widgets/vorlineedit.h"
 #include "vordesktopapp/widgets/vormessagebox.h"
 
 #include <QApplication>
@@ -73,15 +74,6 @@ QString startFolder(const QString &initialFolderPath)
 QString asciiFilter(QString filter)
 {
     return filter.replace(QChar(0xFF08), QLatin1Char('(')).replace(QChar(0xFF09), QLatin1Char(')'));
-}
-
-// The edit of a text input box.
-QLineEdit *createInputEdit(bool password)
-{
-    auto *edit = new QLineEdit;
-    edit->setMaxLength(32767);
-    edit->setEchoMode(password ? QLineEdit::Password : QLineEdit::Normal);
-    return edit;
 }
 
 // Raises the main window when a second start of the program announces itself; a child of the
@@ -388,7 +380,7 @@ int VorUi::textInputBox(const QString &message, const QString &title, QString &r
     const bool emptyAllowed = textInputType == AnyTextInput || textInputType == PasswordTextInput;
     const bool password =
         textInputType == PasswordTextInput || textInputType == NotEmptyPasswordTextInput;
-    QPointer<QLineEdit> edit = createInputEdit(password);
+    QPointer<QLineEdit> edit = style()->createLineEdit(password ? 24 : 20, 32767);
     edit->setText(resultText);
     edit->setReadOnly(textInputType == ReadOnlyTextInput);
     if (!regexp.isEmpty())

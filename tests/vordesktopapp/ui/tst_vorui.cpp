@@ -1,4 +1,5 @@
 #include "uitestsupport.h"
+#include "urlcatcher.h"
 #include "vordesktopapp/vorsettings.h"
 #include "vordesktopapp/vorstyle.h"
 #include "vordesktopapp/widgets/vorbutton.h"
@@ -8,6 +9,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileDialog>
+#include <QImage>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPointer>
@@ -28,17 +30,6 @@ public:
 
 signals:
     void messageReceived(const QString &message);
-};
-
-class UrlCatcher : public QObject
-{
-    Q_OBJECT
-
-public:
-    QList<QUrl> urls;
-
-public slots:
-    void open(const QUrl &url) { urls << url; }
 };
 
 namespace {
@@ -116,6 +107,7 @@ private slots:
     void mainWindowFollowsSecondInstance();
     void askMakeDefaultApp_data();
     void askMakeDefaultApp();
+    void defaultIconsExist();
 
 private:
     QString makeFile(const QString &relative);
@@ -667,6 +659,20 @@ void TstVorUi::askMakeDefaultApp()
              qPrintable(text));
     QVERIFY2(text.contains(QStringLiteral("MP4")), qPrintable(text));
     QVERIFY(remember);
+}
+
+void TstVorUi::defaultIconsExist()
+{
+    for (const char *path : {m_ui->VorUi::infoIconPath(), m_ui->VorUi::questionIconPath(),
+                             m_ui->VorUi::alertIconPath()}) {
+        const QString plain = QString::fromLatin1(path);
+        QVERIFY2(!QImage(plain).isNull(), path);
+        QString doubled = plain;
+        doubled.insert(doubled.lastIndexOf(QLatin1Char('.')), QStringLiteral("@2x"));
+        const QImage big(doubled);
+        QVERIFY2(!big.isNull(), qPrintable(doubled));
+        QCOMPARE(big.size(), QImage(plain).size() * 2);
+    }
 }
 
 int main(int argc, char **argv)
