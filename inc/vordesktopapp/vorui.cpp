@@ -290,10 +290,10 @@ bool VorUi::isUiLocked() const
 bool VorUi::openLinkInSuitableApp(const QString &url)
 {
     const QFileInfo info(url);
-    const QUrl address =
-        !url.isEmpty() && info.exists()
-            ? QUrl(QStringLiteral("file:///%1").arg(info.absoluteFilePath()), QUrl::TolerantMode)
-            : QUrl(url, QUrl::TolerantMode);
+    // A local path becomes a file URL as a whole: "#" or "?" in a name stay part of the name.
+    const QUrl address = !url.isEmpty() && info.exists()
+                             ? QUrl::fromLocalFile(info.absoluteFilePath())
+                             : QUrl(url, QUrl::TolerantMode);
     const bool opened = plat::shell::openUrl(address);
     if (!opened) {
         qCWarning(lcUi) << "Open link in suitable app failed: " << url;

@@ -474,6 +474,7 @@ void TstVorUi::openLinkInExplorer_data()
     QTest::addColumn<QString>("opened");
     QTest::newRow("folder opens itself") << "Videos" << true << true << "Videos";
     QTest::newRow("file shows its folder") << "Videos/a b.mp4" << false << true << "Videos";
+    QTest::newRow("folder named with # and ?") << "Clips #1?x" << true << true << "Clips #1?x";
     QTest::newRow("empty") << "" << false << false << "";
     QTest::newRow("missing") << "missing/none.mp4" << false << false << "";
 }
@@ -485,6 +486,7 @@ void TstVorUi::openLinkInExplorer()
     QFETCH(bool, result);
     QFETCH(QString, opened);
     QVERIFY(QDir().mkpath(m_dir.filePath(QStringLiteral("Videos"))));
+    QVERIFY(QDir().mkpath(m_dir.filePath(QStringLiteral("Clips #1?x"))));
     QString path;
     if (!relative.isEmpty())
         path = isFolder || relative.startsWith(QLatin1String("missing")) ? m_dir.filePath(relative)
@@ -495,8 +497,8 @@ void TstVorUi::openLinkInExplorer()
         return;
     }
     QCOMPARE(m_catcher.urls.size(), 1);
-    QCOMPARE(QDir::cleanPath(m_catcher.urls.first().toLocalFile()),
-             QDir::cleanPath(QFileInfo(m_dir.filePath(opened)).absoluteFilePath()));
+    QCOMPARE(m_catcher.urls.first().toLocalFile(),
+             QFileInfo(m_dir.filePath(opened)).absoluteFilePath());
 }
 
 void TstVorUi::openFileNamesRemembersFirstFolder_data()
