@@ -7,6 +7,7 @@
 #include "vordesktopapp/vorsettings.h"
 #include "vordesktopapp/vorstyle.h"
 #include "vordesktopapp/widgets/vorbutton.h"
+#include "vordesktopapp/widgets/vorlineedit.h"
 #include "vordesktopapp/widgets/vormessagebox.h"
 
 #include <QApplication>
@@ -41,7 +42,7 @@ bool isGuiThread()
 }
 
 // The application's settings object, a child of the application.
-VorSettings *uiAppSettings()
+VorSettings *uiSettings()
 {
     QCoreApplication *app = QCoreApplication::instance();
     return app ? app->findChild<VorSettings *>(QString(), Qt::FindDirectChildrenOnly) : nullptr;
@@ -49,7 +50,7 @@ VorSettings *uiAppSettings()
 
 QString rememberedFolder()
 {
-    if (const VorSettings *settings = uiAppSettings()) {
+    if (const VorSettings *settings = uiSettings()) {
         const QString stored = settings->get_lastOpenFilePath();
         if (!stored.isEmpty())
             return stored;
@@ -60,7 +61,7 @@ QString rememberedFolder()
 
 void rememberFolder(const QString &chosenPath)
 {
-    if (VorSettings *settings = uiAppSettings())
+    if (VorSettings *settings = uiSettings())
         settings->set_lastOpenFilePath(QFileInfo(chosenPath).absolutePath());
 }
 
@@ -73,15 +74,6 @@ QString startFolder(const QString &initialFolderPath)
 QString asciiFilter(QString filter)
 {
     return filter.replace(QChar(0xFF08), QLatin1Char('(')).replace(QChar(0xFF09), QLatin1Char(')'));
-}
-
-// The edit of a text input box.
-QLineEdit *createInputEdit(bool password)
-{
-    auto *edit = new QLineEdit;
-    edit->setMaxLength(32767);
-    edit->setEchoMode(password ? QLineEdit::Password : QLineEdit::Normal);
-    return edit;
 }
 
 // Raises the main window when a second start of the program announces itself; a child of the
@@ -298,10 +290,10 @@ bool VorUi::isUiLocked() const
 bool VorUi::openLinkInSuitableApp(const QString &url)
 {
     const QFileInfo info(url);
-    const QUrl address =
-        !url.isEmpty() && info.exists()
-            ? QUrl(QStringLiteral("file:///%1").arg(info.absoluteFilePath()), QUrl::TolerantMode)
-            : QUrl(url, QUrl::TolerantMode);
+    // A local path becomes a file URL as a whole: "#" or "?" in a name stay part of the name.
+    const QUrl address = !url.isEmpty() && info.exists()
+                             ? QUrl::fromLocalFile(info.absoluteFilePath())
+                             : QUrl(url, QUrl::TolerantMode);
     const bool opened = plat::shell::openUrl(address);
     if (!opened) {
         qCWarning(lcUi) << "Open link in suitable app failed: " << url;
@@ -388,7 +380,7 @@ int VorUi::textInputBox(const QString &message, const QString &title, QString &r
     const bool emptyAllowed = textInputType == AnyTextInput || textInputType == PasswordTextInput;
     const bool password =
         textInputType == PasswordTextInput || textInputType == NotEmptyPasswordTextInput;
-    QPointer<QLineEdit> edit = createInputEdit(password);
+    QPointer<QLineEdit> edit = style()->createLineEdit(password ? 24 : 20, 32767);
     edit->setText(resultText);
     edit->setReadOnly(textInputType == ReadOnlyTextInput);
     if (!regexp.isEmpty())

@@ -1,7 +1,7 @@
 // Renders the window buttons' SVG pictures into PNG files under <out>/subcontrols: plain and
 // "@2x", and the "High" (hover) and "Press" variants over their button backgrounds (grey, or
 // red with a white cross for close). Writes <out>/windows.qrc, which also carries the splash
-// picture as SVG.
+// picture as SVG. The message box icons are rendered plain and "@2x" too.
 // Run at build time: windows_pictures <source folder> <out folder>.
 #include <QDir>
 #include <QFile>
@@ -81,6 +81,18 @@ int main(int argc, char **argv)
                  write(render(svg, 2, state.ink, state.background), base + "@2x.png");
         }
         if (!ok) {
+            std::fprintf(stderr, "cannot render %s\n", qPrintable(svg));
+            return 1;
+        }
+    }
+
+    // The message box icons: plain and "@2x" only.
+    const QStringList icons = {QStringLiteral("Message_Info"), QStringLiteral("Message_Question"),
+                               QStringLiteral("Message_Alert")};
+    for (const QString &name : icons) {
+        const QString svg = source.filePath(name + QStringLiteral(".svg"));
+        if (!write(render(svg, 1, QColor(), QColor()), name + ".png") ||
+            !write(render(svg, 2, QColor(), QColor()), name + "@2x.png")) {
             std::fprintf(stderr, "cannot render %s\n", qPrintable(svg));
             return 1;
         }

@@ -162,8 +162,11 @@ void VorWindow::Private::applyShadowRenderer(ShadowRendererType type)
     if (firstWindow)
         qCInfo(lcShadowRenderer) << "DWM is available:" << composition;
     if (type == ShadowRendererType::Default) {
-        // The program's registry answers the system frame; here that is the next line's road.
-        type = ShadowRendererType::DWM_API;
+        // The registry's answer; without one, the system frame's road.
+        const VorUi *ui = VorUi::instance();
+        type = ui ? ui->shadowRendererType() : ShadowRendererType::DWM_API;
+        if (type == ShadowRendererType::Default)
+            type = ShadowRendererType::DWM_API;
     }
     if (type == ShadowRendererType::DWM_API && !composition) {
         qCWarning(lcShadowRenderer)

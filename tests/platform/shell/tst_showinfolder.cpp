@@ -1,4 +1,5 @@
 #include "platform/shell/shell.h"
+#include "urlcatcher.h"
 
 #include <QDBusConnection>
 #include <QDBusConnectionInterface>
@@ -11,18 +12,6 @@
 #include <QThread>
 #include <QUrl>
 #include <cerrno>
-
-// Receives what QDesktopServices::openUrl would have handed to the desktop.
-class UrlCatcher : public QObject
-{
-    Q_OBJECT
-
-public:
-    QList<QUrl> urls;
-
-public slots:
-    void open(const QUrl &url) { urls << url; }
-};
 
 // Stands in for the user's file manager on the session bus.
 class FakeFileManager : public QObject

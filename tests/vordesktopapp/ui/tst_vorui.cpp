@@ -1,4 +1,5 @@
 #include "uitestsupport.h"
+#include "urlcatcher.h"
 #include "vordesktopapp/vorsettings.h"
 #include "vordesktopapp/vorstyle.h"
 #include "vordesktopapp/widgets/vorbutton.h"
@@ -8,6 +9,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileDialog>
+#include <QImage>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPointer>
@@ -28,17 +30,6 @@ public:
 
 signals:
     void messageReceived(const QString &message);
-};
-
-class UrlCatcher : public QObject
-{
-    Q_OBJECT
-
-public:
-    QList<QUrl> urls;
-
-public slots:
-    void open(const QUrl &url) { urls << url; }
 };
 
 namespace {
@@ -116,6 +107,7 @@ private slots:
     void mainWindowFollowsSecondInstance();
     void askMakeDefaultApp_data();
     void askMakeDefaultApp();
+    void defaultIconsExist();
 
 private:
     QString makeFile(const QString &relative);
@@ -482,6 +474,7 @@ void TstVorUi::openLinkInExplorer_data()
     QTest::addColumn<QString>("opened");
     QTest::newRow("folder opens itself") << "Videos" << true << true << "Videos";
     QTest::newRow("file shows its folder") << "Videos/a b.mp4" << false << true << "Videos";
+    QTest::newRow("folder named with # and ?") << "Clips #1?x" << true << true << "Clips #1?x";
     QTest::newRow("empty") << "" << false << false << "";
     QTest::newRow("missing") << "missing/none.mp4" << false << false << "";
 }
@@ -493,6 +486,7 @@ void TstVorUi::openLinkInExplorer()
     QFETCH(bool, result);
     QFETCH(QString, opened);
     QVERIFY(QDir().mkpath(m_dir.filePath(QStringLiteral("Videos"))));
+    QVERIFY(QDir().mkpath(m_dir.filePath(QStringLiteral("Clips #1?x"))));
     QString path;
     if (!relative.isEmpty())
         path = isFolder || relative.startsWith(QLatin1String("missing")) ? m_dir.filePath(relative)
@@ -503,8 +497,8 @@ void TstVorUi::openLinkInExplorer()
         return;
     }
     QCOMPARE(m_catcher.urls.size(), 1);
-    QCOMPARE(QDir::cleanPath(m_catcher.urls.first().toLocalFile()),
-             QDir::cleanPath(QFileInfo(m_dir.filePath(opened)).absoluteFilePath()));
+    QCOMPARE(m_catcher.urls.first().toLocalFile(),
+             QFileInfo(m_dir.filePath(opened)).absoluteFilePath());
 }
 
 void TstVorUi::openFileNamesRemembersFirstFolder_data()
@@ -667,6 +661,20 @@ void TstVorUi::askMakeDefaultApp()
              qPrintable(text));
     QVERIFY2(text.contains(QStringLiteral("MP4")), qPrintable(text));
     QVERIFY(remember);
+}
+
+void TstVorUi::defaultIconsExist()
+{
+    for (const char *path : {m_ui->VorUi::infoIconPath(), m_ui->VorUi::questionIconPath(),
+                             m_ui->VorUi::alertIconPath()}) {
+        const QString plain = QString::fromLatin1(path);
+        QVERIFY2(!QImage(plain).isNull(), path);
+        QString doubled = plain;
+        doubled.insert(doubled.lastIndexOf(QLatin1Char('.')), QStringLiteral("@2x"));
+        const QImage big(doubled);
+        QVERIFY2(!big.isNull(), qPrintable(doubled));
+        QCOMPARE(big.size(), QImage(plain).size() * 2);
+    }
 }
 
 int main(int argc, char **argv)

@@ -31,7 +31,7 @@ public:
 
     VorWindow::ShadowRendererType shadowRendererType() const override
     {
-        return VorWindow::ShadowRendererType::Custom_D2D_Compatible;
+        return VorWindow::ShadowRendererType::DWM_API;
     }
     void showNewVersionAvailable(const QString &, const QString &, const QString &) override {}
 

@@ -32,6 +32,12 @@ public:
     using VorUi::VorUi;
     VorWindow *next = nullptr;
 
+    VorWindow::ShadowRendererType shadowRendererType() const override
+    {
+        return VorWindow::ShadowRendererType::DWM_API;
+    }
+    void showNewVersionAvailable(const QString &, const QString &, const QString &) override {}
+
 protected:
     VorWindow *createMainWindow() override { return next; }
 };
