@@ -6,6 +6,7 @@
 #include "vordesktopapp/vornotificationmanager.h"
 #include "vordesktopapp/vorsettings.h"
 #include "vordesktopapp/vorstyle.h"
+#include "vordesktopapp/vortrayicon.h"
 #include "vordesktopapp/widgets/vorbutton.h"
 #include "vordesktopapp/widgets/vorlineedit.h"
 #include "vordesktopapp/widgets/vormessagebox.h"
@@ -129,6 +130,7 @@ public:
     QPointer<VorStyle> style;
     bool styleCreated = false;
     QPointer<VorNotificationManager> notificationManager;
+    QPointer<VorTrayIcon> trayIcon;
 };
 
 QWidget *VorUi::Private::boxParent(QWidget *parent) const
@@ -243,6 +245,13 @@ VorStyle *VorUi::style()
             d->style->setParent(this);
     }
     return d->style;
+}
+
+VorTrayIcon *VorUi::trayIcon()
+{
+    if (!d->trayIcon)
+        d->trayIcon = new VorTrayIcon(this);
+    return d->trayIcon;
 }
 
 VorWindow *VorUi::mainWindow() const

@@ -11,6 +11,7 @@ class QWidget;
 class VorMessageBox;
 class VorNotificationManager;
 class VorStyle;
+class VorTrayIcon;
 
 // The registry of the user interface: one per application, reached through instance(). It owns
 // the style, the main window and the notification manager, and serves message boxes, text input
@@ -48,6 +49,8 @@ public:
 
     // Created on first use, a child of the registry.
     VorNotificationManager *notificationManager();
+    // Created on first use, a child of the registry.
+    VorTrayIcon *trayIcon();
 
     bool isUiLocked() const;
 

@@ -1,4 +1,5 @@
 #include "uitestsupport.h"
+#include "vordesktopapp/vortrayicon.h"
 #include "urlcatcher.h"
 #include "vordesktopapp/vorsettings.h"
 #include "vordesktopapp/vorstyle.h"
@@ -108,6 +109,7 @@ private slots:
     void askMakeDefaultApp_data();
     void askMakeDefaultApp();
     void defaultIconsExist();
+    void trayIconMadeOnceAsChild();
 
 private:
     QString makeFile(const QString &relative);
@@ -675,6 +677,14 @@ void TstVorUi::defaultIconsExist()
         QVERIFY2(!big.isNull(), qPrintable(doubled));
         QCOMPARE(big.size(), QImage(plain).size() * 2);
     }
+}
+
+void TstVorUi::trayIconMadeOnceAsChild()
+{
+    VorTrayIcon *tray = m_ui->trayIcon();
+    QVERIFY(tray);
+    QCOMPARE(tray->parent(), m_ui);
+    QCOMPARE(m_ui->trayIcon(), tray);
 }
 
 int main(int argc, char **argv)
