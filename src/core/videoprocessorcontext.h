@@ -55,6 +55,9 @@ public:
     int nextLogAt = 0;
 
     void setTexture(const QString &name, dxresource *texture);
+    // Keeps `texture` under `name` as the only one whose name starts with `prefix`: a picture made
+    // for inputs that have changed since goes back to the pool.
+    void setOnlyTexture(const QString &prefix, const QString &name, dxresource *texture);
 };
 
 // Everything one rendering pipeline needs to turn a document position into a frame: its own
