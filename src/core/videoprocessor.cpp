@@ -177,16 +177,21 @@ plat::Result ensureBlurSurface(VideoProcessorContext *context, textengine *engin
     return plat::kOk;
 }
 
-// Decoded video is opaque: a picture of exactly the frame's shape covers every pixel of it (it is
-// drawn a little larger than the frame), so a blurred fill under it would never show. A shape that
-// only nearly matches leaves edge pixels partly uncovered: the fill is drawn then.
-bool coversFrame(const DocClip &clip, QSize shown, int angle, const dxresource *frame)
+// Decoded video is opaque: a picture of exactly the frame's shape, with whole edge pixels and not
+// enlarged, covers every pixel of the frame with samples from inside the picture (it is drawn a
+// little larger than the frame), so a blurred fill under it would never show. A shape that only
+// nearly matches, or an enlarged picture whose edge pixels sample past its border, lets the fill
+// show at the edges.
+bool coversFrame(const DocClip &clip, const ClipRenderState *state, QSize shown, int angle,
+                 const dxresource *frame)
 {
-    if (clip.type() != Enums::VideoClip || shown.isEmpty() || !frame)
+    if (clip.type() != Enums::VideoClip || !state || !state->wholeEdges || shown.isEmpty() ||
+        !frame)
         return false;
     if (angle == 90 || angle == 270)
         shown.transpose();
-    return qint64(shown.width()) * frame->height() == qint64(shown.height()) * frame->width();
+    return qint64(shown.width()) * frame->height() == qint64(shown.height()) * frame->width() &&
+           shown.width() >= frame->width();
 }
 
 // The animated layout draws plain text: a caption written as rich text shows its words, not
@@ -615,6 +620,10 @@ bool videoprocessor::getClipFrameView2(qint64 position, VideoProcessorContext *c
     QRect placed(0, 0, texture->width(), texture->height());
     renderer->render(sample, texture->rtv(), &placed, frameSize, &crop, Qt::KeepAspectRatio);
     texture->setRect(placed);
+    // Enlarged, the picture's edge pixels take in samples from past its border.
+    context->clipState(clip->uuid())->wholeEdges =
+        frameSize.width() * crop.width() >= placed.width() &&
+        frameSize.height() * crop.height() >= placed.height();
     return true;
 }
 
@@ -939,7 +948,8 @@ plat::Result videoprocessor::drawClipPicture(VideoProcessorContext *context, con
 
     const bool blurFill = clip->property(QStringLiteral("BlurBackground")).toBool() && !crop &&
                           !clip->property(QStringLiteral("PiP")).toBool() &&
-                          !coversFrame(*clip, sourceRect.size(), angle, t);
+                          !coversFrame(*clip, context->existingClipState(clip->uuid()).get(),
+                                       sourceRect.size(), angle, t);
     if (blurFill) {
         PoolTexture work;
         result = work.acquire(context, dxresource::Default);

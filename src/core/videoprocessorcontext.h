@@ -53,6 +53,9 @@ public:
     QPixmap sourcePixmap;
     int failCount = 0;
     int nextLogAt = 0;
+    // The last fetched video picture was not enlarged from its decoded size: its edge pixels
+    // hold only the picture.
+    bool wholeEdges = false;
 
     void setTexture(const QString &name, dxresource *texture);
     // Keeps `texture` under `name` as the only one whose name starts with `prefix`: a picture made
