@@ -58,6 +58,10 @@ const QString kTiltShift = QStringLiteral("{1BC1F04F-8494-4804-AF65-C76978BACD40
 const QString kCopyProgram = QStringLiteral("{BF42DF94-3DCD-47DE-A33B-6DA0A0C00B8C}");
 const QString kDirectionalBlurProgram = QStringLiteral("{7347DF16-EB79-4A89-AECA-4F51AEC6215E}");
 
+// Names of the pictures kept in a clip's render state, followed by what they were made for.
+const QString kMaskPrefix = QStringLiteral("pipMask ");
+const QString kCaptionPrefix = QStringLiteral("caption ");
+
 constexpr qint64 kEncoderStep = 333333;
 constexpr qint64 kEncoderLookAhead = 1666665;
 
@@ -194,16 +198,21 @@ plat::Result ensureBlurSurface(VideoProcessorContext *context, textengine *engin
     return plat::kOk;
 }
 
-// Decoded video is opaque: a picture of exactly the frame's shape covers every pixel of it (it is
-// drawn a little larger than the frame), so a blurred fill under it would never show. A shape that
-// only nearly matches leaves edge pixels partly uncovered: the fill is drawn then.
-bool coversFrame(const DocClip &clip, QSize shown, int angle, const dxresource *frame)
+// Decoded video is opaque: a picture of exactly the frame's shape, with whole edge pixels and not
+// enlarged, covers every pixel of the frame with samples from inside the picture (it is drawn a
+// little larger than the frame), so a blurred fill under it would never show. A shape that only
+// nearly matches, or an enlarged picture whose edge pixels sample past its border, lets the fill
+// show at the edges.
+bool coversFrame(const DocClip &clip, const ClipRenderState *state, QSize shown, int angle,
+                 const dxresource *frame)
 {
-    if (clip.type() != Enums::VideoClip || shown.isEmpty() || !frame)
+    if (clip.type() != Enums::VideoClip || !state || !state->wholeEdges || shown.isEmpty() ||
+        !frame)
         return false;
     if (angle == 90 || angle == 270)
         shown.transpose();
-    return qint64(shown.width()) * frame->height() == qint64(shown.height()) * frame->width();
+    return qint64(shown.width()) * frame->height() == qint64(shown.height()) * frame->width() &&
+           shown.width() >= frame->width();
 }
 
 // The animated layout draws plain text: a caption written as rich text shows its words, not
@@ -220,12 +229,12 @@ plat::Result overlayMaskTexture(VideoProcessorContext *context, const QString &c
 {
     *mask = nullptr;
     // The mask changes only with the geometry: it is painted once and kept with the clip.
-    const QString key = QStringLiteral("pipMask %1 %2 %3 %4 %5")
-                            .arg(g.x, 0, 'g', 17)
-                            .arg(g.y, 0, 'g', 17)
-                            .arg(g.width, 0, 'g', 17)
-                            .arg(g.height, 0, 'g', 17)
-                            .arg(int(g.shape));
+    const QString key = kMaskPrefix + QStringLiteral("%1 %2 %3 %4 %5")
+                                          .arg(g.x, 0, 'g', 17)
+                                          .arg(g.y, 0, 'g', 17)
+                                          .arg(g.width, 0, 'g', 17)
+                                          .arg(g.height, 0, 'g', 17)
+                                          .arg(int(g.shape));
     const std::shared_ptr<ClipRenderState> state = context->clipState(clipUuid);
     if (dxresource *kept = state->textures.value(key)) {
         *mask = kept;
@@ -243,18 +252,8 @@ plat::Result overlayMaskTexture(VideoProcessorContext *context, const QString &c
                                                 texture.get()->texture(), &placed, false)))
         return plat::kOk; // placed without a mask
     texture.get()->setRect(placed);
-    // One mask per clip: a changed geometry replaces the one kept before.
-    for (auto it = state->textures.begin(); it != state->textures.end();) {
-        if (it.key().startsWith(QLatin1String("pipMask "))) {
-            if (it.value())
-                it.value()->release();
-            it = state->textures.erase(it);
-        } else {
-            ++it;
-        }
-    }
     *mask = texture.take();
-    state->setTexture(key, *mask);
+    state->setOnlyTexture(kMaskPrefix, key, *mask);
     return plat::kOk;
 }
 
@@ -642,6 +641,10 @@ bool videoprocessor::getClipFrameView2(qint64 position, VideoProcessorContext *c
     QRect placed(0, 0, texture->width(), texture->height());
     renderer->render(sample, texture->rtv(), &placed, frameSize, &crop, Qt::KeepAspectRatio);
     texture->setRect(placed);
+    // Enlarged, the picture's edge pixels take in samples from past its border.
+    context->clipState(clip->uuid())->wholeEdges =
+        frameSize.width() * crop.width() >= placed.width() &&
+        frameSize.height() * crop.height() >= placed.height();
     return true;
 }
 
@@ -972,7 +975,9 @@ plat::Result videoprocessor::drawClipPicture(VideoProcessorContext *context, con
     const bool blurFill =
         clip->property(QStringLiteral("BlurBackground")).toBool() && !crop &&
         !clip->property(QStringLiteral("PiP")).toBool() &&
-        !(coversFrame(*clip, sourceRect.size(), angle, t) && isOpaque(view, sourceRect));
+        !(coversFrame(*clip, context->existingClipState(clip->uuid()).get(), sourceRect.size(),
+                      angle, t) &&
+          isOpaque(view, sourceRect));
     if (blurFill) {
         PoolTexture work;
         result = work.acquire(context, dxresource::Default);
@@ -1275,36 +1280,48 @@ plat::Result videoprocessor::drawTextClip(qint64 position, const ClipPtr &clip,
         return plat::failed(r) ? r : plat::kOk;
     }
 
-    textengine *engine = context->textEngine();
-    if (!engine)
-        return plat::kFail;
-    PoolTexture work;
-    plat::Result r = work.acquire(context, dxresource::Default);
-    if (plat::failed(r) || !work)
-        return plat::failed(r) ? r : plat::kFail;
-    const int shorter = qMin((*target)->width(), (*target)->height());
-    engine->setTextScale(
-        clip->hasProperty(QStringLiteral("TextSize"))
-            ? float(shorter * clip->property(QStringLiteral("TextSize")).toDouble() / 540.0)
-            : 1.0f);
-    r = ensureBlurSurface(context, engine);
-    if (plat::failed(r))
-        return r;
-    const QVariant place = clip->property(QStringLiteral("TextPosition"));
-    if (place.isValid())
-        engine->setTextPosition(place.toInt());
     QColor colour(Qt::white);
     if (clip->hasProperty(QStringLiteral("TextColor")))
         colour = clip->property(QStringLiteral("TextColor")).value<QColor>();
-    if (colour.isValid())
-        animated->setColor(colour);
-    animated->setText(captionText(html));
-    animated->setTextAlignment(textAlignmentForPosition(place.toInt()));
-    animated->setParagraphAlignment(paragraphAlignmentForPosition(place.toInt()));
-    r = animated->render(engine, work.get(), texteffect::animationFraction(*clip, position), true);
-    if (plat::failed(r))
-        return r;
+    const float fraction = texteffect::animationFraction(*clip, position);
+    // A caption at the same animation time looks the same (after its end it stands still): it
+    // is drawn again from the picture kept with the clip. The shaking preset moves with every
+    // render, so it is always drawn.
+    const bool keep = !dynamic_cast<earthquake *>(animated.get());
+    const QString key = kCaptionPrefix + QString::number(double(fraction), 'g', 9) +
+                        QLatin1Char(' ') + colour.name(QColor::HexArgb);
+    dxresource *caption = keep ? state->textures.value(key) : nullptr;
+    PoolTexture work;
+    if (!caption) {
+        textengine *engine = context->textEngine();
+        if (!engine)
+            return plat::kFail;
+        plat::Result r = work.acquire(context, dxresource::Default);
+        if (plat::failed(r) || !work)
+            return plat::failed(r) ? r : plat::kFail;
+        const int shorter = qMin((*target)->width(), (*target)->height());
+        engine->setTextScale(
+            clip->hasProperty(QStringLiteral("TextSize"))
+                ? float(shorter * clip->property(QStringLiteral("TextSize")).toDouble() / 540.0)
+                : 1.0f);
+        r = ensureBlurSurface(context, engine);
+        if (plat::failed(r))
+            return r;
+        const QVariant place = clip->property(QStringLiteral("TextPosition"));
+        if (place.isValid())
+            engine->setTextPosition(place.toInt());
+        if (colour.isValid())
+            animated->setColor(colour);
+        animated->setText(captionText(html));
+        animated->setTextAlignment(textAlignmentForPosition(place.toInt()));
+        animated->setParagraphAlignment(paragraphAlignmentForPosition(place.toInt()));
+        r = animated->render(engine, work.get(), fraction, true);
+        if (plat::failed(r))
+            return r;
+        caption = work.get();
+        if (keep)
+            state->setOnlyTexture(kCaptionPrefix, key, work.take());
+    }
     render pass;
-    return pass.draw(context->engine, work.get()->srv(), (*target)->rtv(), false, QRect(),
-                     QRectF());
+    return pass.draw(context->engine, caption->srv(), (*target)->rtv(), false, QRect(), QRectF());
 }

@@ -66,6 +66,21 @@ void ClipRenderState::setTexture(const QString &name, dxresource *texture)
     textures.insert(name, texture);
 }
 
+void ClipRenderState::setOnlyTexture(const QString &prefix, const QString &name,
+                                     dxresource *texture)
+{
+    for (auto it = textures.begin(); it != textures.end();) {
+        if (it.key() != name && it.key().startsWith(prefix)) {
+            if (it.value() && it.value() != texture)
+                it.value()->release();
+            it = textures.erase(it);
+        } else {
+            ++it;
+        }
+    }
+    setTexture(name, texture);
+}
+
 VideoProcessorContext::VideoProcessorContext()
     : m_textClipContext(std::make_unique<ContextTextClipContext>(this))
 {}

@@ -53,8 +53,14 @@ public:
     QPixmap sourcePixmap;
     int failCount = 0;
     int nextLogAt = 0;
+    // The last fetched video picture was not enlarged from its decoded size: its edge pixels
+    // hold only the picture.
+    bool wholeEdges = false;
 
     void setTexture(const QString &name, dxresource *texture);
+    // Keeps `texture` under `name` as the only one whose name starts with `prefix`: a picture made
+    // for inputs that have changed since goes back to the pool.
+    void setOnlyTexture(const QString &prefix, const QString &name, dxresource *texture);
 };
 
 // Everything one rendering pipeline needs to turn a document position into a frame: its own

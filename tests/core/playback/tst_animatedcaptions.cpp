@@ -7,6 +7,8 @@
 #include "playbacktestdoc.h"
 #include "tests/core/text/textfixture.h"
 
+#include <QDir>
+#include <QPainter>
 #include <QtTest>
 #include <algorithm>
 #include <cmath>
@@ -216,6 +218,11 @@ private slots:
         const QImage late2 = comptest::compose(context.get(), doc.d.doc, 7 * S);
         QCOMPARE(differing(late1, late2), 0);
         QCOMPARE(context->existingClipState(QStringLiteral("{caption}"))->effect, effect);
+        // Past its end the caption is drawn from the one picture kept for that time.
+        int kept = 0;
+        for (const QString &name : state->textures.keys())
+            kept += name.startsWith(QLatin1String("caption "));
+        QCOMPARE(kept, 1);
         // Leaving the frame drops the effect with the clip's render state.
         comptest::compose(context.get(), doc.d.doc, 9 * S);
         QVERIFY(!context->existingClipState(QStringLiteral("{caption}")));
@@ -268,6 +275,41 @@ private slots:
         }
         for (int i = 0; i < plays[0].size(); ++i)
             QCOMPARE(differing(plays[0][i], plays[1][i]), 0);
+    }
+
+    // Every animated preset draws in the composed frame; the frames go into a sheet in the build
+    // folder for a look (rows: presets; columns: 15 %, 45 % and 97 % of the animation).
+    void everyPresetInTheComposition()
+    {
+        const QList<QLatin1String> presets{P::Barcode, P::Adventure, P::Strobe,  P::Earthquake,
+                                           P::Blur,    P::Summer,    P::Vacation};
+        const QList<double> fractions{0.15, 0.45, 0.97};
+        QImage sheet((kFrame.width() + 4) * fractions.size(),
+                     (kFrame.height() + 4) * presets.size(), QImage::Format_RGB32);
+        sheet.fill(Qt::darkGray);
+        QPainter painter(&sheet);
+        for (int row = 0; row < presets.size(); ++row) {
+            CaptionDoc doc(QString(presets.at(row)));
+            doc.caption->setProperty("TextDuration", QVariant::fromValue(qint64(4 * S)));
+            doc.caption->setProperty("TextSize", 1.0);
+            doc.caption->setProperty("TextPosition", 5);
+            CaptionDoc plain(QString(presets.at(row)));
+            plain.main->setProperty("TextEffects", QStringList());
+            auto other = comptest::makeContext(kFrame);
+            const QImage blue = comptest::compose(other.get(), plain.d.doc, S);
+            auto context = comptest::makeContext(kFrame);
+            QVERIFY(context);
+            for (int column = 0; column < fractions.size(); ++column) {
+                const qint64 t = qint64(fractions.at(column) * 4 * S);
+                const QImage frame = comptest::compose(context.get(), doc.d.doc, t);
+                if (column == 1)
+                    QVERIFY2(differing(frame, blue) > 100, presets.at(row).data());
+                painter.drawImage(column * (kFrame.width() + 4) + 2,
+                                  row * (kFrame.height() + 4) + 2, frame);
+            }
+        }
+        painter.end();
+        QVERIFY(sheet.save(QDir::currentPath() + QStringLiteral("/animatedcaptions_sheet.png")));
     }
 
     // The context's output scale reaches the text engine, made once per context.

@@ -363,6 +363,8 @@ private slots:
         QTest::newRow("pillarbox") << QSize(160, 90) << 1;
         QTest::newRow("letterbox") << QSize(120, 120) << 1;
         QTest::newRow("nearly the same shape") << QSize(161, 121) << -1;
+        QTest::newRow("same shape, enlarged") << QSize(640, 480) << -1;
+        QTest::newRow("same shape and size") << QSize(320, 240) << 0;
     }
 
     void blurredFillOnlyWhereItShows()
