@@ -45,6 +45,8 @@ VorPopupMenu::VorPopupMenu(int orientation, QWidget *parent) : VorPopup(0, paren
     setBackground(QBrush(style->color(9)));
     setBorderColor(style->color(10));
     setBorderWidth(style->metric(8));
+    setShadowColor(style->color(11));
+    setShadowSize(style->metric(9));
     setMinimumWidth(style->metric(12));
     watchChildren(centralWidget());
     d->hoverTimer = new QTimer(this);
