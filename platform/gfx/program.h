@@ -278,11 +278,12 @@ GFX_LANES void runRowLanes(const P &prog, const RasterJob &job, std::uint32_t *d
     }
 }
 
-template <class P>
-__attribute__((target("avx2"), flatten, noinline)) void runBandLanes(const RasterJob &job, int y0,
-                                                                     int y1)
+#endif
+
+// The rows [y0, y1) of a band, each by Rows::run<kPerspective, kBlend> (a row loop).
+template <class Rows, class P>
+GFX_INLINE void runRows(const P &prog, const RasterJob &job, int y0, int y1)
 {
-    const P prog(job.inputs);
     for (int y = y0; y < y1; ++y) {
         int x0 = 0, x1 = 0;
         if (!rowSpan(job, y, &x0, &x1))
@@ -291,16 +292,45 @@ __attribute__((target("avx2"), flatten, noinline)) void runBandLanes(const Raste
         const double py = double(y) + 0.5;
         if (job.perspective) {
             if (job.cleared)
-                runRowLanes<P, true, false>(prog, job, dst, py, x0, x1);
+                Rows::template run<true, false>(prog, job, dst, py, x0, x1);
             else
-                runRowLanes<P, true, true>(prog, job, dst, py, x0, x1);
+                Rows::template run<true, true>(prog, job, dst, py, x0, x1);
         } else {
             if (job.cleared)
-                runRowLanes<P, false, false>(prog, job, dst, py, x0, x1);
+                Rows::template run<false, false>(prog, job, dst, py, x0, x1);
             else
-                runRowLanes<P, false, true>(prog, job, dst, py, x0, x1);
+                Rows::template run<false, true>(prog, job, dst, py, x0, x1);
         }
     }
+}
+
+struct OnePixelRows
+{
+    template <bool kPerspective, bool kBlend, class P>
+    static GFX_INLINE void run(const P &prog, const RasterJob &job, std::uint32_t *dst, double py,
+                               int x0, int x1)
+    {
+        runRow<P, kPerspective, kBlend>(prog, job, dst, py, x0, x1);
+    }
+};
+
+#if defined(GFX_HAS_LANES)
+struct LaneRows
+{
+    // Not always_inline: runRows is generic code; flatten in runBandLanes inlines it there.
+    template <bool kPerspective, bool kBlend, class P>
+    static inline __attribute__((target("avx2"))) void
+    run(const P &prog, const RasterJob &job, std::uint32_t *dst, double py, int x0, int x1)
+    {
+        runRowLanes<P, kPerspective, kBlend>(prog, job, dst, py, x0, x1);
+    }
+};
+
+template <class P>
+__attribute__((target("avx2"), flatten, noinline)) void runBandLanes(const RasterJob &job, int y0,
+                                                                     int y1)
+{
+    runRows<LaneRows>(P(job.inputs), job, y0, y1);
 }
 #endif
 
@@ -315,25 +345,7 @@ template <class P> GFX_FLATTEN void runBand(const RasterJob &job, int y0, int y1
         }
     }
 #endif
-    const P prog(job.inputs);
-    for (int y = y0; y < y1; ++y) {
-        int x0 = 0, x1 = 0;
-        if (!rowSpan(job, y, &x0, &x1))
-            continue;
-        std::uint32_t *dst = job.target + std::size_t(y) * job.targetStride;
-        const double py = double(y) + 0.5;
-        if (job.perspective) {
-            if (job.cleared)
-                runRow<P, true, false>(prog, job, dst, py, x0, x1);
-            else
-                runRow<P, true, true>(prog, job, dst, py, x0, x1);
-        } else {
-            if (job.cleared)
-                runRow<P, false, false>(prog, job, dst, py, x0, x1);
-            else
-                runRow<P, false, true>(prog, job, dst, py, x0, x1);
-        }
-    }
+    runRows<OnePixelRows>(P(job.inputs), job, y0, y1);
 }
 
 using BandFn = void (*)(const RasterJob &, int y0, int y1);

@@ -1,3 +1,4 @@
+#include "gfxtesttarget.h"
 #include "platform/gfx/device.h"
 
 #include <QtTest>
@@ -62,25 +63,6 @@ struct TstSlot1Program : TstSampleProgram
     float4 operator()(float u, float v) const { return t0.sample(u * 2 - 0.5f, v * 2 - 0.5f); }
 };
 
-struct Target
-{
-    gfx::Ref<gfx::Texture> texture;
-    gfx::Ref<gfx::RenderTargetView> rtv;
-    gfx::Ref<gfx::ShaderResourceView> srv;
-};
-
-Target makeTarget(gfx::Device *device, int w, int h)
-{
-    Target t;
-    gfx::TextureDesc desc;
-    desc.width = w;
-    desc.height = h;
-    device->createTexture(desc, &t.texture);
-    device->createRenderTargetView(t.texture.get(), &t.rtv);
-    device->createShaderResourceView(t.texture.get(), &t.srv);
-    return t;
-}
-
 // A deterministic picture with varied colour and alpha (premultiplied-valid).
 void fillPattern(gfx::Texture *t, quint32 seed)
 {
@@ -93,11 +75,6 @@ void fillPattern(gfx::Texture *t, quint32 seed)
             const quint32 r = (h >> 8) % (a + 1), g = (h >> 16) % (a + 1), b = (h >> 24) % (a + 1);
             t->row(y)[x] = (a << 24) | (r << 16) | (g << 8) | b;
         }
-}
-
-QByteArray bytesOf(const gfx::Texture *t)
-{
-    return QByteArray(reinterpret_cast<const char *>(t->pixels()), int(t->sizeInBytes()));
 }
 
 } // namespace

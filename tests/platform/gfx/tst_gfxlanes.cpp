@@ -2,6 +2,7 @@
 // and random points in every addressing mode, and whole draws (affine, perspective, blended over
 // a target with transparent and opaque pixels, rows that are not a multiple of eight).
 
+#include "gfxtesttarget.h"
 #include "platform/gfx/device.h"
 #include "platform/gfx/lanes.h"
 
@@ -79,25 +80,6 @@ struct TstWarpLanes : TstWarp
 #endif
 };
 
-struct Target
-{
-    gfx::Ref<gfx::Texture> texture;
-    gfx::Ref<gfx::RenderTargetView> rtv;
-    gfx::Ref<gfx::ShaderResourceView> srv;
-};
-
-Target makeTarget(gfx::Device *device, int w, int h)
-{
-    Target t;
-    gfx::TextureDesc desc;
-    desc.width = w;
-    desc.height = h;
-    device->createTexture(desc, &t.texture);
-    device->createRenderTargetView(t.texture.get(), &t.rtv);
-    device->createShaderResourceView(t.texture.get(), &t.srv);
-    return t;
-}
-
 #if defined(GFX_HAS_LANES)
 // Eight samples into out[channel][lane] (x, y, z, w).
 __attribute__((target("avx2"))) void sampleLanes(const gfx::Sampler &s, const float *u,
@@ -111,11 +93,6 @@ __attribute__((target("avx2"))) void sampleLanes(const gfx::Sampler &s, const fl
     _mm256_storeu_ps(out[3], c.w.v);
 }
 #endif
-
-QByteArray bytesOf(const gfx::Texture *t)
-{
-    return QByteArray(reinterpret_cast<const char *>(t->pixels()), int(t->sizeInBytes()));
-}
 
 } // namespace
 
