@@ -184,6 +184,8 @@ void tst_AudioRender::startDropsQueuedPackets()
     QCOMPARE(p.opened, plat::kOk);
     auto &fake = p.fake;
     auto &r = p.output;
+    // On a busy machine the output could otherwise run ahead of the mixer and queue silence.
+    QTRY_VERIFY_WITH_TIMEOUT(p.mixer.isQueueAlmostFull(), 20000);
     r.startThread();
     r.start();
     // The output thread fills the stream up to its bound.

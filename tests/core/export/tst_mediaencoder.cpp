@@ -109,7 +109,7 @@ private slots:
 
         MessageCapture capture;
         encoder.start();
-        QVERIFY(completed.wait(60000) || completed.size() == 1);
+        QTRY_VERIFY_WITH_TIMEOUT(!completed.isEmpty(), 60000);
         QVERIFY(waitIdle(encoder));
         QCOMPARE(errors.size(), 0);
         QCOMPARE(started.size(), 1);
@@ -170,7 +170,7 @@ private slots:
             setUp(encoder, &document, straight);
             QSignalSpy completed(&encoder, &mediaencoder::completed);
             encoder.start();
-            QVERIFY(completed.wait(60000));
+            QTRY_VERIFY_WITH_TIMEOUT(!completed.isEmpty(), 60000);
             QVERIFY(waitIdle(encoder));
         }
         mediaencoder encoder;
@@ -186,14 +186,14 @@ private slots:
             },
             Qt::DirectConnection);
         encoder.start();
-        QVERIFY(pausedSpy.wait(60000));
+        QTRY_VERIFY_WITH_TIMEOUT(!pausedSpy.isEmpty(), 60000);
         QVERIFY(encoder.isPaused());
         QVERIFY(encoder.isRunning());
         encoder.pause(); // already paused: no second signal
         QCOMPARE(pausedSpy.size(), 1);
         encoder.start(); // resumes, starts no second thread
         QVERIFY(!encoder.isPaused());
-        QVERIFY(completed.wait(60000));
+        QTRY_VERIFY_WITH_TIMEOUT(!completed.isEmpty(), 60000);
         QVERIFY(waitIdle(encoder));
         QCOMPARE(completed.size(), 1);
         QFile a(straight), b(paused);
@@ -244,7 +244,7 @@ private slots:
         MessageCapture capture;
         encoder.start();
         if (whilePaused)
-            QVERIFY(paused.wait(60000));
+            QTRY_VERIFY_WITH_TIMEOUT(!paused.isEmpty(), 60000);
         else
             QTRY_VERIFY_WITH_TIMEOUT(times.size() > 20, 60000);
         encoder.cancel();
@@ -300,7 +300,7 @@ private slots:
         QSignalSpy completed(&encoder, &mediaencoder::completed);
         MessageCapture capture;
         encoder.start();
-        QVERIFY(errors.wait(60000));
+        QTRY_VERIFY_WITH_TIMEOUT(!errors.isEmpty(), 60000);
         QVERIFY(waitIdle(encoder));
         QCOMPARE(errors.size(), 1);
         QCOMPARE(errors.first().first().toString(), error);
@@ -440,7 +440,8 @@ private slots:
         limited.rlim_cur = 100000;
         setrlimit(RLIMIT_FSIZE, &limited);
         encoder.start();
-        const bool failed = errors.wait(60000) || errors.size() == 1;
+        QTRY_VERIFY_WITH_TIMEOUT(!errors.isEmpty(), 60000);
+        const bool failed = errors.size() == 1;
         if (pauses)
             QTRY_COMPARE_WITH_TIMEOUT(paused.size(), 1, 60000);
         setrlimit(RLIMIT_FSIZE, &old);
