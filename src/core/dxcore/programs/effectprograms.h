@@ -338,6 +338,23 @@ struct BlurEdgeProgram
         sum.w = 1.0f;
         return sum;
     }
+#if defined(GFX_HAS_LANES)
+    // A caption's background pass runs this over the whole frame: eight pixels at a time.
+    static constexpr bool kLanes = true;
+    GFX_LANES gfx::color8 lanes(gfx::float8 u, gfx::float8 v) const
+    {
+        const gfx::float8 inside = insideArea8(c.area, u, v);
+        const bool all = gfx::all8(inside);
+        const gfx::color8 plain = all ? gfx::zero8() : gfx::sample8(a, u, v);
+        if (!gfx::any8(inside))
+            return plain;
+        gfx::color8 sum = gfx::zero8();
+        for (int i = -4; i <= 4; ++i)
+            sum = sum + gfx::sample8(a, u + float(i) * sx, v + float(i) * sy) * kBlurWeights[i + 4];
+        sum.w = gfx::splat8(1.0f);
+        return all ? sum : gfx::select8(inside, sum, plain);
+    }
+#endif
     gfx::Sampler a;
     ClipProperties1 c;
     float sx = 0.f, sy = 0.f;

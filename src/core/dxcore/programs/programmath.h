@@ -2,6 +2,7 @@
 
 #include "core/dxcore/shaderlayouts.h"
 #include "platform/gfx/gfxtypes.h"
+#include "platform/gfx/lanes.h"
 
 #include <cmath>
 #include <cstdint>
@@ -44,6 +45,18 @@ inline bool insideArea(const float area[4], float u, float v)
 {
     return area[0] <= u && u <= area[2] && area[1] <= v && v <= area[3];
 }
+
+#if defined(GFX_HAS_LANES)
+// insideArea for eight pixels: a lane mask.
+GFX_LANES gfx::float8 insideArea8(const float area[4], gfx::float8 u, gfx::float8 v)
+{
+    using gfx::and8;
+    using gfx::lessEqual8;
+    using gfx::splat8;
+    return and8(and8(lessEqual8(splat8(area[0]), u), lessEqual8(u, splat8(area[2]))),
+                and8(lessEqual8(splat8(area[1]), v), lessEqual8(v, splat8(area[3]))));
+}
+#endif
 
 inline float4 withRgb(float4 a, float r, float g, float b)
 {
