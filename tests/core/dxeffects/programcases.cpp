@@ -178,6 +178,16 @@ const QVector<ProgramCase> &programCases()
                 rgba(b.ucolor, 1.0f, 0.6f, 0.2f, 1);
                 return bytes(b);
             });
+        // A caption's darkened band: half-transparent black, full opacity, inside an area.
+        add("Blender dim band", "{12945A11-8730-425A-BFE1-79ACA40E4432}", 1, false, false,
+            [](float p, int w, int h) {
+                ClipProperties1 b = clip(p, w, h);
+                b.blendmode = 10;
+                b.dummy2 = 255;
+                rgba(b.ucolor, 0, 0, 0, 128 / 255.0f);
+                rgba(b.area, 0.1f, 0.3f, 0.83f, 0.77f);
+                return bytes(b);
+            });
         add("Blender gradient", "{12945A11-8730-425A-BFE1-79ACA40E4432}", 1, false, false,
             [](float p, int w, int h) {
                 ClipProperties1 b = clip(p, w, h);

@@ -479,9 +479,9 @@ struct InnerShadowBoxProgram
             return std::fabs(u - x2);
         return 0.0f;
     }
-    float4 operator()(float u, float v) const
+    float4 operator()(float u, float v) const { return shade(a.sample(u, v), u, v); }
+    float4 shade(float4 p, float u, float v) const
     {
-        const float4 p = a.sample(u, v);
         if (!insideArea(c.area, u, v))
             return p;
         const float e = hmin(distance(u, v), 1.0f);
@@ -490,6 +490,14 @@ struct InnerShadowBoxProgram
         const float k = e == 1.0f ? 1.0f : 1.0f - std::exp2(-10.0f * e);
         return p + (colorOf(c.ucolor) - p) * (k * c.progress);
     }
+#if defined(GFX_HAS_LANES)
+    static constexpr bool kLanes = true;
+    GFX_LANES gfx::color8 lanes(gfx::float8 u, gfx::float8 v) const
+    {
+        return shadeEachLane(gfx::sample8(a, u, v), u, v,
+                             [this](float4 p, float x, float y) { return shade(p, x, y); });
+    }
+#endif
     gfx::Sampler a;
     ClipProperties1 c;
     float x1 = 0.f, x2 = 0.f, y1 = 0.f, y2 = 0.f;
