@@ -494,8 +494,7 @@ struct InnerShadowBoxProgram
     static constexpr bool kLanes = true;
     GFX_LANES gfx::color8 lanes(gfx::float8 u, gfx::float8 v) const
     {
-        return shadeEachLane(gfx::sample8(a, u, v), u, v,
-                             [this](float4 p, float x, float y) { return shade(p, x, y); });
+        return shadeEachLane(*this, a, u, v);
     }
 #endif
     gfx::Sampler a;

@@ -57,12 +57,14 @@ GFX_LANES gfx::float8 insideArea8(const float area[4], gfx::float8 u, gfx::float
                 and8(lessEqual8(splat8(area[1]), v), lessEqual8(v, splat8(area[3]))));
 }
 
-// The lane form of a program that samples t0 once per pixel at (u, v) and works on that
-// colour: the eight samples are fetched together, then shade(colour, u, v) runs on each lane.
-template <class Shade>
-GFX_LANES gfx::color8 shadeEachLane(const gfx::color8 &c, gfx::float8 u, gfx::float8 v,
-                                    const Shade &shade)
+// The lane form of a program that samples `t` once per pixel at (u, v) and works on that
+// colour with program.shade(colour, u, v): the eight samples are fetched together, then the
+// same one-pixel code runs on each lane.
+template <class P>
+GFX_LANES gfx::color8 shadeEachLane(const P &program, const gfx::Sampler &t, gfx::float8 u,
+                                    gfx::float8 v)
 {
+    const gfx::color8 c = gfx::sample8(t, u, v);
     alignas(32) float x[8], y[8], z[8], w[8], us[8], vs[8];
     _mm256_store_ps(x, c.x.v);
     _mm256_store_ps(y, c.y.v);
@@ -71,7 +73,7 @@ GFX_LANES gfx::color8 shadeEachLane(const gfx::color8 &c, gfx::float8 u, gfx::fl
     _mm256_store_ps(us, u.v);
     _mm256_store_ps(vs, v.v);
     for (int i = 0; i < 8; ++i) {
-        const float4 r = shade(float4{x[i], y[i], z[i], w[i]}, us[i], vs[i]);
+        const float4 r = program.shade(float4{x[i], y[i], z[i], w[i]}, us[i], vs[i]);
         x[i] = r.x;
         y[i] = r.y;
         z[i] = r.z;

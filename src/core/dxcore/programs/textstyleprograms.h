@@ -478,8 +478,7 @@ struct BlenderProgram
     static constexpr bool kLanes = true;
     GFX_LANES gfx::color8 lanes(gfx::float8 u, gfx::float8 v) const
     {
-        return shadeEachLane(gfx::sample8(a, u, v), u, v,
-                             [this](float4 x, float s, float t) { return shade(x, s, t); });
+        return shadeEachLane(*this, a, u, v);
     }
 #endif
     gfx::Sampler a;
