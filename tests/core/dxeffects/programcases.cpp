@@ -108,6 +108,15 @@ const QVector<ProgramCase> &programCases()
                 rgba(b.area, 0, 0, 0.3f, 1);
                 return bytes(b);
             });
+        // The vertical pass of a caption band: lanes cross its left, right, top and bottom.
+        add("Blur Edge band", "{E4677BB5-3E0D-479D-B218-58FA172CEA71}", 1, false, false,
+            [](float p, int w, int h) {
+                ClipProperties1 b = clip(p * 400.0f, w, h);
+                b.aux[0] = 0.0f;
+                b.aux[1] = 2.0f / float(h);
+                rgba(b.area, 0.13f, 0.2f, 0.71f, 0.65f);
+                return bytes(b);
+            });
         add("Water Color", "{63D9EF1B-871E-4AD5-9E03-0AF844DA1693}", 1, false, true, none);
         add("Inner Shadow Box", "{8114C83F-DD81-47D6-B40A-2E6B41B10D20}", 1, false, false,
             [](float p, int w, int h) {
@@ -167,6 +176,16 @@ const QVector<ProgramCase> &programCases()
                 ClipProperties1 b = clip(p, w, h);
                 b.blendmode = 3;
                 rgba(b.ucolor, 1.0f, 0.6f, 0.2f, 1);
+                return bytes(b);
+            });
+        // A caption's darkened band: half-transparent black, full opacity, inside an area.
+        add("Blender dim band", "{12945A11-8730-425A-BFE1-79ACA40E4432}", 1, false, false,
+            [](float p, int w, int h) {
+                ClipProperties1 b = clip(p, w, h);
+                b.blendmode = 10;
+                b.dummy2 = 255;
+                rgba(b.ucolor, 0, 0, 0, 128 / 255.0f);
+                rgba(b.area, 0.1f, 0.3f, 0.83f, 0.77f);
                 return bytes(b);
             });
         add("Blender gradient", "{12945A11-8730-425A-BFE1-79ACA40E4432}", 1, false, false,

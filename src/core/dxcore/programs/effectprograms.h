@@ -338,6 +338,23 @@ struct BlurEdgeProgram
         sum.w = 1.0f;
         return sum;
     }
+#if defined(GFX_HAS_LANES)
+    // A caption's background pass runs this over the whole frame: eight pixels at a time.
+    static constexpr bool kLanes = true;
+    GFX_LANES gfx::color8 lanes(gfx::float8 u, gfx::float8 v) const
+    {
+        const gfx::float8 inside = insideArea8(c.area, u, v);
+        const bool all = gfx::all8(inside);
+        const gfx::color8 plain = all ? gfx::zero8() : gfx::sample8(a, u, v);
+        if (!gfx::any8(inside))
+            return plain;
+        gfx::color8 sum = gfx::zero8();
+        for (int i = -4; i <= 4; ++i)
+            sum = sum + gfx::sample8(a, u + float(i) * sx, v + float(i) * sy) * kBlurWeights[i + 4];
+        sum.w = gfx::splat8(1.0f);
+        return all ? sum : gfx::select8(inside, sum, plain);
+    }
+#endif
     gfx::Sampler a;
     ClipProperties1 c;
     float sx = 0.f, sy = 0.f;
@@ -462,9 +479,9 @@ struct InnerShadowBoxProgram
             return std::fabs(u - x2);
         return 0.0f;
     }
-    float4 operator()(float u, float v) const
+    float4 operator()(float u, float v) const { return shade(a.sample(u, v), u, v); }
+    float4 shade(float4 p, float u, float v) const
     {
-        const float4 p = a.sample(u, v);
         if (!insideArea(c.area, u, v))
             return p;
         const float e = hmin(distance(u, v), 1.0f);
@@ -473,6 +490,13 @@ struct InnerShadowBoxProgram
         const float k = e == 1.0f ? 1.0f : 1.0f - std::exp2(-10.0f * e);
         return p + (colorOf(c.ucolor) - p) * (k * c.progress);
     }
+#if defined(GFX_HAS_LANES)
+    static constexpr bool kLanes = true;
+    GFX_LANES gfx::color8 lanes(gfx::float8 u, gfx::float8 v) const
+    {
+        return shadeEachLane(*this, a, u, v);
+    }
+#endif
     gfx::Sampler a;
     ClipProperties1 c;
     float x1 = 0.f, x2 = 0.f, y1 = 0.f, y2 = 0.f;

@@ -2,6 +2,7 @@
 
 #include "core/dxcore/shaderlayouts.h"
 #include "platform/gfx/gfxtypes.h"
+#include "platform/gfx/lanes.h"
 
 #include <cmath>
 #include <cstdint>
@@ -44,6 +45,43 @@ inline bool insideArea(const float area[4], float u, float v)
 {
     return area[0] <= u && u <= area[2] && area[1] <= v && v <= area[3];
 }
+
+#if defined(GFX_HAS_LANES)
+// insideArea for eight pixels: a lane mask.
+GFX_LANES gfx::float8 insideArea8(const float area[4], gfx::float8 u, gfx::float8 v)
+{
+    using gfx::and8;
+    using gfx::lessEqual8;
+    using gfx::splat8;
+    return and8(and8(lessEqual8(splat8(area[0]), u), lessEqual8(u, splat8(area[2]))),
+                and8(lessEqual8(splat8(area[1]), v), lessEqual8(v, splat8(area[3]))));
+}
+
+// The lane form of a program that samples `t` once per pixel at (u, v) and works on that
+// colour with program.shade(colour, u, v): the eight samples are fetched together, then the
+// same one-pixel code runs on each lane.
+template <class P>
+GFX_LANES gfx::color8 shadeEachLane(const P &program, const gfx::Sampler &t, gfx::float8 u,
+                                    gfx::float8 v)
+{
+    const gfx::color8 c = gfx::sample8(t, u, v);
+    alignas(32) float x[8], y[8], z[8], w[8], us[8], vs[8];
+    _mm256_store_ps(x, c.x.v);
+    _mm256_store_ps(y, c.y.v);
+    _mm256_store_ps(z, c.z.v);
+    _mm256_store_ps(w, c.w.v);
+    _mm256_store_ps(us, u.v);
+    _mm256_store_ps(vs, v.v);
+    for (int i = 0; i < 8; ++i) {
+        const float4 r = program.shade(float4{x[i], y[i], z[i], w[i]}, us[i], vs[i]);
+        x[i] = r.x;
+        y[i] = r.y;
+        z[i] = r.z;
+        w[i] = r.w;
+    }
+    return {{_mm256_load_ps(x)}, {_mm256_load_ps(y)}, {_mm256_load_ps(z)}, {_mm256_load_ps(w)}};
+}
+#endif
 
 inline float4 withRgb(float4 a, float r, float g, float b)
 {

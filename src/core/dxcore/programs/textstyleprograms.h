@@ -467,13 +467,20 @@ struct BlenderProgram
         const float f = t <= from ? 0.0f : (t >= to ? 1.0f : (t - from) / (to - from));
         return colorOf(c.ucolor) + (colorOf(c.ucolor2) - colorOf(c.ucolor)) * f;
     }
-    float4 operator()(float u, float v) const
+    float4 operator()(float u, float v) const { return shade(a.sample(u, v), u, v); }
+    float4 shade(float4 x, float u, float v) const
     {
-        const float4 x = a.sample(u, v);
         if (!insideArea(c.area, u, v) || c.blendmode == 0u)
             return x;
         return blend::apply(c.blendmode, c.dummy2, c.progress, x, colorAt(u, v));
     }
+#if defined(GFX_HAS_LANES)
+    static constexpr bool kLanes = true;
+    GFX_LANES gfx::color8 lanes(gfx::float8 u, gfx::float8 v) const
+    {
+        return shadeEachLane(*this, a, u, v);
+    }
+#endif
     gfx::Sampler a;
     ClipProperties1 c;
     bool gradient = false;
