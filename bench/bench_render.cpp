@@ -20,7 +20,7 @@
 
 namespace {
 
-enum class Pass { Copy, Transform, Colour };
+enum class Pass { Copy, Transform, Fit, Colour };
 
 double memcpyMs(std::size_t bytes)
 {
@@ -57,6 +57,9 @@ void runPass(benchmark::State &state, Pass pass)
     copy.setProperties({}, 0, 0.f);
     render transform;
     transform.setTransform(true, 0.5, 0.5, 0.8, 0.3);
+    // Fitting a picture into the frame: scaled (with a little overscan) and moved, not rotated.
+    render fit;
+    fit.setTransform(true, 0.5, 0.5, 1.005, 0.0);
     render colour;
     colour.setBrightness(20);
     colour.setContrast(15);
@@ -73,6 +76,9 @@ void runPass(benchmark::State &state, Pass pass)
             break;
         case Pass::Transform:
             transform.draw(engine.get(), src.get(), dst.get(), true, QRect(), QRectF());
+            break;
+        case Pass::Fit:
+            fit.draw(engine.get(), src.get(), dst.get(), true, QRect(), QRectF());
             break;
         case Pass::Colour:
             colour.draw(engine.get(), src.get(), dst.get(), true, QRect(), QRectF());
@@ -97,6 +103,10 @@ void BM_TransformPass(benchmark::State &s)
 {
     runPass(s, Pass::Transform);
 }
+void BM_FitPass(benchmark::State &s)
+{
+    runPass(s, Pass::Fit);
+}
 void BM_ColourPass(benchmark::State &s)
 {
     runPass(s, Pass::Colour);
@@ -116,6 +126,7 @@ void sizes(benchmark::internal::Benchmark *b)
 
 BENCHMARK(BM_CopyPass)->Apply(sizes);
 BENCHMARK(BM_TransformPass)->Apply(sizes);
+BENCHMARK(BM_FitPass)->Apply(sizes);
 BENCHMARK(BM_ColourPass)->Apply(sizes);
 
 int main(int argc, char **argv)

@@ -242,6 +242,12 @@ struct SamplerLanes
         return t;
     }
 
+    // Sampler::subTexel of one coordinate along the width (or the height).
+    static int tapX(const Sampler &s, float u) { return Sampler::subTexel(u * s.m_fwidth - 0.5f); }
+    static int tapY(const Sampler &s, float v) { return Sampler::subTexel(v * s.m_fheight - 0.5f); }
+
+    static const std::uint32_t *texels(const Sampler &s) { return s.m_pixels; }
+
     static GFX_LANES __m256i gather(const std::uint32_t *pixels, __m128i idx, __m256i mask)
     {
         return _mm256_mask_i32gather_epi64(
@@ -267,6 +273,18 @@ struct SamplerLanes
         out[3] = _mm256_unpackhi_epi64(a1, b1);
     }
 
+    // Horizontal blend in integers, exact as in the one-pixel form; vertical in float.
+    static GFX_LANES void filter(const __m256i top[4], const __m256i bottom[4], __m256i weights,
+                                 __m256 fy, __m256 ch[4])
+    {
+        const __m256 k = _mm256_set1_ps(detail::k255 * 256.0f);
+        for (int c = 0; c < 4; ++c) {
+            const __m256 a = _mm256_cvtepi32_ps(_mm256_madd_epi16(top[c], weights));
+            const __m256 b = _mm256_cvtepi32_ps(_mm256_madd_epi16(bottom[c], weights));
+            ch[c] = _mm256_div_ps(_mm256_add_ps(a, _mm256_mul_ps(_mm256_sub_ps(b, a), fy)), k);
+        }
+    }
+
     // Sampler::sample on each lane; see there for the arithmetic.
     static GFX_LANES color8 fetch(const Sampler &s, const Taps &t, float8 u, float8 v)
     {
@@ -280,14 +298,7 @@ struct SamplerLanes
             pairs(gather(p, t.offA, t.maskA), gather(p, t.offB, t.maskB), top);
             pairs(gather(p, _mm_add_epi32(t.offA, down), t.maskA),
                   gather(p, _mm_add_epi32(t.offB, down), t.maskB), bottom);
-            // Horizontal blend in integers, exact as in the one-pixel form; vertical in float.
-            const __m256 k = _mm256_set1_ps(detail::k255 * 256.0f);
-            for (int c = 0; c < 4; ++c) {
-                const __m256 a = _mm256_cvtepi32_ps(_mm256_madd_epi16(top[c], t.weights));
-                const __m256 b = _mm256_cvtepi32_ps(_mm256_madd_epi16(bottom[c], t.weights));
-                ch[c] =
-                    _mm256_div_ps(_mm256_add_ps(a, _mm256_mul_ps(_mm256_sub_ps(b, a), t.fy)), k);
-            }
+            filter(top, bottom, t.weights, t.fy, ch);
         } else {
             ch[0] = ch[1] = ch[2] = ch[3] = _mm256_setzero_ps();
         }
@@ -310,6 +321,40 @@ struct SamplerLanes
             for (int i = 0; i < 4; ++i)
                 ch[i] = _mm256_load_ps(c[i]);
         }
+        return {{ch[2]}, {ch[1]}, {ch[0]}, {ch[3]}};
+    }
+
+    // Eight taps inside the picture from the rows row0 and row0 + width: texel columns ix[0..7],
+    // their weights, one vertical weight. `near`: ix[k] - ix[0] is in 0..7 and ix[0] + 9 texels
+    // fit in the row, so two plain loads and a permutation replace the gathers.
+    static GFX_LANES color8 twoRows(const std::uint32_t *row0, int width, const std::int32_t *ix,
+                                    const std::uint32_t *weights, bool near, __m256 fy)
+    {
+        const __m256i idx = _mm256_loadu_si256(reinterpret_cast<const __m256i *>(ix));
+        const std::uint32_t *rows[2] = {row0, row0 + width};
+        __m256i pair[2][4];
+        if (near) {
+            const __m256i d = _mm256_sub_epi32(idx, _mm256_set1_epi32(ix[0]));
+            for (int r = 0; r < 2; ++r) {
+                const std::uint32_t *p = rows[r] + ix[0];
+                const __m256i l = _mm256_permutevar8x32_epi32(
+                    _mm256_loadu_si256(reinterpret_cast<const __m256i *>(p)), d);
+                const __m256i rt = _mm256_permutevar8x32_epi32(
+                    _mm256_loadu_si256(reinterpret_cast<const __m256i *>(p + 1)), d);
+                pairs(_mm256_unpacklo_epi32(l, rt), _mm256_unpackhi_epi32(l, rt), pair[r]);
+            }
+        } else {
+            const __m256i off =
+                _mm256_permutevar8x32_epi32(idx, _mm256_setr_epi32(0, 1, 4, 5, 2, 3, 6, 7));
+            const __m128i offA = _mm256_castsi256_si128(off),
+                          offB = _mm256_extracti128_si256(off, 1);
+            const __m256i all = _mm256_set1_epi32(-1);
+            for (int r = 0; r < 2; ++r)
+                pairs(gather(rows[r], offA, all), gather(rows[r], offB, all), pair[r]);
+        }
+        __m256 ch[4];
+        filter(pair[0], pair[1], _mm256_loadu_si256(reinterpret_cast<const __m256i *>(weights)), fy,
+               ch);
         return {{ch[2]}, {ch[1]}, {ch[0]}, {ch[3]}};
     }
 

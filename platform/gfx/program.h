@@ -53,6 +53,7 @@
 #include <QHash>
 #include <QString>
 #include <QStringList>
+#include <cmath>
 #include <cstdint>
 #include <cstring>
 #include <memory>
@@ -222,6 +223,25 @@ template <class P> struct HasLanes<P, std::enable_if_t<P::kLanes>> : std::true_t
 {
 };
 
+// A program whose colour depends only on one sample of t0 at an affine map of (u, v),
+//     su = ax·u + bx·v + cx,  sv = ay·u + by·v + cy,
+// also declares `static constexpr bool kAffineSample = true;`, `AffineSample affineSample() const`
+// and `GFX_LANES color8 shade(color8 sampled) const` (lanes() = shade(sample8(...))). A draw that
+// only scales and moves (no rotation, shear or perspective) then places the column taps once per
+// band and blends two source rows per target row, with the same bytes.
+struct AffineSample
+{
+    const Sampler *sampler = nullptr;
+    float ax = 0, bx = 0, cx = 0, ay = 0, by = 0, cy = 0;
+};
+
+template <class P, class = void> struct HasAffineSample : std::false_type
+{
+};
+template <class P> struct HasAffineSample<P, std::enable_if_t<P::kAffineSample>> : std::true_type
+{
+};
+
 #if defined(GFX_HAS_LANES)
 // pixelCoord for the pixels x + first .. x + first + 3, in the same double arithmetic.
 template <bool kPerspective>
@@ -334,13 +354,89 @@ __attribute__((target("avx2"), flatten, noinline)) void runBandLanes(const Raste
 }
 #endif
 
+#if defined(GFX_HAS_LANES)
+// The taps of the columns [clipX0, clipX1) of an axis-aligned draw: u does not change down a
+// column, nor v along a row, so neither do the taps. Empty answer: the draw is not axis-aligned
+// (or a coordinate is not finite) and takes the general rows.
+struct AxisColumns
+{
+    std::vector<float> u;               // the pixel's u, as pixelCoord gives it on every row
+    std::vector<std::int32_t> ix;       // left texel column
+    std::vector<std::uint32_t> weights; // (256 - fx, fx) as 16-bit pairs
+    // Per column x: 0 when a tap of x .. x + 7 is at or past an edge, 1 when all are inside, 2
+    // when they are also near each other (see SamplerLanes::twoRows).
+    std::vector<std::uint8_t> group;
+};
+bool axisColumns(const RasterJob &job, const AffineSample &a, int y0, AxisColumns *out);
+
+template <class P, bool kBlend>
+GFX_LANES void runRowAxis(const P &prog, const RasterJob &job, const AffineSample &a,
+                          const AxisColumns &cols, std::uint32_t *dst, double py, int x0, int x1)
+{
+    const double *q = job.q;
+    float u0, v;
+    pixelCoord<false>(q, q[1] * py + q[2], q[4] * py + q[5], 0.0, x0, &u0, &v);
+    const Sampler &s = *a.sampler;
+    const int ty = SamplerLanes::tapY(s, a.ay * 0.f + a.by * v + a.cy);
+    const int iy = ty >> 8;
+    if (!std::isfinite(v) || !(unsigned(iy) < unsigned(s.height() - 1))) {
+        runRowLanes<P, false, kBlend>(prog, job, dst, py, x0, x1);
+        return;
+    }
+    const __m256 fy = _mm256_set1_ps(float(ty & 255) * (1.0f / 256.0f));
+    const std::uint32_t *row0 = SamplerLanes::texels(s) + std::size_t(iy) * s.width();
+    const float8 vv = splat8(v);
+    int x = x0;
+    for (; x + 8 <= x1; x += 8) {
+        const std::size_t i = std::size_t(x - job.clipX0);
+        const int g = cols.group[i];
+        const color8 c = g ? prog.shade(SamplerLanes::twoRows(row0, s.width(), &cols.ix[i],
+                                                              &cols.weights[i], g == 2, fy))
+                           : prog.lanes(float8{_mm256_loadu_ps(&cols.u[i])}, vv);
+        auto *out = reinterpret_cast<__m256i *>(dst + x);
+        _mm256_storeu_si256(out, kBlend ? blendLanes(c, _mm256_loadu_si256(out)) : packLanes(c));
+    }
+    for (; x < x1; ++x) {
+        const float4 c = prog(cols.u[std::size_t(x - job.clipX0)], v);
+        dst[x] = kBlend ? blendPixel(c, dst[x]) : packPixel(c);
+    }
+}
+
+template <class P>
+__attribute__((target("avx2"), flatten, noinline)) void runBandAxis(const RasterJob &job, int y0,
+                                                                    int y1)
+{
+    const P prog(job.inputs);
+    const AffineSample a = prog.affineSample();
+    AxisColumns cols;
+    if (!axisColumns(job, a, y0, &cols)) {
+        runRows<LaneRows>(prog, job, y0, y1);
+        return;
+    }
+    for (int y = y0; y < y1; ++y) {
+        int x0 = 0, x1 = 0;
+        if (!rowSpan(job, y, &x0, &x1))
+            continue;
+        std::uint32_t *dst = job.target + std::size_t(y) * job.targetStride;
+        const double py = double(y) + 0.5;
+        if (job.cleared)
+            runRowAxis<P, false>(prog, job, a, cols, dst, py, x0, x1);
+        else
+            runRowAxis<P, true>(prog, job, a, cols, dst, py, x0, x1);
+    }
+}
+#endif
+
 // flatten: the program's operator() and the sampler are inlined into the row loop.
 template <class P> GFX_FLATTEN void runBand(const RasterJob &job, int y0, int y1)
 {
 #if defined(GFX_HAS_LANES)
     if constexpr (HasLanes<P>::value) {
         if (lanesAvailable()) {
-            runBandLanes<P>(job, y0, y1);
+            if constexpr (HasAffineSample<P>::value)
+                runBandAxis<P>(job, y0, y1);
+            else
+                runBandLanes<P>(job, y0, y1);
             return;
         }
     }
@@ -358,6 +454,8 @@ template <class P> struct IsPlainCopy<P, std::enable_if_t<P::kPlainCopy>> : std:
 };
 
 } // namespace detail
+
+using detail::AffineSample;
 
 // A registered program: the stand-in for a compiled pixel shader object. Entries live as long
 // as their catalogue.

@@ -74,6 +74,13 @@ struct RenderMapping
         *sv = ay * u + by * v + cy;
     }
 #endif
+    gfx::AffineSample of(const gfx::Sampler &s) const
+    {
+        gfx::AffineSample a;
+        a.sampler = &s;
+        a.ax = ax, a.bx = bx, a.cx = cx, a.ay = ay, a.by = by, a.cy = cy;
+        return a;
+    }
     RenderParams p;
     float ax, bx, cx, ay, by, cy;
 };
@@ -182,7 +189,16 @@ struct RenderTransformProgram
     {
         gfx::float8 su, sv;
         m.map(u, v, &su, &sv);
-        return withOpacity(gfx::sample8(t0, su, sv), m.p.dummy3);
+        return shade(gfx::sample8(t0, su, sv));
+    }
+    static constexpr bool kAffineSample = true;
+    gfx::AffineSample affineSample() const
+    {
+        return m.of(t0);
+    }
+    GFX_LANES gfx::color8 shade(gfx::color8 c) const
+    {
+        return withOpacity(c, m.p.dummy3);
     }
 #endif
 
@@ -212,7 +228,16 @@ struct RenderColorProgram
     {
         gfx::float8 su, sv;
         m.map(u, v, &su, &sv);
-        return adjust(withOpacity(gfx::sample8(t0, su, sv), m.p.dummy3));
+        return shade(gfx::sample8(t0, su, sv));
+    }
+    static constexpr bool kAffineSample = true;
+    gfx::AffineSample affineSample() const
+    {
+        return m.of(t0);
+    }
+    GFX_LANES gfx::color8 shade(gfx::color8 c) const
+    {
+        return adjust(withOpacity(c, m.p.dummy3));
     }
 #endif
 

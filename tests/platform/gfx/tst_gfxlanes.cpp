@@ -80,6 +80,49 @@ struct TstWarpLanes : TstWarp
 #endif
 };
 
+// A scaled and moved sample of t0 with an opacity: the shape of the render transform pass, which
+// axis-aligned draws run through the two-row form. The map is set by the test before each draw.
+struct FitMap
+{
+    float ax = 1, bx = 0, cx = 0, ay = 0, by = 1, cy = 0, opacity = 1;
+};
+FitMap g_fit;
+
+struct TstFit
+{
+    static constexpr const char *kGuid = "{00000000-0000-0000-0000-0000000000A3}";
+    static constexpr int kInputs = 1;
+    static constexpr int kSamplerSlot = 0;
+    static constexpr int kConstantBytes = 0;
+    explicit TstFit(const gfx::ProgramInputs &in) : a(in.t0), f(g_fit) {}
+    float4 operator()(float u, float v) const
+    {
+        const float4 c = a.sample(f.ax * u + f.bx * v + f.cx, f.ay * u + f.by * v + f.cy);
+        return f.opacity == 1.f ? c : c * f.opacity;
+    }
+#if defined(GFX_HAS_LANES)
+    static constexpr bool kLanes = true;
+    GFX_LANES gfx::color8 lanes(gfx::float8 u, gfx::float8 v) const
+    {
+        return shade(gfx::sample8(a, f.ax * u + f.bx * v + f.cx, f.ay * u + f.by * v + f.cy));
+    }
+    static constexpr bool kAffineSample = true;
+    gfx::AffineSample affineSample() const
+    {
+        gfx::AffineSample s;
+        s.sampler = &a;
+        s.ax = f.ax, s.bx = f.bx, s.cx = f.cx, s.ay = f.ay, s.by = f.by, s.cy = f.cy;
+        return s;
+    }
+    GFX_LANES gfx::color8 shade(gfx::color8 c) const
+    {
+        return f.opacity == 1.f ? c : c * f.opacity;
+    }
+#endif
+    gfx::Sampler a;
+    FitMap f;
+};
+
 #if defined(GFX_HAS_LANES)
 // Eight samples into out[channel][lane] (x, y, z, w).
 __attribute__((target("avx2"))) void sampleLanes(const gfx::Sampler &s, const float *u,
@@ -237,6 +280,96 @@ private slots:
             results[i] = bytesOf(dst.texture.get());
         }
         QCOMPARE(results[1], results[0]);
+    }
+
+    // Scaled and moved draws (the two-row form) against the one-pixel form: enlarged, reduced,
+    // one to one, mirrored, offsets past the edges, a fractional viewport, sheared or rotated
+    // maps (the general rows), opacity, cleared and blended targets, every addressing mode.
+    void axisAligned_data()
+    {
+        QTest::addColumn<QSize>("source");
+        QTest::addColumn<QSize>("size");
+        QTest::addColumn<QRectF>("viewport");
+        QTest::addColumn<float>("scale");        // world matrix, both axes
+        QTest::addColumn<QVector<float>>("map"); // ax, bx, cx, ay, by, cy
+        QTest::addColumn<float>("opacity");
+        QTest::addColumn<int>("mode");
+        const QVector<float> plain{1, 0, 0, 0, 1, 0};
+        const struct
+        {
+            const char *name;
+            QSize source, size;
+            QRectF viewport;
+            float scale;
+            QVector<float> map;
+        } cases[] = {
+            {"one to one", {64, 48}, {64, 48}, {}, 1.f, plain},
+            {"enlarged slightly", {64, 48}, {97, 61}, {}, 1.005f, plain},
+            {"enlarged", {37, 19}, {131, 77}, {}, 1.f, plain},
+            {"reduced", {256, 96}, {61, 43}, {}, 1.f, plain},
+            {"reduced much", {256, 96}, {13, 9}, {}, 0.9f, plain},
+            {"world scale", {64, 48}, {97, 61}, {}, 0.6f, plain},
+            {"fractional viewport", {64, 48}, {97, 61}, QRectF(3.3, -2.7, 80.5, 70.25), 1.f, plain},
+            {"offset past edges", {64, 48}, {97, 61}, {}, 1.f, {1.3f, 0, -0.2f, 0, 0.7f, 0.4f}},
+            {"mirrored map", {64, 48}, {97, 61}, {}, 1.f, {-1.f, 0, 1.f, 0, -1.1f, 1.05f}},
+            {"texel centres", {64, 48}, {64, 48}, {}, 1.f, {1, 0, 0.5f / 64, 0, 1, 0.5f / 48}},
+            {"zero sized map", {64, 48}, {40, 30}, {}, 1.f, {0, 0, 0.5f, 0, 0, 0.25f}},
+            {"sheared map", {64, 48}, {97, 61}, {}, 1.f, {1, 0.2f, 0, 0, 1, 0}},
+            {"tall map", {64, 48}, {97, 61}, {}, 1.f, {1, 0, 0, 0.1f, 1, 0}},
+            {"narrow source", {2, 2}, {23, 11}, {}, 1.f, plain},
+            {"one texel wide", {1, 5}, {23, 11}, {}, 1.f, plain},
+            {"target narrower than eight", {64, 48}, {5, 7}, {}, 1.f, plain},
+        };
+        for (const auto &c : cases)
+            for (int m : {0, 1, 2})
+                for (float opacity : {1.f, 0.6f})
+                    QTest::addRow("%s %s %s", c.name,
+                                  m == 0   ? "clamp"
+                                  : m == 1 ? "border"
+                                           : "mirror",
+                                  opacity == 1.f ? "opaque" : "0.6")
+                        << c.source << c.size << c.viewport << c.scale << c.map << opacity << m;
+    }
+
+    void axisAligned()
+    {
+        QFETCH(QSize, source);
+        QFETCH(QSize, size);
+        QFETCH(QRectF, viewport);
+        QFETCH(float, scale);
+        QFETCH(QVector<float>, map);
+        QFETCH(float, opacity);
+        QFETCH(int, mode);
+        g_fit = {map[0], map[1], map[2], map[3], map[4], map[5], opacity};
+        gfx::ProgramCatalogue catalogue;
+        QVERIFY(catalogue.add<TstFit>());
+        auto device = gfx::Device::create(3);
+        Target a = makeTarget(device.get(), source.width(), source.height());
+        const std::vector<quint32> pa = texels(source.width(), source.height(), 4);
+        std::memcpy(a.texture->pixels(), pa.data(), pa.size() * 4);
+        QByteArray results[2][2];
+        for (int lanes = 0; lanes < 2; ++lanes) {
+            gfx::setLanesEnabled(lanes == 1);
+            for (int clear = 0; clear < 2; ++clear) {
+                Target dst = makeTarget(device.get(), size.width(), size.height());
+                const std::vector<quint32> under = texels(size.width(), size.height(), 5);
+                std::memcpy(dst.texture->pixels(), under.data(), under.size() * 4);
+                gfx::DrawCall call;
+                call.target = dst.rtv.get();
+                call.clear = clear == 1;
+                call.viewport = viewport;
+                call.program = catalogue.find(QString::fromLatin1(TstFit::kGuid));
+                call.inputs[0] = a.srv.get();
+                call.samplers[0] = gfx::AddressMode(mode);
+                call.vertex.worldMatrix[0] = scale;
+                call.vertex.worldMatrix[5] = scale;
+                QCOMPARE(device->draw(call), plat::kOk);
+                results[lanes][clear] = bytesOf(dst.texture.get());
+            }
+        }
+        gfx::setLanesEnabled(true);
+        QCOMPARE(results[1][0], results[0][0]);
+        QCOMPARE(results[1][1], results[0][1]);
     }
 };
 
