@@ -1,5 +1,6 @@
 #include "platform/media/sinkwriter.h"
 
+#include "platform/media/bgratoyuv.h"
 #include "platform/media/mediatypes.h"
 
 #include <QFileInfo>
@@ -471,11 +472,23 @@ Result SinkWriter::writeVideo(const uchar *bgra, int stride, const QSize &size, 
     if (d->lastVideoPts != AV_NOPTS_VALUE && pts <= d->lastVideoPts)
         return d->fail(kInvalidArg, QStringLiteral("video: frame time not after the previous"));
 
-    if (!d->prepareScaler(size, c))
-        return d->fail(kFail, QStringLiteral("Could not initialize conversion context."));
     int ret = av_frame_make_writable(s.frame);
     if (ret < 0)
         return d->failAv(ret, QStringLiteral("video frame"));
+    if (size == QSize(c->width, c->height) && c->pix_fmt == AV_PIX_FMT_YUV420P) {
+        YuvPlanes planes;
+        for (int i = 0; i < 3; ++i) {
+            planes.data[i] = s.frame->data[i];
+            planes.stride[i] = s.frame->linesize[i];
+        }
+        bgraToYuv420(bgra, stride, size.width(), size.height(), planes,
+                     c->color_range == AVCOL_RANGE_JPEG);
+        s.frame->pts = pts;
+        d->lastVideoPts = pts;
+        return d->encode(s, s.frame);
+    }
+    if (!d->prepareScaler(size, c))
+        return d->fail(kFail, QStringLiteral("Could not initialize conversion context."));
     // The picture is wrapped, not copied; the conversion runs in slices on the scaler's threads.
     AVFrame *in = av_frame_alloc();
     if (!in)

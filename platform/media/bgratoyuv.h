@@ -1,0 +1,26 @@
+#pragma once
+
+#include <cstdint>
+
+// BGRA rows (alpha ignored) to planar 4:2:0 YUV with the BT.709 matrix, the conversion every
+// exported picture goes through. Each chroma sample is the mean of its 2x2 block. Integer
+// arithmetic throughout; the AVX2 form, chosen at run time, gives the same bytes as the plain one.
+namespace plat::media {
+
+struct YuvPlanes
+{
+    std::uint8_t *data[3] = {nullptr, nullptr, nullptr}; // Y, U (Cb), V (Cr)
+    int stride[3] = {0, 0, 0};
+};
+
+// Width and height must be even. fullRange: 0-255 instead of 16-235 (Y) and 16-240 (U, V).
+// Rows [firstRow, firstRow + rowCount) of the picture are converted; both must be even, so
+// bands of rows can be converted on several threads at once.
+void bgraToYuv420(const std::uint8_t *bgra, int stride, int width, int height, const YuvPlanes &out,
+                  bool fullRange, int firstRow = 0, int rowCount = -1);
+
+// Tests switch the AVX2 form off to compare it with the plain one.
+bool yuvLanesAvailable();
+void setYuvLanesEnabled(bool on);
+
+} // namespace plat::media
