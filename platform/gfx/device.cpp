@@ -296,6 +296,28 @@ plat::Result Device::copySubresourceRegion(Texture *dst, int dx, int dy, Texture
     return plat::kOk;
 }
 
+plat::Result Device::updateSubresource(Texture *dst,
+                                       const std::function<bool(std::uint8_t *, int)> &write)
+{
+    if (!dst || !write)
+        return plat::kInvalidArg;
+    std::lock_guard<std::recursive_mutex> lock(m_mutex);
+    return write(reinterpret_cast<std::uint8_t *>(dst->pixels()), dst->rowPitch()) ? plat::kOk
+                                                                                   : plat::kFail;
+}
+
+plat::Result Device::readSubresource(Texture *src, const QRect &box, std::uint8_t *data,
+                                     std::ptrdiff_t rowPitch)
+{
+    if (!src || !data || box.isEmpty() || !QRect(0, 0, src->width(), src->height()).contains(box))
+        return plat::kInvalidArg;
+    std::lock_guard<std::recursive_mutex> lock(m_mutex);
+    const std::size_t rowBytes = std::size_t(box.width()) * 4;
+    for (int y = 0; y < box.height(); ++y)
+        std::memcpy(data + y * rowPitch, src->row(box.y() + y) + box.x(), rowBytes);
+    return plat::kOk;
+}
+
 namespace {
 
 struct Mat3

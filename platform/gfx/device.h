@@ -7,6 +7,8 @@
 
 #include <QRect>
 #include <QRectF>
+#include <cstddef>
+#include <functional>
 #include <memory>
 #include <mutex>
 
@@ -58,6 +60,17 @@ public:
     // Copies `box` of src (null: all of it) to (dx, dy) of dst, clipped to both textures.
     plat::Result copySubresourceRegion(Texture *dst, int dx, int dy, Texture *src,
                                        const QRect *box);
+
+    // Fills the whole texture, any kind, from the CPU: write(data, rowPitch) writes its rows
+    // top-down in place, so a picture can be made straight into it. kFail when write fails
+    // (the content is then undefined).
+    plat::Result updateSubresource(Texture *dst,
+                                   const std::function<bool(std::uint8_t *, int)> &write);
+    // Copies `box` of the texture, any kind, to CPU memory with rows `rowPitch` bytes apart
+    // (negative: each row above the one before, for bottom-up pictures). E_INVALIDARG when the
+    // box is not inside the texture.
+    plat::Result readSubresource(Texture *src, const QRect &box, std::uint8_t *data,
+                                 std::ptrdiff_t rowPitch);
 
     // Runs fn(y0, y1) over bands covering [0, rows) on the pool (the caller helps).
     template <class Fn> void parallelRows(int rows, Fn fn)

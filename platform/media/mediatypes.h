@@ -74,6 +74,11 @@ public:
     QSize size() const;
     // Format_ARGB32_Premultiplied (BGRA bytes in memory), top-down; null when conversion failed.
     QImage image() const;
+    // The same picture written into the caller's memory (size() BGRA rows `stride` bytes apart),
+    // converted there directly when image() was not asked yet; false when it cannot be made.
+    bool copyTo(uchar *bits, qsizetype stride) const;
+    // Whether every pixel is opaque (decoded from a format without alpha).
+    bool isOpaque() const;
 
 private:
     std::unique_ptr<Private> d;

@@ -11,6 +11,7 @@ extern "C" {
 #include <libavformat/avformat.h>
 #include <libavutil/display.h>
 #include <libavutil/opt.h>
+#include <libavutil/pixdesc.h>
 #include <libswresample/swresample.h>
 }
 
@@ -574,6 +575,8 @@ Result SourceReader::readVideo(VideoSamplePtr *sample, quint32 *flags)
     }
     av_frame_unref(d->frame);
     p->converter = d->converter;
+    const AVPixFmtDescriptor *format = av_pix_fmt_desc_get(AVPixelFormat(p->frame->format));
+    p->opaque = format && !(format->flags & AV_PIX_FMT_FLAG_ALPHA);
     *sample = std::make_shared<VideoSample>(std::move(p));
     return kOk;
 }

@@ -1,5 +1,7 @@
 #include "platform/media/videosample_p.h"
 
+#include <cstring>
+
 extern "C" {
 #include <libavutil/error.h>
 #include <libavutil/frame.h>
@@ -57,11 +59,30 @@ QImage FrameConverter::convert(const AVFrame *frame, const QSize &outSize)
             m_recent.removeFirst();
         m_recent.append(image);
     }
+    // Written without detaching: the only other holder is the list above.
+    if (!convertLocked(frame, outSize, const_cast<uchar *>(image.constBits()),
+                       image.bytesPerLine()))
+        return {};
+    return image;
+}
+
+bool FrameConverter::convertInto(const AVFrame *frame, const QSize &outSize, uchar *bits,
+                                 qsizetype stride)
+{
+    if (!frame || frame->width <= 0 || frame->height <= 0 || outSize.isEmpty() || !bits)
+        return false;
+    QMutexLocker lock(&m_mutex);
+    return convertLocked(frame, outSize, bits, stride);
+}
+
+bool FrameConverter::convertLocked(const AVFrame *frame, const QSize &outSize, uchar *bits,
+                                   qsizetype stride)
+{
     m_sws = sws_getCachedContext(
         m_sws, frame->width, frame->height, static_cast<AVPixelFormat>(frame->format),
         outSize.width(), outSize.height(), AV_PIX_FMT_BGRA, SWS_BICUBIC, nullptr, nullptr, nullptr);
     if (!m_sws)
-        return {};
+        return false;
     // Colour matrix and range as the frame declares them (BT.601 when it says nothing).
     int srcRange = frame->color_range == AVCOL_RANGE_JPEG ? 1 : 0;
     const AVPixelFormat f = static_cast<AVPixelFormat>(frame->format);
@@ -78,13 +99,9 @@ QImage FrameConverter::convert(const AVFrame *frame, const QSize &outSize)
         sws_setColorspaceDetails(m_sws, coeffs, srcRange, table, dstRange, brightness, contrast,
                                  saturation);
     }
-    // Written without detaching: the only other holder is the list above.
-    uint8_t *dst[4] = {const_cast<uchar *>(image.constBits()), nullptr, nullptr, nullptr};
-    int dstStride[4] = {static_cast<int>(image.bytesPerLine()), 0, 0, 0};
-    const int h = sws_scale(m_sws, frame->data, frame->linesize, 0, frame->height, dst, dstStride);
-    if (h <= 0)
-        return {};
-    return image;
+    uint8_t *dst[4] = {bits, nullptr, nullptr, nullptr};
+    int dstStride[4] = {static_cast<int>(stride), 0, 0, 0};
+    return sws_scale(m_sws, frame->data, frame->linesize, 0, frame->height, dst, dstStride) > 0;
 }
 
 VideoSample::Private::~Private()
@@ -105,6 +122,7 @@ std::shared_ptr<VideoSample> VideoSample::fromImage(const QImage &image, qint64 
     p->size = image.size();
     p->image = image.convertToFormat(QImage::Format_ARGB32_Premultiplied);
     p->converted = true;
+    p->opaque = !image.hasAlphaChannel();
     return std::make_shared<VideoSample>(std::move(p));
 }
 
@@ -121,6 +139,27 @@ qint64 VideoSample::duration() const
 QSize VideoSample::size() const
 {
     return d->size;
+}
+
+bool VideoSample::isOpaque() const
+{
+    return d->opaque;
+}
+
+bool VideoSample::copyTo(uchar *bits, qsizetype stride) const
+{
+    QMutexLocker lock(&d->mutex);
+    if (!d->converted) {
+        // Straight from the decoded frame; the frame is kept for a later image().
+        return d->converter && d->frame &&
+               d->converter->convertInto(d->frame, d->size, bits, stride);
+    }
+    if (d->image.isNull() || d->image.size() != d->size)
+        return false;
+    const qsizetype rowBytes = qsizetype(d->size.width()) * 4;
+    for (int y = 0; y < d->size.height(); ++y)
+        std::memcpy(bits + y * stride, d->image.constScanLine(y), size_t(rowBytes));
+    return true;
 }
 
 QImage VideoSample::image() const

@@ -21,8 +21,12 @@ public:
     FrameConverter(const FrameConverter &) = delete;
     FrameConverter &operator=(const FrameConverter &) = delete;
     QImage convert(const AVFrame *frame, const QSize &outSize);
+    // Into memory of the caller: outSize BGRA rows `stride` bytes apart.
+    bool convertInto(const AVFrame *frame, const QSize &outSize, uchar *bits, qsizetype stride);
 
 private:
+    bool convertLocked(const AVFrame *frame, const QSize &outSize, uchar *bits, qsizetype stride);
+
     QMutex m_mutex;
     SwsContext *m_sws = nullptr;
     // Pictures handed out before: one nobody holds any more is filled again instead of a new
@@ -41,6 +45,7 @@ struct VideoSample::Private
     std::shared_ptr<FrameConverter> converter;
     QImage image;
     bool converted = false;
+    bool opaque = false; // every pixel's alpha is 255
 };
 
 } // namespace plat::media

@@ -94,20 +94,28 @@ plat::Result mfvideohelper2::render(const plat::media::VideoSamplePtr &sample,
 {
     if (!m_crop)
         return plat::kFail;
+    const QRectF whole(0, 0, 1, 1);
+    // A whole frame of the target's own size: the crop pass would copy it texel for texel, so
+    // the picture is made straight in the target.
+    gfx::Texture *to = target ? target->texture() : nullptr;
+    const QRect full = to ? QRect(0, 0, to->width(), to->height()) : QRect();
+    const bool wholeTarget = to && (!sourceRect || *sourceRect == whole) &&
+                             (!targetRect || targetRect->isEmpty() || *targetRect == full);
+    if (wholeTarget && sample && sample->size() == full.size() &&
+        plat::succeeded(m_device->updateSubresource(
+            to, [&](std::uint8_t *data, int pitch) { return sample->copyTo(data, pitch); }))) {
+        if (targetRect)
+            *targetRect = full;
+        return plat::kOk;
+    }
     gfx::Ref<gfx::ShaderResourceView> view;
     QRect valid;
     const plat::Result r = textureFromDxgiBuffer(sample, frameSize, &view, &valid);
     if (plat::failed(r) || !view)
         return plat::failed(r) ? r : plat::kFail;
-    const QRectF whole(0, 0, 1, 1);
-    // A whole frame of the target's own size: the crop pass would copy it texel for texel.
-    gfx::Texture *to = target ? target->texture() : nullptr;
     gfx::Texture *from = view->texture();
-    const QRect full = to ? QRect(0, 0, to->width(), to->height()) : QRect();
-    if (to && from && (!sourceRect || *sourceRect == whole) && valid == full &&
-        from->width() == to->width() && from->height() == to->height() &&
-        (!targetRect || targetRect->isEmpty() || *targetRect == full) &&
-        plat::succeeded(m_device->copyResource(to, from))) {
+    if (wholeTarget && from && valid == full && from->width() == to->width() &&
+        from->height() == to->height() && plat::succeeded(m_device->copyResource(to, from))) {
         if (targetRect)
             *targetRect = full;
         return plat::kOk;

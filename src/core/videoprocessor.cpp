@@ -595,6 +595,8 @@ bool videoprocessor::getClipView(qint64 position, VideoProcessorContext *context
 
     QRect valid;
     if (!image.isNull()) {
+        if (const auto state = context->existingClipState(clip->uuid()))
+            state->opaquePicture = false; // not a decoded frame drawn whole
         if (plat::failed(texture.acquire(context, dxresource::Input)) || !texture)
             return false;
         const QSize box(texture.get()->width(), texture.get()->height());
@@ -642,9 +644,13 @@ bool videoprocessor::getClipFrameView2(qint64 position, VideoProcessorContext *c
     renderer->render(sample, texture->rtv(), &placed, frameSize, &crop, Qt::KeepAspectRatio);
     texture->setRect(placed);
     // Enlarged, the picture's edge pixels take in samples from past its border.
-    context->clipState(clip->uuid())->wholeEdges =
-        frameSize.width() * crop.width() >= placed.width() &&
-        frameSize.height() * crop.height() >= placed.height();
+    const std::shared_ptr<ClipRenderState> state = context->clipState(clip->uuid());
+    state->wholeEdges = frameSize.width() * crop.width() >= placed.width() &&
+                        frameSize.height() * crop.height() >= placed.height();
+    // Drawn whole at its own size, the picture is the frame's texels as they are.
+    state->opaquePicture = sample->isOpaque() && crop == QRectF(0, 0, 1, 1) &&
+                           sample->size() == QSize(texture->width(), texture->height()) &&
+                           placed == QRect(0, 0, texture->width(), texture->height());
     return true;
 }
 
@@ -972,12 +978,11 @@ plat::Result videoprocessor::drawClipPicture(VideoProcessorContext *context, con
     pass.setRotation(angle);
     pass.setFlip(crop ? false : rf.hFlip, crop ? false : rf.vFlip);
 
-    const bool blurFill =
-        clip->property(QStringLiteral("BlurBackground")).toBool() && !crop &&
-        !clip->property(QStringLiteral("PiP")).toBool() &&
-        !(coversFrame(*clip, context->existingClipState(clip->uuid()).get(), sourceRect.size(),
-                      angle, t) &&
-          isOpaque(view, sourceRect));
+    const std::shared_ptr<ClipRenderState> state = context->existingClipState(clip->uuid());
+    const bool blurFill = clip->property(QStringLiteral("BlurBackground")).toBool() && !crop &&
+                          !clip->property(QStringLiteral("PiP")).toBool() &&
+                          !(coversFrame(*clip, state.get(), sourceRect.size(), angle, t) &&
+                            ((state && state->opaquePicture) || isOpaque(view, sourceRect)));
     if (blurFill) {
         PoolTexture work;
         result = work.acquire(context, dxresource::Default);

@@ -56,6 +56,8 @@ public:
     // The last fetched video picture was not enlarged from its decoded size: its edge pixels
     // hold only the picture.
     bool wholeEdges = false;
+    // ... and it fills its texture from a decoded frame without alpha: every texel is opaque.
+    bool opaquePicture = false;
 
     void setTexture(const QString &name, dxresource *texture);
     // Keeps `texture` under `name` as the only one whose name starts with `prefix`: a picture made

@@ -96,6 +96,10 @@ plat::Result dximagerender::toImagePooled(dxresourcemanager *pool, gfx::ShaderRe
 {
     if (!pool || !source || !image || image->isNull())
         return plat::kInvalidArg;
+    gfx::Texture *sourceTexture = source->texture();
+    if (sourceTexture && sourceTexture->width() == image->width() &&
+        sourceTexture->height() == image->height())
+        return readSameSize(sourceTexture, image, topDown);
     dxio *target = nullptr;
     plat::Result hr = pool->getResource(&target, dxresource::Default);
     if (plat::failed(hr))
@@ -127,6 +131,19 @@ plat::Result dximagerender::toImagePooled(dxresourcemanager *pool, gfx::ShaderRe
     storage->release();
     target->release();
     return hr;
+}
+
+// A source of the image's size: the copy pass would reproduce it texel for texel, so its texels
+// are read as they are.
+plat::Result dximagerender::readSameSize(gfx::Texture *source, QImage *image, bool topDown)
+{
+    if (image->format() != QImage::Format_ARGB32_Premultiplied)
+        return plat::kInvalidArg; // the bytes would be misread
+    const std::ptrdiff_t stride = image->bytesPerLine();
+    uchar *bits = image->bits();
+    return device()->readSubresource(source, QRect(QPoint(0, 0), image->size()),
+                                     topDown ? bits : bits + (image->height() - 1) * stride,
+                                     topDown ? stride : -stride);
 }
 
 QImage dximagerender::toImageScaled(gfx::ShaderResourceView *source, int size, bool topDown)

@@ -34,6 +34,7 @@ public:
 
 private:
     plat::Result loadCopyShader();
+    plat::Result readSameSize(gfx::Texture *source, QImage *image, bool topDown);
 
     int m_targetWidth = 0;
     int m_targetHeight = 0;

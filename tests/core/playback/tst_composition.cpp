@@ -9,6 +9,7 @@
 #include "tests/core/text/textfixture.h"
 
 #include <QLinearGradient>
+#include <QTemporaryDir>
 #include <QtTest>
 
 namespace {
@@ -359,25 +360,40 @@ private slots:
     {
         QTest::addColumn<QSize>("frame");
         QTest::addColumn<int>("fillShows"); // -1: either way
-        QTest::newRow("same shape") << QSize(160, 120) << 0;
-        QTest::newRow("pillarbox") << QSize(160, 90) << 1;
-        QTest::newRow("letterbox") << QSize(120, 120) << 1;
-        QTest::newRow("nearly the same shape") << QSize(161, 121) << -1;
-        QTest::newRow("same shape, enlarged") << QSize(640, 480) << -1;
-        QTest::newRow("same shape and size") << QSize(320, 240) << 0;
+        QTest::addColumn<bool>("alpha");    // a video whose pictures are half transparent
+        QTest::newRow("same shape") << QSize(160, 120) << 0 << false;
+        QTest::newRow("pillarbox") << QSize(160, 90) << 1 << false;
+        QTest::newRow("letterbox") << QSize(120, 120) << 1 << false;
+        QTest::newRow("nearly the same shape") << QSize(161, 121) << -1 << false;
+        QTest::newRow("same shape, enlarged") << QSize(640, 480) << -1 << false;
+        QTest::newRow("same shape and size") << QSize(320, 240) << 0 << false;
+        QTest::newRow("same shape and size, with alpha") << QSize(320, 240) << 1 << true;
     }
 
     void blurredFillOnlyWhereItShows()
     {
         QFETCH(QSize, frame);
         QFETCH(int, fillShows);
+        QFETCH(bool, alpha);
+        QString path = TestFixtures::path(QStringLiteral("clip_h264_aac.mp4"));
+        QTemporaryDir dir;
+        if (alpha) {
+            path = dir.filePath(QStringLiteral("alpha.mkv"));
+            QString err;
+            QVERIFY2(
+                TestFixtures::runFfmpeg({"-v", "error", "-y", "-f", "lavfi", "-i",
+                                         "testsrc2=size=320x240:rate=30:duration=2,format=rgba,"
+                                         "colorchannelmixer=aa=0.5",
+                                         "-c:v", "png", path},
+                                        &err),
+                qPrintable(err));
+        }
         auto context = comptest::makeContext(frame);
         QVERIFY(context);
         PlaybackDoc d;
         const QString video = d.addTrack(Enums::VideoTrack);
-        auto v = d.addClip(video, Enums::VideoClip, "v", 0, 2 * S,
-                           TestFixtures::path(QStringLiteral("clip_h264_aac.mp4")), 2 * S, {},
-                           QSize(320, 240));
+        auto v =
+            d.addClip(video, Enums::VideoClip, "v", 0, 2 * S, path, 2 * S, {}, QSize(320, 240));
         v->setProperty("BlurBackground", true);
         context->document = d.doc;
         dxengine *engine = context->engine;

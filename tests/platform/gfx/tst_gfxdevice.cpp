@@ -3,6 +3,8 @@
 
 #include <QtTest>
 #include <cmath>
+#include <cstring>
+#include <vector>
 
 namespace {
 
@@ -488,6 +490,51 @@ private slots:
         QCOMPARE(dst.texture->row(0)[0], 0u);
         QCOMPARE(dst.texture->row(3)[3], 0u);
         QCOMPARE(m_device->copyResource(dst.texture.get(), src.texture.get()), plat::kInvalidArg);
+    }
+
+    // CPU memory in and out of a render target, rows top-down or bottom-up.
+    void cpuMemoryInAndOut_data()
+    {
+        QTest::addColumn<bool>("bottomUp");
+        QTest::newRow("top-down") << false;
+        QTest::newRow("bottom-up") << true;
+    }
+    void cpuMemoryInAndOut()
+    {
+        QFETCH(bool, bottomUp);
+        Target src = makeTarget(m_device.get(), 7, 5);
+        fillPattern(src.texture.get(), 4);
+        const QRect box(2, 1, 4, 3);
+        const int pitch = 5 * 4; // wider than the box: the rest stays
+        std::vector<quint32> memory(5 * 3, 0xDEADBEEFu);
+        auto *bytes = reinterpret_cast<std::uint8_t *>(memory.data());
+        QCOMPARE(m_device->readSubresource(src.texture.get(), box,
+                                           bottomUp ? bytes + 2 * pitch : bytes,
+                                           bottomUp ? -pitch : pitch),
+                 plat::kOk);
+        for (int y = 0; y < 3; ++y) {
+            const int row = bottomUp ? 2 - y : y;
+            for (int x = 0; x < 4; ++x)
+                QCOMPARE(memory[std::size_t(row * 5 + x)], src.texture->row(1 + y)[2 + x]);
+            QCOMPARE(memory[std::size_t(row * 5 + 4)], 0xDEADBEEFu);
+        }
+        QCOMPARE(m_device->readSubresource(src.texture.get(), QRect(5, 0, 3, 1), bytes, pitch),
+                 plat::kInvalidArg); // past the right edge
+
+        Target dst = makeTarget(m_device.get(), 7, 5);
+        QCOMPARE(m_device->updateSubresource(dst.texture.get(),
+                                             [&](std::uint8_t *data, int rowPitch) {
+                                                 for (int y = 0; y < 5; ++y)
+                                                     std::memcpy(data + y * rowPitch,
+                                                                 src.texture->row(y), 7 * 4);
+                                                 return true;
+                                             }),
+                 plat::kOk);
+        for (int y = 0; y < 5; ++y)
+            QCOMPARE(std::memcmp(dst.texture->row(y), src.texture->row(y), 7 * 4), 0);
+        QCOMPARE(m_device->updateSubresource(dst.texture.get(),
+                                             [](std::uint8_t *, int) { return false; }),
+                 plat::kFail);
     }
 };
 

@@ -310,6 +310,59 @@ private slots:
         QCOMPARE(s->image().size(), QSize(64, 64));
     }
 
+    // A sample written into the caller's memory holds the bytes of its picture, whether it is
+    // converted there directly or copied after image() made the picture.
+    void copyToMatchesImage()
+    {
+        SourceReader r;
+        QCOMPARE(r.open(TestFixtures::path(QStringLiteral("framecount.mp4"))), plat::kOk);
+        QCOMPARE(r.selectStream(0), plat::kOk);
+        const int stride = 64 * 4 + 16; // wider than a row: the padding stays untouched
+        for (int i = 0; i < 5; ++i) {
+            VideoSamplePtr s;
+            quint32 flags = 0;
+            QCOMPARE(r.readVideo(&s, &flags), plat::kOk);
+            QVERIFY(s);
+            QVERIFY(s->isOpaque());
+            QByteArray direct(stride * 64, '\x5a');
+            QVERIFY(s->copyTo(reinterpret_cast<uchar *>(direct.data()), stride));
+            const QImage image = s->image();
+            QByteArray copied(stride * 64, '\x5a');
+            QVERIFY(s->copyTo(reinterpret_cast<uchar *>(copied.data()), stride));
+            QCOMPARE(direct, copied);
+            for (int y = 0; y < 64; ++y) {
+                QCOMPARE(direct.mid(y * stride, 64 * 4), rawBytes(image).mid(y * 64 * 4, 64 * 4));
+                QCOMPARE(direct.mid(y * stride + 64 * 4, 16), QByteArray(16, '\x5a'));
+            }
+        }
+    }
+
+    // Only pictures decoded from a format without alpha count as opaque.
+    void opacityFollowsThePixelFormat()
+    {
+        const QString path = m_tmp.filePath(QStringLiteral("alpha.mkv"));
+        QString err;
+        QVERIFY2(TestFixtures::runFfmpeg({"-v", "error", "-y", "-f", "lavfi", "-i",
+                                          "testsrc2=size=32x32:rate=30:duration=0.1,format=rgba",
+                                          "-c:v", "png", path},
+                                         &err),
+                 qPrintable(err));
+        SourceReader r;
+        QCOMPARE(r.open(path), plat::kOk);
+        QCOMPARE(r.selectStream(r.firstStream(MediaKind::Video)), plat::kOk);
+        VideoSamplePtr s;
+        quint32 flags = 0;
+        QCOMPARE(r.readVideo(&s, &flags), plat::kOk);
+        QVERIFY(s);
+        QVERIFY(!s->isOpaque());
+        QImage opaque(4, 4, QImage::Format_RGB32);
+        opaque.fill(Qt::red);
+        QVERIFY(plat::media::VideoSample::fromImage(opaque, 0, 1)->isOpaque());
+        QImage translucent(4, 4, QImage::Format_ARGB32);
+        translucent.fill(Qt::red);
+        QVERIFY(!plat::media::VideoSample::fromImage(translucent, 0, 1)->isOpaque());
+    }
+
     void wrongRequests()
     {
         SourceReader r;
