@@ -448,7 +448,11 @@ void mediaprocessor::runVideo()
             emit finishLongtermOperation(QString());
         }
 
-        if (m_context->scrubbing || nowMsec() - m_resetAtMsec <= 200) {
+        // The pause after a reset lets a burst of the player's seeks end in one still frame; an
+        // export seeks once and would only start later.
+        const bool settling =
+            m_context->type != VideoProcessorContext::Encoding && nowMsec() - m_resetAtMsec <= 200;
+        if (m_context->scrubbing || settling) {
             if (!m_context->scrubbing)
                 m_events.set(ProduceEvent);
             if (!m_context->scrubbing)
@@ -678,6 +682,7 @@ void mediaprocessor::produce(uchar *buffer, qint64 newestTimestamp)
             m_cache.clear();
         }
         m_cache.append({image.width(), image.height(), m_playInfo.position, buffer});
+        m_cacheGrown.wakeAll();
         updateCacheStatistics();
         renderCropSource(false);
     }
@@ -852,6 +857,13 @@ QSharedPointer<QImage> mediaprocessor::readFrameForEncoder(qint64 timestamp)
         m_freeList.append(m_cache.takeFirst());
     }
     return {};
+}
+
+void mediaprocessor::waitForEncoderFrame(int ms)
+{
+    QMutexLocker locker(&m_cacheMutex);
+    if (m_cache.size() <= m_capacity / 3)
+        m_cacheGrown.wait(&m_cacheMutex, ms);
 }
 
 bool mediaprocessor::isIndexBuilding() const

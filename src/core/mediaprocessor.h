@@ -16,6 +16,7 @@
 #include <QSize>
 #include <QString>
 #include <QVector>
+#include <QWaitCondition>
 #include <atomic>
 #include <functional>
 #include <memory>
@@ -115,6 +116,8 @@ public:
     // Reversed clips, the exporter's frames and the crop page's source frames.
     bool processReversedClip(const QSharedPointer<const DocClip> &clip);
     QSharedPointer<QImage> readFrameForEncoder(qint64 timestamp);
+    // Waits at most `ms` until readFrameForEncoder has enough frames cached to answer.
+    void waitForEncoderFrame(int ms);
     bool isEndOfDocument() const;
     bool isIndexBuilding() const;
     QPixmap clipSourceFrame(const QSize &target);
@@ -219,6 +222,7 @@ private:
     QSharedPointer<QImage> m_nextFrame;
     QSharedPointer<QImage> m_presentedFrame;
     QVector<FrameCacheEntry> m_cache;
+    QWaitCondition m_cacheGrown; // with m_cacheMutex
     QVector<FrameCacheEntry> m_freeList;
     FrameCacheEntry m_held;
     int m_capacity = 15;

@@ -5,6 +5,7 @@
 #include <QByteArray>
 #include <QImage>
 #include <QSize>
+#include <QThread>
 #include <memory>
 
 class Document;
@@ -42,6 +43,9 @@ public:
     // The composed frame for the time (premultiplied ARGB of the output size), null while it
     // is not composed yet. Valid until the next call.
     virtual std::shared_ptr<QImage> readFrameForEncoder(qint64 ticks) = 0;
+    // Waits before asking again while no frame came: at most `ms`, less when the source can
+    // tell that a frame was composed.
+    virtual void waitForFrame(int ms) { QThread::msleep(ms); }
     virtual bool isEndOfDocument() = 0;
     // The oldest mixed packet; false while none is queued.
     virtual bool popSample(MixedAudioPacket *packet) = 0;

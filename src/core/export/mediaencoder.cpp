@@ -287,7 +287,7 @@ std::shared_ptr<QImage> mediaencoder::readFrame(EncodingSource *source, qint64 t
         endOfDocument = source->isEndOfDocument();
         if (d->cancelRequested.load() || QDateTime::currentMSecsSinceEpoch() >= deadline)
             return {};
-        QThread::msleep(10);
+        source->waitForFrame(10);
     }
 }
 

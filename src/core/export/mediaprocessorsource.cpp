@@ -78,6 +78,14 @@ std::shared_ptr<QImage> MediaProcessorSource::readFrameForEncoder(qint64 ticks)
     return std::shared_ptr<QImage>(image, [frame](QImage *) {});
 }
 
+void MediaProcessorSource::waitForFrame(int ms)
+{
+    if (m_processor)
+        m_processor->waitForEncoderFrame(ms);
+    else
+        EncodingSource::waitForFrame(ms);
+}
+
 bool MediaProcessorSource::isEndOfDocument()
 {
     return !m_processor || m_processor->isEndOfDocument();

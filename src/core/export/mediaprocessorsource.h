@@ -23,6 +23,7 @@ public:
     void setFrameDuration(qint64 ticks) override;
     void setPosition(qint64 ticks) override;
     std::shared_ptr<QImage> readFrameForEncoder(qint64 ticks) override;
+    void waitForFrame(int ms) override;
     bool isEndOfDocument() override;
     bool popSample(MixedAudioPacket *packet) override;
     bool isAudioEndOfDocument() override;

@@ -178,6 +178,33 @@ private slots:
         mp.shutdown();
     }
 
+    // The player's processor waits 200 ms after a seek before it fills its cache; an export's
+    // starts at once. The clock stands still here, so only the export's fills.
+    void encoderFillsAtOnceAfterSeek_data()
+    {
+        QTest::addColumn<int>("type");
+        QTest::addColumn<bool>("fills");
+        QTest::newRow("playback") << int(VideoProcessorContext::Play) << false;
+        QTest::newRow("encoding") << int(VideoProcessorContext::Encoding) << true;
+    }
+    void encoderFillsAtOnceAfterSeek()
+    {
+        QFETCH(int, type);
+        QFETCH(bool, fills);
+        auto context =
+            comptest::makeContext(QSize(64, 64), VideoProcessorContext::ContextType(type));
+        mediaprocessor mp(nullptr, 1);
+        mp.setMsecSource([this] { return m_now.load(); });
+        mp.init(context.get(), QSize(64, 64), 3, type == VideoProcessorContext::Encoding);
+        mp.setDocument(m_doc->doc);
+        mp.setPosition(0);
+        // Filling may take long on a loaded machine; not filling is seen within a few passes.
+        const bool filled =
+            comptest::waitFor([&] { return mp.cachedFrameCount() == 3; }, fills ? 60000 : 300);
+        QCOMPARE(filled, fills);
+        mp.shutdown();
+    }
+
     void failedAllocationIsReportedAndRetried()
     {
         auto context = comptest::makeContext();
