@@ -8,7 +8,12 @@
 #include <QMutexLocker>
 #include <QThread>
 #include <algorithm>
+#include <atomic>
+#include <condition_variable>
 #include <cstring>
+#include <deque>
+#include <mutex>
+#include <thread>
 #include <vector>
 
 extern "C" {
@@ -60,9 +65,25 @@ struct SinkWriter::Private
     AVPacket *packet = nullptr;
     bool writing = false;
     bool fileOpen = false;
-    qint64 videoPackets = 0;
-    qint64 audioPackets = 0;
+    std::atomic<qint64> videoPackets{0};
+    std::atomic<qint64> audioPackets{0};
     QMutex writeMutex; // packet writes and closing
+
+    // Pictures are encoded on a thread of their own, so the caller converts the next picture
+    // and encodes sound while the video encoder works. Its failure is reported by the next
+    // write or by finish.
+    struct VideoQueue
+    {
+        std::thread thread;
+        std::mutex mutex;
+        std::condition_variable changed;
+        std::deque<AVFrame *> waiting; // converted, not encoded yet
+        std::vector<AVFrame *> free;   // to convert into
+        bool stop = false;
+        Result error = kOk;
+        QString errorText;
+    } queue;
+    static constexpr int kQueuedPictures = 2;
 
     // video
     SwsContext *scaler = nullptr;
@@ -85,39 +106,169 @@ struct SinkWriter::Private
         return fail(fromAvError(err), step + QStringLiteral(": ") + avErrorText(err));
     }
 
-    Result writePacket(EncodedStream &s)
+    // Failures of the encoding steps as a result and a text; `text` is the caller's (the
+    // video thread keeps its own).
+    static Result avFailure(int err, const QString &step, QString *text)
     {
-        av_packet_rescale_ts(packet, s.codec->time_base, s.stream->time_base);
-        packet->stream_index = s.stream->index;
+        *text = step + QStringLiteral(": ") + avErrorText(err);
+        return fromAvError(err);
+    }
+
+    Result writePacket(EncodedStream &s, AVPacket *pkt, QString *text)
+    {
+        av_packet_rescale_ts(pkt, s.codec->time_base, s.stream->time_base);
+        pkt->stream_index = s.stream->index;
         int ret;
         {
             QMutexLocker lock(&writeMutex);
-            ret = video.stream ? av_interleaved_write_frame(fmt, packet)
-                               : av_write_frame(fmt, packet);
+            ret = video.stream ? av_interleaved_write_frame(fmt, pkt) : av_write_frame(fmt, pkt);
         }
-        av_packet_unref(packet);
+        av_packet_unref(pkt);
         if (ret < 0)
-            return failAv(ret, QStringLiteral("write packet"));
+            return avFailure(ret, QStringLiteral("write packet"), text);
         ++(&s == &video ? videoPackets : audioPackets);
         return kOk;
     }
 
     // Sends a frame (null: drain) and writes every packet that comes out.
-    Result encode(EncodedStream &s, AVFrame *frame)
+    Result encode(EncodedStream &s, AVFrame *frame, AVPacket *pkt, QString *text)
     {
         int ret = avcodec_send_frame(s.codec, frame);
         if (ret < 0 && !(frame == nullptr && ret == AVERROR_EOF))
-            return failAv(ret, QStringLiteral("encode"));
+            return avFailure(ret, QStringLiteral("encode"), text);
         for (;;) {
-            ret = avcodec_receive_packet(s.codec, packet);
+            ret = avcodec_receive_packet(s.codec, pkt);
             if (ret == AVERROR(EAGAIN) || ret == AVERROR_EOF)
                 return kOk;
             if (ret < 0)
-                return failAv(ret, QStringLiteral("encode"));
-            const Result r = writePacket(s);
+                return avFailure(ret, QStringLiteral("encode"), text);
+            const Result r = writePacket(s, pkt, text);
             if (failed(r))
                 return r;
         }
+    }
+    Result encode(EncodedStream &s, AVFrame *frame) { return encode(s, frame, packet, &lastError); }
+
+    AVFrame *newVideoFrame() const
+    {
+        AVFrame *f = av_frame_alloc();
+        if (!f)
+            return nullptr;
+        f->format = video.codec->pix_fmt;
+        f->width = video.codec->width;
+        f->height = video.codec->height;
+        f->color_range = video.codec->color_range;
+        f->colorspace = video.codec->colorspace;
+        f->color_primaries = video.codec->color_primaries;
+        f->color_trc = video.codec->color_trc;
+        if (av_frame_get_buffer(f, 0) < 0)
+            av_frame_free(&f);
+        return f;
+    }
+
+    Result startVideoThread()
+    {
+        for (int i = 0; i < kQueuedPictures; ++i) {
+            AVFrame *f = newVideoFrame();
+            if (!f)
+                return fail(kOutOfMemory, QStringLiteral("Cannot allocate buffer"));
+            queue.free.push_back(f);
+        }
+        queue.stop = false;
+        queue.error = kOk;
+        queue.thread = std::thread([this] { encodeVideo(); });
+        return kOk;
+    }
+
+    void encodeVideo()
+    {
+        AVPacket *pkt = av_packet_alloc();
+        QString text;
+        Result r = pkt ? kOk : kOutOfMemory;
+        if (!pkt)
+            text = QStringLiteral("packet");
+        for (;;) {
+            AVFrame *frame = nullptr;
+            {
+                std::unique_lock<std::mutex> lock(queue.mutex);
+                if (failed(r) && succeeded(queue.error)) {
+                    queue.error = r;
+                    queue.errorText = text;
+                }
+                queue.changed.notify_all();
+                queue.changed.wait(lock, [&] { return queue.stop || !queue.waiting.empty(); });
+                if (queue.waiting.empty())
+                    break;
+                frame = queue.waiting.front();
+                queue.waiting.pop_front();
+            }
+            // After a failure the rest is not encoded: the export ends with the error.
+            if (succeeded(r))
+                r = encode(video, frame, pkt, &text);
+            std::lock_guard<std::mutex> lock(queue.mutex);
+            queue.free.push_back(frame);
+        }
+        av_packet_free(&pkt);
+    }
+
+    // Ends the thread once every queued picture is encoded (or, discarding, at once); its
+    // failure, if any.
+    Result stopVideoThread(bool discard = false)
+    {
+        if (queue.thread.joinable()) {
+            {
+                std::lock_guard<std::mutex> lock(queue.mutex);
+                queue.stop = true;
+                if (discard) {
+                    queue.free.insert(queue.free.end(), queue.waiting.begin(), queue.waiting.end());
+                    queue.waiting.clear();
+                }
+            }
+            queue.changed.notify_all();
+            queue.thread.join();
+        }
+        for (AVFrame *f : queue.waiting)
+            queue.free.push_back(f);
+        queue.waiting.clear();
+        for (AVFrame *f : queue.free)
+            av_frame_free(&f);
+        queue.free.clear();
+        return queue.error;
+    }
+
+    // A picture to convert into, once the encoder gave one back; null after its failure.
+    AVFrame *takeFreeFrame()
+    {
+        std::unique_lock<std::mutex> lock(queue.mutex);
+        queue.changed.wait(lock, [&] { return !queue.free.empty() || failed(queue.error); });
+        if (failed(queue.error))
+            return nullptr;
+        AVFrame *f = queue.free.back();
+        queue.free.pop_back();
+        return f;
+    }
+
+    void giveBack(AVFrame *frame)
+    {
+        std::lock_guard<std::mutex> lock(queue.mutex);
+        queue.free.push_back(frame);
+    }
+
+    void queueFrame(AVFrame *frame)
+    {
+        {
+            std::lock_guard<std::mutex> lock(queue.mutex);
+            queue.waiting.push_back(frame);
+        }
+        queue.changed.notify_all();
+    }
+
+    Result videoThreadError()
+    {
+        std::lock_guard<std::mutex> lock(queue.mutex);
+        if (failed(queue.error))
+            lastError = queue.errorText;
+        return queue.error;
     }
 
     // Encodes `count` samples from the fifo (padding with silence up to `padTo`).
@@ -180,8 +331,11 @@ struct SinkWriter::Private
         s = EncodedStream();
     }
 
+    // The video thread is stopped first (it writes packets under writeMutex).
     void freeAll()
     {
+        stopVideoThread(true);
+        queue.error = kOk;
         if (fmt && fileOpen)
             avio_closep(&fmt->pb);
         fileOpen = false;
@@ -327,23 +481,8 @@ Result SinkWriter::addVideoStream(const VideoEncoderSettings &settings)
     c->color_range = settings.fullRange ? AVCOL_RANGE_JPEG : AVCOL_RANGE_MPEG;
     c->sample_aspect_ratio = AVRational{1, 1};
     s.stream->sample_aspect_ratio = c->sample_aspect_ratio;
-    Result r = d->openEncoder(s, encoder, settings.options);
-    if (failed(r))
-        return r;
-    s.frame = av_frame_alloc();
-    if (!s.frame)
-        return d->fail(kOutOfMemory, QStringLiteral("Cannot create frame"));
-    s.frame->format = c->pix_fmt;
-    s.frame->width = c->width;
-    s.frame->height = c->height;
-    s.frame->color_range = c->color_range;
-    s.frame->colorspace = c->colorspace;
-    s.frame->color_primaries = c->color_primaries;
-    s.frame->color_trc = c->color_trc;
-    const int ret = av_frame_get_buffer(s.frame, 0);
-    if (ret < 0)
-        return d->failAv(ret, QStringLiteral("Cannot allocate buffer"));
-    return kOk;
+    // The pictures to encode are the video thread's (begin).
+    return d->openEncoder(s, encoder, settings.options);
 }
 
 Result SinkWriter::addAudioStream(const AudioEncoderSettings &settings)
@@ -450,6 +589,11 @@ Result SinkWriter::begin()
     const int ret = avformat_write_header(d->fmt, nullptr);
     if (ret < 0)
         return d->failAv(ret, QStringLiteral("Can not write header"));
+    if (d->video.codec) {
+        const Result r = d->startVideoThread();
+        if (failed(r))
+            return r;
+    }
     d->writing = true;
     return kOk;
 }
@@ -465,49 +609,57 @@ Result SinkWriter::writeVideo(const uchar *bgra, int stride, const QSize &size, 
         return d->fail(kInvalidRequest, QStringLiteral("video: not writing"));
     if (!bgra || size.width() <= 0 || size.height() <= 0 || stride < size.width() * 4)
         return d->fail(kInvalidArg, QStringLiteral("video: bad picture"));
-    EncodedStream &s = d->video;
-    AVCodecContext *c = s.codec;
+    AVCodecContext *c = d->video.codec;
     const qint64 pts = av_rescale_q_rnd(ticks, AVRational{1, int(kTicksPerSecond)}, c->time_base,
                                         AVRounding(AV_ROUND_NEAR_INF | AV_ROUND_PASS_MINMAX));
     if (d->lastVideoPts != AV_NOPTS_VALUE && pts <= d->lastVideoPts)
         return d->fail(kInvalidArg, QStringLiteral("video: frame time not after the previous"));
+    const Result earlier = d->videoThreadError();
+    if (failed(earlier))
+        return earlier;
 
-    int ret = av_frame_make_writable(s.frame);
-    if (ret < 0)
-        return d->failAv(ret, QStringLiteral("video frame"));
-    if (size == QSize(c->width, c->height) && c->pix_fmt == AV_PIX_FMT_YUV420P) {
+    AVFrame *frame = d->takeFreeFrame();
+    if (!frame)
+        return d->videoThreadError();
+    // The encoder may still hold the picture it was given last time.
+    int ret = av_frame_make_writable(frame);
+    if (ret >= 0 && size == QSize(c->width, c->height) && c->pix_fmt == AV_PIX_FMT_YUV420P) {
         YuvPlanes planes;
         for (int i = 0; i < 3; ++i) {
-            planes.data[i] = s.frame->data[i];
-            planes.stride[i] = s.frame->linesize[i];
+            planes.data[i] = frame->data[i];
+            planes.stride[i] = frame->linesize[i];
         }
         bgraToYuv420(bgra, stride, size.width(), size.height(), planes,
                      c->color_range == AVCOL_RANGE_JPEG);
-        s.frame->pts = pts;
-        d->lastVideoPts = pts;
-        return d->encode(s, s.frame);
+    } else if (ret >= 0) {
+        if (!d->prepareScaler(size, c)) {
+            d->giveBack(frame);
+            return d->fail(kFail, QStringLiteral("Could not initialize conversion context."));
+        }
+        // The picture is wrapped, not copied; the conversion runs in slices on the scaler's
+        // threads.
+        AVFrame *in = av_frame_alloc();
+        if (in) {
+            in->format = AV_PIX_FMT_BGRA;
+            in->width = size.width();
+            in->height = size.height();
+            in->data[0] = const_cast<uint8_t *>(bgra);
+            in->linesize[0] = stride;
+            in->buf[0] = av_buffer_create(
+                in->data[0], std::size_t(stride) * size.height(), [](void *, uint8_t *) {}, nullptr,
+                AV_BUFFER_FLAG_READONLY);
+        }
+        ret = in && in->buf[0] ? sws_scale_frame(d->scaler, frame, in) : AVERROR(ENOMEM);
+        av_frame_free(&in);
     }
-    if (!d->prepareScaler(size, c))
-        return d->fail(kFail, QStringLiteral("Could not initialize conversion context."));
-    // The picture is wrapped, not copied; the conversion runs in slices on the scaler's threads.
-    AVFrame *in = av_frame_alloc();
-    if (!in)
-        return d->fail(kOutOfMemory, QStringLiteral("video frame"));
-    in->format = AV_PIX_FMT_BGRA;
-    in->width = size.width();
-    in->height = size.height();
-    in->data[0] = const_cast<uint8_t *>(bgra);
-    in->linesize[0] = stride;
-    in->buf[0] = av_buffer_create(
-        in->data[0], std::size_t(stride) * size.height(), [](void *, uint8_t *) {}, nullptr,
-        AV_BUFFER_FLAG_READONLY);
-    ret = in->buf[0] ? sws_scale_frame(d->scaler, s.frame, in) : AVERROR(ENOMEM);
-    av_frame_free(&in);
-    if (ret < 0)
+    if (ret < 0) {
+        d->giveBack(frame);
         return d->failAv(ret, QStringLiteral("video conversion"));
-    s.frame->pts = pts;
+    }
+    frame->pts = pts;
     d->lastVideoPts = pts;
-    return d->encode(s, s.frame);
+    d->queueFrame(frame);
+    return kOk;
 }
 
 Result SinkWriter::writeAudio(const qint16 *samples, int frames)
@@ -539,12 +691,14 @@ Result SinkWriter::finish()
     if (!d->writing)
         return d->fail(kInvalidRequest, QStringLiteral("finish: not writing"));
     Result result = kOk;
-    // Encoders hold frames back (VP9 many): drain both, so the last pictures and sound are kept.
     if (d->video.codec) {
-        const Result r = d->encode(d->video, nullptr);
-        if (failed(r))
-            result = r;
+        result = d->stopVideoThread();
+        if (failed(result))
+            d->lastError = d->queue.errorText;
     }
+    // Encoders hold frames back (VP9 many): drain both, so the last pictures and sound are kept.
+    if (d->video.codec && succeeded(result))
+        result = d->encode(d->video, nullptr);
     if (d->audio.codec && succeeded(result)) {
         const int rest = av_audio_fifo_size(d->fifo);
         if (rest > 0) {
@@ -575,6 +729,7 @@ Result SinkWriter::finish()
 
 void SinkWriter::close()
 {
+    d->stopVideoThread(true);
     QMutexLocker lock(&d->writeMutex);
     d->freeAll();
 }

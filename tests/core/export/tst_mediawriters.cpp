@@ -7,10 +7,13 @@
 #include "platform/media/sinkwriter.h"
 
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 #include <QtTest>
 #include <climits>
+#include <csignal>
 #include <cstring>
+#include <sys/resource.h>
 
 using namespace ExportFixtures;
 
@@ -245,6 +248,56 @@ private slots:
         writer.setPath(m_dir.filePath(QStringLiteral("out.nosuchformat")));
         writer.setMode(ffmpegencoder::VideoAndAudio);
         QVERIFY(!writer.open());
+    }
+
+    // The MP4 road when the disk fills up after the header: the pictures are encoded beside
+    // the caller, and the failure of their writing still comes back by a later write or by the
+    // end. A file size limit of the process stands in for the full disk.
+    void mp4WriteFailureIsReported()
+    {
+        const QString path = m_dir.filePath(QStringLiteral("limited.mp4"));
+        rlimit saved{};
+        QCOMPARE(getrlimit(RLIMIT_FSIZE, &saved), 0);
+        const auto oldHandler = std::signal(SIGXFSZ, SIG_IGN); // a write then fails with EFBIG
+        rlimit limited = saved;
+        limited.rlim_cur = 16 * 1024;
+        QCOMPARE(setrlimit(RLIMIT_FSIZE, &limited), 0);
+        const bool written = writeMp4(path, QSize(320, 240), 150, false);
+        setrlimit(RLIMIT_FSIZE, &saved);
+        std::signal(SIGXFSZ, oldHandler);
+        QVERIFY(!written);
+        QVERIFY(QFileInfo(path).size() <= 16 * 1024);
+    }
+
+    // A writer given up half-way (a cancelled export) stops its encoding at once, with pictures
+    // still queued, and leaves no finished file behind.
+    void abandonedWhileEncoding()
+    {
+        const QString path = m_dir.filePath(QStringLiteral("abandoned.mp4"));
+        {
+            plat::media::SinkWriter writer;
+            QCOMPARE(writer.create(path, "mp4"), plat::kOk);
+            plat::media::VideoEncoderSettings v;
+            v.encoder = "libx264";
+            v.size = QSize(320, 240);
+            v.frameRate = 30;
+            v.bitrate = 2000000;
+            v.options = {{"preset", "veryfast"}};
+            QCOMPARE(writer.addVideoStream(v), plat::kOk);
+            QCOMPARE(writer.begin(), plat::kOk);
+            for (int k = 0; k < 20; ++k) {
+                const QImage image = picture(QSize(320, 240), k);
+                QCOMPARE(writer.writeVideo(image.constBits(), int(image.bytesPerLine()),
+                                           image.size(), mediaencoder::frameTime(k, 30)),
+                         plat::kOk);
+            }
+            writer.close();
+            QVERIFY(!writer.isWriting());
+            QCOMPARE(writer.writeVideo(picture(QSize(320, 240), 20).constBits(), 320 * 4,
+                                       QSize(320, 240), mediaencoder::frameTime(20, 30)),
+                     plat::kInvalidRequest);
+        }
+        QVERIFY(decodeFrames(path).isEmpty()); // no trailer: not a playable file
     }
 
     // A file system that is full: the failure comes back instead of a damaged "success".
