@@ -245,9 +245,21 @@ void ExportRun::runMp4()
 
     qint64 frameIndex = 0;
     qint64 videoPosition = 0;
-    qint64 audioSamples = 0;
+    qint64 audioSamples = 0; // the audio position, which also moves before writing begins
+    qint64 writtenSamples = 0;
     qint64 audioPosition = 0;
     const int rate = int(kEncodingFormat.samples_per_second);
+    // The sound ends with the project, not with the mixer's last block.
+    const auto writeAudio = [&](MixedAudioPacket &p) {
+        const qint64 left = endSamples(rate) - writtenSamples;
+        if (left < p.data.size() / 4)
+            p.data.truncate(int(std::max<qint64>(0, left)) * 4);
+        phase(QStringLiteral("write audio at %1").arg(audioPosition));
+        if (!p.data.isEmpty())
+            retried([&] { return writer.WriteAudioFrame(p); },
+                    "WriteAudioFrame: ", QT_TRANSLATE_NOOP("Errors", "Can't write audio frame."));
+        writtenSamples += p.data.size() / 4;
+    };
     while (!cancelled() && proceed(videoPosition)) {
         if (d->withAudio && audioPosition <= videoPosition) {
             if (!writer.isWriting()) {
@@ -258,14 +270,7 @@ void ExportRun::runMp4()
                 if (packet(&p, 1)) {
                     if (p.data.size() >= 4)
                         frames = p.data.size() / 4;
-                    // The sound ends with the project, not with the mixer's last block.
-                    const qint64 left = endSamples(rate) - audioSamples;
-                    if (left < frames)
-                        p.data.truncate(int(std::max<qint64>(0, left)) * 4);
-                    phase(QStringLiteral("write audio at %1").arg(audioPosition));
-                    if (!p.data.isEmpty())
-                        retried([&] { return writer.WriteAudioFrame(p); }, "WriteAudioFrame: ",
-                                QT_TRANSLATE_NOOP("Errors", "Can't write audio frame."));
+                    writeAudio(p);
                 }
                 audioSamples += frames;
             }
@@ -297,6 +302,15 @@ void ExportRun::runMp4()
             videoPosition = next;
         }
         stepDone(videoPosition);
+    }
+    // The position moved on by a block before writing began, so the last block of the
+    // project's sound is still in the mixer.
+    while (d->withAudio && writer.isWriting() && !failed && !cancelled() && d->running.load() &&
+           writtenSamples < endSamples(rate)) {
+        MixedAudioPacket p;
+        if (!packet(&p, 1))
+            break;
+        writeAudio(p);
     }
     if (writer.isWriting()) {
         if (plat::failed(writer.EndWriting()) && !failed && !cancelled()) {

@@ -108,6 +108,13 @@ private slots:
         QCOMPARE(p.stream(QStringLiteral("audio")).value("codec_name").toString(), audioCodec);
         const double tolerance = videoCodec.isEmpty() ? 0.05 : 1.0 / 30 + 0.001;
         QVERIFY2(qAbs(p.duration - 2.0) <= tolerance, qPrintable(QString::number(p.duration)));
+        // The sound lasts as long as the project, to within one encoder frame (1024 samples).
+        // (WebM gives its streams no duration of their own.)
+        const QString audioDuration =
+            p.stream(QStringLiteral("audio")).value("duration").toString();
+        QVERIFY2(audioDuration.isEmpty() ||
+                     audioDuration.toDouble() >= 2.0 - 1024.0 / 48000 - 0.001,
+                 qPrintable(audioDuration));
         if (videoCodec.isEmpty())
             return;
         const QJsonObject v = p.stream(QStringLiteral("video"));
