@@ -101,18 +101,14 @@ struct SinkWriter::Private
         lastError = text;
         return r;
     }
-    Result failAv(int err, const QString &step)
-    {
-        return fail(fromAvError(err), step + QStringLiteral(": ") + avErrorText(err));
-    }
-
-    // Failures of the encoding steps as a result and a text; `text` is the caller's (the
-    // video thread keeps its own).
+    // An FFmpeg failure as a result and a text; `text` is the caller's last error (the video
+    // thread keeps its own).
     static Result avFailure(int err, const QString &step, QString *text)
     {
         *text = step + QStringLiteral(": ") + avErrorText(err);
         return fromAvError(err);
     }
+    Result failAv(int err, const QString &step) { return avFailure(err, step, &lastError); }
 
     Result writePacket(EncodedStream &s, AVPacket *pkt, QString *text)
     {
