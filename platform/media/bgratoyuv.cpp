@@ -171,12 +171,11 @@ void setYuvLanesEnabled(bool on)
 }
 
 void bgraToYuv420(const std::uint8_t *bgra, int stride, int width, int height, const YuvPlanes &out,
-                  bool fullRange, int firstRow, int rowCount)
+                  bool fullRange)
 {
     const Matrix &m = fullRange ? kFull : kLimited;
-    const int last = rowCount < 0 ? height : std::min(height, firstRow + rowCount);
     const bool lanes = yuvLanesAvailable();
-    for (int row = firstRow; row + 1 < last; row += 2) {
+    for (int row = 0; row + 1 < height; row += 2) {
         const std::uint8_t *row0 = bgra + std::ptrdiff_t(row) * stride;
         const std::uint8_t *row1 = row0 + stride;
         std::uint8_t *y0 = out.data[0] + std::ptrdiff_t(row) * out.stride[0];

@@ -14,10 +14,8 @@ struct YuvPlanes
 };
 
 // Width and height must be even. fullRange: 0-255 instead of 16-235 (Y) and 16-240 (U, V).
-// Rows [firstRow, firstRow + rowCount) of the picture are converted; both must be even, so
-// bands of rows can be converted on several threads at once.
 void bgraToYuv420(const std::uint8_t *bgra, int stride, int width, int height, const YuvPlanes &out,
-                  bool fullRange, int firstRow = 0, int rowCount = -1);
+                  bool fullRange);
 
 // Tests switch the AVX2 form off to compare it with the plain one.
 bool yuvLanesAvailable();

@@ -221,11 +221,8 @@ struct SinkWriter::Private
                 }
             }
             queue.changed.notify_all();
-            queue.thread.join();
+            queue.thread.join(); // leaves nothing waiting
         }
-        for (AVFrame *f : queue.waiting)
-            queue.free.push_back(f);
-        queue.waiting.clear();
         for (AVFrame *f : queue.free)
             av_frame_free(&f);
         queue.free.clear();

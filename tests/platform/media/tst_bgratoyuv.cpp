@@ -1,5 +1,5 @@
 // BGRA to 4:2:0 BT.709: values against the matrix in double precision and against FFmpeg's own
-// BT.709 conversion, the AVX2 form against the plain one byte for byte, bands against one call.
+// BT.709 conversion, the AVX2 form against the plain one byte for byte.
 #include "platform/media/bgratoyuv.h"
 
 #include <QRandomGenerator>
@@ -36,13 +36,12 @@ struct Yuv
     bool operator==(const Yuv &o) const { return y == o.y && u == o.u && v == o.v; }
 };
 
-Yuv convert(const QImage &image, bool fullRange, int firstRow = 0, int rowCount = -1,
-            Yuv *into = nullptr)
+Yuv convert(const QImage &image, bool fullRange, Yuv *into = nullptr)
 {
     Yuv out(image.width(), image.height());
     Yuv &target = into ? *into : out;
     bgraToYuv420(image.constBits(), int(image.bytesPerLine()), image.width(), image.height(),
-                 target.planes(), fullRange, firstRow, rowCount);
+                 target.planes(), fullRange);
     return target;
 }
 
@@ -224,20 +223,9 @@ private slots:
         Yuv plain(width, height);
         {
             LanesOff off;
-            convert(image, fullRange, 0, -1, &plain);
+            convert(image, fullRange, &plain);
         }
         QVERIFY(lanes == plain);
-    }
-
-    // Bands of rows converted apart give the picture of one call.
-    void bandsMakeTheWhole()
-    {
-        const QImage image = randomImage(50, 14, 3);
-        const Yuv whole = convert(image, false);
-        Yuv bands(50, 14);
-        for (int first : {0, 6, 10})
-            convert(image, false, first, first == 0 ? 6 : 4, &bands);
-        QVERIFY(bands == whole);
     }
 };
 
