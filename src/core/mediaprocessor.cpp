@@ -747,21 +747,21 @@ void mediaprocessor::presentFrame(qint64 clockTime)
         const qint64 duration = m_frameDuration.load();
         while (!m_cache.isEmpty() && clockTime >= m_cache.first().timestamp + duration)
             m_freeList.append(m_cache.takeFirst());
-        if (!m_cache.isEmpty()) {
-            const FrameCacheEntry front = m_cache.first();
-            if (m_lastPresented.exchange(front.timestamp) != front.timestamp) {
-                QMutexLocker frame(&m_frameMutex);
-                m_presentedFrame.reset(
-                    new QImage(wrapBuffer(front.bits, front.width, front.height)));
-                if (m_held.bits)
-                    m_freeList.append(m_held);
-                m_held = front;
-                m_cache.removeFirst();
-                m_currentFrame = m_presentedFrame;
-            } else {
-                QMutexLocker frame(&m_frameMutex);
-                m_currentFrame = m_presentedFrame;
-            }
+        // The next frame waits for its time on the clock: a repaint in between, or a timer a
+        // little quicker than the frames, shows the frame on screen again instead of running
+        // the picture ahead of the sound.
+        if (!m_cache.isEmpty() && m_cache.first().timestamp <= clockTime) {
+            const FrameCacheEntry front = m_cache.takeFirst();
+            m_lastPresented = front.timestamp;
+            QMutexLocker frame(&m_frameMutex);
+            m_presentedFrame.reset(new QImage(wrapBuffer(front.bits, front.width, front.height)));
+            if (m_held.bits)
+                m_freeList.append(m_held);
+            m_held = front;
+            m_currentFrame = m_presentedFrame;
+        } else if (m_lastPresented.load() != kInvalidTime) {
+            QMutexLocker frame(&m_frameMutex);
+            m_currentFrame = m_presentedFrame;
         }
     }
     m_events.set(ProduceEvent);

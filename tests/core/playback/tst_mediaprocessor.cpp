@@ -6,12 +6,15 @@
 #include "testfixtures.h"
 
 #include <QSignalSpy>
+#include <QTemporaryDir>
 #include <QtTest>
 #include <atomic>
 
 namespace {
 constexpr qint64 S = PlaybackDoc::Sec;
-constexpr qint64 F = 333333; // one frame of the 30 fps fixture
+constexpr qint64 F = 333333;     // one frame of the 30 fps fixture
+constexpr qint64 NtscF = 333667; // one frame of a 29.97 fps project
+constexpr int NtscClipFrames = 60;
 
 int frameOf(const QImage &image)
 {
@@ -29,6 +32,19 @@ private slots:
     {
         m_framecount = comptest::framecountFixture();
         QVERIFY(!m_framecount.isEmpty());
+        // A frame-numbered file of 61 frames at 29.97 fps, made here for the clock test.
+        QVERIFY(m_dir.isValid());
+        const QString ntsc = m_dir.filePath(QStringLiteral("framecount_2997.mp4"));
+        QString error;
+        QVERIFY2(TestFixtures::runFfmpeg({"-v", "error", "-y", "-f", "lavfi", "-i",
+                                          "color=c=black:s=64x64:r=30000/1001,format=yuv420p,"
+                                          "geq=lum='16+N*3':cb=128:cr=128",
+                                          "-frames:v", QString::number(NtscClipFrames + 1), "-c:v",
+                                          "libx264", "-preset", "ultrafast", "-qp", "0", "-g", "10",
+                                          ntsc},
+                                         &error),
+                 qPrintable(error));
+        m_ntscFramecount = ntsc;
     }
 
     void init()
@@ -117,6 +133,107 @@ private slots:
             const QVector<qint64> s = mp.cachedTimestamps();
             return !s.isEmpty() && s.first() == 40 * F + F / 2;
         }));
+        mp.shutdown();
+    }
+
+    // The picture follows the master clock (here the base clock that the audio output drives
+    // while sound plays, read from an injected millisecond count): a frame is shown once its time
+    // has come and stays until the next one's has, however often the view asks. 60 s of a
+    // 29.97 fps project, made of 2.002 s clips of a frame-numbered 29.97 fps file, so that project
+    // frame n shows file frame n % 60.
+    void presentationFollowsClock_data()
+    {
+        QTest::addColumn<int>("stepMs");
+        QTest::addColumn<int>("callsPerStep");
+        QTest::newRow("timer of 33 ms") << 33 << 1;
+        QTest::newRow("timer and two extra repaints") << 33 << 3;
+        QTest::newRow("repaint every 11 ms") << 11 << 1;
+    }
+    void presentationFollowsClock()
+    {
+        QFETCH(int, stepMs);
+        QFETCH(int, callsPerStep);
+        QVERIFY(!m_ntscFramecount.isEmpty());
+        PlaybackDoc project;
+        const QString track = project.addTrack(Enums::VideoTrack);
+        const qint64 clipLength = NtscClipFrames * NtscF;
+        const int clips = 30;
+        for (int k = 0; k < clips; ++k) {
+            // Half a frame trimmed: project frame n lies in the middle of file frame n % 60.
+            auto clip = project.addClip(track, Enums::VideoClip, QStringLiteral("v%1").arg(k),
+                                        k * clipLength, clipLength, m_ntscFramecount,
+                                        (NtscClipFrames + 1) * NtscF);
+            clip->setProperty(QStringLiteral("LeftTrimSize"), QVariant::fromValue(Time(NtscF / 2)));
+            clip->setProperty(QStringLiteral("RightTrimSize"),
+                              QVariant::fromValue(Time(NtscF - NtscF / 2)));
+        }
+        project.doc->updateDurations();
+        const int frames = clips * NtscClipFrames;
+
+        auto context = comptest::makeContext();
+        QVERIFY(context);
+        vormedia::Clock clock;
+        clock.setMsecSource([this] { return m_clockNow.load(); });
+        mediaprocessor mp;
+        mp.setMsecSource([this] { return m_now.load(); });
+        mp.setFrameDuration(NtscF);
+        mp.init(context.get(), QSize(64, 64), 30, false);
+        mp.setClock(&clock);
+        QSignalSpy newFrame(&mp, &mediaprocessor::hasNewFrame);
+        mp.setDocument(project.doc);
+        QVERIFY(comptest::waitFor([&] { return newFrame.count() > 0; }));
+        QVERIFY(comptest::waitFor([&] {
+            m_now += 50;
+            mp.updateFrame();
+            return mp.cachedFrameCount() == 30;
+        }));
+        mp.play();
+        QVERIFY(comptest::waitFor([&] { return clock.isRunning(); }));
+
+        // The machine keeps up: half a second of frames past the one due is made before the
+        // clock gets there.
+        auto frameDueIsReady = [&](int due) {
+            const QVector<qint64> stamps = mp.cachedTimestamps();
+            return !stamps.isEmpty() && stamps.last() >= qMin(due + 15, frames - 1) * NtscF;
+        };
+        int shown = -1; // project frame on screen, followed from the file's frame numbers
+        int worstLead = -frames;
+        for (int step = 1;; ++step) {
+            const qint64 ms = qint64(step) * stepMs;
+            const qint64 t = ms * 10000;
+            const int due = int(t / NtscF);
+            if (due >= frames - 1)
+                break;
+            QVERIFY2(comptest::waitFor([&] { return frameDueIsReady(due); }),
+                     qPrintable(QStringLiteral("frame %1 never made").arg(due)));
+            m_clockNow = ms;
+            QCOMPARE(clock.time(), t);
+            for (int call = 0; call < callsPerStep; ++call)
+                mp.updateFrame();
+            const int number = frameOf(*mp.lockCurrentFrame().image());
+            if (shown < 0 || number != shown % NtscClipFrames) {
+                QVERIFY2(number == (shown + 1) % NtscClipFrames,
+                         qPrintable(QStringLiteral("at %1 ms file frame %2 follows project "
+                                                   "frame %3: a frame was skipped")
+                                        .arg(ms)
+                                        .arg(number)
+                                        .arg(shown)));
+                ++shown;
+            }
+            worstLead = qMax(worstLead, shown - due);
+            QVERIFY2(shown <= due + 1,
+                     qPrintable(QStringLiteral("at %1 ms frame %2 is shown, %3 frames ahead")
+                                    .arg(ms)
+                                    .arg(shown)
+                                    .arg(shown - due)));
+            QVERIFY2(shown >= due - 1, qPrintable(QStringLiteral("at %1 ms frame %2 is shown, "
+                                                                 "%3 frames behind")
+                                                      .arg(ms)
+                                                      .arg(shown)
+                                                      .arg(due - shown)));
+        }
+        QVERIFY(shown >= frames - 3);
+        QCOMPARE(worstLead, 0); // never ahead of the clock at all
         mp.shutdown();
     }
 
@@ -247,7 +364,9 @@ private slots:
     }
 
 private:
+    QTemporaryDir m_dir;
     QString m_framecount;
+    QString m_ntscFramecount;
     std::unique_ptr<PlaybackDoc> m_doc;
     std::atomic<qint64> m_now{0};
     std::atomic<qint64> m_clockNow{0};
