@@ -1,14 +1,21 @@
 // The media library at scale and the thumbnail of a large video:
 //  - merging 10,000 items into a library model, and filtering them by text through the proxy
 //    (target under 100 ms each, linear: the 20,000-item runs should take about twice as long);
-//  - the thumbnail of a 1080p H.264 video on one worker thread (target within 50 ms).
+//  - the thumbnail of a 1080p H.264 video on one worker thread with each decoding engine, beside
+//    the ffmpeg program decoding the same frame of the same file ("ffmpeg -ss T -i file
+//    -frames:v 1 -f null -", its process start included): target at most 1.0x ffmpeg's time and
+//    under 60 ms on a quiet machine;
+//  - a page of 50 thumbnails of 5 files requested at once, total time.
+#include "benchffmpeg.h"
 #include "core/core.h"
 #include "core/thumbgenerator.h"
 #include "repositories/mediafolderuuids.h"
 #include "repositories/medialibrarymodel.h"
 #include "repositories/medialibraryproxymodel.h"
 
+#include <QElapsedTimer>
 #include <QEventLoop>
+#include <QFile>
 #include <QGuiApplication>
 #include <QProcess>
 #include <QStandardPaths>
@@ -66,7 +73,42 @@ void BM_FilterByText(benchmark::State &state)
 BENCHMARK(BM_FilterByText)->Arg(10000)->Arg(20000)->Unit(benchmark::kMillisecond)->Complexity();
 
 QString g_video;
+QStringList g_pageFiles;
+constexpr qint64 kThumbTime = 40000000; // 4 s, in 100-ns ticks
 
+// Requests the thumbnails at once and waits for all answers; false when one failed.
+bool thumbnails(ThumbGenerator &generator, const QVector<QPair<QString, qint64>> &asks, int *n)
+{
+    int answered = 0;
+    bool ok = true;
+    QEventLoop loop;
+    QMetaObject::Connection a = QObject::connect(
+        &generator, &ThumbGenerator::imageReady, &loop,
+        [&](const QString &uuid) {
+            generator.forget(uuid);
+            if (++answered == asks.size())
+                loop.quit();
+        },
+        Qt::QueuedConnection);
+    QMetaObject::Connection b = QObject::connect(
+        &generator, &ThumbGenerator::failed, &loop,
+        [&](const QString &uuid) {
+            ok = false;
+            generator.forget(uuid);
+            if (++answered == asks.size())
+                loop.quit();
+        },
+        Qt::QueuedConnection);
+    for (const auto &ask : asks)
+        generator.requestVideoThumb(ask.first, ask.second, QString::number((*n)++), QSize(),
+                                    Qt::KeepAspectRatio);
+    loop.exec();
+    QObject::disconnect(a);
+    QObject::disconnect(b);
+    return ok;
+}
+
+// One thumbnail, then the ffmpeg program on the same frame, alternating.
 void BM_VideoThumb1080p(benchmark::State &state)
 {
     gfx::Ref<gfx::Device> device;
@@ -76,22 +118,71 @@ void BM_VideoThumb1080p(benchmark::State &state)
     ThumbGenerator generator(device.get(), &pool);
     // 9: frames decoded at full size; 11: the reader scales them to fit 600 x 600 first.
     generator.setDecoderDevice(int(state.range(0)));
+    const QString seconds = QString::number(kThumbTime / 10000000.0);
+    int n = 0;
+    double ours = 0, theirs = 0;
+    for (auto _ : state) {
+        QElapsedTimer t;
+        t.start();
+        if (!thumbnails(generator, {{g_video, kThumbTime}}, &n)) {
+            state.SkipWithError("no thumbnail");
+            return;
+        }
+        ours += t.nsecsElapsed() / 1e6;
+        state.PauseTiming();
+        pool.waitForDone(); // the job's reader is closed before the next one
+        t.restart();
+        if (!BenchFfmpeg::run({"-v", "error", "-ss", seconds, "-i", g_video, "-frames:v", "1", "-f",
+                               "null", "-"})) {
+            state.SkipWithError("ffmpeg failed");
+            return;
+        }
+        theirs += t.nsecsElapsed() / 1e6;
+        state.ResumeTiming();
+    }
+    const double runs = double(state.iterations());
+    state.counters["thumb_ms"] = ours / runs;
+    state.counters["ffmpeg_ms"] = theirs / runs;
+    state.counters["ratio"] = theirs > 0 ? ours / theirs : 0;
+}
+BENCHMARK(BM_VideoThumb1080p)
+    ->Arg(9)
+    ->Arg(11)
+    ->Iterations(10)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
+
+// A page of the library: 10 thumbnails of each of 5 files, on the generator's own workers.
+void BM_ThumbPage(benchmark::State &state)
+{
+    gfx::Ref<gfx::Device> device;
+    core::createDevice(&device);
+    ThumbGenerator generator(device.get(), nullptr);
+    generator.setDecoderDevice(int(state.range(0)));
+    QVector<QPair<QString, qint64>> asks;
+    for (const QString &file : qAsConst(g_pageFiles))
+        for (int i = 0; i < 10; ++i)
+            asks.append({file, 2000000 + i * 7000000LL}); // 0.2 s to 6.5 s
     int n = 0;
     for (auto _ : state) {
-        const QString uuid = QString::number(n++);
-        QEventLoop loop;
-        QObject::connect(&generator, &ThumbGenerator::imageReady, &loop, &QEventLoop::quit,
-                         Qt::QueuedConnection);
-        QObject::connect(&generator, &ThumbGenerator::failed, &loop, &QEventLoop::quit,
-                         Qt::QueuedConnection);
-        generator.requestVideoThumb(g_video, 40000000, uuid, QSize(), Qt::KeepAspectRatio);
-        loop.exec();
-        if (!generator.hasImage(uuid))
+        if (!thumbnails(generator, asks, &n)) {
             state.SkipWithError("no thumbnail");
-        generator.forget(uuid);
+            return;
+        }
+        state.PauseTiming();
+        generator.threadPool()->waitForDone(); // every page starts with closed readers
+        state.ResumeTiming();
     }
+    state.counters["per_thumb_ms"] =
+        benchmark::Counter(double(asks.size()) * state.iterations(),
+                           benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
 }
-BENCHMARK(BM_VideoThumb1080p)->Arg(9)->Arg(11)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_ThumbPage)
+    ->Arg(9)
+    ->Arg(11)
+    ->Iterations(3)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
 
 } // namespace
 
@@ -107,6 +198,12 @@ int main(int argc, char **argv)
     QProcess::execute(ffmpeg, {"-v", "error", "-y", "-f", "lavfi", "-i",
                                "testsrc2=size=1920x1080:rate=30:duration=8", "-c:v", "libx264",
                                "-preset", "veryfast", "-g", "60", "-pix_fmt", "yuv420p", g_video});
+    // The page's five files: the same pictures under five names, each read on its own.
+    for (int i = 0; i < 5; ++i) {
+        const QString copy = dir.filePath(QStringLiteral("page%1.mp4").arg(i));
+        QFile::copy(g_video, copy);
+        g_pageFiles.append(copy);
+    }
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();

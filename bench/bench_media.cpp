@@ -1,9 +1,10 @@
 // Video reader against the ffmpeg program on a 1080p H.264 file made at set-up:
 //  - sequential decode to BGRA, frames per second of both (target ratio >= 0.8);
 //  - seek-to-frame latency at random positions (2-second GOPs) beside the floor any reader has,
-//    decoding from the key frame before the target (target median within 1.2x of it).
-#include "core/mfreadervideo.h"
+//    decoding from the key frame before the target (target median within 1.2x of it);
+//  - opening a reader for playback or export, and its first frame after that (median).
 #include "benchffmpeg.h"
+#include "core/mfreadervideo.h"
 #include "platform/media/sourcereader.h"
 
 #include <QCoreApplication>
@@ -37,8 +38,7 @@ struct Fixture
     {
         path = dir.filePath(QStringLiteral("bench_1080p.mp4"));
         ok = dir.isValid() &&
-             run(
-                 {"-v",
+             run({"-v",
                   "error",
                   "-y",
                   "-f",
@@ -85,8 +85,8 @@ void BM_SequentialDecodeBgra(benchmark::State &state)
         // The ffmpeg program decoding the same file to BGRA into null.
         QElapsedTimer t;
         t.start();
-        if (!run({"-v", "error", "-threads", "0", "-i", f.path, "-pix_fmt", "bgra", "-f",
-                        "null", "-"})) {
+        if (!run({"-v", "error", "-threads", "0", "-i", f.path, "-pix_fmt", "bgra", "-f", "null",
+                  "-"})) {
             state.SkipWithError("ffmpeg failed");
             return;
         }
@@ -179,6 +179,42 @@ void BM_SeekToFrame(benchmark::State &state)
     state.counters["ratio"] = fl > 0 ? m / fl : 0;
 }
 BENCHMARK(BM_SeekToFrame)->Iterations(2)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// A reader as playback and export open it (frame threads, full size), then the frame at the
+// start of a clip, converted.
+void BM_OpenReader(benchmark::State &state)
+{
+    Fixture &f = fixture();
+    if (!f.ok) {
+        state.SkipWithError("cannot make the 1080p file with ffmpeg");
+        return;
+    }
+    std::vector<double> openMs, firstMs;
+    for (auto _ : state) {
+        QElapsedTimer t;
+        t.start();
+        mfreadervideo reader;
+        if (plat::failed(reader.open(f.path, false, false, -1))) {
+            state.SkipWithError("reader failed");
+            return;
+        }
+        openMs.push_back(t.nsecsElapsed() / 1e6);
+        mfreadervideo::Sample s;
+        if (plat::failed(reader.getVideoFrame3(0, &s)) || !s) {
+            state.SkipWithError("no first frame");
+            return;
+        }
+        benchmark::DoNotOptimize(s->image().constBits());
+        firstMs.push_back(t.nsecsElapsed() / 1e6);
+        state.PauseTiming();
+        s.reset();
+        reader.close();
+        state.ResumeTiming();
+    }
+    state.counters["open_median_ms"] = median(openMs);
+    state.counters["first_frame_median_ms"] = median(firstMs);
+}
+BENCHMARK(BM_OpenReader)->Iterations(10)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 } // namespace
 

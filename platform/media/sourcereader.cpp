@@ -76,6 +76,7 @@ struct SourceReader::Private
     int swrInRate = 0;
     int swrInFormat = -1;
     AudioStreamFormat audioFormat;
+    SourceReader::DecoderThreads threads = SourceReader::DecoderThreads::Frame;
     // bounds
     QElapsedTimer timer;
     qint64 timeoutMs = 20000;
@@ -417,7 +418,9 @@ Result SourceReader::selectStream(int index)
         d->dec->pkt_timebase = st->time_base;
         d->dec->thread_count = 0; // one per core
         if (par->codec_type == AVMEDIA_TYPE_VIDEO)
-            d->dec->thread_type = FF_THREAD_FRAME | FF_THREAD_SLICE;
+            d->dec->thread_type = d->threads == DecoderThreads::Frame
+                                      ? FF_THREAD_FRAME | FF_THREAD_SLICE
+                                      : FF_THREAD_SLICE;
         ret = avcodec_open2(d->dec, codec, nullptr);
     }
     if (ret < 0) {
@@ -450,6 +453,22 @@ Result SourceReader::selectStream(int index)
         d->audioFormat = f;
     }
     return kOk;
+}
+
+Result SourceReader::setDecoderThreads(DecoderThreads threads)
+{
+    if (threads == d->threads)
+        return kOk;
+    d->threads = threads;
+    if (d->active < 0 || !d->dec || d->dec->codec_type != AVMEDIA_TYPE_VIDEO)
+        return kOk;
+    // The output box is kept across the new selection.
+    return selectStream(d->active);
+}
+
+SourceReader::DecoderThreads SourceReader::decoderThreads() const
+{
+    return d->threads;
 }
 
 Result SourceReader::nativeVideoFormat(int index, VideoFormat *format) const

@@ -38,6 +38,16 @@ public:
     int selectedStream() const;
     void deselectAll();
 
+    // How a video decoder spreads its work over threads. Frame threads decode several frames at
+    // once, for the best rate in sequence, but hold back the first frame until one packet per
+    // thread went in; slice threads work on one frame at a time, so a frame comes out as soon as
+    // its packets are in (for a single frame, or the first one).
+    enum class DecoderThreads { Frame, Slice };
+    // Applies to the decoder of the selected video stream, which is made again when it changes
+    // (decoding then starts afresh: position the stream before reading), and to later selections.
+    Result setDecoderThreads(DecoderThreads threads);
+    DecoderThreads decoderThreads() const;
+
     // Native format of a video stream (size, rotation, aspect, rate).
     Result nativeVideoFormat(int index, VideoFormat *format) const;
     // BGRA output of the selected video stream, scaled to fit the box (keeping the aspect

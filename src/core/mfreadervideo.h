@@ -34,6 +34,12 @@ public:
     explicit mfreadervideo(plat::media::DeviceManagerPtr manager = {}, QObject *parent = nullptr);
     ~mfreadervideo() override;
 
+    // Frame threads (the default) suit a reader that decodes frames in sequence; without them
+    // the decoder works on one frame at a time and hands each out as soon as it is decoded,
+    // which suits a reader for a single frame. Takes effect at the next open.
+    void setFrameThreads(bool on) { m_frameThreads = on; }
+    bool frameThreads() const { return m_frameThreads; }
+
     plat::Result open(const QString &path, bool flag, bool softwareDecoding, int maxOutputSize);
     void close();
 
@@ -108,6 +114,7 @@ private:
     plat::media::DeviceManagerPtr m_manager;
     bool m_win8Dxgi = false;
     bool m_advancedProcessing = false;
+    bool m_frameThreads = true;
     QString m_path;
     QString m_lastError;
     bool m_softwareDecoding = false;

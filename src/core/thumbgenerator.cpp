@@ -20,7 +20,6 @@
 
 namespace {
 
-constexpr int kThumbFitSize = 600;
 constexpr int kPreviewFitSize = 900;
 
 QString threadIdText()
@@ -94,6 +93,7 @@ ThumbGenerator::~ThumbGenerator()
     m_previewPool->clear();
     m_previewPool->waitForDone(20000);
     delete m_previewPool;
+    closeKeptReaders();
     freeResources();
     QMutexLocker lock(&m_helperMutex);
     m_renderer.reset();
@@ -113,6 +113,7 @@ void ThumbGenerator::startJob(int kind, const QString &path, qint64 time, const 
 bool ThumbGenerator::requestVideoThumb(const QString &path, qint64 time, const QString &uuid,
                                        const QSize &size, Qt::AspectRatioMode mode)
 {
+    ++m_videoJobs;
     startJob(thumbjob::VideoFrame, path, time, uuid, size, mode);
     return true;
 }
@@ -169,6 +170,7 @@ void ThumbGenerator::freeResources()
     if (!isIdle())
         return;
     qCInfo(lcThumbGenerator) << "Release thumbnail generator resources";
+    closeKeptReaders();
     // Under the helper mutex, so a job that starts meanwhile never uses a renderer being freed.
     QMutexLocker lock(&m_helperMutex);
     m_renderer.reset();
@@ -217,6 +219,10 @@ plat::media::DeviceManagerPtr ThumbGenerator::createDeviceManager()
 QImage ThumbGenerator::convertSample(const plat::media::VideoSamplePtr &sample,
                                      const QSize &frameSize, bool topDown)
 {
+    if (sample && topDown && qMin(sample->size().width(), sample->size().height()) == kThumbSize) {
+        // Decoded at the picture's size already: drawing it would copy it pixel for pixel.
+        return sample->image().copy();
+    }
     gfx::Ref<gfx::ShaderResourceView> view;
     QImage picture;
     {
@@ -234,57 +240,126 @@ QImage ThumbGenerator::convertSample(const plat::media::VideoSamplePtr &sample,
     return picture;
 }
 
+std::unique_ptr<mfreadervideo> ThumbGenerator::takeReader(const QString &path, int engine,
+                                                          bool software)
+{
+    QMutexLocker lock(&m_keptMutex);
+    for (auto it = m_kept.begin(); it != m_kept.end(); ++it) {
+        if (it->engine == engine && it->software == software && it->reader->path() == path) {
+            std::unique_ptr<mfreadervideo> reader = std::move(it->reader);
+            m_kept.erase(it);
+            return reader;
+        }
+    }
+    return nullptr;
+}
+
+void ThumbGenerator::keepReader(std::unique_ptr<mfreadervideo> reader, int engine, bool software)
+{
+    std::unique_ptr<mfreadervideo> oldest;
+    {
+        QMutexLocker lock(&m_keptMutex);
+        m_kept.push_back({engine, software, std::move(reader)});
+        if (int(m_kept.size()) > kKeptReaders) {
+            oldest = std::move(m_kept.front().reader);
+            m_kept.erase(m_kept.begin());
+        }
+    }
+    // The one displaced closes here, outside the lock.
+}
+
+void ThumbGenerator::videoJobDone()
+{
+    if (--m_videoJobs == 0)
+        closeKeptReaders();
+}
+
+void ThumbGenerator::closeKeptReaders()
+{
+    std::vector<KeptReader> kept;
+    {
+        QMutexLocker lock(&m_keptMutex);
+        kept.swap(m_kept);
+    }
+    // The readers close here, outside the lock.
+}
+
 void ThumbGenerator::runVideo(const QString &path, qint64 time, const QString &uuid)
 {
-    plat::media::DeviceManagerPtr manager = createDeviceManager();
+    const int engine = m_decoderDevice;
+    const bool askedSoftware = m_softDecoding;
+    bool software = askedSoftware;
+    // A reader of the batch that showed this file before goes on from where it is.
+    std::unique_ptr<mfreadervideo> reader = takeReader(path, engine, software);
+    plat::media::DeviceManagerPtr manager;
+    if (!reader)
+        manager = createDeviceManager();
     QElapsedTimer started;
     started.start();
-    bool software = m_softDecoding;
     for (;;) {
-        mfreadervideo reader(manager);
-        const int fit = reader.isAdvancedProcessing() ? kThumbFitSize : -1;
-        if (plat::failed(reader.open(path, false, software, fit))) {
-            if (!software) {
-                qCWarning(lcThumbGenerator) << "Fallback video decoding to software!!!";
-                software = true;
+        const bool reused = reader != nullptr;
+        if (!reused) {
+            reader = std::make_unique<mfreadervideo>(manager);
+            // One frame is wanted: no frame threads, whose start-up costs a packet per thread.
+            reader->setFrameThreads(false);
+            if (plat::failed(reader->open(path, false, software, -1))) {
+                if (!software) {
+                    qCWarning(lcThumbGenerator) << "Fallback video decoding to software!!!";
+                    software = true;
+                    continue;
+                }
+                qCWarning(lcThumbGenerator) << "Can't create thumb reader:" << path;
+                qCWarning(lcThumbGenerator)
+                    << "MF video reader open FAILED! Thread Id:" << threadIdText();
+                qCWarning(lcThumbGenerator) << "Context: thumbnail generation";
+                qCWarning(lcThumbGenerator) << "Info:" << reader->lastError();
+                emit failed(uuid);
+                return;
+            }
+            qCInfo(lcThumbGenerator).noquote()
+                << QStringLiteral(
+                       "Reader succesfully opened in %1 ms. Operation context: %2. File path: %3")
+                       .arg(started.elapsed())
+                       .arg(QStringLiteral("THUMBNAIL"), path);
+            // With any engine the decoder's scaler makes the frame the picture's size (a
+            // smaller frame stays as it is): one pass, and nothing left to draw.
+            reader->setOutputSize(reader->originalSize().scaled(kThumbSize, kThumbSize,
+                                                                Qt::KeepAspectRatioByExpanding));
+        }
+        mfreadervideo::Sample sample;
+        if (plat::failed(reader->getVideoFrame3(time, &sample)) || !sample) {
+            if (reused) {
+                // A kept reader that cannot go on is replaced by a new one.
+                reader.reset();
+                manager = createDeviceManager();
                 continue;
             }
-            qCWarning(lcThumbGenerator) << "Can't create thumb reader:" << path;
-            qCWarning(lcThumbGenerator)
-                << "MF video reader open FAILED! Thread Id:" << threadIdText();
-            qCWarning(lcThumbGenerator) << "Context: thumbnail generation";
-            qCWarning(lcThumbGenerator) << "Info:" << reader.lastError();
-            emit failed(uuid);
-            return;
-        }
-        qCInfo(lcThumbGenerator).noquote()
-            << QStringLiteral(
-                   "Reader succesfully opened in %1 ms. Operation context: %2. File path: %3")
-                   .arg(started.elapsed())
-                   .arg(QStringLiteral("THUMBNAIL"), path);
-        mfreadervideo::Sample sample;
-        if (plat::failed(reader.getVideoFrame3(time, &sample)) || !sample) {
             qCWarning(lcThumbGenerator) << "Thumb reader error";
-            reader.close();
+            reader->close();
             emit failed(uuid);
             return;
         }
-        const int rotation = reader.rotation();
-        const bool topDown = reader.isTopDown();
+        const int rotation = reader->rotation();
+        const bool topDown = reader->isTopDown();
         const QSize frameSize =
-            reader.isAdvancedProcessing() ? reader.frameSize() : reader.originalSize();
+            reader->isAdvancedProcessing() ? reader->frameSize() : reader->originalSize();
         QImage picture = convertSample(sample, frameSize, topDown);
         sample.reset();
         if (picture.isNull() && !software) {
             qCWarning(lcThumbGenerator) << "Fallback video decoding to software!!!";
             software = true;
+            reader.reset();
+            if (!manager)
+                manager = createDeviceManager();
             continue;
         }
-        reader.close();
         if (picture.isNull()) {
+            reader->close();
             emit failed(uuid);
             return;
         }
+        // Kept for the next thumbnail of the file while the batch runs.
+        keepReader(std::move(reader), engine, askedSoftware);
         if (rotation != 0)
             picture = rotateImage(picture, rotation, Qt::FastTransformation);
         store(uuid, picture);

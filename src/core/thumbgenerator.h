@@ -16,9 +16,11 @@
 #include <condition_variable>
 #include <memory>
 #include <mutex>
+#include <vector>
 
 class QThreadPool;
 class dximagerender;
+class mfreadervideo;
 class mfvideohelper2;
 class thumbjob;
 
@@ -36,6 +38,8 @@ public:
     static constexpr int kThumbSize = 480;
     static constexpr qint64 kMaxCoverBytes = 16 * 1024 * 1024;
     static constexpr int kCleanupDelayMs = 5000;
+    // Readers kept open between the thumbnails of a batch, at most.
+    static constexpr int kKeptReaders = 6;
 
     // The device may be null (its creation failed); a null pool makes one of its own.
     ThumbGenerator(gfx::Device *device, QThreadPool *pool, QObject *parent = nullptr);
@@ -106,6 +110,12 @@ private:
                   const QSize &size, Qt::AspectRatioMode mode);
     void store(const QString &uuid, const QImage &image);
     void runVideo(const QString &path, qint64 time, const QString &uuid);
+    // The video job's reader: one kept from an earlier thumbnail of the file, or a new one.
+    std::unique_ptr<mfreadervideo> takeReader(const QString &path, int engine, bool software);
+    void keepReader(std::unique_ptr<mfreadervideo> reader, int engine, bool software);
+    // A video job ended: the last one of a batch closes the kept readers.
+    void videoJobDone();
+    void closeKeptReaders();
     void runAudio(const QString &path, const QString &uuid, const QSize &size,
                   Qt::AspectRatioMode mode);
     void runPhoto(const QString &path, const QString &uuid, const QSize &size,
@@ -136,6 +146,15 @@ private:
     mutable QMutex m_pendingMutex;
     QHash<QString, QString> m_pending;
     QHash<QString, QImage> m_images;
+    struct KeptReader
+    {
+        int engine = 0;
+        bool software = false; // as the job asked, before any fallback
+        std::unique_ptr<mfreadervideo> reader;
+    };
+    QMutex m_keptMutex;
+    std::vector<KeptReader> m_kept;  // oldest first
+    std::atomic<int> m_videoJobs{0}; // requested and not yet ended
     std::unique_ptr<mfvideohelper2> m_helper;
     std::unique_ptr<dximagerender> m_renderer;
     gfx::Ref<gfx::Device> m_device;

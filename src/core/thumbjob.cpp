@@ -16,6 +16,7 @@ void thumbjob::run()
     switch (m_kind) {
     case VideoFrame:
         m_generator->runVideo(m_path, m_time, m_uuid);
+        m_generator->videoJobDone();
         break;
     case AudioCover:
         m_generator->runAudio(m_path, m_uuid, m_size, m_mode);

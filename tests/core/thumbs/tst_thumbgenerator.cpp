@@ -44,6 +44,34 @@ QImage answer(ThumbGenerator &generator, const QString &uuid, Request request,
     return generator.image(uuid);
 }
 
+// The frame number of the frame-numbered fixture shown in the middle of a picture (luma
+// 16 + 3N, read back full-range).
+int frameNumberOf(const QImage &image)
+{
+    const QRgb c = image.pixel(image.width() / 2, image.height() / 2);
+    return qRound((qGreen(c) * 219.0 / 255.0) / 3.0);
+}
+
+// Requests the thumbnails all at once, as a page does, and waits for every answer: the frame
+// number of each picture, -1 for a failure.
+QVector<int> batchFrames(ThumbGenerator &generator, const QVector<QPair<QString, qint64>> &asks)
+{
+    QSignalSpy ready(&generator, &ThumbGenerator::imageReady);
+    QSignalSpy failed(&generator, &ThumbGenerator::failed);
+    for (int i = 0; i < asks.size(); ++i)
+        generator.requestVideoThumb(asks.at(i).first, asks.at(i).second, QString::number(i),
+                                    QSize(), Qt::KeepAspectRatio);
+    QVector<int> frames(asks.size(), -2);
+    if (!QTest::qWaitFor([&] { return ready.count() + failed.count() == asks.size(); }, 120000))
+        return frames;
+    for (int i = 0; i < asks.size(); ++i) {
+        const QString uuid = QString::number(i);
+        frames[i] = generator.hasImage(uuid) ? frameNumberOf(generator.image(uuid)) : -1;
+        generator.forget(uuid);
+    }
+    return frames;
+}
+
 } // namespace
 
 class TestThumbGenerator : public QObject
@@ -96,6 +124,11 @@ private slots:
             QVERIFY(generator->isPending("{v}"));
         });
         QVERIFY(!image.isNull());
+        // For a look by eye: build/tests/core/thumbs/thumb_<row>.png.
+        image.save(
+            QCoreApplication::applicationDirPath() +
+            QStringLiteral("/thumb_%1.png")
+                .arg(QString::fromLatin1(QTest::currentDataTag()).replace(QLatin1Char(' '), '_')));
         QVERIFY(qAbs(image.width() - size.width()) <= 1 &&
                 qAbs(image.height() - size.height()) <= 1);
         QVERIFY(generator->hasImage("{v}"));
@@ -104,6 +137,66 @@ private slots:
         QVERIFY(!generator->hasImage("{v}"));
         QVERIFY(!generator->isPending("{v}"));
         QVERIFY(generator->image("{v}").isNull());
+    }
+
+    // Each thumbnail shows the frame of its time, whether its reader is new or kept from the
+    // thumbnail before (forward within a group of pictures, forward past key frames, backward).
+    void thumbnailFramesOfABatch_data()
+    {
+        QTest::addColumn<int>("engine");
+        QTest::addColumn<int>("workers");
+        QTest::newRow("engine 9, one worker") << 9 << 1;
+        QTest::newRow("engine 11, one worker") << 11 << 1;
+        QTest::newRow("engine 9, three workers") << 9 << 3;
+    }
+    void thumbnailFramesOfABatch()
+    {
+        QFETCH(int, engine);
+        QFETCH(int, workers);
+        QThreadPool pool;
+        pool.setMaxThreadCount(workers);
+        ThumbGenerator generator(m_device.get(), &pool);
+        generator.setDecoderDevice(engine);
+        const QString file = fixture("framecount.mp4");
+        // Key frames every 10 frames; half a frame into each so no boundary is near.
+        const QVector<int> wanted{0, 3, 4, 17, 59, 12, 12, 25, 1, 44};
+        QVector<QPair<QString, qint64>> asks;
+        for (int n : wanted)
+            asks.append({file, n * 10000000LL / 30 + 10000000LL / 60});
+        QCOMPARE(batchFrames(generator, asks), wanted);
+        QVERIFY(pool.waitForDone(60000));
+    }
+
+    // A batch opens each file once on a single worker, its reader going on from thumbnail to
+    // thumbnail; once the batch is over the readers are closed and the next thumbnail opens
+    // its file again.
+    void batchKeepsReadersOpen()
+    {
+        QThreadPool pool;
+        pool.setMaxThreadCount(1);
+        ThumbGenerator generator(m_device.get(), &pool);
+        const QString a = fixture("framecount.mp4");
+        const QString b = fixture("clip_h264_aac.mp4");
+        auto opens = [](const MessageCapture &capture) {
+            return capture.infos.filter("Reader succesfully opened").size();
+        };
+        QVector<QPair<QString, qint64>> asks;
+        for (int i = 0; i < 6; ++i) {
+            asks.append({a, (i * 7 % 50) * 10000000LL / 30 + 10000000LL / 60});
+            asks.append({b, i * 3000000LL});
+        }
+        {
+            MessageCapture capture;
+            const QVector<int> frames = batchFrames(generator, asks);
+            QVERIFY(!frames.contains(-1) && !frames.contains(-2));
+            QCOMPARE(frames.at(2), 7);
+            QCOMPARE(frames.at(10), 35);
+            QCOMPARE(opens(capture), 2);
+        }
+        QVERIFY(pool.waitForDone(60000));
+        MessageCapture capture;
+        QCOMPARE(batchFrames(generator, {{a, 10000000LL / 60}}), QVector<int>{0});
+        QCOMPARE(opens(capture), 1);
     }
 
     void photoAndCoverThumbs()

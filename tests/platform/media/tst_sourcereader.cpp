@@ -237,6 +237,49 @@ private slots:
         QCOMPARE(s->time(), frameTime(firstFrame));
     }
 
+    // Slice threads hand out a frame as soon as its packet is in, so a single frame costs the
+    // decoding of that frame only; frame threads first take in a packet per thread. The packet
+    // bound of a read shows which: one packet per frame read. A change of threading on an open
+    // reader makes a new decoder, which starts from the next position.
+    void decoderThreads_data()
+    {
+        QTest::addColumn<bool>("sliceAtSelection");
+        QTest::addColumn<bool>("switchToSlice");
+        QTest::newRow("slice threads chosen before the stream") << true << false;
+        QTest::newRow("slice threads chosen after it") << false << true;
+    }
+    void decoderThreads()
+    {
+        QFETCH(bool, sliceAtSelection);
+        QFETCH(bool, switchToSlice);
+        SourceReader r;
+        QCOMPARE(r.decoderThreads(), SourceReader::DecoderThreads::Frame);
+        QCOMPARE(r.open(TestFixtures::path(QStringLiteral("framecount.mp4"))), plat::kOk);
+        if (sliceAtSelection)
+            QCOMPARE(r.setDecoderThreads(SourceReader::DecoderThreads::Slice), plat::kOk);
+        QCOMPARE(r.selectStream(0), plat::kOk);
+        r.setLimits(20000, 1);
+        VideoSamplePtr s;
+        quint32 flags = 0;
+        if (switchToSlice) {
+            // With frame threads on more than one core, one packet gives no frame yet.
+            if (QThread::idealThreadCount() > 1)
+                QVERIFY(plat::failed(r.readVideo(&s, &flags)));
+            QCOMPARE(r.setDecoderThreads(SourceReader::DecoderThreads::Slice), plat::kOk);
+            QCOMPARE(r.selectedStream(), 0);
+        }
+        QCOMPARE(r.decoderThreads(), SourceReader::DecoderThreads::Slice);
+        for (int target : {0, 20, 23}) {
+            QCOMPARE(r.setPosition(frameTime(target)), plat::kOk);
+            const int key = target / 10 * 10;
+            for (int n = key; n <= target; ++n) {
+                QCOMPARE(r.readVideo(&s, &flags), plat::kOk);
+                QVERIFY(s);
+                QCOMPARE(frameNumberOfGrey(qGreen(s->image().pixel(1, 1))), n);
+            }
+        }
+    }
+
     void fitBoxScalesOutput_data()
     {
         QTest::addColumn<QSize>("box");
