@@ -23,6 +23,7 @@
 #include <QThreadPool>
 #include <QTimer>
 #include <benchmark/benchmark.h>
+#include <sys/resource.h>
 
 namespace {
 
@@ -76,6 +77,16 @@ QString g_video;
 QStringList g_pageFiles;
 constexpr qint64 kThumbTime = 40000000; // 4 s, in 100-ns ticks
 
+// Processor time of this process (every thread) or of its finished children, in ms: on a busy
+// machine it tells the work done apart from the waiting for a processor.
+double cpuMs(int who)
+{
+    rusage u{};
+    getrusage(who, &u);
+    return (u.ru_utime.tv_sec + u.ru_stime.tv_sec) * 1e3 +
+           (u.ru_utime.tv_usec + u.ru_stime.tv_usec) / 1e3;
+}
+
 // Requests the thumbnails at once and waits for all answers; false when one failed.
 bool thumbnails(ThumbGenerator &generator, const QVector<QPair<QString, qint64>> &asks, int *n)
 {
@@ -116,34 +127,40 @@ void BM_VideoThumb1080p(benchmark::State &state)
     QThreadPool pool;
     pool.setMaxThreadCount(1);
     ThumbGenerator generator(device.get(), &pool);
-    // 9: frames decoded at full size; 11: the reader scales them to fit 600 x 600 first.
+    // The decoding engine of the settings: 9 or 11.
     generator.setDecoderDevice(int(state.range(0)));
     const QString seconds = QString::number(kThumbTime / 10000000.0);
     int n = 0;
-    double ours = 0, theirs = 0;
+    double ours = 0, theirs = 0, oursCpu = 0, theirsCpu = 0;
     for (auto _ : state) {
         QElapsedTimer t;
         t.start();
+        double cpu = cpuMs(RUSAGE_SELF);
         if (!thumbnails(generator, {{g_video, kThumbTime}}, &n)) {
             state.SkipWithError("no thumbnail");
             return;
         }
         ours += t.nsecsElapsed() / 1e6;
         state.PauseTiming();
-        pool.waitForDone(); // the job's reader is closed before the next one
+        pool.waitForDone();                  // the job's reader is closed before the next one
+        oursCpu += cpuMs(RUSAGE_SELF) - cpu; // the reader's closing included
         t.restart();
+        cpu = cpuMs(RUSAGE_CHILDREN);
         if (!BenchFfmpeg::run({"-v", "error", "-ss", seconds, "-i", g_video, "-frames:v", "1", "-f",
                                "null", "-"})) {
             state.SkipWithError("ffmpeg failed");
             return;
         }
         theirs += t.nsecsElapsed() / 1e6;
+        theirsCpu += cpuMs(RUSAGE_CHILDREN) - cpu;
         state.ResumeTiming();
     }
     const double runs = double(state.iterations());
     state.counters["thumb_ms"] = ours / runs;
     state.counters["ffmpeg_ms"] = theirs / runs;
     state.counters["ratio"] = theirs > 0 ? ours / theirs : 0;
+    state.counters["thumb_cpu_ms"] = oursCpu / runs;
+    state.counters["ffmpeg_cpu_ms"] = theirsCpu / runs;
 }
 BENCHMARK(BM_VideoThumb1080p)
     ->Arg(9)
@@ -164,18 +181,24 @@ void BM_ThumbPage(benchmark::State &state)
         for (int i = 0; i < 10; ++i)
             asks.append({file, 2000000 + i * 7000000LL}); // 0.2 s to 6.5 s
     int n = 0;
+    double wall = 0, cpu = 0;
     for (auto _ : state) {
+        QElapsedTimer t;
+        t.start();
+        const double before = cpuMs(RUSAGE_SELF);
         if (!thumbnails(generator, asks, &n)) {
             state.SkipWithError("no thumbnail");
             return;
         }
+        wall += t.nsecsElapsed() / 1e6;
         state.PauseTiming();
         generator.threadPool()->waitForDone(); // every page starts with closed readers
+        cpu += cpuMs(RUSAGE_SELF) - before;
         state.ResumeTiming();
     }
-    state.counters["per_thumb_ms"] =
-        benchmark::Counter(double(asks.size()) * state.iterations(),
-                           benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+    const double runs = double(state.iterations());
+    state.counters["page_ms"] = wall / runs;
+    state.counters["page_cpu_ms"] = cpu / runs;
 }
 BENCHMARK(BM_ThumbPage)
     ->Arg(9)

@@ -83,9 +83,8 @@ plat::Result mfreadervideo::open(const QString &path, bool flag, bool softwareDe
     m_next.reset();
     m_endOfStream = false;
     m_reader->close();
-    // The first frame, which gives the stream's first time, comes out of a decoder without frame
-    // threads at once; one with them would first take in a packet per thread.
-    m_reader->setDecoderThreads(plat::media::SourceReader::DecoderThreads::Slice);
+    m_reader->setDecoderThreads(m_frameThreads ? plat::media::SourceReader::DecoderThreads::Frame
+                                               : plat::media::SourceReader::DecoderThreads::Slice);
 
     plat::Result r = createReader(path);
     if (plat::failed(r))
@@ -137,18 +136,6 @@ plat::Result mfreadervideo::open(const QString &path, bool flag, bool softwareDe
     r = readFirstFrame();
     if (plat::failed(r))
         return r;
-    if (m_frameThreads) {
-        // A new decoder starts afresh: the stream is placed at its start again.
-        r = m_reader->setDecoderThreads(plat::media::SourceReader::DecoderThreads::Frame);
-        if (plat::succeeded(r))
-            r = setReaderPosition(0);
-        if (plat::failed(r)) {
-            m_lastError =
-                QStringLiteral("open(...) FAILED! Info: %1. Message: %2")
-                    .arg(QStringLiteral("decoder threads"), systemText(r, m_reader->lastError()));
-            return r;
-        }
-    }
     if (!m_streamInfoValid)
         return getVideoStreamInfo();
     return plat::kOk;
