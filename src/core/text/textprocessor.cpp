@@ -254,16 +254,19 @@ plat::Result TextProcessor::renderTextClip(const QSharedPointer<const DocClip> &
 
     // The finished caption depends on the frame under it and on the inputs of its passes: over
     // the same frame with the same inputs (a still picture, a paused player, the steady part of
-    // a caption) it is the picture kept from the frame before.
+    // a caption) it is the picture kept from the frame before. The picture is kept once a frame
+    // comes again, so that moving video pays only for a copy of its frame.
     const QString captionKey =
         keepText ? this->captionKey(key, progress, frameProgress, intro, time, *effects)
                  : QString();
+    bool sameInputs = false;
     if (keepText) {
         const auto kept = m_captions.constFind(uuid);
         dxresource *under = context->clipTexture(uuid, kCaptionFrameTexture);
+        sameInputs = kept != m_captions.constEnd() && kept->key == captionKey && under &&
+                     samePixels(frame->texture(), under->texture());
         dxresource *caption = context->clipTexture(uuid, kCaptionTexture);
-        if (kept != m_captions.constEnd() && kept->key == captionKey && under && caption &&
-            samePixels(frame->texture(), under->texture())) {
+        if (sameInputs && kept->pictured && caption) {
             dxresource *copy = nullptr;
             if (plat::succeeded(pool->getResource(&copy, dxresource::Default)) && copy) {
                 caption->copyTo(copy);
@@ -271,7 +274,6 @@ plat::Result TextProcessor::renderTextClip(const QSharedPointer<const DocClip> &
                 return kept->result;
             }
         }
-        m_captions.remove(uuid);
     }
 
     dxresource *text = nullptr;
@@ -344,14 +346,29 @@ plat::Result TextProcessor::renderTextClip(const QSharedPointer<const DocClip> &
 
     if (plat::succeeded(result)) {
         *out = handed;
-        if (keepText && handed && keepCopy(context, uuid, kCaptionFrameTexture, frame->texture()) &&
-            keepCopy(context, uuid, kCaptionTexture, handed->texture()))
-            m_captions.insert(uuid, {captionKey, result});
+        if (keepText && handed)
+            keepCaption(context, uuid, captionKey, sameInputs, frame, handed, result);
     } else {
         giveBack(handed);
         *out = nullptr;
     }
     return result;
+}
+
+void TextProcessor::keepCaption(TextClipContext *context, const QString &uuid,
+                                const QString &captionKey, bool sameInputs,
+                                gfx::ShaderResourceView *frame, dxresource *caption,
+                                plat::Result result)
+{
+    if (sameInputs) {
+        KeptCaption &kept = m_captions[uuid];
+        kept.pictured = keepCopy(context, uuid, kCaptionTexture, caption->texture());
+        kept.result = result;
+    } else if (keepCopy(context, uuid, kCaptionFrameTexture, frame->texture())) {
+        m_captions.insert(uuid, {captionKey, result, false});
+    } else {
+        m_captions.remove(uuid);
+    }
 }
 
 // The caption's text, uploaded once per clip and kept, run through the text passes into *text.

@@ -69,7 +69,10 @@ public:
     simpleimagecache *textureImageCache() const { return m_textureImages.data(); }
     int textRectCount() const { return m_textRects.size(); }
     int presetEffectsCount() const { return m_presetEffects.size(); }
-    bool hasKeptCaption(const QString &clipUuid) const { return m_captions.contains(clipUuid); }
+    bool hasKeptCaption(const QString &clipUuid) const
+    {
+        return m_captions.value(clipUuid).pictured;
+    }
 
 private:
     plat::Result runEntries(TextClipContext *context, const QString &clipUuid, const QRectF &rect,
@@ -92,7 +95,12 @@ private:
     {
         QString key;
         plat::Result result = plat::kOk;
+        bool pictured = false; // the caption over the kept frame is kept too
     };
+    // Keeps the frame the caption was drawn over, or, when it came again, the caption itself.
+    void keepCaption(TextClipContext *context, const QString &uuid, const QString &captionKey,
+                     bool sameInputs, gfx::ShaderResourceView *frame, dxresource *caption,
+                     plat::Result result);
 
     effectBuilder m_builder;
     QSharedPointer<simpleimagecache> m_textImages;

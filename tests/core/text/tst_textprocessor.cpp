@@ -396,7 +396,11 @@ void TstTextProcessor::dropClipForgetsItsTextImages()
                                   QStringLiteral("{one}"));
     auto two = texttest::textClip(P::Classic, QStringLiteral("Two"), 0, 4 * kSecond,
                                   QStringLiteral("{two}"));
+    // A caption is kept once its frame comes again.
     const QImage first = rig.at(one, 2 * kSecond);
+    rig.at(two, 2 * kSecond);
+    QVERIFY(!rig.processor.hasKeptCaption(QStringLiteral("{one}")));
+    QCOMPARE(rig.at(one, 2 * kSecond), first);
     rig.at(two, 2 * kSecond);
     QCOMPARE(rig.processor.textImageCache()->count(), 2);
     QVERIFY(rig.processor.hasKeptCaption(QStringLiteral("{one}")));
