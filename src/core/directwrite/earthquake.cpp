@@ -2,10 +2,13 @@
 
 #include "core/directwrite/textengine.h"
 #include "core/dxcore/dxengine.h"
+#include "core/dxcore/dxresource.h"
 #include "core/dxcore/dxresourcemanager.h"
 #include "core/dxcore/effectbuilder.h"
+#include "platform/gfx/texture.h"
 
 #include <array>
+#include <cstring>
 #include <random>
 
 namespace {
@@ -26,6 +29,14 @@ earthquake::earthquake()
     fontSize = 128;
 }
 
+earthquake::~earthquake()
+{
+    if (m_keptText)
+        m_keptText->release();
+    if (m_keptPicture)
+        m_keptPicture->release();
+}
+
 void earthquake::buildAnimations()
 {
     // the fade-out curve, added: with progress 1 the opacity becomes the curve's value
@@ -33,6 +44,57 @@ void earthquake::buildAnimations()
     fade.opacityMode = 0;
     presetAnimators = {fade};
     appendWholeText(fade);
+}
+
+void earthquake::blur(dxengine *dx, dxresource *text, dxresource *target, int kind, float amount)
+{
+    dxresourcemanager *pool = dx->resourceManager();
+    const QString shake =
+        QString::number(kind) + QLatin1Char(' ') + QString::number(amount, 'g', 9);
+    if (m_keptPicture && m_keptText && shake == m_keptShake && m_keptText->pool() == pool &&
+        m_keptText->sizeInBytes() == text->sizeInBytes() &&
+        m_keptPicture->sizeInBytes() == target->sizeInBytes() &&
+        std::memcmp(m_keptText->texture()->row(0), text->texture()->row(0), text->sizeInBytes()) ==
+            0) {
+        m_keptPicture->copyTo(target);
+        return;
+    }
+    m_keptShake.clear();
+    if (m_keptText && m_keptText->pool() != pool) {
+        m_keptText->release();
+        m_keptText = nullptr;
+    }
+    if (m_keptPicture && m_keptPicture->pool() != pool) {
+        m_keptPicture->release();
+        m_keptPicture = nullptr;
+    }
+    if (!m_keptText && plat::failed(pool->getResource(&m_keptText, dxresource::Storage)))
+        m_keptText = nullptr;
+    if (m_keptText)
+        text->copyTo(m_keptText); // before the passes write over the text
+
+    effectBuilder builder(kDirectionalBlur);
+    if (kind == 0) {
+        blurPass(dx, builder, text, target, 0.f, amount);
+    } else if (kind == 1) {
+        blurPass(dx, builder, text, target, 90.f, amount);
+    } else {
+        dxresource *second = nullptr;
+        if (plat::failed(pool->getResource(&second, dxresource::Default)))
+            return;
+        blurPass(dx, builder, text, second, 90.f, amount);
+        blurPass(dx, builder, second, text, 0.f, amount);
+        blurPass(dx, builder, text, second, 90.f, amount);
+        blurPass(dx, builder, second, target, 90.f, 1.f);
+        second->release();
+    }
+
+    if (!m_keptPicture && plat::failed(pool->getResource(&m_keptPicture, dxresource::Storage)))
+        m_keptPicture = nullptr;
+    if (m_keptText && m_keptPicture) {
+        target->copyTo(m_keptPicture);
+        m_keptShake = shake;
+    }
 }
 
 plat::Result earthquake::render(textengine *engine, dxresource *target, float time, bool clear)
@@ -59,22 +121,14 @@ plat::Result earthquake::render(textengine *engine, dxresource *target, float ti
         return hr;
     hr = texteffect::render(engine, first, time, clear);
     if (plat::succeeded(hr)) {
-        effectBuilder builder(kDirectionalBlur);
-        if (v < 0.6) {
-            blurPass(dx, builder, first, target, 0.f, float(d * 1.8 * (v - 0.4) / 0.1));
-        } else if (v < 0.8) {
-            blurPass(dx, builder, first, target, 90.f, float(d * 1.8 * (v - 0.6) / 0.1));
-        } else {
-            dxresource *second = nullptr;
-            if (plat::succeeded(pool->getResource(&second, dxresource::Default))) {
-                const float amount = float(1.8 * (v - 0.8) / 0.2);
-                blurPass(dx, builder, first, second, 90.f, amount);
-                blurPass(dx, builder, second, first, 0.f, amount);
-                blurPass(dx, builder, first, second, 90.f, amount);
-                blurPass(dx, builder, second, target, 90.f, 1.f);
-                second->release();
-            }
-        }
+        // The shake of a block of five frames mostly repeats: its passes run once per text and
+        // shake.
+        if (v < 0.6)
+            blur(dx, first, target, 0, float(d * 1.8 * (v - 0.4) / 0.1));
+        else if (v < 0.8)
+            blur(dx, first, target, 1, float(d * 1.8 * (v - 0.6) / 0.1));
+        else
+            blur(dx, first, target, 2, float(1.8 * (v - 0.8) / 0.2));
     }
     first->release();
     return hr;

@@ -2,7 +2,10 @@
 
 #include "core/directwrite/texteffect.h"
 
+#include <QString>
 #include <QVector>
+
+class dxengine;
 
 // The "Earthquake" caption preset: a fade-out and a directional-blur shake that changes every
 // fifth frame. The shake follows a seed (the clip's identity) and the frame count, so the same
@@ -11,6 +14,7 @@ class earthquake : public texteffect
 {
 public:
     earthquake();
+    ~earthquake() override;
     void buildAnimations() override;
     plat::Result render(textengine *engine, dxresource *target, float time, bool clear) override;
 
@@ -22,6 +26,15 @@ public:
     double shakeValue = 0.0;
 
 private:
+    // Runs the blur passes of the shake (kind 0 across, 1 up and down, 2 both, and its amount)
+    // over the text in `text` into `target`, or copies the picture kept from the last frame
+    // whose text and shake were the same. `text` may be written over.
+    void blur(dxengine *engine, dxresource *text, dxresource *target, int kind, float amount);
+
     quint32 m_seed = 0;
     quint32 m_block = 0;
+    // The shaken picture of the last blurred frame, the text it was made of and its shake.
+    dxresource *m_keptText = nullptr;
+    dxresource *m_keptPicture = nullptr;
+    QString m_keptShake;
 };

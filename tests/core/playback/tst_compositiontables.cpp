@@ -94,6 +94,21 @@ QString corners(const QImage &image)
            quarterAt(image, r, b);
 }
 
+// `source` drawn by the picture pass of `clip`; a null image when the pass failed.
+QImage picturePass(VideoProcessorContext *context, const QSharedPointer<DocClip> &clip,
+                   const QImage &source)
+{
+    dxresource *input = textureOf(context, source);
+    dxresource *target = nullptr;
+    const plat::Result r =
+        videoprocessor::drawClipPicture(context, clip, input->srv(), &target, QRect());
+    const QImage image = plat::succeeded(r) ? comptest::pixels(target) : QImage();
+    input->release();
+    if (target)
+        target->release();
+    return image;
+}
+
 int changedPixels(const QImage &a, const QImage &b)
 {
     int n = 0;
@@ -303,13 +318,7 @@ private slots:
         rf.hFlip = hFlip;
         rf.vFlip = vFlip;
         clip->setProperty("RotateFlip", QVariant::fromValue(rf));
-        dxresource *source = textureOf(context.get(), quarters(QSize(64, 64)));
-        dxresource *target = nullptr;
-        QVERIFY(plat::succeeded(
-            videoprocessor::drawClipPicture(context.get(), clip, source->srv(), &target, QRect())));
-        const QImage image = comptest::pixels(target);
-        source->release();
-        target->release();
+        const QImage image = picturePass(context.get(), clip, quarters(QSize(64, 64)));
         QCOMPARE(::corners(image), corners);
     }
 
@@ -337,13 +346,10 @@ private slots:
         PlaybackDoc d;
         auto clip = d.addClip(d.addTrack(Enums::VideoTrack), Enums::ColorClip, "c", 0, S);
         clip->setProperty(property, value);
-        dxresource *source = textureOf(context.get(), filled(QSize(32, 32), QColor(200, 100, 50)));
-        dxresource *target = nullptr;
-        QVERIFY(plat::succeeded(
-            videoprocessor::drawClipPicture(context.get(), clip, source->srv(), &target, QRect())));
-        const QRgb got = comptest::pixels(target).pixel(16, 16);
-        source->release();
-        target->release();
+        const QImage image =
+            picturePass(context.get(), clip, filled(QSize(32, 32), QColor(200, 100, 50)));
+        QVERIFY(!image.isNull());
+        const QRgb got = image.pixel(16, 16);
         const QString text =
             QStringLiteral("got %1 %2 %3").arg(qRed(got)).arg(qGreen(got)).arg(qBlue(got));
         QVERIFY2(qAbs(qRed(got) - expected.red()) <= 3, qPrintable(text));
