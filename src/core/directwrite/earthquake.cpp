@@ -31,10 +31,9 @@ earthquake::earthquake()
 
 earthquake::~earthquake()
 {
+    dropKeptPictures();
     if (m_keptText)
         m_keptText->release();
-    if (m_keptPicture)
-        m_keptPicture->release();
 }
 
 void earthquake::buildAnimations()
@@ -49,29 +48,29 @@ void earthquake::buildAnimations()
 void earthquake::blur(dxengine *dx, dxresource *text, dxresource *target, int kind, float amount)
 {
     dxresourcemanager *pool = dx->resourceManager();
+    const bool sameText = m_keptText && m_keptText->pool() == pool &&
+                          m_keptText->sizeInBytes() == text->sizeInBytes() &&
+                          std::memcmp(m_keptText->texture()->row(0), text->texture()->row(0),
+                                      text->sizeInBytes()) == 0;
+    if (!sameText) {
+        dropKeptPictures();
+        if (m_keptText && m_keptText->pool() != pool) {
+            m_keptText->release();
+            m_keptText = nullptr;
+        }
+        if (!m_keptText && plat::failed(pool->getResource(&m_keptText, dxresource::Storage)))
+            m_keptText = nullptr;
+        if (m_keptText)
+            text->copyTo(m_keptText); // before the passes write over the text
+    }
     const QString shake =
         QString::number(kind) + QLatin1Char(' ') + QString::number(amount, 'g', 9);
-    if (m_keptPicture && m_keptText && shake == m_keptShake && m_keptText->pool() == pool &&
-        m_keptText->sizeInBytes() == text->sizeInBytes() &&
-        m_keptPicture->sizeInBytes() == target->sizeInBytes() &&
-        std::memcmp(m_keptText->texture()->row(0), text->texture()->row(0), text->sizeInBytes()) ==
-            0) {
-        m_keptPicture->copyTo(target);
-        return;
+    if (dxresource *kept = m_keptPictures.value(shake)) {
+        if (kept->sizeInBytes() == target->sizeInBytes()) {
+            kept->copyTo(target);
+            return;
+        }
     }
-    m_keptShake.clear();
-    if (m_keptText && m_keptText->pool() != pool) {
-        m_keptText->release();
-        m_keptText = nullptr;
-    }
-    if (m_keptPicture && m_keptPicture->pool() != pool) {
-        m_keptPicture->release();
-        m_keptPicture = nullptr;
-    }
-    if (!m_keptText && plat::failed(pool->getResource(&m_keptText, dxresource::Storage)))
-        m_keptText = nullptr;
-    if (m_keptText)
-        text->copyTo(m_keptText); // before the passes write over the text
 
     effectBuilder builder(kDirectionalBlur);
     if (kind == 0) {
@@ -89,12 +88,21 @@ void earthquake::blur(dxengine *dx, dxresource *text, dxresource *target, int ki
         second->release();
     }
 
-    if (!m_keptPicture && plat::failed(pool->getResource(&m_keptPicture, dxresource::Storage)))
-        m_keptPicture = nullptr;
-    if (m_keptText && m_keptPicture) {
-        target->copyTo(m_keptPicture);
-        m_keptShake = shake;
+    // A block has at most three amounts (its frames' strengths).
+    if (!m_keptText || m_keptPictures.size() >= 3)
+        return;
+    dxresource *keep = nullptr;
+    if (plat::succeeded(pool->getResource(&keep, dxresource::Storage)) && keep) {
+        target->copyTo(keep);
+        m_keptPictures.insert(shake, keep);
     }
+}
+
+void earthquake::dropKeptPictures()
+{
+    for (dxresource *t : qAsConst(m_keptPictures))
+        t->release();
+    m_keptPictures.clear();
 }
 
 plat::Result earthquake::render(textengine *engine, dxresource *target, float time, bool clear)

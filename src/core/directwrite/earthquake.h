@@ -2,6 +2,7 @@
 
 #include "core/directwrite/texteffect.h"
 
+#include <QHash>
 #include <QString>
 #include <QVector>
 
@@ -27,14 +28,15 @@ public:
 
 private:
     // Runs the blur passes of the shake (kind 0 across, 1 up and down, 2 both, and its amount)
-    // over the text in `text` into `target`, or copies the picture kept from the last frame
-    // whose text and shake were the same. `text` may be written over.
+    // over the text in `text` into `target`, or copies the picture kept for the same text and
+    // shake. `text` may be written over.
     void blur(dxengine *engine, dxresource *text, dxresource *target, int kind, float amount);
 
     quint32 m_seed = 0;
     quint32 m_block = 0;
-    // The shaken picture of the last blurred frame, the text it was made of and its shake.
+    void dropKeptPictures();
+
+    // The text of the last blurred frame and its shaken pictures by shake.
     dxresource *m_keptText = nullptr;
-    dxresource *m_keptPicture = nullptr;
-    QString m_keptShake;
+    QHash<QString, dxresource *> m_keptPictures;
 };
