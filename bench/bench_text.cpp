@@ -1,7 +1,7 @@
 // Caption frames at 960x540 on one thread: a raster preset from the caches, a raster preset
 // rendered for the first time (rasterised, uploaded, passes run), the caption image alone, and
 // each animated preset.
-// Targets: 33 ms per first render and per animated frame, 2 ms per cached frame.
+// Targets: 33 ms per first render, 20 ms per animated frame, 3 ms per cached frame.
 
 #include "animatedfixture.h"
 #include "core/directwrite/earthquake.h"
@@ -40,7 +40,8 @@ void runRaster(benchmark::State &state, bool cached)
     dxresource *frame = context.frame(texttest::sampleFrame(kFrame));
     auto clip = texttest::textClip(kRaster[index], QStringLiteral("A caption\nover two lines"), 0,
                                    4 * kSecond);
-    qint64 time = 2 * kSecond;
+    const qint64 steady = 2 * kSecond;
+    qint64 time = steady;
     const auto once = [&] {
         dxresource *out = nullptr;
         processor.renderTextClip(clip, &context, frame->srv(), &out, time, -1, -1, 0);
@@ -56,7 +57,9 @@ void runRaster(benchmark::State &state, bool cached)
             state.ResumeTiming();
         }
         once();
-        time += kSecond / 30 / 10; // stays steady
+        // A tenth of a frame further each time, kept within the caption's steady part however
+        // many iterations run.
+        time = time + kSecond / 30 / 10 >= steady + kSecond / 2 ? steady : time + kSecond / 300;
     }
     state.SetLabel(kRasterNames[index]);
     frame->release();

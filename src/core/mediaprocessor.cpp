@@ -9,6 +9,7 @@
 #include "core/idxvideosource.h"
 #include "core/photocache.h"
 #include "core/scrubbingservice.h"
+#include "core/text/textprocessor.h"
 #include "core/videoprocessor.h"
 #include "core/videoprocessorcontext.h"
 #include "document/docclip.h"
@@ -112,6 +113,15 @@ void mediaprocessor::onSourceChanged()
     m_events.set(ProduceEvent);
 }
 
+void mediaprocessor::onClipEdited(const QString &clipUuid)
+{
+    {
+        QMutexLocker locker(&m_settingsMutex);
+        m_editedClips.insert(clipUuid);
+    }
+    onSourceChanged();
+}
+
 void mediaprocessor::setClock(vormedia::Clock *clock)
 {
     m_clock = clock;
@@ -136,6 +146,15 @@ void mediaprocessor::setDocument(Document *document)
             m_requestedDocument = document;
             changed = true;
         }
+    }
+    if (changed) {
+        disconnect(m_documentEdits);
+        // An edited clip shows at once, also while paused: the reset drops the clip's kept
+        // pictures (caption layers, still textures, cached frames) and composes the still frame
+        // again.
+        if (document)
+            m_documentEdits = connect(document, &Document::clipPropertyChanged, this,
+                                      [this](const QString &clipUuid) { onClipEdited(clipUuid); });
     }
     if (changed)
         m_events.set(ApplySettingsEvent);
@@ -409,6 +428,15 @@ void mediaprocessor::runVideo()
         if (taken != kInvalidTime)
             m_seekPosition = taken;
         if (taken != kInvalidTime || reset) {
+            QSet<QString> edited;
+            {
+                QMutexLocker locker(&m_settingsMutex);
+                edited.swap(m_editedClips);
+            }
+            if (m_context->textProcessor) {
+                for (const QString &uuid : qAsConst(edited))
+                    m_context->textProcessor->dropClip(uuid);
+            }
             if (!m_context->scrubbing)
                 resetCache();
             buildPlayInfo(m_seekPosition);
@@ -617,10 +645,21 @@ uchar *mediaprocessor::requestBuffer()
     return nullptr;
 }
 
+void mediaprocessor::setReadBackGate(ReadBackGate gate)
+{
+    QMutexLocker locker(&m_gateMutex);
+    m_readBackGate = std::move(gate);
+}
+
 bool mediaprocessor::readBack(dxresource *texture, QImage *image)
 {
     if (!texture || !m_context->device)
         return false;
+    {
+        QMutexLocker locker(&m_gateMutex);
+        if (m_readBackGate && !m_readBackGate())
+            return false;
+    }
     if (!m_imageRender)
         m_imageRender = std::make_unique<dximagerender>(m_context->device.get());
     return plat::succeeded(m_imageRender->toImagePooled(
@@ -714,18 +753,23 @@ bool mediaprocessor::renderCurrentFrame()
     dxresource *texture = nullptr;
     const plat::Result r = videoprocessor::composeFrame(m_playInfo, m_context, &texture);
     m_context->stillFrame = false;
+    bool read = false;
     if (r == plat::kOk && texture) {
-        QMutexLocker locker(&m_frameMutex);
-        if (!m_nextFrame || m_nextFrame->size() != m_context->outputSize)
-            m_nextFrame.reset(
-                new QImage(m_context->outputSize, QImage::Format_ARGB32_Premultiplied));
-        readBack(texture, m_nextFrame.data());
+        // Read into a picture of its own: the next frame may be the one on screen, and a failed
+        // read-back (a new output size included) must leave the last good picture there, not
+        // a half-written or uninitialised one.
+        QImage image(m_context->outputSize, QImage::Format_ARGB32_Premultiplied);
+        read = !image.isNull() && readBack(texture, &image);
+        if (read) {
+            QMutexLocker locker(&m_frameMutex);
+            m_nextFrame.reset(new QImage(std::move(image)));
+        }
     }
     if (texture)
         texture->release();
     renderCropSource(true);
     m_playInfo.position = saved;
-    return r == plat::kOk;
+    return read;
 }
 
 // ---------------------------------------------------------------------------------------------

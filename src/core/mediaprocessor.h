@@ -12,6 +12,7 @@
 #include <QObject>
 #include <QPixmap>
 #include <QPointer>
+#include <QSet>
 #include <QSharedPointer>
 #include <QSize>
 #include <QString>
@@ -135,6 +136,9 @@ public:
     // frame-buffer allocator.
     void setMsecSource(MsecSource source);
     void setBufferAllocator(BufferAllocator allocator);
+    // ... and a gate before every read-back of a composed frame: false fails that read-back.
+    using ReadBackGate = std::function<bool()>;
+    void setReadBackGate(ReadBackGate gate);
 
 public slots:
     void setPosition(qint64 timestamp);
@@ -166,6 +170,7 @@ private:
     void applySettings();
     void releaseResources();
     void onSourceChanged();
+    void onClipEdited(const QString &clipUuid);
     bool renderCurrentFrame();
     void produce(uchar *buffer, qint64 newestTimestamp);
     uchar *requestBuffer();
@@ -185,6 +190,7 @@ private:
     mutable QMutex m_settingsMutex;
     int m_clipMode = 0;
     QString m_clipUuid;
+    QSet<QString> m_editedClips; // since the last reset
     Document *m_requestedDocument = nullptr;
     QSize m_requestedSize = QSize(960, 540);
     std::atomic<qint64> m_frameDuration{333333};
@@ -236,6 +242,9 @@ private:
     QElapsedTimer m_timer;
     MsecSource m_msecSource;
     BufferAllocator m_allocator;
+    QMutex m_gateMutex;
+    ReadBackGate m_readBackGate; // with m_gateMutex
+    QMetaObject::Connection m_documentEdits;
 
     // Source frames of the selected clip.
     mutable QMutex m_sourceMutex;

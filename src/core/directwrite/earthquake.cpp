@@ -2,10 +2,13 @@
 
 #include "core/directwrite/textengine.h"
 #include "core/dxcore/dxengine.h"
+#include "core/dxcore/dxresource.h"
 #include "core/dxcore/dxresourcemanager.h"
 #include "core/dxcore/effectbuilder.h"
+#include "platform/gfx/texture.h"
 
 #include <array>
+#include <cstring>
 #include <random>
 
 namespace {
@@ -26,6 +29,13 @@ earthquake::earthquake()
     fontSize = 128;
 }
 
+earthquake::~earthquake()
+{
+    dropKeptPictures();
+    if (m_keptText)
+        m_keptText->release();
+}
+
 void earthquake::buildAnimations()
 {
     // the fade-out curve, added: with progress 1 the opacity becomes the curve's value
@@ -33,6 +43,66 @@ void earthquake::buildAnimations()
     fade.opacityMode = 0;
     presetAnimators = {fade};
     appendWholeText(fade);
+}
+
+void earthquake::blur(dxengine *dx, dxresource *text, dxresource *target, int kind, float amount)
+{
+    dxresourcemanager *pool = dx->resourceManager();
+    const bool sameText = m_keptText && m_keptText->pool() == pool &&
+                          m_keptText->sizeInBytes() == text->sizeInBytes() &&
+                          std::memcmp(m_keptText->texture()->row(0), text->texture()->row(0),
+                                      text->sizeInBytes()) == 0;
+    if (!sameText) {
+        dropKeptPictures();
+        if (m_keptText && m_keptText->pool() != pool) {
+            m_keptText->release();
+            m_keptText = nullptr;
+        }
+        if (!m_keptText && plat::failed(pool->getResource(&m_keptText, dxresource::Storage)))
+            m_keptText = nullptr;
+        if (m_keptText)
+            text->copyTo(m_keptText); // before the passes write over the text
+    }
+    const QString shake =
+        QString::number(kind) + QLatin1Char(' ') + QString::number(amount, 'g', 9);
+    if (dxresource *kept = m_keptPictures.value(shake)) {
+        if (kept->sizeInBytes() == target->sizeInBytes()) {
+            kept->copyTo(target);
+            return;
+        }
+    }
+
+    effectBuilder builder(kDirectionalBlur);
+    if (kind == 0) {
+        blurPass(dx, builder, text, target, 0.f, amount);
+    } else if (kind == 1) {
+        blurPass(dx, builder, text, target, 90.f, amount);
+    } else {
+        dxresource *second = nullptr;
+        if (plat::failed(pool->getResource(&second, dxresource::Default)))
+            return;
+        blurPass(dx, builder, text, second, 90.f, amount);
+        blurPass(dx, builder, second, text, 0.f, amount);
+        blurPass(dx, builder, text, second, 90.f, amount);
+        blurPass(dx, builder, second, target, 90.f, 1.f);
+        second->release();
+    }
+
+    // A block has at most three amounts (its frames' strengths).
+    if (!m_keptText || m_keptPictures.size() >= 3)
+        return;
+    dxresource *keep = nullptr;
+    if (plat::succeeded(pool->getResource(&keep, dxresource::Storage)) && keep) {
+        target->copyTo(keep);
+        m_keptPictures.insert(shake, keep);
+    }
+}
+
+void earthquake::dropKeptPictures()
+{
+    for (dxresource *t : qAsConst(m_keptPictures))
+        t->release();
+    m_keptPictures.clear();
 }
 
 plat::Result earthquake::render(textengine *engine, dxresource *target, float time, bool clear)
@@ -59,22 +129,14 @@ plat::Result earthquake::render(textengine *engine, dxresource *target, float ti
         return hr;
     hr = texteffect::render(engine, first, time, clear);
     if (plat::succeeded(hr)) {
-        effectBuilder builder(kDirectionalBlur);
-        if (v < 0.6) {
-            blurPass(dx, builder, first, target, 0.f, float(d * 1.8 * (v - 0.4) / 0.1));
-        } else if (v < 0.8) {
-            blurPass(dx, builder, first, target, 90.f, float(d * 1.8 * (v - 0.6) / 0.1));
-        } else {
-            dxresource *second = nullptr;
-            if (plat::succeeded(pool->getResource(&second, dxresource::Default))) {
-                const float amount = float(1.8 * (v - 0.8) / 0.2);
-                blurPass(dx, builder, first, second, 90.f, amount);
-                blurPass(dx, builder, second, first, 0.f, amount);
-                blurPass(dx, builder, first, second, 90.f, amount);
-                blurPass(dx, builder, second, target, 90.f, 1.f);
-                second->release();
-            }
-        }
+        // The shake of a block of five frames mostly repeats: its passes run once per text and
+        // shake.
+        if (v < 0.6)
+            blur(dx, first, target, 0, float(d * 1.8 * (v - 0.4) / 0.1));
+        else if (v < 0.8)
+            blur(dx, first, target, 1, float(d * 1.8 * (v - 0.6) / 0.1));
+        else
+            blur(dx, first, target, 2, float(1.8 * (v - 0.8) / 0.2));
     }
     first->release();
     return hr;

@@ -16,11 +16,16 @@
 #include "shared/simpleimagecache.h"
 
 #include <QCryptographicHash>
+#include <cstring>
 
 namespace {
 const QString kTextTexture = QStringLiteral("text");
 // The text after its passes, with the inputs it was drawn for in m_textLayerKeys.
 const QString kTextLayerTexture = QStringLiteral("textLayer");
+// The finished caption over a frame, and that frame, with the inputs they were made for in
+// m_captions.
+const QString kCaptionFrameTexture = QStringLiteral("captionFrame");
+const QString kCaptionTexture = QStringLiteral("caption");
 
 void giveBack(dxresource *&texture)
 {
@@ -28,6 +33,36 @@ void giveBack(dxresource *&texture)
         texture->release();
         texture = nullptr;
     }
+}
+
+// Whether two textures hold the same pixels.
+bool samePixels(const gfx::Texture *a, const gfx::Texture *b)
+{
+    return a && b && a->width() == b->width() && a->height() == b->height() &&
+           std::memcmp(a->row(0), b->row(0), a->sizeInBytes()) == 0;
+}
+
+bool usesTime(const QList<TextEffectEntry> &entries)
+{
+    for (const TextEffectEntry &e : entries) {
+        if (e.properties.contains(TextEffectKeys::Time) || usesTime(e.children))
+            return true;
+    }
+    return false;
+}
+
+// Keeps a copy of `source` under `name` with the clip; false when no texture could be had.
+bool keepCopy(TextClipContext *context, const QString &uuid, const QString &name,
+              gfx::Texture *source)
+{
+    dxresourcemanager *pool = context->textEngine()->resourceManager();
+    dxresource *keep = context->clipTexture(uuid, name);
+    if (!keep) {
+        if (plat::failed(pool->getResource(&keep, dxresource::Storage)) || !keep)
+            return false;
+        context->setClipTexture(uuid, name, keep);
+    }
+    return plat::succeeded(pool->device()->copyResource(keep->texture(), source));
 }
 
 int positionOf(const QVariant &value)
@@ -74,6 +109,21 @@ void TextProcessor::setTargetSize(const QSize &size)
 void TextProcessor::clearTextImages()
 {
     m_textImages->clear();
+}
+
+void TextProcessor::dropClip(const QString &clipUuid)
+{
+    m_textKeys.remove(clipUuid);
+    m_textLayerKeys.remove(clipUuid);
+    m_captions.remove(clipUuid);
+    for (auto it = m_textRects.begin(); it != m_textRects.end();) {
+        if (it.key().startsWith(clipUuid)) {
+            m_textImages->remove(it.key());
+            it = m_textRects.erase(it);
+        } else {
+            ++it;
+        }
+    }
 }
 
 QString TextProcessor::textCacheKey(const QString &clipUuid, const QString &html,
@@ -201,6 +251,31 @@ plat::Result TextProcessor::renderTextClip(const QSharedPointer<const DocClip> &
 
     const QString uuid = clip->uuid();
     const bool keepText = (context->textOptions() & TextClipContext::KeepTextTexture) != 0;
+
+    // The finished caption depends on the frame under it and on the inputs of its passes: over
+    // the same frame with the same inputs (a still picture, a paused player, the steady part of
+    // a caption) it is the picture kept from the frame before. The picture is kept once a frame
+    // comes again, so that moving video pays only for a copy of its frame.
+    const QString captionKey =
+        keepText ? this->captionKey(key, progress, frameProgress, intro, time, *effects)
+                 : QString();
+    bool sameInputs = false;
+    if (keepText) {
+        const auto kept = m_captions.constFind(uuid);
+        dxresource *under = context->clipTexture(uuid, kCaptionFrameTexture);
+        sameInputs = kept != m_captions.constEnd() && kept->key == captionKey && under &&
+                     samePixels(frame->texture(), under->texture());
+        dxresource *caption = context->clipTexture(uuid, kCaptionTexture);
+        if (sameInputs && kept->pictured && caption) {
+            dxresource *copy = nullptr;
+            if (plat::succeeded(pool->getResource(&copy, dxresource::Default)) && copy) {
+                caption->copyTo(copy);
+                *out = copy;
+                return kept->result;
+            }
+        }
+    }
+
     dxresource *text = nullptr;
     if (progress >= 0.f) {
         // The text passes give the same layer for the same inputs: through a caption's steady
@@ -216,8 +291,8 @@ plat::Result TextProcessor::renderTextClip(const QSharedPointer<const DocClip> &
             if (plat::succeeded(hr))
                 layer->copyTo(text);
         } else {
-            hr = drawTextLayer(context, uuid, image, textRect, time, intro, effects->textEntries,
-                               progress, &text);
+            hr = drawTextLayer(context, uuid, key, image, textRect, time, intro,
+                               effects->textEntries, progress, &text);
             if (plat::succeeded(hr) && text && keepText) {
                 dxresource *keep = context->clipTexture(uuid, kTextLayerTexture);
                 if (!keep && plat::succeeded(pool->getResource(&keep, dxresource::Storage)))
@@ -271,6 +346,8 @@ plat::Result TextProcessor::renderTextClip(const QSharedPointer<const DocClip> &
 
     if (plat::succeeded(result)) {
         *out = handed;
+        if (keepText && handed)
+            keepCaption(context, uuid, captionKey, sameInputs, frame, handed, result);
     } else {
         giveBack(handed);
         *out = nullptr;
@@ -278,16 +355,36 @@ plat::Result TextProcessor::renderTextClip(const QSharedPointer<const DocClip> &
     return result;
 }
 
+void TextProcessor::keepCaption(TextClipContext *context, const QString &uuid,
+                                const QString &captionKey, bool sameInputs,
+                                gfx::ShaderResourceView *frame, dxresource *caption,
+                                plat::Result result)
+{
+    if (sameInputs) {
+        KeptCaption &kept = m_captions[uuid];
+        kept.pictured = keepCopy(context, uuid, kCaptionTexture, caption->texture());
+        kept.result = result;
+    } else if (keepCopy(context, uuid, kCaptionFrameTexture, frame->texture())) {
+        m_captions.insert(uuid, {captionKey, result, false});
+    } else {
+        m_captions.remove(uuid);
+    }
+}
+
 // The caption's text, uploaded once per clip and kept, run through the text passes into *text.
 plat::Result TextProcessor::drawTextLayer(TextClipContext *context, const QString &uuid,
-                                          const QImage &image, const QRectF &textRect, qint64 time,
-                                          bool intro, const QList<TextEffectEntry> &entries,
-                                          float progress, dxresource **text)
+                                          const QString &textKey, const QImage &image,
+                                          const QRectF &textRect, qint64 time, bool intro,
+                                          const QList<TextEffectEntry> &entries, float progress,
+                                          dxresource **text)
 {
     dxengine *engine = context->textEngine();
     dxresourcemanager *pool = engine->resourceManager();
     const bool keepText = (context->textOptions() & TextClipContext::KeepTextTexture) != 0;
-    dxresource *stored = keepText ? context->clipTexture(uuid, kTextTexture) : nullptr;
+    // The kept upload serves only the text it was made of: an edited caption shows its new text.
+    dxresource *stored = keepText && m_textKeys.value(uuid) == textKey
+                             ? context->clipTexture(uuid, kTextTexture)
+                             : nullptr;
     plat::Result hr = plat::kOk;
     if (stored) {
         hr = pool->getResource(text, dxresource::Default);
@@ -312,8 +409,10 @@ plat::Result TextProcessor::drawTextLayer(TextClipContext *context, const QStrin
                 if (plat::succeeded(hr))
                     context->setClipTexture(uuid, kTextTexture, keep);
             }
-            if (keep)
+            if (keep) {
                 (*text)->copyTo(keep);
+                m_textKeys.insert(uuid, textKey);
+            }
         }
     }
     if (plat::succeeded(hr))
@@ -324,19 +423,24 @@ plat::Result TextProcessor::drawTextLayer(TextClipContext *context, const QStrin
 QString TextProcessor::textLayerKey(const QString &textKey, float progress, bool intro, qint64 time,
                                     const QList<TextEffectEntry> &entries) const
 {
-    const auto usesTime = [](const QList<TextEffectEntry> &list, const auto &self) -> bool {
-        for (const TextEffectEntry &e : list) {
-            if (e.properties.contains(TextEffectKeys::Time) || self(e.children, self))
-                return true;
-        }
-        return false;
-    };
     QString key = textKey + QLatin1Char('|') + QString::number(double(progress), 'g', 9) +
                   QLatin1Char('|') + QString::number(m_targetSize.width()) + QLatin1Char('x') +
                   QString::number(m_targetSize.height());
-    if (usesTime(entries, usesTime))
+    if (usesTime(entries))
         key += QLatin1Char('|') + QString::number(time / 10000) +
                (intro ? QLatin1String("i") : QLatin1String("o"));
+    return key;
+}
+
+QString TextProcessor::captionKey(const QString &textKey, float progress, float frameProgress,
+                                  bool intro, qint64 time, const TextPresetEffects &effects) const
+{
+    // The fade-out reads the intro flag whatever the passes do.
+    QString key = textLayerKey(textKey, progress, intro, time, effects.textEntries) +
+                  QLatin1Char('|') + QString::number(double(frameProgress), 'g', 9) +
+                  (intro ? QLatin1String("|i") : QLatin1String("|o"));
+    if (usesTime(effects.backgroundEntries) || usesTime(effects.overlayEntries))
+        key += QLatin1Char('|') + QString::number(time / 10000);
     return key;
 }
 

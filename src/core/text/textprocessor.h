@@ -40,6 +40,9 @@ public:
     void setTargetSize(const QSize &size);
     QSize targetSize() const { return m_targetSize; }
     void clearTextImages();
+    // Forgets what was kept for the clip's pictures: its text images and the inputs its kept
+    // layers were made for.
+    void dropClip(const QString &clipUuid);
 
     // The cache key of a clip's rendered text: clip uuid, hex MD5 of the text, preset, position,
     // "_", size and the colour's name when a colour applies.
@@ -66,20 +69,38 @@ public:
     simpleimagecache *textureImageCache() const { return m_textureImages.data(); }
     int textRectCount() const { return m_textRects.size(); }
     int presetEffectsCount() const { return m_presetEffects.size(); }
+    bool hasKeptCaption(const QString &clipUuid) const
+    {
+        return m_captions.value(clipUuid).pictured;
+    }
 
 private:
     plat::Result runEntries(TextClipContext *context, const QString &clipUuid, const QRectF &rect,
                             qint64 time, bool intro, const QList<TextEffectEntry> &entries,
                             float progress, gfx::ShaderResourceView *view, dxresource **slot);
     QImage textureImage(const QString &path, bool *reloaded);
-    plat::Result drawTextLayer(TextClipContext *context, const QString &uuid, const QImage &image,
-                               const QRectF &textRect, qint64 time, bool intro,
-                               const QList<TextEffectEntry> &entries, float progress,
-                               dxresource **text);
+    plat::Result drawTextLayer(TextClipContext *context, const QString &uuid,
+                               const QString &textKey, const QImage &image, const QRectF &textRect,
+                               qint64 time, bool intro, const QList<TextEffectEntry> &entries,
+                               float progress, dxresource **text);
     // What the text layer depends on: the text, the progress, the frame size and, for passes
     // that read the time, the time and phase.
     QString textLayerKey(const QString &textKey, float progress, bool intro, qint64 time,
                          const QList<TextEffectEntry> &entries) const;
+    // What the finished caption depends on besides the frame under it.
+    QString captionKey(const QString &textKey, float progress, float frameProgress, bool intro,
+                       qint64 time, const TextPresetEffects &effects) const;
+
+    struct KeptCaption
+    {
+        QString key;
+        plat::Result result = plat::kOk;
+        bool pictured = false; // the caption over the kept frame is kept too
+    };
+    // Keeps the frame the caption was drawn over, or, when it came again, the caption itself.
+    void keepCaption(TextClipContext *context, const QString &uuid, const QString &captionKey,
+                     bool sameInputs, gfx::ShaderResourceView *frame, dxresource *caption,
+                     plat::Result result);
 
     effectBuilder m_builder;
     QSharedPointer<simpleimagecache> m_textImages;
@@ -88,5 +109,7 @@ private:
     QSharedPointer<TextRenderFactory> m_renderFactory;
     QSize m_targetSize;
     QHash<QString, QSharedPointer<TextPresetEffects>> m_presetEffects;
+    QHash<QString, QString> m_textKeys;      // of the kept upload, by clip uuid
     QHash<QString, QString> m_textLayerKeys; // by clip uuid
+    QHash<QString, KeptCaption> m_captions;  // by clip uuid
 };

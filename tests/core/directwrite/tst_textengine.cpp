@@ -78,6 +78,8 @@ private slots:
     void summerAtRest();
     void blurtextRanges();
     void earthquakeShakeIsRepeatable();
+    void earthquakeKeptShakeIsTheDrawnOne_data();
+    void earthquakeKeptShakeIsTheDrawnOne();
     void shadowScalesWithOutput();
     void drawWithoutClearKeepsTarget();
     void animationFraction_data();
@@ -323,6 +325,46 @@ void TstTextEngine::earthquakeShakeIsRepeatable()
     QCOMPARE(runs[0][1], runs[0][0]);
     QCOMPARE(runs[0][4], runs[0][0]);
     QVERIFY(runs[0][5] != runs[0][0] || runs[0][10] != runs[0][5]);
+}
+
+// A shake repeated within its block of five frames is the picture kept from the frame before:
+// byte for byte what an effect that never drew it draws, also while the text fades.
+void TstTextEngine::earthquakeKeptShakeIsTheDrawnOne_data()
+{
+    QTest::addColumn<QString>("clip");
+    QTest::addColumn<float>("from");
+    QTest::addColumn<float>("step");
+    QTest::newRow("steady") << QStringLiteral("{clip-1}") << 0.5f << 0.f;
+    QTest::newRow("steady, other shakes") << QStringLiteral("{clip-7}") << 0.3f << 0.f;
+    QTest::newRow("moving time, steady text") << QStringLiteral("{clip-3}") << 0.1f << 0.01f;
+    QTest::newRow("fading") << QStringLiteral("{clip-4}") << 0.9f << 0.004f;
+}
+
+void TstTextEngine::earthquakeKeptShakeIsTheDrawnOne()
+{
+    QFETCH(QString, clip);
+    QFETCH(float, from);
+    QFETCH(float, step);
+    Setup kept;
+    earthquake effect;
+    effect.setShakeSeed(qHash(clip));
+    effect.setText(QStringLiteral("Shake"));
+    int compared = 0;
+    for (int frame = 0; frame < 25; ++frame) {
+        const float time = from + step * float(frame);
+        const int k = effect.frameCounter % 5;
+        const QImage image = kept.draw(effect, time);
+        if (k == 0)
+            continue; // a new shake: drawn anyway
+        Setup fresh;
+        earthquake drawn;
+        drawn.setText(QStringLiteral("Shake"));
+        drawn.frameCounter = k;
+        drawn.shakeValue = effect.shake();
+        QCOMPARE(fresh.draw(drawn, time), image);
+        ++compared;
+    }
+    QCOMPARE(compared, 20);
 }
 
 void TstTextEngine::shadowScalesWithOutput()

@@ -21,6 +21,26 @@ int frameOf(const QImage &image)
     return comptest::frameNumber(image.pixel(image.width() / 2, image.height() / 2));
 }
 
+QImage filled(QSize size, const QColor &colour)
+{
+    QImage image(size, QImage::Format_ARGB32_Premultiplied);
+    image.fill(colour);
+    return image;
+}
+
+// The frame on screen, -1 before the first.
+int shownFrame(mediaprocessor &mp)
+{
+    const mediaprocessor::CurrentFrame frame = mp.lockCurrentFrame();
+    return frame.image() ? frameOf(*frame.image()) : -1;
+}
+
+QImage shownPicture(mediaprocessor &mp)
+{
+    const mediaprocessor::CurrentFrame frame = mp.lockCurrentFrame();
+    return frame.image() ? frame.image()->copy() : QImage();
+}
+
 } // namespace
 
 class TstMediaProcessor : public QObject
@@ -360,6 +380,102 @@ private slots:
         QCOMPARE(mp.cachedFrameCount(), 0);
         QCOMPARE(newFrame.count(), 0);
         QVERIFY(mp.isEndOfDocument());
+        mp.shutdown();
+    }
+
+    // A read-back that fails after the output size changed leaves the last good picture on
+    // screen: not a picture of the new size that was never written.
+    void failedReadBackKeepsLastPicture()
+    {
+        std::atomic<bool> fail{false};
+        std::atomic<int> failed{0};
+        auto context = comptest::makeContext();
+        mediaprocessor mp;
+        mp.setMsecSource([this] { return m_now.load(); });
+        mp.setReadBackGate([&] {
+            if (!fail)
+                return true;
+            ++failed;
+            return false;
+        });
+        mp.init(context.get(), QSize(64, 64), 30, false);
+        QSignalSpy newFrame(&mp, &mediaprocessor::hasNewFrame);
+        mp.setDocument(m_doc->doc);
+        QVERIFY(comptest::waitFor([&] { return newFrame.count() > 0; }));
+        mp.setPosition(12 * F + F / 3);
+        QVERIFY(comptest::waitFor([&] { return shownFrame(mp) == 12; }));
+        const QImage good = shownPicture(mp);
+
+        fail = true;
+        mp.setOutputSize(QSize(96, 96));
+        QVERIFY(comptest::waitFor([&] { return failed.load() > 0; }));
+        // A second still frame that fails too: the first one's pass is over once it is asked.
+        const int shown = newFrame.count();
+        mp.setPosition(20 * F + F / 3);
+        QVERIFY(comptest::waitFor([&] { return failed.load() > 1; }));
+        QCoreApplication::processEvents();
+        QCOMPARE(newFrame.count(), shown);
+        QCOMPARE(shownPicture(mp), good);
+
+        // Read-back works again: the new size and position show.
+        fail = false;
+        mp.setPosition(25 * F + F / 3);
+        QVERIFY(comptest::waitFor([&] { return shownFrame(mp) == 25; }));
+        QCOMPARE(shownPicture(mp).size(), QSize(96, 96));
+        mp.shutdown();
+    }
+
+    // While paused, an edit of a caption's text and of a picture's colour correction shows in
+    // the next frame, as a context that never saw the old state composes it.
+    void editWhilePausedShowsAtOnce()
+    {
+        PlaybackDoc d;
+        const QString video = d.addTrack(Enums::VideoTrack);
+        const QString text = d.addTrack(Enums::TextTrack);
+        auto m = d.addClip(video, Enums::ColorClip, QStringLiteral("m"), 0, 10 * S);
+        m->setProperty("Brush", QVariant::fromValue(QBrush(QColor(40, 90, 160))));
+        auto t = d.addClip(text, Enums::TextClip, QStringLiteral("t"), 0, 10 * S);
+        t->setProperty("Html", QStringLiteral("<p>MMMM</p>"));
+        t->setProperty("TextPreset", QStringLiteral("{443A2A1F-F836-4EE8-BF3D-85B0A264E1D8}"));
+        t->setProperty("TextColor", QColor(Qt::white));
+        m->setProperty("TextEffects", QStringList{QStringLiteral("t")});
+
+        auto context = comptest::makeContext(QSize(160, 90));
+        mediaprocessor mp;
+        mp.setMsecSource([this] { return m_now.load(); });
+        mp.init(context.get(), QSize(160, 90), 6, false);
+        QSignalSpy newFrame(&mp, &mediaprocessor::hasNewFrame);
+        mp.setDocument(d.doc);
+        QVERIFY(comptest::waitFor([&] { return newFrame.count() > 0; }));
+        mp.setPosition(2 * S);
+        const auto expected = [&] {
+            auto fresh = comptest::makeContext(QSize(160, 90));
+            return comptest::compose(fresh.get(), d.doc, 2 * S);
+        };
+        const QImage before = expected();
+        const QImage plain = filled(before.size(), QColor(40, 90, 160));
+        QVERIFY(before != plain); // the caption shows
+        QVERIFY(comptest::waitFor([&] { return shownPicture(mp) == before; }));
+        // Played frames around the position are cached meanwhile.
+        QVERIFY(comptest::waitFor([&] {
+            m_now += 50;
+            mp.updateFrame();
+            return mp.cachedFrameCount() == 6;
+        }));
+
+        d.doc->setClipProperty(QStringLiteral("t"), QStringLiteral("Html"),
+                               QStringLiteral("<p>WW</p>"));
+        const QImage retitled = expected();
+        QVERIFY(retitled != before);
+        QVERIFY(comptest::waitFor([&] { return shownPicture(mp) == retitled; }));
+
+        d.doc->setClipProperty(QStringLiteral("m"), QStringLiteral("Brightness"), 40);
+        const QImage brighter = expected();
+        QVERIFY(brighter != retitled);
+        QVERIFY(comptest::waitFor([&] { return shownPicture(mp) == brighter; }));
+        // The frames cached for the old picture went with the edit.
+        const QVector<qint64> stamps = mp.cachedTimestamps();
+        QVERIFY(stamps.isEmpty() || stamps.first() == 2 * S);
         mp.shutdown();
     }
 

@@ -5,6 +5,7 @@
 
 #include <QCryptographicHash>
 #include <QTest>
+#include <cstring>
 
 namespace P = TextPresetIds;
 using texttest::kSecond;
@@ -88,6 +89,11 @@ private slots:
     void bandRects_data();
     void bandRects();
     void emptyPassLists();
+    void keptCaptionOverTheSameFrame_data();
+    void keptCaptionOverTheSameFrame();
+    void clipChangeDropsKeptPictures_data();
+    void clipChangeDropsKeptPictures();
+    void dropClipForgetsItsTextImages();
 };
 
 void TstTextProcessor::initTestCase()
@@ -308,6 +314,103 @@ void TstTextProcessor::emptyPassLists()
                                                    0.5f, &out),
              plat::kOk);
     QVERIFY(!out);
+}
+
+// Over the same frame with the same inputs the caption is the kept picture: byte for byte what
+// a processor that never saw the clip draws. A frame that changed in place is drawn anew.
+void TstTextProcessor::keptCaptionOverTheSameFrame_data()
+{
+    QTest::addColumn<QString>("preset");
+    for (const QString &p : rasterPresets())
+        QTest::newRow(qPrintable(p)) << p;
+}
+
+void TstTextProcessor::keptCaptionOverTheSameFrame()
+{
+    QFETCH(QString, preset);
+    auto clip = texttest::textClip(preset, QStringLiteral("Kept caption"), 0, 10 * kSecond);
+    const QList<qint64> times{kSecond / 2, 2 * kSecond, 2 * kSecond + 10000, 3 * kSecond,
+                              4 * kSecond, 4 * kSecond, 9 * kSecond};
+    Rig rig;
+    for (qint64 time : times) {
+        Rig fresh;
+        const QImage expected = fresh.at(clip, time);
+        QCOMPARE(rig.at(clip, time), expected);
+    }
+    QVERIFY(rig.processor.hasKeptCaption(clip->uuid()));
+
+    // The same texture with other pixels: not the kept caption.
+    QImage other = texttest::sampleFrame(kFrame).mirrored(true, true);
+    Rig changed;
+    changed.frame->release();
+    changed.frame = changed.context.frame(other);
+    const QImage expected = changed.at(clip, 3 * kSecond);
+    dxresource *scratch = rig.context.frame(other);
+    std::memcpy(rig.frame->texture()->row(0), scratch->texture()->row(0),
+                scratch->texture()->sizeInBytes());
+    scratch->release();
+    QCOMPARE(rig.at(clip, 3 * kSecond), expected);
+}
+
+// Whatever of the caption's clip changes, the next frame shows the change: nothing kept for the
+// old clip is laid over the frame.
+void TstTextProcessor::clipChangeDropsKeptPictures_data()
+{
+    QTest::addColumn<QString>("preset");
+    QTest::addColumn<QString>("property");
+    QTest::addColumn<QVariant>("value");
+    QTest::newRow("text") << QString(P::Stone) << QString(ClipProperties::Html)
+                          << QVariant(QStringLiteral("Another"));
+    QTest::newRow("text, plain preset") << QString(P::NoPreset) << QString(ClipProperties::Html)
+                                        << QVariant(QStringLiteral("Another"));
+    QTest::newRow("preset") << QString(P::Stone) << QString(ClipProperties::TextPreset)
+                            << QVariant(QString(P::Magic));
+    QTest::newRow("size") << QString(P::Classic) << QString(ClipProperties::TextSize)
+                          << QVariant(0.5);
+    QTest::newRow("position") << QString(P::Classic) << QString(ClipProperties::TextPosition)
+                              << QVariant(7);
+    QTest::newRow("colour") << QString(P::Classic) << QString(ClipProperties::TextColor)
+                            << QVariant(QColor(Qt::green));
+}
+
+void TstTextProcessor::clipChangeDropsKeptPictures()
+{
+    QFETCH(QString, preset);
+    QFETCH(QString, property);
+    QFETCH(QVariant, value);
+    auto clip = texttest::textClip(preset, QStringLiteral("Caption"), 0, 10 * kSecond);
+    Rig rig;
+    const QImage before = rig.at(clip, 3 * kSecond);
+    QCOMPARE(rig.at(clip, 3 * kSecond), before);
+    clip->setProperty(property, value);
+    Rig fresh;
+    const QImage expected = fresh.at(clip, 3 * kSecond);
+    QVERIFY(expected != before);
+    QCOMPARE(rig.at(clip, 3 * kSecond), expected);
+}
+
+void TstTextProcessor::dropClipForgetsItsTextImages()
+{
+    Rig rig;
+    auto one = texttest::textClip(P::Classic, QStringLiteral("One"), 0, 4 * kSecond,
+                                  QStringLiteral("{one}"));
+    auto two = texttest::textClip(P::Classic, QStringLiteral("Two"), 0, 4 * kSecond,
+                                  QStringLiteral("{two}"));
+    // A caption is kept once its frame comes again.
+    const QImage first = rig.at(one, 2 * kSecond);
+    rig.at(two, 2 * kSecond);
+    QVERIFY(!rig.processor.hasKeptCaption(QStringLiteral("{one}")));
+    QCOMPARE(rig.at(one, 2 * kSecond), first);
+    rig.at(two, 2 * kSecond);
+    QCOMPARE(rig.processor.textImageCache()->count(), 2);
+    QVERIFY(rig.processor.hasKeptCaption(QStringLiteral("{one}")));
+    rig.processor.dropClip(QStringLiteral("{one}"));
+    QCOMPARE(rig.processor.textImageCache()->count(), 1);
+    QCOMPARE(rig.processor.textRectCount(), 1);
+    QVERIFY(!rig.processor.hasKeptCaption(QStringLiteral("{one}")));
+    QVERIFY(rig.processor.hasKeptCaption(QStringLiteral("{two}")));
+    // Drawn again from the start, the same picture.
+    QCOMPARE(rig.at(one, 2 * kSecond), first);
 }
 
 QTEST_MAIN(TstTextProcessor)
