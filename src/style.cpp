@@ -74,6 +74,17 @@ VorStateColors Style::makeColorSet(const QColor &c)
     return VorStateColors(c, c, c, disabledOf(c));
 }
 
+QString Style::progressBarStyleSheet() const
+{
+    const QColor groove(0xCC, 0xCC, 0xCC);
+    const QColor chunk = color(1000);
+    return QStringLiteral("QProgressBar {    background-color: %1;    border: none;}"
+                          "QProgressBar:disabled {    background-color: %2;}"
+                          "QProgressBar::chunk {    background-color: %3;    width: 1px;}"
+                          "QProgressBar::chunk:disabled {    background-color: %4;}")
+        .arg(groove.name(), groove.darker(150).name(), chunk.name(), chunk.darker(150).name());
+}
+
 int Style::styleHint(StyleHint hint, const QStyleOption *option, const QWidget *widget,
                      QStyleHintReturn *returnData) const
 {

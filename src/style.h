@@ -17,6 +17,8 @@ public:
 
     // {c, c, c, c at alpha 0.9}.
     static VorStateColors makeColorSet(const QColor &c);
+    // The shared progress dialog's bar: grey groove, blue chunk, both darker when disabled.
+    QString progressBarStyleSheet() const;
 
     int styleHint(StyleHint hint, const QStyleOption *option = nullptr,
                   const QWidget *widget = nullptr,
