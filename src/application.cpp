@@ -17,6 +17,7 @@
 #include "shared/logger.h"
 #include "shared/settingsprovider.h"
 #include "shellui.h"
+#include "style.h"
 #include "vordesktopapp/tracelogger.h"
 #include "vordesktopapp/vorui.h"
 
@@ -198,6 +199,11 @@ bool Application::isMainWindowNeeded()
 VorUi *Application::createUi()
 {
     return nullptr;
+}
+
+VorStyle *Application::createStyle()
+{
+    return new Style(QApplication::style());
 }
 
 MediaLibraryModel *Application::libraryModel(Enums::ClipType type) const

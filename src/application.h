@@ -47,6 +47,8 @@ public:
     bool isMainWindowNeeded() override;
     // The program's UI registry; none exists before the main window does.
     VorUi *createUi() override;
+    // The program's look, over the platform style Qt chose.
+    VorStyle *createStyle() override;
 
     // The library that serves a clip type: the current project's own library for media and
     // colours, the built-in models for texts, transitions and effects; null otherwise.

@@ -1,0 +1,41 @@
+#pragma once
+
+#include "vordesktopapp/vorui.h"
+
+#include <memory>
+
+class ProgressDialog;
+
+// The program's UI root: what the toolkit leaves to the program (the window shadow choice,
+// the new-version notice, the dialog polish) and the objects that live as long as the UI.
+class Ui : public VorUi
+{
+    Q_OBJECT
+
+public:
+    explicit Ui(QObject *parent = nullptr);
+    ~Ui() override;
+
+    // The one progress dialog, made on first use with the main window as parent; that first
+    // call belongs on the GUI thread, later ones may come from any thread.
+    ProgressDialog *progressDialog();
+
+    // The common layout of the program's dialogs and message boxes.
+    void polishDialog(QWidget *dialog);
+    void setDialogPolishEnabled(bool enabled);
+
+    VorWindow::ShadowRendererType shadowRendererType() const override;
+    void showNewVersionAvailable(const QString &newVersion, const QString &newFeaturesUrl,
+                                 const QString &downloadUrl) override;
+    const char *infoIconPath() const override;
+    const char *questionIconPath() const override;
+    const char *alertIconPath() const override;
+
+protected:
+    VorWindow *createMainWindow() override;
+    void prepareMessageBox(VorMessageBox *box) override;
+
+private:
+    class Private;
+    std::unique_ptr<Private> d;
+};
