@@ -102,6 +102,25 @@ struct Probe
     }
 };
 
+// A stream's duration in seconds: its own, or from the end time a WebM file tags it with
+// ("00:00:02.007000000") and its start; -1 without either.
+inline double streamSeconds(const QJsonObject &stream)
+{
+    const QString own = stream.value(QStringLiteral("duration")).toString();
+    if (!own.isEmpty())
+        return own.toDouble();
+    const QString tag = stream.value(QStringLiteral("tags"))
+                            .toObject()
+                            .value(QStringLiteral("DURATION"))
+                            .toString();
+    const QStringList parts = tag.split(QLatin1Char(':'));
+    if (parts.size() != 3)
+        return -1.0;
+    const double end =
+        parts[0].toDouble() * 3600.0 + parts[1].toDouble() * 60.0 + parts[2].toDouble();
+    return end - stream.value(QStringLiteral("start_time")).toString().toDouble();
+}
+
 inline QString ffprobeProgram()
 {
     const QString next =

@@ -9,6 +9,7 @@
 #include "exportfixtures.h"
 #include "tests/core/text/textfixture.h"
 
+#include <QRandomGenerator>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QtTest>
@@ -50,17 +51,21 @@ class TstExportProject : public QObject
         return best;
     }
 
+    // True for a plain success: completed, with no error and no warning (either is `error`).
     static bool run(mediaencoder &encoder, QString *error)
     {
         QSignalSpy completed(&encoder, &mediaencoder::completed);
         QSignalSpy errors(&encoder, &mediaencoder::error);
+        QSignalSpy warnings(&encoder, &mediaencoder::warning);
         encoder.start();
         for (int i = 0; i < 12000 && encoder.isRunning(); ++i)
             QTest::qWait(10);
         QTest::qWait(20);
         if (!errors.isEmpty())
             *error = errors.first().first().toString();
-        return completed.size() == 1 && errors.isEmpty();
+        else if (!warnings.isEmpty())
+            *error = QStringLiteral("warning: ") + warnings.first().first().toString();
+        return completed.size() == 1 && errors.isEmpty() && warnings.isEmpty();
     }
 
 private slots:
@@ -108,15 +113,21 @@ private slots:
         QCOMPARE(p.stream(QStringLiteral("audio")).value("codec_name").toString(), audioCodec);
         const double tolerance = videoCodec.isEmpty() ? 0.05 : 1.0 / 30 + 0.001;
         QVERIFY2(qAbs(p.duration - 2.0) <= tolerance, qPrintable(QString::number(p.duration)));
-        // The sound lasts as long as the project, to within one encoder frame (1024 samples).
-        // (WebM gives its streams no duration of their own.)
-        const QString audioDuration =
-            p.stream(QStringLiteral("audio")).value("duration").toString();
-        QVERIFY2(audioDuration.isEmpty() ||
-                     audioDuration.toDouble() >= 2.0 - 1024.0 / 48000 - 0.001,
-                 qPrintable(audioDuration));
+        // The sound, as decoded, lasts as long as the project to within one encoder frame; the
+        // pictures to the end of the last one.
+        int channels = 0, rate = 0;
+        const QVector<float> samples = decodeAudio(path, &channels, &rate);
+        QVERIFY(channels > 0 && rate > 0);
+        const double audioSeconds = double(samples.size() / channels) / rate;
+        const int frame = audioCodec == QLatin1String("mp3")    ? 1152
+                          : audioCodec == QLatin1String("opus") ? 960
+                                                                : 1024;
+        QVERIFY2(qAbs(audioSeconds - 2.0) < double(frame) / 48000 - 0.0001,
+                 qPrintable(QString::number(audioSeconds)));
         if (videoCodec.isEmpty())
             return;
+        const double videoSeconds = streamSeconds(p.stream(QStringLiteral("video")));
+        QVERIFY2(qAbs(videoSeconds - 2.0) < 0.002, qPrintable(QString::number(videoSeconds)));
         const QJsonObject v = p.stream(QStringLiteral("video"));
         QCOMPARE(v.value("width").toInt(), 192);
         QCOMPARE(v.value("height").toInt(), 192);
@@ -244,6 +255,92 @@ private slots:
         const QImage shown = frames.last().copy(0, 24, 192, 144);
         const double db = psnr(shown.copy(8, 8, 176, 128), fitted.copy(8, 8, 176, 128));
         QVERIFY2(db >= 25.0, qPrintable(QString::number(db)));
+    }
+
+    // A clip's file deleted, cut short or overwritten with garbage while the project exports:
+    // the composition goes on without its pictures, and the export, complete at its target,
+    // ends with a warning that names the file instead of a plain success.
+    void unreadableMedia_data()
+    {
+        QTest::addColumn<QString>("format");
+        QTest::addColumn<QString>("fixture");
+        QTest::addColumn<QString>("damage");
+        QTest::addColumn<qint64>("when");       // export position at which the file is damaged
+        const qint64 early = kTicks / 5;        // before the clip begins (at 1 s)
+        const qint64 inside = 12 * kTicks / 10; // while its pictures are read
+        for (const char *damage : {"deleted", "truncated", "garbage"}) {
+            QTest::addRow("mp4, %s before it is read", damage)
+                << "mp4"
+                << "clip_h264_aac.mp4" << damage << early;
+            QTest::addRow("webm, %s before it is read", damage)
+                << "webm"
+                << "clip_vp8_vorbis.webm" << damage << early;
+        }
+        for (const char *damage : {"truncated", "garbage"}) {
+            QTest::addRow("mp4, %s while it is read", damage)
+                << "mp4"
+                << "clip_h264_aac.mp4" << damage << inside;
+            QTest::addRow("webm, %s while it is read", damage)
+                << "webm"
+                << "clip_vp8_vorbis.webm" << damage << inside;
+        }
+    }
+    void unreadableMedia()
+    {
+        QFETCH(QString, format);
+        QFETCH(QString, fixture);
+        QFETCH(QString, damage);
+        QFETCH(qint64, when);
+        const QString tag = QString::fromLatin1(QTest::currentDataTag())
+                                .replace(QLatin1Char(','), QLatin1Char('-'))
+                                .replace(QLatin1Char(' '), QLatin1Char('-'));
+        const QString media =
+            m_dir.filePath(tag + QStringLiteral("-source.") + QFileInfo(fixture).suffix());
+        QVERIFY(QFile::copy(TestFixtures::path(fixture), media));
+        PlaybackDoc doc;
+        const QString video = doc.addTrack(Enums::VideoTrack);
+        doc.addClip(video, Enums::VideoClip, "a", 0, kTicks, TestFixtures::path("framecount.mp4"),
+                    2 * kTicks);
+        doc.addClip(video, Enums::VideoClip, "b", kTicks, 2 * kTicks, media, 2 * kTicks);
+        QCOMPARE(doc.doc->graphicalDuration().ticks(), 3 * kTicks);
+
+        mediaencoder encoder;
+        const QString path = m_dir.filePath(tag + QLatin1Char('.') + format);
+        encoder.setDocument(doc.doc);
+        encoder.setOutputPath(path);
+        encoder.setSize(QSize(192, 192));
+        encoder.setQuality(1);
+        std::atomic<bool> done{false};
+        connect(
+            &encoder, &mediaencoder::currentTime, &encoder,
+            [&](qlonglong t) {
+                if (t < when || done.exchange(true))
+                    return;
+                QFile file(media);
+                const qint64 size = file.size();
+                if (damage == QLatin1String("deleted")) {
+                    file.remove();
+                } else if (damage == QLatin1String("truncated")) {
+                    file.resize(size / 3);
+                } else if (file.open(QIODevice::ReadWrite)) {
+                    QByteArray garbage(int(size), '\0');
+                    for (char &c : garbage)
+                        c = char(QRandomGenerator::global()->generate());
+                    file.write(garbage);
+                }
+            },
+            Qt::DirectConnection);
+        QSignalSpy completed(&encoder, &mediaencoder::completed);
+        QSignalSpy warnings(&encoder, &mediaencoder::warning);
+        QString error;
+        QVERIFY(!run(encoder, &error));
+        QVERIFY(done);
+        QCOMPARE(completed.size(), 1);
+        QCOMPARE(warnings.size(), 1);
+        const QString text = warnings.first().first().toString();
+        QVERIFY2(text.contains(media), qPrintable(text));
+        QVERIFY2(!text.contains(TestFixtures::path("framecount.mp4")), qPrintable(text));
+        QCOMPARE(decodeFrames(path).size(), 90);
     }
 
     // A caption over a colour clip: each output frame is the frame the composition draws for its
