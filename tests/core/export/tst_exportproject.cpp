@@ -145,6 +145,43 @@ private slots:
         }
     }
 
+    // Projects of other lengths: each stream of each format ends with the project (the sound,
+    // as decoded, to within one encoder frame).
+    void streamLengths_data()
+    {
+        QTest::addColumn<QString>("format");
+        QTest::addColumn<qint64>("duration");
+        for (const char *format : {"mp4", "webm", "mp3"}) {
+            QTest::addRow("%s, 3 s", format) << format << 3 * kTicks;
+            QTest::addRow("%s, 4.5 s", format) << format << 45 * kTicks / 10;
+        }
+    }
+    void streamLengths()
+    {
+        QFETCH(QString, format);
+        QFETCH(qint64, duration);
+        PlaybackDoc doc;
+        doc.addClip(doc.addTrack(Enums::VideoTrack), Enums::ColorClip, "c", 0, duration);
+        const double seconds = double(duration) / kTicks;
+        const QString name = QStringLiteral("length-%1.%2").arg(seconds).arg(format);
+        const QString error = exportProject(doc.doc, name, 1);
+        QVERIFY2(error.isEmpty(), qPrintable(error));
+        const QString path = m_dir.filePath(name);
+        int channels = 0, rate = 0;
+        const QVector<float> samples = decodeAudio(path, &channels, &rate);
+        QVERIFY(channels > 0 && rate > 0);
+        const double audioSeconds = double(samples.size() / channels) / rate;
+        const int frame = format == QLatin1String("mp3")    ? 1152
+                          : format == QLatin1String("webm") ? 960
+                                                            : 1024;
+        QVERIFY2(qAbs(audioSeconds - seconds) < double(frame) / 48000 - 0.0001,
+                 qPrintable(QString::number(audioSeconds)));
+        if (format == QLatin1String("mp3"))
+            return;
+        const double videoSeconds = streamSeconds(probe(path).stream(QStringLiteral("video")));
+        QVERIFY2(qAbs(videoSeconds - seconds) < 0.002, qPrintable(QString::number(videoSeconds)));
+    }
+
     // The project's sound: the clip's own audio, or music on an audio track under it.
     void sound_data()
     {
