@@ -113,21 +113,11 @@ private slots:
         QCOMPARE(p.stream(QStringLiteral("audio")).value("codec_name").toString(), audioCodec);
         const double tolerance = videoCodec.isEmpty() ? 0.05 : 1.0 / 30 + 0.001;
         QVERIFY2(qAbs(p.duration - 2.0) <= tolerance, qPrintable(QString::number(p.duration)));
-        // The sound, as decoded, lasts as long as the project to within one encoder frame; the
-        // pictures to the end of the last one.
-        int channels = 0, rate = 0;
-        const QVector<float> samples = decodeAudio(path, &channels, &rate);
-        QVERIFY(channels > 0 && rate > 0);
-        const double audioSeconds = double(samples.size() / channels) / rate;
-        const int frame = audioCodec == QLatin1String("mp3")    ? 1152
-                          : audioCodec == QLatin1String("opus") ? 960
-                                                                : 1024;
-        QVERIFY2(qAbs(audioSeconds - 2.0) < double(frame) / 48000 - 0.0001,
-                 qPrintable(QString::number(audioSeconds)));
+        // Each stream lasts as long as the project.
+        const QString lengthFault = streamLengthFault(path, 2.0);
+        QVERIFY2(lengthFault.isEmpty(), qPrintable(lengthFault));
         if (videoCodec.isEmpty())
             return;
-        const double videoSeconds = streamSeconds(p.stream(QStringLiteral("video")));
-        QVERIFY2(qAbs(videoSeconds - 2.0) < 0.002, qPrintable(QString::number(videoSeconds)));
         const QJsonObject v = p.stream(QStringLiteral("video"));
         QCOMPARE(v.value("width").toInt(), 192);
         QCOMPARE(v.value("height").toInt(), 192);
@@ -145,8 +135,7 @@ private slots:
         }
     }
 
-    // Projects of other lengths: each stream of each format ends with the project (the sound,
-    // as decoded, to within one encoder frame).
+    // Projects of other lengths: each stream of each format ends with the project.
     void streamLengths_data()
     {
         QTest::addColumn<QString>("format");
@@ -166,20 +155,8 @@ private slots:
         const QString name = QStringLiteral("length-%1.%2").arg(seconds).arg(format);
         const QString error = exportProject(doc.doc, name, 1);
         QVERIFY2(error.isEmpty(), qPrintable(error));
-        const QString path = m_dir.filePath(name);
-        int channels = 0, rate = 0;
-        const QVector<float> samples = decodeAudio(path, &channels, &rate);
-        QVERIFY(channels > 0 && rate > 0);
-        const double audioSeconds = double(samples.size() / channels) / rate;
-        const int frame = format == QLatin1String("mp3")    ? 1152
-                          : format == QLatin1String("webm") ? 960
-                                                            : 1024;
-        QVERIFY2(qAbs(audioSeconds - seconds) < double(frame) / 48000 - 0.0001,
-                 qPrintable(QString::number(audioSeconds)));
-        if (format == QLatin1String("mp3"))
-            return;
-        const double videoSeconds = streamSeconds(probe(path).stream(QStringLiteral("video")));
-        QVERIFY2(qAbs(videoSeconds - seconds) < 0.002, qPrintable(QString::number(videoSeconds)));
+        const QString lengthFault = streamLengthFault(m_dir.filePath(name), seconds);
+        QVERIFY2(lengthFault.isEmpty(), qPrintable(lengthFault));
     }
 
     // The project's sound: the clip's own audio, or music on an audio track under it.

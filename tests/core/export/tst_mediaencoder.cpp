@@ -27,6 +27,8 @@ using namespace ExportFixtures;
 
 namespace {
 
+const QByteArray kOlderData("an older export the user keeps");
+
 // The names in the folder, made for one test row.
 QStringList filesIn(const QString &folder)
 {
@@ -79,6 +81,15 @@ class TstMediaEncoder : public QObject
     static void makeDocument(Document &document, qint64 ticks)
     {
         document.setDurations(Time(ticks), Time(ticks));
+    }
+
+    // An empty folder of the test function and row of its own; empty when it cannot be made.
+    QString rowFolder() const
+    {
+        const QString name = QString::fromLatin1(QTest::currentTestFunction()) + QLatin1Char('-') +
+                             QString::fromLatin1(QTest::currentDataTag());
+        const QString folder = m_dir.filePath(name);
+        return QDir().mkpath(folder) ? folder : QString();
     }
 
     // Waits for the export thread to end (each export ends with running cleared).
@@ -167,22 +178,9 @@ private slots:
         // 2-second MP3 probes as 2.04 s).
         const double tolerance = videoCodec.isEmpty() ? 0.05 : 1.0 / 30 + 0.001;
         QVERIFY2(qAbs(p.duration - 2.0) <= tolerance, qPrintable(QString::number(p.duration)));
-        // Each stream lasts as long as the project: the pictures to the last one's end, the
-        // sound as decoded (the encoder's delay and padding taken off) to within one encoder
-        // frame.
-        int channels = 0, rate = 0;
-        const QVector<float> samples = decodeAudio(path, &channels, &rate);
-        QVERIFY(channels > 0 && rate > 0);
-        const double audioSeconds = double(samples.size() / channels) / rate;
-        const int frame = audioCodec == QLatin1String("mp3")    ? 1152
-                          : audioCodec == QLatin1String("opus") ? 960
-                                                                : 1024;
-        QVERIFY2(qAbs(audioSeconds - 2.0) < double(frame) / 48000 - 0.0001,
-                 qPrintable(QString::number(audioSeconds)));
-        if (!videoCodec.isEmpty()) {
-            const double videoSeconds = streamSeconds(p.stream(QStringLiteral("video")));
-            QVERIFY2(qAbs(videoSeconds - 2.0) < 0.002, qPrintable(QString::number(videoSeconds)));
-        }
+        // Each stream lasts as long as the project.
+        const QString lengthFault = streamLengthFault(path, 2.0);
+        QVERIFY2(lengthFault.isEmpty(), qPrintable(lengthFault));
         if (!videoCodec.isEmpty()) {
             const QJsonObject v = p.stream(QStringLiteral("video"));
             QCOMPARE(v.value("width").toInt(), 320);
@@ -196,6 +194,9 @@ private slots:
                 QVERIFY(psnr(frames[k], picture(QSize(320, 240), k)) >= 35.0);
             }
         }
+        int channels = 0, rate = 0;
+        const QVector<float> samples = decodeAudio(path, &channels, &rate);
+        QVERIFY(channels > 0);
         QVERIFY(toneShare(samples, channels, rate, 440.0) > 0.9);
     }
 
@@ -271,12 +272,11 @@ private slots:
         QFETCH(QString, name);
         QFETCH(bool, whilePaused);
         QFETCH(bool, older);
-        const QString folder = m_dir.filePath(QString::fromLatin1(QTest::currentDataTag()));
-        QVERIFY(QDir().mkpath(folder));
+        const QString folder = rowFolder();
+        QVERIFY(!folder.isEmpty());
         const QString path = QDir(folder).filePath(name);
-        const QByteArray olderData("an older export the user keeps");
         if (older)
-            QVERIFY(writeFile(path, olderData));
+            QVERIFY(writeFile(path, kOlderData));
         Document document;
         makeDocument(document, 20 * kTicks);
         mediaencoder encoder;
@@ -306,7 +306,7 @@ private slots:
         QTest::qWait(50);
         QCOMPARE(completed.size(), 0);
         if (older) {
-            QCOMPARE(contents(path), olderData);
+            QCOMPARE(contents(path), kOlderData);
             QCOMPARE(filesIn(folder), QStringList{name});
         } else {
             QVERIFY(!QFile::exists(path));
@@ -354,8 +354,8 @@ private slots:
         QFETCH(bool, framesNever);
         QFETCH(QString, error);
         QFETCH(bool, kept);
-        const QString folder = m_dir.filePath(QString::fromLatin1(QTest::currentDataTag()));
-        QVERIFY(QDir().mkpath(folder));
+        const QString folder = rowFolder();
+        QVERIFY(!folder.isEmpty());
         const QString path = QDir(folder).filePath(name);
         Document document;
         makeDocument(document, duration);
@@ -400,8 +400,8 @@ private slots:
     void damagedOutputIsAFailure()
     {
         QFETCH(QString, name);
-        const QString folder = m_dir.filePath(QStringLiteral("damaged-") + name);
-        QVERIFY(QDir().mkpath(folder));
+        const QString folder = rowFolder();
+        QVERIFY(!folder.isEmpty());
         const QString path = QDir(folder).filePath(name);
         Document document;
         makeDocument(document, 2 * kTicks);
@@ -508,11 +508,10 @@ private slots:
     {
         QFETCH(QString, name);
         QFETCH(bool, pauses);
-        const QString folder = m_dir.filePath(QStringLiteral("limited-") + name);
-        QVERIFY(QDir().mkpath(folder));
+        const QString folder = rowFolder();
+        QVERIFY(!folder.isEmpty());
         const QString path = QDir(folder).filePath(name);
-        const QByteArray olderData("an older export the user keeps");
-        QVERIFY(writeFile(path, olderData));
+        QVERIFY(writeFile(path, kOlderData));
         Document document;
         makeDocument(document, 20 * kTicks);
         mediaencoder encoder;
@@ -545,7 +544,7 @@ private slots:
         QCOMPARE(errors.size(), 1);
         QCOMPARE(completed.size(), 0);
         QVERIFY(document.lastExportedPath().isEmpty());
-        QCOMPARE(contents(path), olderData);
+        QCOMPARE(contents(path), kOlderData);
         const QStringList files = filesIn(folder);
         QCOMPARE(files.size(), 2);
         const QString keptFile = QDir(folder).filePath(files.at(files.first() == name ? 1 : 0));
@@ -571,12 +570,11 @@ private slots:
     {
         QFETCH(QString, name);
         QFETCH(bool, older);
-        const QString folder = m_dir.filePath(QString::fromLatin1(QTest::currentDataTag()));
-        QVERIFY(QDir().mkpath(folder));
+        const QString folder = rowFolder();
+        QVERIFY(!folder.isEmpty());
         const QString path = QDir(folder).filePath(name);
-        const QByteArray olderData("an older export the user keeps");
         if (older)
-            QVERIFY(writeFile(path, olderData));
+            QVERIFY(writeFile(path, kOlderData));
         QProcess child;
         child.setProcessChannelMode(QProcess::ForwardedErrorChannel);
         child.start(QCoreApplication::applicationFilePath(),
@@ -590,7 +588,7 @@ private slots:
         child.kill();
         QVERIFY(child.waitForFinished(30000));
         if (older)
-            QCOMPARE(contents(path), olderData);
+            QCOMPARE(contents(path), kOlderData);
         else
             QVERIFY(!QFile::exists(path));
     }
