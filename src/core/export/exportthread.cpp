@@ -254,7 +254,7 @@ void ExportRun::runMp4()
     writer.setUseHardware(d->useHardwareEncoder);
     writer.setAudioFormat(kEncodingFormat);
     source->setPosition(0);
-    phase(QStringLiteral("ready to encode to: %1").arg(path));
+    phase(QStringLiteral("ready to encode to: %1").arg(output->target()));
     qCInfo(lcExport) << "--- encoding parameters ---";
     writer.dumpSettings();
     qCInfo(lcExport) << "profile: " << d->quality;
@@ -364,7 +364,7 @@ void ExportRun::runFfmpeg(bool mp3)
     begun = true;
     qCInfo(lcExport) << "encoder opened";
     source->setPosition(0);
-    phase(QStringLiteral("ready to encode to: %1").arg(path));
+    phase(QStringLiteral("ready to encode to: %1").arg(output->target()));
 
     const bool hasAudio = mp3 || d->withAudio;
     const int frameSize = writer.audioFrameSize();
