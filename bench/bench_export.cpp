@@ -1,4 +1,5 @@
 // Export of a project of one 1080p clip to MP4 at the default quality:
+//  - the time from cancelling an export three seconds in to the end of its thread, per format;
 //  - frames per second of the export beside the ffmpeg program encoding the same source with
 //    libx264 at the same preset and bitrate (target ratio >= 0.8);
 //  - peak resident memory of a 20-second and a 2-minute export, each in a process of its own
@@ -18,6 +19,7 @@
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTimer>
+#include <atomic>
 #include <benchmark/benchmark.h>
 #include <cstdio>
 #include <sys/resource.h>
@@ -66,27 +68,61 @@ int defaultQuality()
     return 2;
 }
 
+// A project of the one clip and its export at the default quality.
+struct ClipExport
+{
+    PlaybackDoc project;
+    mediaencoder encoder;
+    ClipExport(const QString &clip, const QString &output, int seconds)
+    {
+        project.addClip(project.addTrack(Enums::VideoTrack), Enums::VideoClip, "clip", 0,
+                        seconds * kTicks, clip, seconds * kTicks, {}, kSize, true);
+        encoder.setDocument(project.doc);
+        encoder.setOutputPath(output);
+        encoder.setSize(kSize);
+        encoder.setQuality(defaultQuality());
+    }
+    // Handles events while the export runs and `more` holds; wakes at least every 5 ms to see
+    // the end, never spins.
+    template <typename More> void runWhile(More more)
+    {
+        QTimer wake;
+        wake.start(5);
+        while (encoder.isRunning() && more())
+            QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+    }
+};
+
 // Exports the clip; true when it completed.
 bool exportClip(const QString &clip, const QString &output, int seconds)
 {
-    PlaybackDoc project;
-    project.addClip(project.addTrack(Enums::VideoTrack), Enums::VideoClip, "clip", 0,
-                    seconds * kTicks, clip, seconds * kTicks, {}, kSize, true);
-    mediaencoder encoder;
-    encoder.setDocument(project.doc);
-    encoder.setOutputPath(output);
-    encoder.setSize(kSize);
-    encoder.setQuality(defaultQuality());
+    ClipExport run(clip, output, seconds);
     bool completed = false;
-    QObject::connect(&encoder, &mediaencoder::completed, [&] { completed = true; });
-    encoder.start();
-    // Wakes at least every 20 ms to see the end; never spins.
-    QTimer wake;
-    wake.start(20);
-    while (encoder.isRunning())
-        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+    QObject::connect(&run.encoder, &mediaencoder::completed, [&] { completed = true; });
+    run.encoder.start();
+    run.runWhile([] { return true; });
     QCoreApplication::processEvents();
     return completed;
+}
+
+// Cancels the export once three seconds of it are written; the time the cancel took (it returns
+// when the export thread has ended), or -1.
+double cancelAfterThreeSeconds(const QString &clip, const QString &output, int seconds)
+{
+    ClipExport run(clip, output, seconds);
+    std::atomic<bool> far{false};
+    QObject::connect(&run.encoder, &mediaencoder::currentTime,
+                     [&](qlonglong t) { far = far || t >= 3 * kTicks; });
+    run.encoder.start();
+    run.runWhile([&] { return !far; });
+    if (!run.encoder.isRunning())
+        return -1;
+    QElapsedTimer t;
+    t.start();
+    run.encoder.cancel();
+    const double ms = double(t.nsecsElapsed()) / 1e6;
+    QCoreApplication::processEvents();
+    return ms;
 }
 
 struct Fixture
@@ -158,6 +194,32 @@ void BM_ExportMp4Fps(benchmark::State &state)
     state.counters["ratio"] = theirs > 0 ? ours / theirs : 0;
 }
 BENCHMARK(BM_ExportMp4Fps)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+void BM_CancelExport(benchmark::State &state)
+{
+    Fixture &f = fixture();
+    if (!f.ok) {
+        state.SkipWithError("fixture");
+        return;
+    }
+    core::instance();
+    static const char *const kNames[] = {"cancel.mp4", "cancel.webm", "cancel.mp3"};
+    const QString output = f.dir.filePath(QLatin1String(kNames[state.range(0)]));
+    for (auto _ : state) {
+        const double ms = cancelAfterThreeSeconds(f.clip, output, 20);
+        if (ms < 0) {
+            state.SkipWithError("export");
+            return;
+        }
+        state.SetIterationTime(ms / 1000.0);
+    }
+}
+BENCHMARK(BM_CancelExport)
+    ->ArgName("mp4_webm_mp3")
+    ->DenseRange(0, 2)
+    ->Iterations(3)
+    ->Unit(benchmark::kMillisecond)
+    ->UseManualTime();
 
 // Peak resident memory of an export in a child process of its own.
 double childPeakKb(const QString &clip, const QString &output, int seconds)

@@ -3,17 +3,21 @@
 #include "platform/media/bgratoyuv.h"
 #include "platform/media/mediatypes.h"
 
+#include <QFile>
 #include <QFileInfo>
 #include <QMutex>
 #include <QMutexLocker>
 #include <QThread>
 #include <algorithm>
 #include <atomic>
+#include <cerrno>
 #include <condition_variable>
 #include <cstring>
 #include <deque>
+#include <fcntl.h>
 #include <mutex>
 #include <thread>
+#include <unistd.h>
 #include <vector>
 
 extern "C" {
@@ -43,6 +47,18 @@ const AVCodec *findEncoder(const QByteArray &name, AVCodecID fallback)
     if (!name.isEmpty())
         return avcodec_find_encoder_by_name(name.constData());
     return fallback == AV_CODEC_ID_NONE ? nullptr : avcodec_find_encoder(fallback);
+}
+
+// Waits until the closed file's data is on the disk.
+bool syncFile(const QString &path)
+{
+    const QByteArray name = QFile::encodeName(path);
+    const int fd = ::open(name.constData(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0)
+        return false;
+    const bool ok = ::fsync(fd) == 0;
+    ::close(fd);
+    return ok;
 }
 
 } // namespace
@@ -112,6 +128,10 @@ struct SinkWriter::Private
 
     Result writePacket(EncodedStream &s, AVPacket *pkt, QString *text)
     {
+        // A picture lasts one frame (its time base is the frame rate): the last one too, so the
+        // stream ends where the sound and the project end.
+        if (&s == &video && pkt->duration <= 0)
+            pkt->duration = 1;
         av_packet_rescale_ts(pkt, s.codec->time_base, s.stream->time_base);
         pkt->stream_index = s.stream->index;
         int ret;
@@ -714,6 +734,9 @@ Result SinkWriter::finish()
         d->fileOpen = false;
         if (ret < 0 && succeeded(result))
             result = d->failAv(ret, QStringLiteral("close file"));
+        if (succeeded(result) && !syncFile(d->path))
+            result = d->fail(kFail, QStringLiteral("sync file: ") +
+                                        QString::fromLocal8Bit(std::strerror(errno)));
     }
     d->writing = false;
     d->freeAll();

@@ -84,7 +84,8 @@ public:
     bool isWriting() const;
 
     // One picture of 32-bit BGRA rows (alpha ignored), any size (scaled to the stream's), shown
-    // at the time in 100-ns ticks. Times must grow from frame to frame.
+    // at the time in 100-ns ticks for one frame of the stream's rate. Times must grow from frame
+    // to frame.
     Result writeVideo(const uchar *bgra, int stride, const QSize &size, qint64 ticks);
     // Interleaved 16-bit PCM of the stream's channel count and rate; encoded in the encoder's
     // own frame size as samples collect.
@@ -92,9 +93,11 @@ public:
     // Samples per encoder frame (0 without audio).
     int audioFrameSize() const;
 
-    // Drains both encoders, writes the trailer and closes the file.
+    // Drains both encoders, writes the trailer, closes the file and waits until it is on the
+    // disk.
     Result finish();
-    // Frees everything without the trailer.
+    // Frees everything at once: nothing queued is encoded, no encoder is drained and no trailer
+    // is written (what a cancelled export does with a file it removes).
     void close();
 
     // Text of the last failure.

@@ -108,6 +108,10 @@ void releaseTexture(dxresource *&t)
     t = nullptr;
 }
 
+// How far the repeated last picture of an ended stream may lag the time asked before the clip
+// counts as unreadable: more than a video stream ends before its file (the sound may run on).
+constexpr qint64 kFrozenLimit = 5000000;
+
 bool isPictureClip(const DocClip *clip)
 {
     return !clip || clip->isVisualType();
@@ -558,6 +562,7 @@ bool videoprocessor::getClipView(qint64 position, VideoProcessorContext *context
     case Enums::PhotoClip:
         image = getPhotoImage(context, clip);
         if (image.isNull()) {
+            context->noteUnreadableFile(clip->filePath());
             image = QImage(64, 64, QImage::Format_ARGB32_Premultiplied);
             image.fill(Qt::black);
         }
@@ -571,6 +576,7 @@ bool videoprocessor::getClipView(qint64 position, VideoProcessorContext *context
                 return false;
             const std::shared_ptr<ClipRenderState> state = context->clipState(clip->uuid());
             if (!getClipFrameView2(position, context, clip, texture.get())) {
+                context->noteUnreadableFile(clip->filePath());
                 const int k = state->failCount++;
                 if (k == state->nextLogAt) {
                     if (state->nextLogAt != 0)
@@ -669,6 +675,11 @@ bool videoprocessor::getImageFromReader(qint64 position, VideoProcessorContext *
     const plat::Result r = reader->getVideoFrame3(mediaTime, sample);
     context->setReaderStatistics(reader->statistics());
     if (plat::succeeded(r) && *sample) {
+        // A stream that ended long before the time asked (a file cut short while it was read)
+        // repeats its last picture: drawn, but not the clip's.
+        if (reader->isEndOfStream() &&
+            (*sample)->time() + kFrozenLimit < mediaTime + reader->firstTimestamp())
+            context->noteUnreadableFile(clip->filePath());
         *frameSize = reader->originalSize();
         context->clipState(clip->uuid())->mediaRotation = clip->rotation();
         return true;
@@ -757,6 +768,8 @@ QImage videoprocessor::getImageFromReaderForEncoder(qint64 position, VideoProces
         context->setReaderStatistics(reader->statistics());
         if (plat::failed(r) || !sample) {
             qWarning() << "can't get frame from video reader " << clip->filePath();
+            if (!reader->isEndOfStream())
+                context->noteUnreadableFile(clip->filePath());
             break;
         }
         PoolTexture texture;

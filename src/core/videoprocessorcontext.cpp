@@ -245,6 +245,19 @@ QHash<QString, qint64> VideoProcessorContext::readerStatistics() const
     return m_readerStatistics;
 }
 
+void VideoProcessorContext::noteUnreadableFile(const QString &filePath)
+{
+    QMutexLocker locker(&m_unreadableMutex);
+    if (!filePath.isEmpty() && !m_unreadableFiles.contains(filePath))
+        m_unreadableFiles.append(filePath);
+}
+
+QStringList VideoProcessorContext::unreadableFiles() const
+{
+    QMutexLocker locker(&m_unreadableMutex);
+    return m_unreadableFiles;
+}
+
 mfreadervideo *VideoProcessorContext::inquiryReader(const QString &clipUuid,
                                                     const QString &filePath, int &status)
 {

@@ -15,6 +15,7 @@
 #include <QSharedPointer>
 #include <QSize>
 #include <QString>
+#include <QStringList>
 #include <memory>
 
 class DocClip;
@@ -106,6 +107,11 @@ public:
     QHash<QString, qint64> readerStatistics() const;
 
     mfreadervideo *inquiryReader(const QString &clipUuid, const QString &filePath, int &status);
+    // Files a clip could not get its pictures from (no reader, a failed frame, a stream that
+    // ended long before the time asked), once each in the order seen: the composition goes on
+    // without them, an export tells the user.
+    void noteUnreadableFile(const QString &filePath);
+    QStringList unreadableFiles() const;
     void closeReader(const QString &clipUuid);
     void parkUnusedReaders(const QSet<QString> &keep);
     void closeParkedReaders();
@@ -161,5 +167,7 @@ private:
     QSharedPointer<scrubbingservice> m_scrubbingService;
     mutable QMutex m_statisticsMutex;
     QHash<QString, qint64> m_readerStatistics;
+    mutable QMutex m_unreadableMutex;
+    QStringList m_unreadableFiles;
     std::unique_ptr<TextClipContext> m_textClipContext;
 };

@@ -5,6 +5,7 @@
 #include <QByteArray>
 #include <QImage>
 #include <QSize>
+#include <QStringList>
 #include <QThread>
 #include <memory>
 
@@ -50,6 +51,8 @@ public:
     // The oldest mixed packet; false while none is queued.
     virtual bool popSample(MixedAudioPacket *packet) = 0;
     virtual bool isAudioEndOfDocument() = 0;
+    // The media files whose pictures could not be read while composing; asked before shutdown.
+    virtual QStringList unreadableFiles() const { return {}; }
     // Stops the processor's threads; nothing is read afterwards.
     virtual void shutdown() = 0;
 };

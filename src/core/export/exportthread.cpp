@@ -3,6 +3,7 @@
 
 #include "core/core.h"
 #include "core/export/encodingsource.h"
+#include "core/export/exporttarget.h"
 #include "core/export/ffmpegencoder.h"
 #include "core/export/mediaencoder.h"
 #include "core/export/mediaencoder_p.h"
@@ -18,6 +19,7 @@
 #include <QCoreApplication>
 #include <QDateTime>
 #include <QDebug>
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QThread>
@@ -125,14 +127,31 @@ struct ExportRun
     mediaencoder *encoder;
     mediaencoder::Private *d;
     EncodingSource *source;
-    QString path;
+    ExportTarget *output;
+    QString path; // the working file
     QSize size;
     int fps;
     qint64 end;
     bool failed = false;
+    bool begun = false; // the writer began the file
     int misses = 0;
 
     void phase(const QString &text) { d->setPhase(text); }
+
+    // The export failed with the text; a file the writer began is kept and named.
+    void fail(const QString &text)
+    {
+        failed = true;
+        emit encoder->error(withKeptFile(text));
+    }
+    QString withKeptFile(const QString &text) const
+    {
+        if (!begun)
+            return text;
+        return text + QLatin1Char(' ') +
+               tr("The unfinished file is kept as %1.")
+                   .arg(QDir::toNativeSeparators(output->workingPath()));
+    }
     qint64 endSamples(int rate) const
     {
         return (end * rate + kExportTicksPerSecond - 1) / kExportTicksPerSecond;
@@ -167,8 +186,7 @@ struct ExportRun
             return {};
         qCWarning(lcExport) << "Can't read frame for encoder";
         if (++misses >= d->readFailureLimit) {
-            failed = true;
-            emit encoder->error(tr("Can't read video frame from mediaprocessor."));
+            fail(tr("Can't read video frame from mediaprocessor."));
             *stop = true;
         }
         return {};
@@ -200,11 +218,10 @@ struct ExportRun
             if (attempt + 1 < d->writeAttempts)
                 QThread::msleep(d->writeRetryIntervalMs);
         }
-        failed = true;
         qCWarning(lcExport) << logText << plat::resultText(r);
         d->pauseEvent.reset();
         emit encoder->paused();
-        emit encoder->error(tr(errorText));
+        fail(tr(errorText));
         return false;
     }
 
@@ -225,8 +242,7 @@ void ExportRun::runMp4()
     if (plat::failed(initResult)) {
         qCWarning(lcExport) << "mf encoder init: " << plat::resultText(initResult);
         phase(QStringLiteral("init mf encoder error"));
-        failed = true;
-        emit encoder->error(tr("Can't start encoder."));
+        fail(tr("Can't start encoder."));
         return;
     }
     const int factor = mediaencoder::qualityFactor(d->quality);
@@ -238,7 +254,7 @@ void ExportRun::runMp4()
     writer.setUseHardware(d->useHardwareEncoder);
     writer.setAudioFormat(kEncodingFormat);
     source->setPosition(0);
-    phase(QStringLiteral("ready to encode to: %1").arg(path));
+    phase(QStringLiteral("ready to encode to: %1").arg(output->target()));
     qCInfo(lcExport) << "--- encoding parameters ---";
     writer.dumpSettings();
     qCInfo(lcExport) << "profile: " << d->quality;
@@ -284,10 +300,10 @@ void ExportRun::runMp4()
                 continue; // asked again at the next step
             if (!writer.isWriting()) {
                 if (plat::failed(writer.BeginWriting(d->withAudio))) {
-                    failed = true;
-                    emit encoder->error(tr("Can't start encoder."));
+                    fail(tr("Can't start encoder."));
                     break;
                 }
+                begun = true;
                 qCInfo(lcExport) << "encoder opened";
             }
             const qint64 next = mediaencoder::frameTime(frameIndex + 1, fps);
@@ -312,11 +328,12 @@ void ExportRun::runMp4()
             break;
         writeAudio(p);
     }
-    if (writer.isWriting()) {
-        if (plat::failed(writer.EndWriting()) && !failed && !cancelled()) {
-            failed = true;
-            emit encoder->error(tr("Can't write video frame."));
-        }
+    if (writer.isWriting() && cancelled() && !failed) {
+        // The file goes away: the writer is dropped (with it) without draining the encoders.
+        qCInfo(lcExport) << "encoder abandoned";
+    } else if (writer.isWriting()) {
+        if (plat::failed(writer.EndWriting()) && !failed && !cancelled())
+            fail(tr("Can't write video frame."));
         qCInfo(lcExport) << "encoder closed";
     }
 }
@@ -340,14 +357,14 @@ void ExportRun::runFfmpeg(bool mp3)
     qCInfo(lcExport) << "--- encoding parameters ---";
     writer.dumpSettings();
     if (!writer.open()) {
-        failed = true;
         phase(QStringLiteral("open ffmpegencoder error"));
-        emit encoder->error(tr("Can't start encoder."));
+        fail(tr("Can't start encoder."));
         return;
     }
+    begun = true;
     qCInfo(lcExport) << "encoder opened";
     source->setPosition(0);
-    phase(QStringLiteral("ready to encode to: %1").arg(path));
+    phase(QStringLiteral("ready to encode to: %1").arg(output->target()));
 
     const bool hasAudio = mp3 || d->withAudio;
     const int frameSize = writer.audioFrameSize();
@@ -359,36 +376,42 @@ void ExportRun::runFfmpeg(bool mp3)
     qint64 videoPosition = 0;
     qint64 audioSamples = 0;
     qint64 audioPosition = 0;
+    // One encoder frame of sound from the mixed packets (silence once the mixer ran out); the
+    // last one ends with the project.
+    const auto writeAudio = [&] {
+        uchar *buffer = writer.audioBuffer();
+        int filled = 0;
+        while (filled < frameBytes) {
+            if (!haveCurrent) {
+                if (!packet(&current, 50)) {
+                    std::memset(buffer + filled, 0, size_t(frameBytes - filled));
+                    filled = frameBytes;
+                    break;
+                }
+                haveCurrent = true;
+                offset = 0;
+            }
+            const int n = std::min(frameBytes - filled, int(current.data.size()) - offset);
+            std::memcpy(buffer + filled, current.data.constData() + offset, size_t(n));
+            filled += n;
+            offset += n;
+            if (offset >= current.data.size())
+                haveCurrent = false;
+        }
+        phase(QStringLiteral("write audio at %1").arg(audioPosition));
+        const qint64 left = endSamples(rate) - audioSamples;
+        if (!writer.writeAudio(false, audioPosition, int(std::min<qint64>(frameSize, left)))) {
+            fail(tr("Can't write audio frame."));
+            return false;
+        }
+        audioSamples += frameSize;
+        audioPosition = audioSamples * kExportTicksPerSecond / rate;
+        return true;
+    };
     while (!cancelled() && proceed(videoPosition)) {
         if (hasAudio && audioPosition <= videoPosition) {
-            uchar *buffer = writer.audioBuffer();
-            int filled = 0;
-            while (filled < frameBytes) {
-                if (!haveCurrent) {
-                    if (!packet(&current, 50)) {
-                        std::memset(buffer + filled, 0, size_t(frameBytes - filled));
-                        filled = frameBytes;
-                        break;
-                    }
-                    haveCurrent = true;
-                    offset = 0;
-                }
-                const int n = std::min(frameBytes - filled, int(current.data.size()) - offset);
-                std::memcpy(buffer + filled, current.data.constData() + offset, size_t(n));
-                filled += n;
-                offset += n;
-                if (offset >= current.data.size())
-                    haveCurrent = false;
-            }
-            phase(QStringLiteral("write audio at %1").arg(audioPosition));
-            const qint64 left = endSamples(rate) - audioSamples;
-            if (!writer.writeAudio(false, audioPosition, int(std::min<qint64>(frameSize, left)))) {
-                failed = true;
-                emit encoder->error(tr("Can't write audio frame."));
+            if (!writeAudio())
                 break;
-            }
-            audioSamples += frameSize;
-            audioPosition = audioSamples * kExportTicksPerSecond / rate;
             if (mp3)
                 videoPosition = audioPosition;
         } else {
@@ -400,8 +423,7 @@ void ExportRun::runFfmpeg(bool mp3)
                 continue;
             phase(QStringLiteral("write video at %1").arg(videoPosition));
             if (!writer.writeVideo(*image, videoPosition)) {
-                failed = true;
-                emit encoder->error(tr("Can't write video frame."));
+                fail(tr("Can't write video frame."));
                 break;
             }
             ++frameIndex;
@@ -409,10 +431,19 @@ void ExportRun::runFfmpeg(bool mp3)
         }
         stepDone(videoPosition);
     }
-    if (!writer.close() && !failed && !cancelled()) {
-        failed = true;
-        emit encoder->error(tr(mp3 ? "Can't write audio frame." : "Can't write video frame."));
+    // The last picture was taken while the sound still lacked up to one encoder frame.
+    while (hasAudio && !failed && !cancelled() && d->running.load() &&
+           audioSamples < endSamples(rate) && writeAudio()) {
     }
+    if (cancelled() && !failed) {
+        // The file goes away: no draining of the encoders (VP9 holds many pictures back), no
+        // ending.
+        writer.abandon();
+        qCInfo(lcExport) << "encoder abandoned";
+        return;
+    }
+    if (!writer.close() && !failed && !cancelled())
+        fail(tr(mp3 ? "Can't write audio frame." : "Can't write video frame."));
     qCInfo(lcExport) << "encoder closed";
 }
 
@@ -490,42 +521,66 @@ void mediaencoder::threadProc()
     emit started();
     qCInfo(lcExport) << "encoding starting - output " << path;
 
-    ExportRun run{this, d.get(), source.get(), path, d->size, int(d->frameRate), end};
-    if (suffix == QLatin1String("mp4"))
-        run.runMp4();
-    else
-        run.runFfmpeg(mp3);
+    // The target keeps what it holds (an older file, or nothing) until the new file is complete.
+    ExportTarget output(path);
+    ExportRun run{this, d.get(), source.get(), &output, QString(), d->size, int(d->frameRate), end};
+    if (!output.reserve()) {
+        qCWarning(lcExport) << "Can't create a file in the folder of" << path;
+        run.fail(tr("Can't start encoder."));
+    } else {
+        run.path = output.workingPath();
+        if (suffix == QLatin1String("mp4"))
+            run.runMp4();
+        else
+            run.runFfmpeg(mp3);
+    }
 
     d->setPhase(QStringLiteral("about to end"));
+    const QStringList unreadable = source->unreadableFiles();
     qCInfo(lcExport) << "shutdown encoding mediaprocessor";
     source->shutdown();
     source.reset();
 
     if (d->cancelRequested.load()) {
-        // A cancelled export leaves no partial file behind and is not a completed one.
+        // A cancelled export is not a completed one and leaves the target as it was.
         qCInfo(lcExport) << "encoding canceled";
         metric("cancel", QStringLiteral("1"), QString());
-        if (QFile::exists(path) && !QFile::remove(path))
-            qCWarning(lcExport) << "Can't remove output file while canceling export..." << path;
     } else if (!run.failed && d->running.load()) {
         qCInfo(lcExport) << "checking encoding result...";
         quint32 streams = 0;
         qint32 audio = 0;
         qint32 video = 0;
         quint64 duration = 0;
-        const plat::Result r = mfhelper::getFileInfo(path, &streams, &audio, &video, &duration);
+        const plat::Result r = mfhelper::getFileInfo(run.path, &streams, &audio, &video, &duration);
         const qint64 difference = qAbs(qint64(duration) - end) * 100 / end;
         const bool good = plat::succeeded(r) && streams == (mp3 ? 1u : 2u) && audio &&
                           (mp3 || video) && difference < 10;
         if (!good) {
             metric("err1", QString(), QString());
-            run.failed = true;
-            emit error(tr("The exported file is damaged."));
+            run.fail(tr("The exported file is damaged."));
+        } else if (!output.commit()) {
+            qCWarning(lcExport) << "Can't rename" << run.path << "to" << path;
+            run.fail(tr("The exported file could not be saved as %1.")
+                         .arg(QDir::toNativeSeparators(path)));
         }
         metric("end", QString::number((d->nowMsec() - d->startTime) / 1000), QString());
-        if (good)
+        if (!run.failed) {
+            // The composition went on without them, so some pictures are missing or frozen.
+            if (!unreadable.isEmpty()) {
+                qCWarning(lcExport) << "Frames could not be read from" << unreadable;
+                QStringList names;
+                for (const QString &file : unreadable)
+                    names << QDir::toNativeSeparators(file);
+                emit warning(tr("Some pictures could not be read from these files, so they are "
+                                "missing in the exported video: %1")
+                                 .arg(names.join(QStringLiteral(", "))));
+            }
             emit completed();
+        }
     }
+    // A failed export keeps what it wrote, under its working name (the error says so).
+    if (!run.failed || !run.begun)
+        output.discard();
     d->running = false;
     qCInfo(lcExport) << "encoding done";
     d->setPhase(QStringLiteral("done"));

@@ -257,10 +257,21 @@ bool ffmpegencoder::close()
             ok = false;
         }
     }
+    reset();
+    return ok;
+}
+
+void ffmpegencoder::abandon()
+{
+    QMutexLocker lock(&m_closeMutex);
+    reset();
+}
+
+void ffmpegencoder::reset()
+{
     m_writer.reset();
     m_audioBuffer.clear();
     m_width = 640;
     m_height = 480;
     m_quality = 1;
-    return ok;
 }

@@ -51,6 +51,9 @@ public:
     // Drains the encoders, writes the trailer and frees everything; false when the file could
     // not be completed.
     bool close();
+    // Frees everything at once without draining the encoders or writing the file's ending: a
+    // cancelled export, whose file goes away.
+    void abandon();
 
     // The video bitrate the quality gives (64-bit, clamped to what the encoder takes).
     static qint64 videoBitrateFor(int quality, int fps, int width, int height);
@@ -62,6 +65,7 @@ private:
     bool openVideo();
     bool createAudioStream();
     void log(const QString &text, bool critical = false) const;
+    void reset();
 
     int m_frameRate = 25;
     int m_quality = 1;

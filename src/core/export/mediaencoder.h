@@ -82,6 +82,9 @@ signals:
     void paused();
     void canceled();
     void completed();
+    // The export completed, but not as the project shows: the message names what went wrong
+    // (sent just before completed).
+    void warning(const QString &msg);
     void currentTime(qlonglong time);
     void estimate(qlonglong time);
     void error(const QString &msg);

@@ -51,6 +51,11 @@ bool MediaProcessorSource::init(const QSize &size, int cacheFrames, const AudioF
     return true;
 }
 
+QStringList MediaProcessorSource::unreadableFiles() const
+{
+    return m_context ? m_context->unreadableFiles() : QStringList();
+}
+
 void MediaProcessorSource::setFrameDuration(qint64 ticks)
 {
     m_frameDuration = ticks;

@@ -27,6 +27,7 @@ public:
     bool isEndOfDocument() override;
     bool popSample(MixedAudioPacket *packet) override;
     bool isAudioEndOfDocument() override;
+    QStringList unreadableFiles() const override;
     void shutdown() override;
 
 private:

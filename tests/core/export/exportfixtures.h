@@ -102,6 +102,25 @@ struct Probe
     }
 };
 
+// A stream's duration in seconds: its own, or from the end time a WebM file tags it with
+// ("00:00:02.007000000") and its start; -1 without either.
+inline double streamSeconds(const QJsonObject &stream)
+{
+    const QString own = stream.value(QStringLiteral("duration")).toString();
+    if (!own.isEmpty())
+        return own.toDouble();
+    const QString tag = stream.value(QStringLiteral("tags"))
+                            .toObject()
+                            .value(QStringLiteral("DURATION"))
+                            .toString();
+    const QStringList parts = tag.split(QLatin1Char(':'));
+    if (parts.size() != 3)
+        return -1.0;
+    const double end =
+        parts[0].toDouble() * 3600.0 + parts[1].toDouble() * 60.0 + parts[2].toDouble();
+    return end - stream.value(QStringLiteral("start_time")).toString().toDouble();
+}
+
 inline QString ffprobeProgram()
 {
     const QString next =
@@ -175,6 +194,28 @@ inline QVector<float> decodeAudio(const QString &path, int *channels, int *rate)
             out.append(f[i]);
     }
     return out;
+}
+
+// Where the file's streams do not last as long as a project of `seconds`: the sound, as decoded
+// (the encoder's delay and padding taken off), to within one frame of its encoder; the pictures
+// to the end of the last one. Empty when both do.
+inline QString streamLengthFault(const QString &path, double seconds)
+{
+    const Probe p = probe(path);
+    const QString codec = p.stream(QStringLiteral("audio")).value("codec_name").toString();
+    const int frame = codec == QLatin1String("mp3")    ? 1152
+                      : codec == QLatin1String("opus") ? 960
+                                                       : 1024;
+    int channels = 0, rate = 0;
+    const QVector<float> samples = decodeAudio(path, &channels, &rate);
+    const double audio = channels > 0 && rate > 0 ? double(samples.size() / channels) / rate : 0;
+    if (qAbs(audio - seconds) >= double(frame) / 48000 - 0.0001)
+        return QStringLiteral("%1 s of %2 sound").arg(audio).arg(codec);
+    const QJsonObject video = p.stream(QStringLiteral("video"));
+    const double pictures = video.isEmpty() ? seconds : streamSeconds(video);
+    if (qAbs(pictures - seconds) >= 0.002)
+        return QStringLiteral("%1 s of pictures").arg(pictures);
+    return {};
 }
 
 // Strength of the frequency in the first channel (Goertzel), relative to the signal's power:

@@ -4,7 +4,9 @@
 #include "document/document.h"
 #include "exportfixtures.h"
 
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <functional>
 
 namespace ExportFixtures {
@@ -18,8 +20,8 @@ public:
     {
         bool contextFails = false;
         bool framesNever = false;
-        // A file overwritten here with a little of nothing when the source shuts down (after
-        // the writer closed it).
+        // The export of this target has its file overwritten here with a little of nothing
+        // when the source shuts down (after the writer closed it, before it is checked).
         QString damagePath;
         // Told the name of each call as it comes.
         std::function<void(const char *)> observe;
@@ -71,9 +73,16 @@ public:
     void shutdown() override
     {
         seen("shutdown");
-        QFile damaged(m_options.damagePath);
-        if (!m_options.damagePath.isEmpty() && damaged.open(QIODevice::WriteOnly))
-            damaged.write(QByteArray(2000, '\0'));
+        if (m_options.damagePath.isEmpty())
+            return;
+        // The file being written sits beside the target under a name of its own.
+        const QFileInfo target(m_options.damagePath);
+        for (const QFileInfo &file : target.dir().entryInfoList(
+                 {target.completeBaseName() + QStringLiteral(".*")}, QDir::Files)) {
+            QFile damaged(file.filePath());
+            if (damaged.open(QIODevice::WriteOnly))
+                damaged.write(QByteArray(2000, '\0'));
+        }
     }
 
 private:

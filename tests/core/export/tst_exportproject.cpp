@@ -9,6 +9,7 @@
 #include "exportfixtures.h"
 #include "tests/core/text/textfixture.h"
 
+#include <QRandomGenerator>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QtTest>
@@ -50,17 +51,21 @@ class TstExportProject : public QObject
         return best;
     }
 
+    // True for a plain success: completed, with no error and no warning (either is `error`).
     static bool run(mediaencoder &encoder, QString *error)
     {
         QSignalSpy completed(&encoder, &mediaencoder::completed);
         QSignalSpy errors(&encoder, &mediaencoder::error);
+        QSignalSpy warnings(&encoder, &mediaencoder::warning);
         encoder.start();
         for (int i = 0; i < 12000 && encoder.isRunning(); ++i)
             QTest::qWait(10);
         QTest::qWait(20);
         if (!errors.isEmpty())
             *error = errors.first().first().toString();
-        return completed.size() == 1 && errors.isEmpty();
+        else if (!warnings.isEmpty())
+            *error = QStringLiteral("warning: ") + warnings.first().first().toString();
+        return completed.size() == 1 && errors.isEmpty() && warnings.isEmpty();
     }
 
 private slots:
@@ -108,13 +113,9 @@ private slots:
         QCOMPARE(p.stream(QStringLiteral("audio")).value("codec_name").toString(), audioCodec);
         const double tolerance = videoCodec.isEmpty() ? 0.05 : 1.0 / 30 + 0.001;
         QVERIFY2(qAbs(p.duration - 2.0) <= tolerance, qPrintable(QString::number(p.duration)));
-        // The sound lasts as long as the project, to within one encoder frame (1024 samples).
-        // (WebM gives its streams no duration of their own.)
-        const QString audioDuration =
-            p.stream(QStringLiteral("audio")).value("duration").toString();
-        QVERIFY2(audioDuration.isEmpty() ||
-                     audioDuration.toDouble() >= 2.0 - 1024.0 / 48000 - 0.001,
-                 qPrintable(audioDuration));
+        // Each stream lasts as long as the project.
+        const QString lengthFault = streamLengthFault(path, 2.0);
+        QVERIFY2(lengthFault.isEmpty(), qPrintable(lengthFault));
         if (videoCodec.isEmpty())
             return;
         const QJsonObject v = p.stream(QStringLiteral("video"));
@@ -132,6 +133,30 @@ private slots:
             QVERIFY2(bestDb >= 35.0,
                      qPrintable(QStringLiteral("frame %1: %2 dB").arg(k).arg(bestDb)));
         }
+    }
+
+    // Projects of other lengths: each stream of each format ends with the project.
+    void streamLengths_data()
+    {
+        QTest::addColumn<QString>("format");
+        QTest::addColumn<qint64>("duration");
+        for (const char *format : {"mp4", "webm", "mp3"}) {
+            QTest::addRow("%s, 3 s", format) << format << 3 * kTicks;
+            QTest::addRow("%s, 4.5 s", format) << format << 45 * kTicks / 10;
+        }
+    }
+    void streamLengths()
+    {
+        QFETCH(QString, format);
+        QFETCH(qint64, duration);
+        PlaybackDoc doc;
+        doc.addClip(doc.addTrack(Enums::VideoTrack), Enums::ColorClip, "c", 0, duration);
+        const double seconds = double(duration) / kTicks;
+        const QString name = QStringLiteral("length-%1.%2").arg(seconds).arg(format);
+        const QString error = exportProject(doc.doc, name, 1);
+        QVERIFY2(error.isEmpty(), qPrintable(error));
+        const QString lengthFault = streamLengthFault(m_dir.filePath(name), seconds);
+        QVERIFY2(lengthFault.isEmpty(), qPrintable(lengthFault));
     }
 
     // The project's sound: the clip's own audio, or music on an audio track under it.
@@ -244,6 +269,92 @@ private slots:
         const QImage shown = frames.last().copy(0, 24, 192, 144);
         const double db = psnr(shown.copy(8, 8, 176, 128), fitted.copy(8, 8, 176, 128));
         QVERIFY2(db >= 25.0, qPrintable(QString::number(db)));
+    }
+
+    // A clip's file deleted, cut short or overwritten with garbage while the project exports:
+    // the composition goes on without its pictures, and the export, complete at its target,
+    // ends with a warning that names the file instead of a plain success.
+    void unreadableMedia_data()
+    {
+        QTest::addColumn<QString>("format");
+        QTest::addColumn<QString>("fixture");
+        QTest::addColumn<QString>("damage");
+        QTest::addColumn<qint64>("when");       // export position at which the file is damaged
+        const qint64 early = kTicks / 5;        // before the clip begins (at 1 s)
+        const qint64 inside = 12 * kTicks / 10; // while its pictures are read
+        for (const char *damage : {"deleted", "truncated", "garbage"}) {
+            QTest::addRow("mp4, %s before it is read", damage)
+                << "mp4"
+                << "clip_h264_aac.mp4" << damage << early;
+            QTest::addRow("webm, %s before it is read", damage)
+                << "webm"
+                << "clip_vp8_vorbis.webm" << damage << early;
+        }
+        for (const char *damage : {"truncated", "garbage"}) {
+            QTest::addRow("mp4, %s while it is read", damage)
+                << "mp4"
+                << "clip_h264_aac.mp4" << damage << inside;
+            QTest::addRow("webm, %s while it is read", damage)
+                << "webm"
+                << "clip_vp8_vorbis.webm" << damage << inside;
+        }
+    }
+    void unreadableMedia()
+    {
+        QFETCH(QString, format);
+        QFETCH(QString, fixture);
+        QFETCH(QString, damage);
+        QFETCH(qint64, when);
+        const QString tag = QString::fromLatin1(QTest::currentDataTag())
+                                .replace(QLatin1Char(','), QLatin1Char('-'))
+                                .replace(QLatin1Char(' '), QLatin1Char('-'));
+        const QString media =
+            m_dir.filePath(tag + QStringLiteral("-source.") + QFileInfo(fixture).suffix());
+        QVERIFY(QFile::copy(TestFixtures::path(fixture), media));
+        PlaybackDoc doc;
+        const QString video = doc.addTrack(Enums::VideoTrack);
+        doc.addClip(video, Enums::VideoClip, "a", 0, kTicks, TestFixtures::path("framecount.mp4"),
+                    2 * kTicks);
+        doc.addClip(video, Enums::VideoClip, "b", kTicks, 2 * kTicks, media, 2 * kTicks);
+        QCOMPARE(doc.doc->graphicalDuration().ticks(), 3 * kTicks);
+
+        mediaencoder encoder;
+        const QString path = m_dir.filePath(tag + QLatin1Char('.') + format);
+        encoder.setDocument(doc.doc);
+        encoder.setOutputPath(path);
+        encoder.setSize(QSize(192, 192));
+        encoder.setQuality(1);
+        std::atomic<bool> done{false};
+        connect(
+            &encoder, &mediaencoder::currentTime, &encoder,
+            [&](qlonglong t) {
+                if (t < when || done.exchange(true))
+                    return;
+                QFile file(media);
+                const qint64 size = file.size();
+                if (damage == QLatin1String("deleted")) {
+                    file.remove();
+                } else if (damage == QLatin1String("truncated")) {
+                    file.resize(size / 3);
+                } else if (file.open(QIODevice::ReadWrite)) {
+                    QByteArray garbage(int(size), '\0');
+                    for (char &c : garbage)
+                        c = char(QRandomGenerator::global()->generate());
+                    file.write(garbage);
+                }
+            },
+            Qt::DirectConnection);
+        QSignalSpy completed(&encoder, &mediaencoder::completed);
+        QSignalSpy warnings(&encoder, &mediaencoder::warning);
+        QString error;
+        QVERIFY(!run(encoder, &error));
+        QVERIFY(done);
+        QCOMPARE(completed.size(), 1);
+        QCOMPARE(warnings.size(), 1);
+        const QString text = warnings.first().first().toString();
+        QVERIFY2(text.contains(media), qPrintable(text));
+        QVERIFY2(!text.contains(TestFixtures::path("framecount.mp4")), qPrintable(text));
+        QCOMPARE(decodeFrames(path).size(), 90);
     }
 
     // A caption over a colour clip: each output frame is the frame the composition draws for its

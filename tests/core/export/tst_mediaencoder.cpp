@@ -7,19 +7,48 @@
 #include "fakesource.h"
 #include "messagecapture.h"
 
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QGuiApplication>
+#include <QProcess>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QThread>
 #include <QtTest>
 #include <atomic>
 #include <csignal>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
 #include <sys/resource.h>
 
 using namespace ExportFixtures;
 
 namespace {
+
+const QByteArray kOlderData("an older export the user keeps");
+
+// The names in the folder, made for one test row.
+QStringList filesIn(const QString &folder)
+{
+    return QDir(folder).entryList(QDir::Files | QDir::Hidden | QDir::System, QDir::Name);
+}
+
+QByteArray contents(const QString &path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+bool writeFile(const QString &path, const QByteArray &data)
+{
+    QFile file(path);
+    return file.open(QIODevice::WriteOnly) && file.write(data) == data.size();
+}
+
+// The export of a child process, killed half-way: the output and the project's seconds.
+int runExportChild(const QString &path, int seconds);
 
 QStringList metricNames(const QStringList &infos)
 {
@@ -52,6 +81,15 @@ class TstMediaEncoder : public QObject
     static void makeDocument(Document &document, qint64 ticks)
     {
         document.setDurations(Time(ticks), Time(ticks));
+    }
+
+    // An empty folder of the test function and row of its own; empty when it cannot be made.
+    QString rowFolder() const
+    {
+        const QString name = QString::fromLatin1(QTest::currentTestFunction()) + QLatin1Char('-') +
+                             QString::fromLatin1(QTest::currentDataTag());
+        const QString folder = m_dir.filePath(name);
+        return QDir().mkpath(folder) ? folder : QString();
     }
 
     // Waits for the export thread to end (each export ends with running cleared).
@@ -140,6 +178,9 @@ private slots:
         // 2-second MP3 probes as 2.04 s).
         const double tolerance = videoCodec.isEmpty() ? 0.05 : 1.0 / 30 + 0.001;
         QVERIFY2(qAbs(p.duration - 2.0) <= tolerance, qPrintable(QString::number(p.duration)));
+        // Each stream lasts as long as the project.
+        const QString lengthFault = streamLengthFault(path, 2.0);
+        QVERIFY2(lengthFault.isEmpty(), qPrintable(lengthFault));
         if (!videoCodec.isEmpty()) {
             const QJsonObject v = p.stream(QStringLiteral("video"));
             QCOMPARE(v.value("width").toInt(), 320);
@@ -213,18 +254,29 @@ private slots:
         QCOMPARE(canceled.size(), 0);
     }
 
+    // A cancel leaves the target as it was: no file, or the older file untouched; nothing of the
+    // new export stays.
     void cancel_data()
     {
         QTest::addColumn<QString>("name");
         QTest::addColumn<bool>("whilePaused");
-        QTest::newRow("mp4 running") << "cancel.mp4" << false;
-        QTest::newRow("webm paused") << "cancel.webm" << true;
+        QTest::addColumn<bool>("older");
+        QTest::newRow("mp4 running") << "cancel.mp4" << false << false;
+        QTest::newRow("webm paused") << "cancel.webm" << true << false;
+        QTest::newRow("mp4 running, over an older file") << "cancel.mp4" << false << true;
+        QTest::newRow("webm running, over an older file") << "cancel.webm" << false << true;
+        QTest::newRow("mp3 running, over an older file") << "cancel.mp3" << false << true;
     }
     void cancel()
     {
         QFETCH(QString, name);
         QFETCH(bool, whilePaused);
-        const QString path = m_dir.filePath(name);
+        QFETCH(bool, older);
+        const QString folder = rowFolder();
+        QVERIFY(!folder.isEmpty());
+        const QString path = QDir(folder).filePath(name);
+        if (older)
+            QVERIFY(writeFile(path, kOlderData));
         Document document;
         makeDocument(document, 20 * kTicks);
         mediaencoder encoder;
@@ -253,7 +305,13 @@ private slots:
         QCOMPARE(canceled.size(), 1);
         QTest::qWait(50);
         QCOMPARE(completed.size(), 0);
-        QVERIFY(!QFile::exists(path));
+        if (older) {
+            QCOMPARE(contents(path), kOlderData);
+            QCOMPARE(filesIn(folder), QStringList{name});
+        } else {
+            QVERIFY(!QFile::exists(path));
+            QCOMPARE(filesIn(folder), QStringList());
+        }
         QVERIFY(document.lastExportedPath().isEmpty());
         QVERIFY(metricNames(capture.infos).contains("cancel"));
         encoder.cancel();
@@ -267,22 +325,26 @@ private slots:
         QTest::addColumn<bool>("contextFails");
         QTest::addColumn<bool>("framesNever");
         QTest::addColumn<QString>("error");
+        QTest::addColumn<bool>("kept"); // a file was begun: kept beside the target, named
         QTest::newRow("unknown suffix")
-            << "out.avi" << 2 * kTicks << false << false << "Can't start encoder.";
+            << "out.avi" << 2 * kTicks << false << false << "Can't start encoder." << false;
         QTest::newRow("no suffix")
-            << "out" << 2 * kTicks << false << false << "Can't start encoder.";
+            << "out" << 2 * kTicks << false << false << "Can't start encoder." << false;
         QTest::newRow("empty project")
-            << "empty.mp4" << qint64(0) << false << false << "The project is empty.";
-        QTest::newRow("no context") << "ctx.mp4" << 2 * kTicks << true << false
-                                    << "Can't create video processor context for encoding.";
-        QTest::newRow("frames never come") << "late.mp4" << 2 * kTicks << false << true
-                                           << "Can't read video frame from mediaprocessor.";
-        QTest::newRow("frames never come, webm") << "late.webm" << 2 * kTicks << false << true
-                                                 << "Can't read video frame from mediaprocessor.";
+            << "empty.mp4" << qint64(0) << false << false << "The project is empty." << false;
+        QTest::newRow("no context")
+            << "ctx.mp4" << 2 * kTicks << true << false
+            << "Can't create video processor context for encoding." << false;
+        QTest::newRow("frames never come")
+            << "late.mp4" << 2 * kTicks << false << true
+            << "Can't read video frame from mediaprocessor." << false;
+        QTest::newRow("frames never come, webm")
+            << "late.webm" << 2 * kTicks << false << true
+            << "Can't read video frame from mediaprocessor." << true;
         QTest::newRow("folder missing")
-            << "missing/out.mp4" << 2 * kTicks << false << false << "Can't start encoder.";
-        QTest::newRow("folder missing, webm")
-            << "missing/out.webm" << 2 * kTicks << false << false << "Can't start encoder.";
+            << "missing/out.mp4" << 2 * kTicks << false << false << "Can't start encoder." << false;
+        QTest::newRow("folder missing, webm") << "missing/out.webm" << 2 * kTicks << false << false
+                                              << "Can't start encoder." << false;
     }
     void refused()
     {
@@ -291,10 +353,14 @@ private slots:
         QFETCH(bool, contextFails);
         QFETCH(bool, framesNever);
         QFETCH(QString, error);
+        QFETCH(bool, kept);
+        const QString folder = rowFolder();
+        QVERIFY(!folder.isEmpty());
+        const QString path = QDir(folder).filePath(name);
         Document document;
         makeDocument(document, duration);
         mediaencoder encoder;
-        setUp(encoder, &document, m_dir.filePath(name), {contextFails, framesNever});
+        setUp(encoder, &document, path, {contextFails, framesNever});
         encoder.setFrameWaitLimit(30);
         QSignalSpy errors(&encoder, &mediaencoder::error);
         QSignalSpy completed(&encoder, &mediaencoder::completed);
@@ -303,9 +369,20 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT(!errors.isEmpty(), 60000);
         QVERIFY(waitIdle(encoder));
         QCOMPARE(errors.size(), 1);
-        QCOMPARE(errors.first().first().toString(), error);
+        const QString text = errors.first().first().toString();
         QCOMPARE(completed.size(), 0);
         QVERIFY(document.lastExportedPath().isEmpty());
+        QVERIFY(!QFile::exists(path));
+        if (kept) {
+            // What was begun stays, under its own name, and the message says where.
+            const QStringList files = filesIn(folder);
+            QCOMPARE(files.size(), 1);
+            QCOMPARE(text, error + QStringLiteral(" The unfinished file is kept as %1.")
+                                       .arg(QDir(folder).filePath(files.first())));
+        } else {
+            QCOMPARE(text, error);
+            QCOMPARE(filesIn(folder), QStringList());
+        }
         if (framesNever)
             QCOMPARE(capture.warnings.count(QStringLiteral("Can't read frame for encoder")), 3);
         if (contextFails)
@@ -323,7 +400,9 @@ private slots:
     void damagedOutputIsAFailure()
     {
         QFETCH(QString, name);
-        const QString path = m_dir.filePath(name);
+        const QString folder = rowFolder();
+        QVERIFY(!folder.isEmpty());
+        const QString path = QDir(folder).filePath(name);
         Document document;
         makeDocument(document, 2 * kTicks);
         mediaencoder encoder;
@@ -336,8 +415,13 @@ private slots:
         encoder.start();
         QVERIFY(waitIdle(encoder));
         QCOMPARE(errors.size(), 1);
+        // Never at the target; kept beside it and named.
+        QVERIFY(!QFile::exists(path));
+        const QStringList files = filesIn(folder);
+        QCOMPARE(files.size(), 1);
         QCOMPARE(errors.first().first().toString(),
-                 QStringLiteral("The exported file is damaged."));
+                 QStringLiteral("The exported file is damaged. The unfinished file is kept as %1.")
+                     .arg(QDir(folder).filePath(files.first())));
         QCOMPARE(completed.size(), 0);
         QVERIFY(document.lastExportedPath().isEmpty());
         QVERIFY(metricNames(capture.infos).contains("err1"));
@@ -410,7 +494,8 @@ private slots:
     }
 
     // The file may not grow past a limit (a full disk): MP4 retries, then pauses with the
-    // error; WebM and MP3 stop with it. No "completed" either way.
+    // error; WebM and MP3 stop with it. No "completed" either way; the older file at the
+    // target stays as it was and what was written is kept beside it, named by the error.
     void writeFailure_data()
     {
         QTest::addColumn<QString>("name");
@@ -423,7 +508,10 @@ private slots:
     {
         QFETCH(QString, name);
         QFETCH(bool, pauses);
-        const QString path = m_dir.filePath(name);
+        const QString folder = rowFolder();
+        QVERIFY(!folder.isEmpty());
+        const QString path = QDir(folder).filePath(name);
+        QVERIFY(writeFile(path, kOlderData));
         Document document;
         makeDocument(document, 20 * kTicks);
         mediaencoder encoder;
@@ -448,8 +536,6 @@ private slots:
 
         QVERIFY(failed);
         const QString text = errors.first().first().toString();
-        QVERIFY2(text == "Can't write video frame." || text == "Can't write audio frame.",
-                 qPrintable(text));
         if (pauses) {
             QVERIFY(encoder.isPaused());
             encoder.cancel();
@@ -458,8 +544,92 @@ private slots:
         QCOMPARE(errors.size(), 1);
         QCOMPARE(completed.size(), 0);
         QVERIFY(document.lastExportedPath().isEmpty());
+        QCOMPARE(contents(path), kOlderData);
+        const QStringList files = filesIn(folder);
+        QCOMPARE(files.size(), 2);
+        const QString keptFile = QDir(folder).filePath(files.at(files.first() == name ? 1 : 0));
+        QVERIFY(QFileInfo(keptFile).size() > 0);
+        const QString kept = QStringLiteral(" The unfinished file is kept as %1.").arg(keptFile);
+        QVERIFY2(text == "Can't write video frame." + kept ||
+                     text == "Can't write audio frame." + kept,
+                 qPrintable(text));
+    }
+
+    // An export killed half-way (a crash, a power cut of the program) leaves no file at the
+    // target: nothing, or the older file as it was.
+    void killedExportLeavesTheTarget_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<bool>("older");
+        QTest::newRow("mp4") << "killed.mp4" << false;
+        QTest::newRow("webm") << "killed.webm" << false;
+        QTest::newRow("mp4 over an older file") << "killed.mp4" << true;
+        QTest::newRow("webm over an older file") << "killed.webm" << true;
+    }
+    void killedExportLeavesTheTarget()
+    {
+        QFETCH(QString, name);
+        QFETCH(bool, older);
+        const QString folder = rowFolder();
+        QVERIFY(!folder.isEmpty());
+        const QString path = QDir(folder).filePath(name);
+        if (older)
+            QVERIFY(writeFile(path, kOlderData));
+        QProcess child;
+        child.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        child.start(QCoreApplication::applicationFilePath(),
+                    {QStringLiteral("--export-child"), path, QStringLiteral("60")});
+        QVERIFY(child.waitForStarted());
+        QByteArray said;
+        while (!said.contains("writing") && child.state() == QProcess::Running)
+            if (child.waitForReadyRead(60000))
+                said += child.readAllStandardOutput();
+        QVERIFY2(said.contains("writing"), said.constData());
+        child.kill();
+        QVERIFY(child.waitForFinished(30000));
+        if (older)
+            QCOMPARE(contents(path), kOlderData);
+        else
+            QVERIFY(!QFile::exists(path));
     }
 };
 
-QTEST_MAIN(TstMediaEncoder)
+namespace {
+
+int runExportChild(const QString &path, int seconds)
+{
+    core::instance();
+    Document document;
+    document.setDurations(Time(seconds * kTicks), Time(seconds * kTicks));
+    mediaencoder encoder;
+    encoder.setDocument(&document);
+    encoder.setOutputPath(path);
+    encoder.setSize(QSize(320, 240));
+    encoder.setSourceFactory([] { return std::make_unique<FakeSource>(FakeSource::Options{}); });
+    std::atomic<bool> told{false};
+    QObject::connect(
+        &encoder, &mediaencoder::currentTime, &encoder,
+        [&](qlonglong t) {
+            if (t >= kTicks && !told.exchange(true)) {
+                std::fputs("writing\n", stdout);
+                std::fflush(stdout);
+            }
+        },
+        Qt::DirectConnection);
+    QObject::connect(&encoder, &mediaencoder::completed, qApp, &QCoreApplication::quit,
+                     Qt::QueuedConnection);
+    encoder.start();
+    return QCoreApplication::exec();
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    QGuiApplication app(argc, argv);
+    if (argc == 4 && std::strcmp(argv[1], "--export-child") == 0)
+        return runExportChild(QString::fromLocal8Bit(argv[2]), std::atoi(argv[3]));
+    TstMediaEncoder test;
+    return QTest::qExec(&test, argc, argv);
+}
 #include "tst_mediaencoder.moc"
