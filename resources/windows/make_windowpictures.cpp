@@ -2,9 +2,9 @@
 // "@1.25x", "@1.5x" and "@2x", and the "High" (hover) and "Press" variants over their button
 // backgrounds (grey, or red with a white cross for close). Every glyph pixel is either full or
 // empty: a title bar glyph is a hairline, and a half-covered pixel turns it into a grey smear.
-// The in-between scales centre the whole-pixel glyph of the scale below on their larger button. Writes <out>/windows.qrc, which also carries the splash
-// picture as SVG. The message box icons are rendered plain and "@2x" too.
-// Run at build time: windows_pictures <source folder> <out folder>.
+// The in-between scales centre the whole-pixel glyph of the scale below on their larger button.
+// Writes <out>/windows.qrc, which also carries the splash picture as SVG. The message box icons are
+// rendered plain and "@2x" too. Run at build time: windows_pictures <source folder> <out folder>.
 #include <QDir>
 #include <QFile>
 #include <QGuiApplication>
@@ -60,8 +60,8 @@ QImage render(const QString &svg, double scale, const QColor &tint, const QColor
                   QImage::Format_ARGB32_Premultiplied);
     placed.fill(Qt::transparent);
     QPainter painter(&placed);
-    painter.drawImage((placed.width() - drawn.width()) / 2,
-                      (placed.height() - drawn.height()) / 2, drawn);
+    painter.drawImage((placed.width() - drawn.width()) / 2, (placed.height() - drawn.height()) / 2,
+                      drawn);
     if (tint.isValid()) {
         painter.setCompositionMode(QPainter::CompositionMode_SourceIn);
         painter.fillRect(placed.rect(), tint);

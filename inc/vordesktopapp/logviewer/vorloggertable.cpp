@@ -42,7 +42,8 @@ public:
         const QFontMetrics metrics(view->font());
         int widest = 0;
         for (const VorLogger::MsgInfo &record : block)
-            widest = qMax(widest, metrics.horizontalAdvance(MessagesModel::threadText(record.threadId)));
+            widest =
+                qMax(widest, metrics.horizontalAdvance(MessagesModel::threadText(record.threadId)));
         QHeaderView *header = view->horizontalHeader();
         const int wanted = widest + kThreadPadding;
         if (wanted > header->sectionSize(kThreadColumn))

@@ -83,8 +83,7 @@ void VorSpinBoxPainter::draw(QPainter *painter, QStyleOptionSpinBox *option)
             state = Pressed;
         else if (option->activeSubControls == sub && (option->state & QStyle::State_MouseOver))
             state = Hover;
-        const QRect rect =
-            subControlRect(qobject_cast<QAbstractSpinBox *>(box), *option, sub);
+        const QRect rect = subControlRect(qobject_cast<QAbstractSpinBox *>(box), *option, sub);
         drawArrow(painter, rect, colorForState(m_arrowColor, state), arrow);
     };
     drawOne(QStyle::SC_SpinBoxUp, QAbstractSpinBox::StepUpEnabled, m_upArrow);

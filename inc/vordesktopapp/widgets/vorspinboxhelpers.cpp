@@ -46,13 +46,14 @@ QSize withEditMargins(const QAbstractSpinBox *box, const QSize &base)
         const QSize without =
             box->style()->sizeFromContents(QStyle::CT_SpinBox, &option, QSize(), box);
         option.frame = true;
-        const QSize with = box->style()->sizeFromContents(QStyle::CT_SpinBox, &option, QSize(), box);
+        const QSize with =
+            box->style()->sizeFromContents(QStyle::CT_SpinBox, &option, QSize(), box);
         framed += with - without;
     }
     const QMargins text = edit->textMargins();
     const QMargins contents = edit->contentsMargins();
     return framed + QSize(text.left() + text.right() + contents.left() + contents.right(),
-                        text.top() + text.bottom() + contents.top() + contents.bottom());
+                          text.top() + text.bottom() + contents.top() + contents.bottom());
 }
 
 } // namespace VorSpinBoxHelpers

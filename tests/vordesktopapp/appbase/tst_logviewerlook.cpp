@@ -98,8 +98,8 @@ void TstLogViewerLook::messageHeadingWholeInNarrowTable()
     QCOMPARE(heading, QStringLiteral("Message"));
     QStyleOptionHeader option;
     option.initFrom(header);
-    option.rect = QRect(header->sectionViewportPosition(5), 0, header->sectionSize(5),
-                        header->height());
+    option.rect =
+        QRect(header->sectionViewportPosition(5), 0, header->sectionSize(5), header->height());
     option.text = heading;
     option.textAlignment =
         Qt::Alignment(view->model()->headerData(5, Qt::Horizontal, Qt::TextAlignmentRole).toInt());
@@ -119,7 +119,8 @@ void TstLogViewerLook::threadIdsShownWhole_data()
     QTest::addColumn<quintptr>("thread");
     QTest::newRow("short id") << quintptr(14004);
     QTest::newRow("pointer-sized id") << quintptr(140045678901248ULL);
-    QTest::newRow("this thread") << quintptr(reinterpret_cast<quintptr>(QThread::currentThreadId()));
+    QTest::newRow("this thread") << quintptr(
+        reinterpret_cast<quintptr>(QThread::currentThreadId()));
 }
 
 void TstLogViewerLook::threadIdsShownWhole()

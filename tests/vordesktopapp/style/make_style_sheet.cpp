@@ -579,8 +579,8 @@ int main(int argc, char **argv)
     drawWidgets(sheet);
     drawControls(sheet);
     painter.end();
-    const QImage cropped = image.copy(
-        0, 0, image.width(), std::min(image.height(), qRound((sheet.y + 10) * ratio)));
+    const QImage cropped =
+        image.copy(0, 0, image.width(), std::min(image.height(), qRound((sheet.y + 10) * ratio)));
     if (!cropped.save(QString::fromLocal8Bit(argv[1]))) {
         std::fprintf(stderr, "cannot write %s\n", argv[1]);
         return 1;

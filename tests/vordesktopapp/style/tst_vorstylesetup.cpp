@@ -231,15 +231,11 @@ void TstVorStyleSetup::spinBoxesLookAlike()
         VorDateTimeEdit *date = style.createDateTimeEdit(0, &host);
         date->setDisplayFormat(QStringLiteral("ss"));
         date->setTime(QTime(0, 0, 12));
-        // Measured alike, so a layout gives them the same size too.
-        QCOMPARE(real->sizeHint().height(), spin->sizeHint().height());
-        QCOMPARE(date->sizeHint().height(), spin->sizeHint().height());
-        QCOMPARE(real->minimumSizeHint().height(), spin->minimumSizeHint().height());
         QImage pictures[3];
         int i = 0;
-        for (QAbstractSpinBox *box : {static_cast<QAbstractSpinBox *>(spin),
-                                      static_cast<QAbstractSpinBox *>(real),
-                                      static_cast<QAbstractSpinBox *>(date)}) {
+        for (QAbstractSpinBox *box :
+             {static_cast<QAbstractSpinBox *>(spin), static_cast<QAbstractSpinBox *>(real),
+              static_cast<QAbstractSpinBox *>(date)}) {
             QCOMPARE(box->text(), QStringLiteral("12"));
             box->setEnabled(enabled);
             box->resize(size);
@@ -251,6 +247,10 @@ void TstVorStyleSetup::spinBoxesLookAlike()
         QVERIFY(pictures[0].pixel(0, size.height() / 2) != inside);
         QVERIFY2(pictures[1] == pictures[0], "the double spin box differs from the spin box");
         QVERIFY2(pictures[2] == pictures[0], "the date-time edit differs from the spin box");
+        // Measured alike, so a layout gives them the same size too.
+        QCOMPARE(real->sizeHint().height(), spin->sizeHint().height());
+        QCOMPARE(date->sizeHint().height(), spin->sizeHint().height());
+        QCOMPARE(real->minimumSizeHint().height(), spin->minimumSizeHint().height());
     }
     QWidget parent;
     const QList<VorSpinBoxPainter *> boxes = {

@@ -1,5 +1,5 @@
-#include "uitestsupport.h"
 #include "../shownlabeltext.h"
+#include "uitestsupport.h"
 #include "vordesktopapp/vornotificationmanager.h"
 #include "vordesktopapp/widgets/vorbutton.h"
 #include "vordesktopapp/widgets/vorlabel.h"
@@ -304,15 +304,18 @@ void TstVorNotificationManager::managerClosesItsWindows()
     QTRY_VERIFY_WITH_TIMEOUT(!window, kCeiling);
 }
 
-
 void TstVorNotificationManager::outsideTextShownAsWritten_data()
 {
     QTest::addColumn<QString>("title");
     QTest::addColumn<QString>("name");
-    QTest::newRow("bold tag") << "Cannot open <b>holiday</b>.mp4" << "<b>holiday</b>.mp4";
-    QTest::newRow("image tag") << "<img src=x>.mp4" << "<img src=x>.mp4";
-    QTest::newRow("ampersand") << "Tom & Jerry" << "Tom & Jerry.mp4";
-    QTest::newRow("entity") << "a&lt;b" << "a&lt;b.mp4";
+    QTest::newRow("bold tag") << "Cannot open <b>holiday</b>.mp4"
+                              << "<b>holiday</b>.mp4";
+    QTest::newRow("image tag") << "<img src=x>.mp4"
+                               << "<img src=x>.mp4";
+    QTest::newRow("ampersand") << "Tom & Jerry"
+                               << "Tom & Jerry.mp4";
+    QTest::newRow("entity") << "a&lt;b"
+                            << "a&lt;b.mp4";
 }
 
 void TstVorNotificationManager::outsideTextShownAsWritten()

@@ -1,9 +1,9 @@
-#include "uitestsupport.h"
 #include "../shownlabeltext.h"
-#include "vordesktopapp/vortrayicon.h"
+#include "uitestsupport.h"
 #include "urlcatcher.h"
 #include "vordesktopapp/vorsettings.h"
 #include "vordesktopapp/vorstyle.h"
+#include "vordesktopapp/vortrayicon.h"
 #include "vordesktopapp/widgets/vorbutton.h"
 #include "vordesktopapp/widgets/voriconlabel.h"
 #include "vordesktopapp/widgets/vorlabel.h"
@@ -38,6 +38,8 @@ signals:
 namespace {
 
 enum Action { Click1 = 1, Click2 = 2, Click3 = 3, Enter = 10, Escape = 11 };
+// Where an outside string reaches a message box.
+enum BoxSource { OpenFailure, DefaultAppName, DefaultAppExtension, ComposedMessage };
 
 void act(VorMessageBox *box, int action)
 {
@@ -477,7 +479,6 @@ void TstVorUi::outsideTextInBoxesShownAsWritten_data()
     QTest::addColumn<int>("kind");
     QTest::addColumn<QString>("outside");
     QTest::addColumn<QString>("shown");
-    enum { OpenFailure, DefaultAppName, DefaultAppExtension, ComposedMessage };
     QTest::newRow("failed link, bold tag")
         << int(OpenFailure) << "vve-nothing://Cannot open <b>holiday</b>.mp4"
         << "\"vve-nothing://Cannot open <b>holiday</b>.mp4\"";
@@ -485,13 +486,14 @@ void TstVorUi::outsideTextInBoxesShownAsWritten_data()
                                             << "\"vve-nothing://<img src=x>.mp4\"";
     QTest::newRow("application name") << int(DefaultAppName) << "<i>Editor</i>"
                                       << "<i>Editor</i> is not currently";
-    QTest::newRow("extension") << int(DefaultAppExtension) << ".<b>mp4" << "\"<B>MP4\" files";
-    QTest::newRow("composed name with ampersand")
-        << int(ComposedMessage) << "Tom & Jerry.mp4" << "Cannot open Tom & Jerry.mp4";
-    QTest::newRow("composed name with tags")
-        << int(ComposedMessage) << "<b>holiday</b>.mp4" << "Cannot open <b>holiday</b>.mp4";
-    QTest::newRow("composed name with entity")
-        << int(ComposedMessage) << "a&lt;b.mp4" << "Cannot open a&lt;b.mp4";
+    QTest::newRow("extension") << int(DefaultAppExtension) << ".<b>mp4"
+                               << "\"<B>MP4\" files";
+    QTest::newRow("composed name with ampersand") << int(ComposedMessage) << "Tom & Jerry.mp4"
+                                                  << "Cannot open Tom & Jerry.mp4";
+    QTest::newRow("composed name with tags") << int(ComposedMessage) << "<b>holiday</b>.mp4"
+                                             << "Cannot open <b>holiday</b>.mp4";
+    QTest::newRow("composed name with entity") << int(ComposedMessage) << "a&lt;b.mp4"
+                                               << "Cannot open a&lt;b.mp4";
 }
 
 void TstVorUi::outsideTextInBoxesShownAsWritten()
@@ -506,13 +508,13 @@ void TstVorUi::outsideTextInBoxesShownAsWritten()
     });
     bool remember = false;
     switch (kind) {
-    case 0:
+    case OpenFailure:
         QVERIFY(!m_ui->openLinkInSuitableApp(outside));
         break;
-    case 1:
+    case DefaultAppName:
         m_ui->askMakeDefaultApp(QStringLiteral(".mp4"), outside, &remember);
         break;
-    case 2:
+    case DefaultAppExtension:
         m_ui->askMakeDefaultApp(outside, QStringLiteral("Editor"), &remember);
         break;
     default:

@@ -109,8 +109,8 @@ void TstWindowGlyphs::shownGlyphsSharp()
     QFETCH(QString, name);
     QFETCH(int, state);
     QFETCH(double, ratio);
-    const VorIcon icon = VorIconsProvider::instance()->icon(
-        QStringLiteral(":/vorui/subcontrols/%1.png").arg(name));
+    const VorIcon icon =
+        VorIconsProvider::instance()->icon(QStringLiteral(":/vorui/subcontrols/%1.png").arg(name));
     QVERIFY(!icon.isEmpty());
     QCOMPARE(icon.size(), QSize(46, 30));
     const QImage image = icon.pixmap(ratio, QSize(), QColor(), WidgetState(state)).toImage();
