@@ -2,6 +2,8 @@
 list(APPEND VVE_FOLDER_SOURCES
      ${CMAKE_CURRENT_LIST_DIR}/logviewer/categoriesmodel.cpp
      ${CMAKE_CURRENT_LIST_DIR}/logviewer/categoriesmodel.h
+     ${CMAKE_CURRENT_LIST_DIR}/logviewer/logitemdelegate.cpp
+     ${CMAKE_CURRENT_LIST_DIR}/logviewer/logitemdelegate.h
      ${CMAKE_CURRENT_LIST_DIR}/logviewer/logtableview.cpp
      ${CMAKE_CURRENT_LIST_DIR}/logviewer/logtableview.h
      ${CMAKE_CURRENT_LIST_DIR}/logviewer/messagesmodel.cpp

@@ -91,15 +91,19 @@ int VorNotificationManager::Private::createNotification(const QString &title, co
     VorWindow::setShowInTaskbar(window, false);
     window->installEventFilter(q);
 
-    const auto makeLabel = [&](const QString &labelText, int sizeId) {
-        auto *label = new QLabel(labelText, window);
+    const auto makeLabel = [&](const QString &labelText, int sizeId, Qt::TextFormat format) {
+        auto *label = new QLabel(window);
+        label->setTextFormat(format);
+        label->setText(labelText);
         label->setWordWrap(true);
         label->setFont(style->font(0, sizeId, false));
         VorWidget::setPaletteColor(label, QPalette::WindowText, style->textColor());
         return label;
     };
-    n->titleLabel = makeLabel(title, 8);
-    n->textLabel = makeLabel(text, 9);
+    // The title is shown as it is; the text is the program's markup (links), whatever it looks
+    // like, so escaped names in it always show as written.
+    n->titleLabel = makeLabel(title, 8, Qt::PlainText);
+    n->textLabel = makeLabel(text, 9, Qt::RichText);
 
     const int interval =
         (durationSeconds > 0 ? durationSeconds * 1000 : defaultDurationMs()) + style->metric(28);

@@ -18,6 +18,8 @@ public:
     ~VorNotificationManager() override;
 
     // Shows a new notification and returns its id; a duration of 0 or less is the default.
+    // The title is plain text; the text is rich text (it may hold links), so names and titles
+    // composed into it go through VorLabel::plainToHtml.
     int showNotification(const QString &title, const QString &text, int durationSeconds = 0);
     // Run when the notification is clicked (then it hides); unknown ids do nothing.
     void setClickCallback(int id, std::function<void()> callback);

@@ -8,6 +8,7 @@
 #include "vordesktopapp/vorstyle.h"
 #include "vordesktopapp/vortrayicon.h"
 #include "vordesktopapp/widgets/vorbutton.h"
+#include "vordesktopapp/widgets/vorlabel.h"
 #include "vordesktopapp/widgets/vorlineedit.h"
 #include "vordesktopapp/widgets/vormessagebox.h"
 
@@ -296,6 +297,18 @@ bool VorUi::isUiLocked() const
     return d->locked;
 }
 
+namespace {
+
+// The message box shows rich text: the path or address is the user's, never markup.
+QString openErrorMessage(const QString &target)
+{
+    return QCoreApplication::translate("Application",
+                                       "An error has occurred when trying to open: \"%1\"")
+        .arg(VorLabel::plainToHtml(target));
+}
+
+} // namespace
+
 bool VorUi::openLinkInSuitableApp(const QString &url)
 {
     const QFileInfo info(url);
@@ -306,10 +319,7 @@ bool VorUi::openLinkInSuitableApp(const QString &url)
     const bool opened = plat::shell::openUrl(address);
     if (!opened) {
         qCWarning(lcUi) << "Open link in suitable app failed: " << url;
-        messageBox(QCoreApplication::translate("Application",
-                                               "An error has occurred when trying to open: \"%1\"")
-                       .arg(url),
-                   QString(), Alert);
+        messageBox(openErrorMessage(url), QString(), Alert);
     }
     return opened;
 }
@@ -330,10 +340,7 @@ bool VorUi::openLinkInExplorer(const QString &path)
     const plat::Result result = plat::shell::showInFolder(info.absoluteFilePath());
     if (plat::failed(result)) {
         emit shellExecuteFailed(path, int(result));
-        messageBox(QCoreApplication::translate("Application",
-                                               "An error has occurred when trying to open: \"%1\"")
-                       .arg(path),
-                   QString(), Alert);
+        messageBox(openErrorMessage(path), QString(), Alert);
         return false;
     }
     return true;
@@ -525,7 +532,8 @@ bool VorUi::askMakeDefaultApp(const QString &extension, const QString &applicati
     const QString text =
         QCoreApplication::translate(context, "%1 is not currently your default app to process "
                                              "\"%2\" files. Would you like to make it default?")
-            .arg(applicationName, shownExtension(extension));
+            .arg(VorLabel::plainToHtml(applicationName),
+                 VorLabel::plainToHtml(shownExtension(extension)));
     const int pressed = messageBox(
         text, QString(), Question, QCoreApplication::translate(context, "NO"),
         QCoreApplication::translate(context, "YES"), QString(), remember,
@@ -540,7 +548,8 @@ void VorUi::askMakeDefaultAppWin8(const QString &extension, const QString &appli
     const QString text =
         QCoreApplication::translate(context,
                                     "%1 is not currently your default app to process \"%2\" files.")
-            .arg(applicationName, shownExtension(extension));
+            .arg(VorLabel::plainToHtml(applicationName),
+                 VorLabel::plainToHtml(shownExtension(extension)));
     const int pressed =
         messageBox(text, QString(), Info, QCoreApplication::translate(context, "LEARN MORE"),
                    QCoreApplication::translate(context, "OK"), QString(), remember,

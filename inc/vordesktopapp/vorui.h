@@ -62,7 +62,9 @@ public:
     // "<a href=...>" in the style's link colour.
     QString linkHtml(const QString &url, const QString &text, bool underline) const;
 
-    // The index (1, 2 or 3) of the pressed button; 0 when the box was closed otherwise.
+    // The index (1, 2 or 3) of the pressed button; 0 when the box was closed otherwise. The
+    // message is rich text (VorMessageBox): outside text in it goes through
+    // VorLabel::plainToHtml. textInputBox's message is the same; titles are plain text.
     Q_INVOKABLE int messageBox(const QString &message, const QString &title = QString(),
                                VorUi::IconType type = Info, const QString &b1text = QString(),
                                const QString &b2text = QString(), const QString &b3text = QString(),

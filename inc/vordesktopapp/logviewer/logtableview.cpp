@@ -1,5 +1,7 @@
 #include "vordesktopapp/logviewer/logtableview.h"
 
+#include "vordesktopapp/logviewer/logitemdelegate.h"
+
 #include <QFont>
 #include <QHeaderView>
 #include <QTableView>
@@ -17,4 +19,5 @@ void vorSetupLogTableView(QTableView *view)
     view->verticalHeader()->hide();
     view->setFrameShape(QFrame::NoFrame);
     view->setShowGrid(false);
+    view->setItemDelegate(new LogItemDelegate(view));
 }

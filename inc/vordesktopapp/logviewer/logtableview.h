@@ -3,5 +3,5 @@
 class QTableView;
 
 // The look both log viewer tables share: small monospace cells, 17-pixel rows, no frame, grid
-// or row header.
+// or row header; check boxes and tool tips through LogItemDelegate.
 void vorSetupLogTableView(QTableView *view);

@@ -93,7 +93,13 @@ QVariant MessagesModel::headerData(int section, Qt::Orientation orientation, int
 {
     static const char *const headers[] = {"Time",     "Type",     "Thread",
                                           "Category", "Function", "Message"};
-    if (orientation != Qt::Horizontal || role != Qt::DisplayRole || section < 0 || section > 5)
+    if (orientation != Qt::Horizontal || section < 0 || section > 5)
+        return QVariant();
+    // A heading sits as its column's texts do: a centred "Message" over the wide last column
+    // would start beyond the right edge of the table.
+    if (role == Qt::TextAlignmentRole)
+        return section < 3 ? int(Qt::AlignCenter) : int(Qt::AlignLeft | Qt::AlignVCenter);
+    if (role != Qt::DisplayRole)
         return QVariant();
     return QString::fromLatin1(headers[section]);
 }

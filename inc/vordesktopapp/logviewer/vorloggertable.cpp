@@ -4,6 +4,7 @@
 #include "vordesktopapp/logviewer/messagesmodel.h"
 #include "vordesktopapp/vorlogger.h"
 
+#include <QFontMetrics>
 #include <QHeaderView>
 #include <QTableView>
 #include <QTimer>
@@ -13,6 +14,9 @@ namespace {
 // Records are shown in blocks, after this pause in the stream.
 constexpr int kFlushDelayMs = 400;
 constexpr int kColumnWidths[] = {90, 30, 50, 120, 200, 1000};
+constexpr int kThreadColumn = 2;
+// Room for the cell's margins on both sides of a thread id.
+constexpr int kThreadPadding = 12;
 } // namespace
 
 class VorLoggerTable::Private : public QObject
@@ -29,7 +33,21 @@ public:
     {
         const QVector<VorLogger::MsgInfo> block = std::move(pending);
         pending.clear();
+        fitThreadColumn(block);
         model->append(block);
+    }
+    // Thread ids are pointer-sized numbers on some systems: the column grows to show them whole.
+    void fitThreadColumn(const QVector<VorLogger::MsgInfo> &block)
+    {
+        const QFontMetrics metrics(view->font());
+        int widest = 0;
+        for (const VorLogger::MsgInfo &record : block)
+            widest =
+                qMax(widest, metrics.horizontalAdvance(MessagesModel::threadText(record.threadId)));
+        QHeaderView *header = view->horizontalHeader();
+        const int wanted = widest + kThreadPadding;
+        if (wanted > header->sectionSize(kThreadColumn))
+            header->resizeSection(kThreadColumn, wanted);
     }
     void applyDetail()
     {

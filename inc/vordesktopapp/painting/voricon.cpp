@@ -3,6 +3,7 @@
 #include "vordesktopapp/painting/vorpixmapcache.h"
 
 #include <QDebug>
+#include <QGuiApplication>
 #include <QImage>
 #include <QPainter>
 #include <QPointer>
@@ -15,6 +16,18 @@ QPointer<VorPixmapCache> &sharedCache()
 {
     static QPointer<VorPixmapCache> cache;
     return cache;
+}
+
+// QIcon multiplies the size it is asked for by the application's scale when high-DPI pixmaps
+// are on; asking for the pixel size divided by it fetches the picture drawn for that size.
+QSize iconRequest(const QSize &pixels)
+{
+    const qreal scale = qGuiApp && QCoreApplication::testAttribute(Qt::AA_UseHighDpiPixmaps)
+                            ? qGuiApp->devicePixelRatio()
+                            : 1.0;
+    if (scale <= 1.0)
+        return pixels;
+    return QSize(qRound(pixels.width() / scale), qRound(pixels.height() / scale));
 }
 
 } // namespace
@@ -102,7 +115,7 @@ QPixmap VorIcon::pixmap(double devicePixelRatio, QSize size, const QColor &color
         if (icon.isNull()) {
             qWarning() << "Can't find qtIcon for:" << m_path << ", WidgetState:" << int(state);
         } else {
-            result = icon.pixmap(pixels, QIcon::Normal, QIcon::Off);
+            result = icon.pixmap(iconRequest(pixels), QIcon::Normal, QIcon::Off);
             // A raster icon never grows on its own; scale it to the asked size.
             if (!result.isNull() && result.size() != pixels)
                 result = result.scaled(pixels, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);

@@ -66,7 +66,16 @@ QIcon createQIcon(const QString &fileName, const char *suffix)
         return QIcon();
     }
     QIcon icon;
-    icon.addFile(name, pixmap.size(), QIcon::Normal, QIcon::Off);
+    // Without a size every picture is read at its own: with one, a picture of another size
+    // (such as the "@2x" one Qt adds by itself) would stand in for the size given.
+    icon.addFile(name, QSize(), QIcon::Normal, QIcon::Off);
+    // Pictures drawn for a screen scale are used at that scale as they are, never resampled
+    // from another one.
+    for (const char *scale : {"@1.25x", "@1.5x", "@2x"}) {
+        const QString scaled = fileNameWithSuffix(name, scale);
+        if (QFileInfo::exists(scaled))
+            icon.addFile(scaled, QSize(), QIcon::Normal, QIcon::Off);
+    }
     return icon;
 }
 

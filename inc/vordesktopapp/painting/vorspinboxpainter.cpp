@@ -4,6 +4,7 @@
 #include "vordesktopapp/vorstyle.h"
 
 #include <QAbstractSpinBox>
+#include <QLineEdit>
 #include <QStyle>
 #include <QStyleOptionSpinBox>
 
@@ -39,6 +40,28 @@ void VorSpinBoxPainter::setArrowColor(const VorStateColors &colors)
     notifyLayoutChanged();
 }
 
+QRect VorSpinBoxPainter::subControlRect(const QAbstractSpinBox *box, QStyleOptionSpinBox option,
+                                        QStyle::SubControl sub)
+{
+    if (!box)
+        return QRect();
+    option.frame = true;
+    return box->style()->subControlRect(QStyle::CC_SpinBox, &option, sub, box);
+}
+
+void VorSpinBoxPainter::placeEditField(QAbstractSpinBox *box, const QStyleOptionSpinBox &option)
+{
+    QLineEdit *edit =
+        box ? box->findChild<QLineEdit *>(QString(), Qt::FindDirectChildrenOnly) : nullptr;
+    if (!edit)
+        return;
+    QStyleOptionSpinBox copy = option;
+    copy.subControls = QStyle::SC_SpinBoxEditField;
+    if (box->buttonSymbols() != QAbstractSpinBox::NoButtons)
+        copy.subControls |= QStyle::SC_SpinBoxUp | QStyle::SC_SpinBoxDown;
+    edit->setGeometry(subControlRect(box, copy, QStyle::SC_SpinBoxEditField));
+}
+
 void VorSpinBoxPainter::draw(QPainter *painter, QStyleOptionSpinBox *option)
 {
     QWidget *box = widget();
@@ -60,7 +83,7 @@ void VorSpinBoxPainter::draw(QPainter *painter, QStyleOptionSpinBox *option)
             state = Pressed;
         else if (option->activeSubControls == sub && (option->state & QStyle::State_MouseOver))
             state = Hover;
-        const QRect rect = box->style()->subControlRect(QStyle::CC_SpinBox, option, sub, box);
+        const QRect rect = subControlRect(qobject_cast<QAbstractSpinBox *>(box), *option, sub);
         drawArrow(painter, rect, colorForState(m_arrowColor, state), arrow);
     };
     drawOne(QStyle::SC_SpinBoxUp, QAbstractSpinBox::StepUpEnabled, m_upArrow);

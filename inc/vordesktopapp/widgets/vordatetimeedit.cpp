@@ -6,7 +6,10 @@
 #include <QStyleOptionSpinBox>
 
 VorDateTimeEdit::VorDateTimeEdit(QWidget *parent) : QDateTimeEdit(parent), VorSpinBoxPainter(this)
-{}
+{
+    // Its text sits where the number boxes put theirs.
+    VorSpinBoxHelpers::narrowTextMargins(this);
+}
 
 void VorDateTimeEdit::setTextMargins(const QMargins &margins)
 {
@@ -35,4 +38,7 @@ void VorDateTimeEdit::resizeEvent(QResizeEvent *event)
 {
     setSize(size());
     QAbstractSpinBox::resizeEvent(event);
+    QStyleOptionSpinBox option;
+    initStyleOption(&option);
+    placeEditField(this, option);
 }

@@ -63,4 +63,7 @@ void VorDoubleSpinBox::resizeEvent(QResizeEvent *event)
 {
     setSize(size());
     QAbstractSpinBox::resizeEvent(event);
+    QStyleOptionSpinBox option;
+    initStyleOption(&option);
+    placeEditField(this, option);
 }

@@ -17,6 +17,10 @@ VorMessageBox::VorMessageBox(QWidget *parent) : VorDialog(0, parent)
     m_iconLabel = new VorIconLabel;
     m_iconLabel->setObjectName(QStringLiteral("IconLabel"));
     m_textLabel = new VorLabel;
+    // The message is the program's own markup (it may hold links); deciding by its look would
+    // let a file name such as "<b>x</b>.mp4" turn into markup, and would show escaped names
+    // as entities whenever the rest of the message has no tag.
+    m_textLabel->setTextFormat(Qt::RichText);
     auto *row = new QHBoxLayout;
     row->setContentsMargins(0, 0, 0, 0);
     row->setSpacing(0);

@@ -8,8 +8,9 @@ class VorIconLabel;
 class VorLabel;
 
 // The body of the program's message boxes: an icon left of a word-wrapped message, with room
-// for extra widgets below. Plain text with line breaks is escaped before it becomes rich text;
-// names and paths composed into a rich message go through VorLabel::plainToHtml.
+// for extra widgets below. The message is always rich text written by the program (newlines
+// become line breaks): names, paths, titles and any other outside text composed into it go
+// through VorLabel::plainToHtml.
 class VorMessageBox : public VorDialog
 {
 public:

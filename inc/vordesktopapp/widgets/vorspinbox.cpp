@@ -89,4 +89,7 @@ void VorSpinBox::resizeEvent(QResizeEvent *event)
 {
     setSize(size());
     QAbstractSpinBox::resizeEvent(event);
+    QStyleOptionSpinBox option;
+    initStyleOption(&option);
+    placeEditField(this, option);
 }

@@ -2,6 +2,8 @@
 
 #include <QAbstractSpinBox>
 #include <QLineEdit>
+#include <QStyle>
+#include <QStyleOptionSpinBox>
 
 namespace VorSpinBoxHelpers {
 
@@ -31,10 +33,27 @@ QSize withEditMargins(const QAbstractSpinBox *box, const QSize &base)
     const QLineEdit *edit = lineEditOf(box);
     if (!edit)
         return base;
+    // A box without Qt's frame is measured as one with it: the toolkit's boxes all keep their
+    // edit field inside the painted border (VorSpinBoxPainter::subControlRect).
+    QSize framed = base;
+    if (!box->hasFrame()) {
+        QStyleOptionSpinBox option;
+        option.initFrom(box);
+        option.buttonSymbols = box->buttonSymbols();
+        option.subControls = QStyle::SC_SpinBoxEditField | QStyle::SC_SpinBoxUp |
+                             QStyle::SC_SpinBoxDown | QStyle::SC_SpinBoxFrame;
+        option.frame = false;
+        const QSize without =
+            box->style()->sizeFromContents(QStyle::CT_SpinBox, &option, QSize(), box);
+        option.frame = true;
+        const QSize with =
+            box->style()->sizeFromContents(QStyle::CT_SpinBox, &option, QSize(), box);
+        framed += with - without;
+    }
     const QMargins text = edit->textMargins();
     const QMargins contents = edit->contentsMargins();
-    return base + QSize(text.left() + text.right() + contents.left() + contents.right(),
-                        text.top() + text.bottom() + contents.top() + contents.bottom());
+    return framed + QSize(text.left() + text.right() + contents.left() + contents.right(),
+                          text.top() + text.bottom() + contents.top() + contents.bottom());
 }
 
 } // namespace VorSpinBoxHelpers

@@ -67,6 +67,8 @@ VorTitleBar::VorTitleBar(QWidget *window) : QWidget(window), d(new Private)
     d->leftSpacer->setObjectName(QStringLiteral("LeftSpacer"));
     d->title = new QLabel(this);
     d->title->setObjectName(QStringLiteral("Title"));
+    // Window titles carry project and file names: never markup.
+    d->title->setTextFormat(Qt::PlainText);
     d->title->setSizePolicy(d->title->sizePolicy().horizontalPolicy(), QSizePolicy::Fixed);
     d->title->setAlignment(Qt::AlignHCenter | Qt::AlignVCenter);
     d->title->setContentsMargins(style->margins(1));

@@ -1,6 +1,7 @@
 // Draws the toolkit's look into one PNG: colour tables, frames, buttons, spin boxes, arrows,
 // the toolkit's icons in every state, a custom scroll bar, a list with its delegate and a
-// styled menu. Usage: vve_style_sheet <output.png>
+// styled menu, and the window title bar's glyphs. Drawn at the screen's scale: run it with
+// QT_SCALE_FACTOR=2 for the 2x page. Usage: vve_style_sheet <output.png>
 #include "vordesktopapp/painting/vorbuttonpainter.h"
 #include "vordesktopapp/painting/voriconsprovider.h"
 #include "vordesktopapp/painting/vorspinboxpainter.h"
@@ -239,6 +240,22 @@ void drawIcons(Sheet &s)
         s.y += 40;
     }
     s.y += 6;
+    // The title bar's glyphs as the buttons show them: plain, hovered, pressed.
+    const char *glyphs[] = {"WindowMinimize", "WindowMaximize", "WindowRestore", "WindowClose"};
+    const WidgetState glyphStates[] = {Normal, Hover, Pressed};
+    s.label(10, s.y + 20, QStringLiteral("window glyphs"));
+    int x = 150;
+    for (const char *glyph : glyphs) {
+        const VorIcon icon = VorIconsProvider::instance()->icon(
+            QStringLiteral(":/vorui/subcontrols/%1.png").arg(QLatin1String(glyph)));
+        for (WidgetState state : glyphStates) {
+            s.p.fillRect(QRect(x, s.y, 46, 30), QColor(0xF2, 0xF2, 0xF2));
+            icon.paint(&s.p, QRect(x, s.y, 46, 30), Qt::AlignCenter, QSize(), QColor(), state);
+            x += 50;
+        }
+        x += 12;
+    }
+    s.y += 40;
 }
 
 void drawArrowsAndSpin(Sheet &s)
@@ -541,10 +558,14 @@ int main(int argc, char **argv)
         std::fprintf(stderr, "usage: vve_style_sheet <output.png>\n");
         return 2;
     }
+    // The window pictures are a resource of the toolkit library.
+    Q_INIT_RESOURCE(windows);
     VorIconsProvider provider;
     SheetStyle sheetStyle;
     VorStyle *style = &sheetStyle;
-    QImage image(1140, 2400, QImage::Format_ARGB32_Premultiplied);
+    const qreal ratio = app.devicePixelRatio();
+    QImage image(qRound(1140 * ratio), qRound(2400 * ratio), QImage::Format_ARGB32_Premultiplied);
+    image.setDevicePixelRatio(ratio);
     image.fill(Qt::white);
     QPainter painter(&image);
     Sheet sheet{painter, style};
@@ -558,7 +579,8 @@ int main(int argc, char **argv)
     drawWidgets(sheet);
     drawControls(sheet);
     painter.end();
-    const QImage cropped = image.copy(0, 0, image.width(), std::min(image.height(), sheet.y + 10));
+    const QImage cropped =
+        image.copy(0, 0, image.width(), std::min(image.height(), qRound((sheet.y + 10) * ratio)));
     if (!cropped.save(QString::fromLocal8Bit(argv[1]))) {
         std::fprintf(stderr, "cannot write %s\n", argv[1]);
         return 1;

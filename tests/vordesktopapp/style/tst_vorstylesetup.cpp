@@ -27,6 +27,7 @@ private slots:
     void resetBeforeEachType();
     void unknownTypesKeepReset();
     void buttonClicksAndToggles();
+    void spinBoxesLookAlike_data();
     void spinBoxesLookAlike();
     void spinBoxFrames();
     void spinBoxSilentValues();
@@ -204,9 +205,53 @@ void TstVorStyleSetup::buttonClicksAndToggles()
     QCOMPARE(button.state(), Disabled);
 }
 
+void TstVorStyleSetup::spinBoxesLookAlike_data()
+{
+    QTest::addColumn<QSize>("size");
+    QTest::addColumn<bool>("enabled");
+    QTest::newRow("style's height") << QSize(90, 23) << true;
+    QTest::newRow("taller, disabled") << QSize(120, 34) << false;
+}
+
 void TstVorStyleSetup::spinBoxesLookAlike()
 {
+    QFETCH(QSize, size);
+    QFETCH(bool, enabled);
     VorStyle style;
+    {
+        // The same number in each box: the three pictures are the same, pixel for pixel.
+        QWidget host;
+        VorSpinBox *spin = style.createSpinBox(0, &host);
+        spin->setRange(0, 99);
+        spin->setValue(12);
+        VorDoubleSpinBox *real = style.createDoubleSpinBox(0, &host);
+        real->setDecimals(0);
+        real->setRange(0, 99);
+        real->setValue(12);
+        VorDateTimeEdit *date = style.createDateTimeEdit(0, &host);
+        date->setDisplayFormat(QStringLiteral("ss"));
+        date->setTime(QTime(0, 0, 12));
+        QImage pictures[3];
+        int i = 0;
+        for (QAbstractSpinBox *box :
+             {static_cast<QAbstractSpinBox *>(spin), static_cast<QAbstractSpinBox *>(real),
+              static_cast<QAbstractSpinBox *>(date)}) {
+            QCOMPARE(box->text(), QStringLiteral("12"));
+            box->setEnabled(enabled);
+            box->resize(size);
+            pictures[i++] = box->grab().toImage();
+        }
+        // The painted border shows all round, not only at the corners.
+        const QRgb inside = pictures[0].pixel(4, size.height() / 2);
+        QVERIFY(pictures[0].pixel(size.width() / 2, 0) != inside);
+        QVERIFY(pictures[0].pixel(0, size.height() / 2) != inside);
+        QVERIFY2(pictures[1] == pictures[0], "the double spin box differs from the spin box");
+        QVERIFY2(pictures[2] == pictures[0], "the date-time edit differs from the spin box");
+        // Measured alike, so a layout gives them the same size too.
+        QCOMPARE(real->sizeHint().height(), spin->sizeHint().height());
+        QCOMPARE(date->sizeHint().height(), spin->sizeHint().height());
+        QCOMPARE(real->minimumSizeHint().height(), spin->minimumSizeHint().height());
+    }
     QWidget parent;
     const QList<VorSpinBoxPainter *> boxes = {
         style.createSpinBox(29, &parent), style.createSpinBox(0, &parent),

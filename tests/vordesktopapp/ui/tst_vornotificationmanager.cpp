@@ -1,6 +1,8 @@
+#include "../shownlabeltext.h"
 #include "uitestsupport.h"
 #include "vordesktopapp/vornotificationmanager.h"
 #include "vordesktopapp/widgets/vorbutton.h"
+#include "vordesktopapp/widgets/vorlabel.h"
 
 #include <QGuiApplication>
 #include <QLabel>
@@ -61,6 +63,8 @@ private slots:
     void timeoutHidesAndForgets();
     void unknownIdsDoNothing();
     void managerClosesItsWindows();
+    void outsideTextShownAsWritten_data();
+    void outsideTextShownAsWritten();
 
 private:
     VorNotificationManager *manager() { return m_ui->notificationManager(); }
@@ -253,7 +257,7 @@ void TstVorNotificationManager::linkOpensThroughRegistryAndHides()
             text = label;
     }
     QVERIFY(text);
-    QCOMPARE(text->textFormat(), Qt::AutoText);
+    QCOMPARE(text->textFormat(), Qt::RichText);
     emit text->linkActivated(QStringLiteral("https://example.org/new"));
     QCOMPARE(m_ui->openedLinks, QStringList{QStringLiteral("https://example.org/new")});
     QTRY_VERIFY_WITH_TIMEOUT(!window, kCeiling);
@@ -300,5 +304,36 @@ void TstVorNotificationManager::managerClosesItsWindows()
     QTRY_VERIFY_WITH_TIMEOUT(!window, kCeiling);
 }
 
+void TstVorNotificationManager::outsideTextShownAsWritten_data()
+{
+    QTest::addColumn<QString>("title");
+    QTest::addColumn<QString>("name");
+    QTest::newRow("bold tag") << "Cannot open <b>holiday</b>.mp4"
+                              << "<b>holiday</b>.mp4";
+    QTest::newRow("image tag") << "<img src=x>.mp4"
+                               << "<img src=x>.mp4";
+    QTest::newRow("ampersand") << "Tom & Jerry"
+                               << "Tom & Jerry.mp4";
+    QTest::newRow("entity") << "a&lt;b"
+                            << "a&lt;b.mp4";
+}
+
+void TstVorNotificationManager::outsideTextShownAsWritten()
+{
+    QFETCH(QString, title);
+    QFETCH(QString, name);
+    // The title is an outside string as it is; the text is the program's markup with the name
+    // escaped into it.
+    const int id = manager()->showNotification(
+        title, QStringLiteral("Exported %1").arg(VorLabel::plainToHtml(name)), 60);
+    QPointer<VorWindow> window = notificationWindow(id);
+    QVERIFY(window);
+    QStringList shown;
+    for (QLabel *label : window->findChildren<QLabel *>())
+        shown << shownLabelText(label);
+    QVERIFY2(shown.contains(title), qPrintable(shown.join(QLatin1Char('|'))));
+    QVERIFY2(shown.contains(QStringLiteral("Exported ") + name),
+             qPrintable(shown.join(QLatin1Char('|'))));
+}
 QTEST_MAIN(TstVorNotificationManager)
 #include "tst_vornotificationmanager.moc"

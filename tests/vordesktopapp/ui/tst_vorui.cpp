@@ -1,10 +1,12 @@
+#include "../shownlabeltext.h"
 #include "uitestsupport.h"
-#include "vordesktopapp/vortrayicon.h"
 #include "urlcatcher.h"
 #include "vordesktopapp/vorsettings.h"
 #include "vordesktopapp/vorstyle.h"
+#include "vordesktopapp/vortrayicon.h"
 #include "vordesktopapp/widgets/vorbutton.h"
 #include "vordesktopapp/widgets/voriconlabel.h"
+#include "vordesktopapp/widgets/vorlabel.h"
 
 #include <QDesktopServices>
 #include <QDir>
@@ -36,6 +38,8 @@ signals:
 namespace {
 
 enum Action { Click1 = 1, Click2 = 2, Click3 = 3, Enter = 10, Escape = 11 };
+// Where an outside string reaches a message box.
+enum BoxSource { OpenFailure, DefaultAppName, DefaultAppExtension, ComposedMessage };
 
 void act(VorMessageBox *box, int action)
 {
@@ -96,6 +100,8 @@ private slots:
     void linksInBoxGoToOpenLink();
     void linkHtml();
     void openLinkFailureTellsUser();
+    void outsideTextInBoxesShownAsWritten_data();
+    void outsideTextInBoxesShownAsWritten();
     void openLinkInExplorer_data();
     void openLinkInExplorer();
     void openFileNamesRemembersFirstFolder_data();
@@ -466,6 +472,57 @@ void TstVorUi::openLinkFailureTellsUser()
     QVERIFY(!m_ui->openLinkInSuitableApp(QStringLiteral("vve-nothing://x")));
     QVERIFY(driver.done());
     QVERIFY2(shownText.contains(QStringLiteral("vve-nothing://x")), qPrintable(shownText));
+}
+
+void TstVorUi::outsideTextInBoxesShownAsWritten_data()
+{
+    QTest::addColumn<int>("kind");
+    QTest::addColumn<QString>("outside");
+    QTest::addColumn<QString>("shown");
+    QTest::newRow("failed link, bold tag")
+        << int(OpenFailure) << "vve-nothing://Cannot open <b>holiday</b>.mp4"
+        << "\"vve-nothing://Cannot open <b>holiday</b>.mp4\"";
+    QTest::newRow("failed link, image tag") << int(OpenFailure) << "vve-nothing://<img src=x>.mp4"
+                                            << "\"vve-nothing://<img src=x>.mp4\"";
+    QTest::newRow("application name") << int(DefaultAppName) << "<i>Editor</i>"
+                                      << "<i>Editor</i> is not currently";
+    QTest::newRow("extension") << int(DefaultAppExtension) << ".<b>mp4"
+                               << "\"<B>MP4\" files";
+    QTest::newRow("composed name with ampersand") << int(ComposedMessage) << "Tom & Jerry.mp4"
+                                                  << "Cannot open Tom & Jerry.mp4";
+    QTest::newRow("composed name with tags") << int(ComposedMessage) << "<b>holiday</b>.mp4"
+                                             << "Cannot open <b>holiday</b>.mp4";
+    QTest::newRow("composed name with entity") << int(ComposedMessage) << "a&lt;b.mp4"
+                                               << "Cannot open a&lt;b.mp4";
+}
+
+void TstVorUi::outsideTextInBoxesShownAsWritten()
+{
+    QFETCH(int, kind);
+    QFETCH(QString, outside);
+    QFETCH(QString, shown);
+    QString text;
+    TopLevelDriver<VorMessageBox> driver([&](VorMessageBox *box) {
+        text = shownLabelText(box->textLabel());
+        act(box, Escape);
+    });
+    bool remember = false;
+    switch (kind) {
+    case OpenFailure:
+        QVERIFY(!m_ui->openLinkInSuitableApp(outside));
+        break;
+    case DefaultAppName:
+        m_ui->askMakeDefaultApp(QStringLiteral(".mp4"), outside, &remember);
+        break;
+    case DefaultAppExtension:
+        m_ui->askMakeDefaultApp(outside, QStringLiteral("Editor"), &remember);
+        break;
+    default:
+        m_ui->messageBox(QStringLiteral("Cannot open %1").arg(VorLabel::plainToHtml(outside)));
+        break;
+    }
+    QVERIFY(driver.done());
+    QVERIFY2(text.contains(shown), qPrintable(text));
 }
 
 void TstVorUi::openLinkInExplorer_data()

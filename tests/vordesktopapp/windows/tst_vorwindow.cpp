@@ -1,3 +1,4 @@
+#include "../shownlabeltext.h"
 #include "tests/common/messagecapture.h"
 #include "vordesktopapp/animators/vorgeometryanimator.h"
 #include "vordesktopapp/animators/voropacityanimator.h"
@@ -51,6 +52,8 @@ class TstVorWindow : public QObject
 private slots:
     void initTestCase();
     void structure_data();
+    void titleShownAsWritten_data();
+    void titleShownAsWritten();
     void structure();
     void rendererWithoutCompositor();
     void margins();
@@ -298,6 +301,23 @@ void TstVorWindow::closeHidesTranslucentOwnedWindows()
     window.close();
     QVERIFY(!translucent->isVisible());
     QVERIFY(opaque->isVisible());
+}
+
+void TstVorWindow::titleShownAsWritten_data()
+{
+    QTest::addColumn<QString>("title");
+    QTest::newRow("bold tag") << "<b>holiday</b>.vve";
+    QTest::newRow("image tag") << "<img src=x>.mp4";
+    QTest::newRow("entity") << "a&lt;b &amp; c";
+}
+
+void TstVorWindow::titleShownAsWritten()
+{
+    // Project and file names become window titles.
+    QFETCH(QString, title);
+    VorWindow window(VorWindow::HasTitleBar);
+    window.setTitle(title);
+    QCOMPARE(shownLabelText(window.titleBar()->titleLabel()), title);
 }
 
 void TstVorWindow::setters()

@@ -59,7 +59,9 @@ int main(int argc, char **argv)
 
     VorMessageBox box(&window);
     box.setTitle(QStringLiteral("Export"));
-    box.setText(QStringLiteral("The video \"holiday.mp4\" was exported.\nOpen its folder?"));
+    // A file name that looks like markup shows as written.
+    box.setText(QStringLiteral("The video \"%1\" was exported.\nOpen its folder?")
+                    .arg(VorLabel::plainToHtml(QStringLiteral("<b>holiday</b> & co.mp4"))));
     box.addButton(1, style->createButton(1, nullptr, nullptr), true)
         ->setText(QStringLiteral("Open"));
     box.addButton(0, style->createButton(2, nullptr, nullptr))->setText(QStringLiteral("Close"));
