@@ -11,6 +11,7 @@
 #include "document/doctrack.h"
 #include "document/movecliptotrackcommand.h"
 #include "document/properties.h"
+#include "document/shiftclipscommand.h"
 #include "document/trackindexcommand.h"
 #include "document/trackpropertycommand.h"
 #include "repositories/mediafilerepository.h"
@@ -428,6 +429,13 @@ void Document::setClipProperty(const QString &clipUuid, const QString &key, cons
         QWriteLocker locker(&m_mainLock);
         m_sortedClipsCache.remove(m_clipTracks.value(clipUuid));
     }
+    announceClipProperty(c, key, value);
+}
+
+void Document::announceClipProperty(const QSharedPointer<DocClip> &c, const QString &key,
+                                    const QVariant &value)
+{
+    const QString clipUuid = c->uuid();
     const bool ownLength = c->hasOwnMediaLength();
     if (ownLength && key == ClipProperties::ClipDuration)
         emit clipPropertyChanged(clipUuid, ClipProperties::RightTrimSize,
@@ -445,6 +453,97 @@ void Document::setClipProperty(const QString &clipUuid, const QString &key, cons
         startThumbnailTimer();
     if (c->type() == Enums::TextClip && key == ClipProperties::Html)
         startThumbnailTimer();
+}
+
+void Document::applyClipShift(const QString &trackUuid, const TimePair &range,
+                              const QStringList &excluded, const QVector<QPair<QString, int>> &moves,
+                              const Time &offset)
+{
+    if (moves.isEmpty() || offset.isZero())
+        return;
+    QVector<QPair<QSharedPointer<DocClip>, QVariant>> changed;
+    changed.reserve(moves.size());
+    {
+        QWriteLocker mainLocker(&m_mainLock);
+        QReadLocker clipsLocker(&m_clipsLock);
+        const auto positionOf = [this](const QString &uuid) {
+            const QSharedPointer<DocClip> c = m_clips.value(uuid);
+            return c ? c->position().ticks() : qint64(0);
+        };
+        // The moved clips of the track start in the range: a run of the cached order, less the
+        // excluded ones. Moved by one offset they keep their order among themselves, so only
+        // the places where the run meets a clip that stays need a look.
+        auto cached = m_sortedClipsCache.find(trackUuid);
+        bool keepOrder = cached != m_sortedClipsCache.end();
+        int runStart = 0;
+        int runEnd = 0;
+        if (keepOrder) {
+            const QStringList &order = cached.value();
+            const auto lowerBound = [&](qint64 ticks) {
+                int lo = 0;
+                int hi = order.size();
+                while (lo < hi) {
+                    const int mid = (lo + hi) / 2;
+                    if (positionOf(order.at(mid)) < ticks)
+                        lo = mid + 1;
+                    else
+                        hi = mid;
+                }
+                return lo;
+            };
+            runStart = lowerBound(range.first.ticks());
+            runEnd = lowerBound(range.second.ticks());
+        }
+        QSet<QString> otherTracks;
+        int movedOnTrack = 0;
+        for (const auto &move : moves) {
+            const QSharedPointer<DocClip> c = m_clips.value(move.first);
+            if (!c)
+                continue;
+            const QString track = m_clipTracks.value(move.first);
+            if (track == trackUuid) {
+                ++movedOnTrack;
+                keepOrder = keepOrder && move.second == 1;
+            } else {
+                otherTracks.insert(track);
+            }
+            const QVariant value =
+                QVariant::fromValue(c->position() + Time(offset.ticks() * move.second));
+            c->setProperty(ClipProperties::ClipPos, value);
+            changed.append({c, value});
+        }
+        for (const QString &track : qAsConst(otherTracks))
+            m_sortedClipsCache.remove(track);
+        if (keepOrder) {
+            const QStringList &order = cached.value();
+            const auto moved = [&](int i) {
+                return i >= runStart && i < runEnd && !excluded.contains(order.at(i));
+            };
+            int inRun = 0;
+            for (int i = runStart; i < runEnd; ++i)
+                inRun += moved(i) ? 1 : 0;
+            keepOrder = inRun == movedOnTrack;
+            for (int i = qMax(runStart - 1, 0); keepOrder && i + 1 < order.size() && i < runEnd;
+                 ++i) {
+                if (moved(i) == moved(i + 1))
+                    continue;
+                const qint64 a = positionOf(order.at(i));
+                const qint64 b = positionOf(order.at(i + 1));
+                keepOrder = a < b || (a == b && order.at(i) < order.at(i + 1));
+            }
+        }
+        if (!keepOrder && cached != m_sortedClipsCache.end())
+            m_sortedClipsCache.erase(cached);
+    }
+    {
+        QMutexLocker locker(&m_durationMutex);
+        if (!m_durationAllDirty) {
+            for (const auto &entry : qAsConst(changed))
+                m_durationDirty.insert(entry.first->uuid());
+        }
+    }
+    for (const auto &entry : qAsConst(changed))
+        announceClipProperty(entry.first, ClipProperties::ClipPos, entry.second);
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -828,6 +927,41 @@ Enums::TrackType Document::trackTypeFor(Enums::ClipType type)
     return Enums::trackTypeForClipType(type);
 }
 
+QString Document::transitionPath(const DocClip &clip, const TransitionInfo &info, bool rightSide)
+{
+    return rightSide ? clip.uuid() + QLatin1Char('_') + info.overlappedClipUuid
+                     : info.overlappedClipUuid + QLatin1Char('_') + clip.uuid();
+}
+
+QHash<QString, QString> Document::transitionClipsByPath() const
+{
+    QHash<QString, QString> paths;
+    for (const QString &track : tracksOfType(Enums::TransitionsTrack)) {
+        for (const QString &uuid : clipsOfTrack(track)) {
+            const QSharedPointer<DocClip> c = clip(uuid);
+            const QString path =
+                c ? c->property(ClipProperties::TransitionPath).toString() : QString();
+            if (!path.isEmpty())
+                paths.insert(path, uuid);
+        }
+    }
+    return paths;
+}
+
+QString Document::transitionClipOf(const DocClip &owner, bool rightSide) const
+{
+    const TransitionInfo info =
+        owner.property(rightSide ? ClipProperties::RightTransition : ClipProperties::LeftTransition)
+            .value<TransitionInfo>();
+    if (info.libraryUuid.isEmpty())
+        return QString();
+    if (clip(info.libraryUuid))
+        return info.libraryUuid;
+    if (info.overlappedClipUuid.isEmpty())
+        return QString();
+    return transitionClipsByPath().value(transitionPath(owner, info, rightSide));
+}
+
 // ---------------------------------------------------------------------------------------------
 // Undoable edits
 
@@ -865,6 +999,18 @@ void Document::setClipPropertyUndoable(const QString &clipUuid, const QString &k
     if (old == value)
         return;
     m_undoStack->push(new ClipPropertyCommand(this, clipUuid, key, old, value, merge));
+}
+
+void Document::shiftClips(const QString &trackUuid, const TimePair &range, const Time &offset,
+                          const QStringList &excluded)
+{
+    if (offset.isZero())
+        return;
+    const ShiftClipsCommand::Moves moves =
+        ShiftClipsCommand::collect(this, trackUuid, range, offset, excluded);
+    if (moves.isEmpty())
+        return;
+    m_undoStack->push(new ShiftClipsCommand(this, trackUuid, range, offset, excluded, moves));
 }
 
 void Document::moveClipToTrack(const QString &clipUuid, const QString &toTrackUuid)

@@ -950,8 +950,10 @@ private slots:
             QVERIFY2(!text.contains(part), qPrintable(text));
     }
 
-    // Random edit sequences: after each step the row holds together, undo and redo are exact,
-    // and undoing everything gives the start again.
+    // Random edit sequences over the row, its owned effect, text and picture-in-picture clips
+    // and the audio row: after each step the row holds together and undo and redo are exact;
+    // undoing everything gives the start again and redoing everything gives the end again,
+    // every clip and every track.
     void randomSequences_data()
     {
         QTest::addColumn<uint>("seed");
@@ -972,13 +974,22 @@ private slots:
         for (int i = 0; i < 6; ++i)
             row << kinds.at(next(kinds.size()));
         sb.build(row.join(QLatin1Char(' ')));
-        const auto start = sb.snapshot();
+        // Every track the edits use exists from the start: tracks are made, never undone.
+        const QString audio = sb.doc->mainAudioTrack(true);
+        const QString effects = sb.doc->effectTrackAbove(sb.row);
+        const QString texts = sb.doc->textTrackAbove(sb.row);
+        const QString pictures = sb.doc->videoTrackAbove(sb.row);
+        sb.doc->transitionsTrackAbove(sb.row);
+        DocTest::addToLibrary(sb.doc.data(), {DocTest::item(Enums::AudioClip, SilenceItemUuid)});
+        const auto start = sb.snapshot(true);
         MessageCapture log;
-        for (int step = 0; step < 40; ++step) {
+        for (int step = 0; step < 60; ++step) {
             const int n = sb.doc->sortedClipsOfTrack(sb.row).size();
             const int i = next(qMax(n, 1));
+            const QSharedPointer<DocClip> c = sb.doc->clip(sb.uuidAt(i));
+            const QStringList music = sb.doc->sortedClipsOfTrack(audio);
             QString op;
-            switch (next(9)) {
+            switch (next(15)) {
             case 0:
                 op = QStringLiteral("tr %1").arg(i);
                 break;
@@ -996,29 +1007,99 @@ private slots:
             case 4:
                 op = QStringLiteral("move %1 %2").arg(i).arg(next(qMax(n, 1)));
                 break;
-            case 5: {
-                const QSharedPointer<DocClip> c = sb.doc->clip(sb.uuidAt(i));
+            case 5:
                 op = c ? QStringLiteral("split %1 %2")
                              .arg(i)
                              .arg(c->position().toMsec() + next(int(c->duration().toMsec()) + 1))
                        : QStringLiteral("all");
                 break;
-            }
             case 6:
                 op = QStringLiteral("dup %1").arg(i);
                 break;
             case 7:
                 op = QStringLiteral("dur %1 %2").arg(i).arg(500 + next(6000));
                 break;
-            default:
+            case 8:
                 op = QStringLiteral("setspeed %1 %2").arg(i).arg(0.5 + next(4) * 0.5);
                 break;
+            case 9:
+                op = QStringLiteral("trim %1 %2 %3").arg(i).arg(next(4000)).arg(next(4000));
+                break;
+            case 10:
+                op = QStringLiteral("motion %1 %2").arg(i).arg(next(3) ? "E" : "N");
+                break;
+            case 11:
+                op = QStringLiteral("text %1").arg(i);
+                break;
+            case 12:
+                op = QStringLiteral("pip %1 %2").arg(i).arg(next(4000));
+                break;
+            case 13:
+                op = music.isEmpty() || next(2) ? QStringLiteral("music")
+                                                : QStringLiteral("silence %1 %2")
+                                                      .arg(next(music.size()))
+                                                      .arg(next(3000));
+                break;
+            default:
+                op = music.isEmpty() ? QStringLiteral("music")
+                                     : QStringLiteral("delmusic %1").arg(next(music.size()));
+                break;
             }
-            if (n == 0 && !op.startsWith(QLatin1String("add")))
+            if (n == 0 && !op.startsWith(QLatin1String("add")) &&
+                !op.contains(QLatin1String("music")) && !op.startsWith(QLatin1String("silence")))
                 op = QStringLiteral("add P 0");
             if (qEnvironmentVariableIsSet("VVE_TRACE_STEPS"))
                 fprintf(stderr, "%s -> ", qPrintable(op));
-            script(sb, op);
+            const QStringList w = op.split(QLatin1Char(' '));
+            const QString owner = sb.uuidAt(w.value(1).toInt());
+            if (w.first() == QLatin1String("motion")) {
+                sb.run([&] {
+                    sb.commands.applyMotionToClip(owner, w.value(2) == QLatin1String("E")
+                                                             ? QStringLiteral("{effect}")
+                                                             : SimpleTimelineCommands::NoMotionUuid);
+                });
+            } else if (w.first() == QLatin1String("text") && c) {
+                // An owned caption over its owner, as the caption panel makes one.
+                sb.run([&] {
+                    sb.doc->beginMacro(QStringLiteral("Add text"));
+                    const QString text = sb.doc->addClip(Enums::TextClip, texts,
+                                                         QStringLiteral("{preset}"), c->position(),
+                                                         c->duration());
+                    sb.doc->setClipPropertyUndoable(
+                        owner, ClipProperties::TextEffects,
+                        c->property(ClipProperties::TextEffects).toStringList() << text);
+                    sb.doc->endMacro();
+                });
+            } else if (w.first() == QLatin1String("pip") && c) {
+                // A picture-in-picture photo linked to its owner, starting inside it.
+                sb.run([&] {
+                    sb.doc->beginMacro(QStringLiteral("Add picture"));
+                    const Time at = c->position() + Time::fromMsec(w.value(2).toLongLong() %
+                                                                   qMax<qint64>(1, c->duration().toMsec()));
+                    const QString pip = sb.doc->addClip(Enums::PhotoClip, pictures,
+                                                        QStringLiteral("{photo}"), at, sec(1));
+                    sb.doc->setClipPropertyUndoable(
+                        owner, ClipProperties::LinkedClips,
+                        c->property(ClipProperties::LinkedClips).toStringList() << pip);
+                    sb.doc->endMacro();
+                });
+            } else if (w.first() == QLatin1String("music")) {
+                sb.run([&] {
+                    sb.commands.createClip(audio, Enums::AudioClip, QStringLiteral("{audio}"),
+                                           Time(), -1);
+                });
+            } else if (w.first() == QLatin1String("silence")) {
+                const QString uuid = music.value(w.value(1).toInt());
+                sb.run([&] {
+                    sb.commands.changeAudioSilence(uuid, Time::fromMsec(w.value(2).toLongLong()));
+                    sb.commands.closeAudioSilenceChange();
+                });
+            } else if (w.first() == QLatin1String("delmusic")) {
+                const QString uuid = music.value(w.value(1).toInt());
+                sb.run([&] { sb.commands.deleteClip(uuid); });
+            } else if (w.first() != QLatin1String("text") && w.first() != QLatin1String("pip")) {
+                script(sb, op);
+            }
             if (qEnvironmentVariableIsSet("VVE_TRACE_STEPS"))
                 fprintf(stderr, "%s\n", qPrintable(sb.layout()));
             if (QTest::currentTestFailed()) {
@@ -1027,10 +1108,15 @@ private slots:
             }
         }
         QVERIFY2(log.criticals.isEmpty(), qPrintable(log.criticals.join(QLatin1Char('\n'))));
+        const auto end = sb.snapshot(true);
         QUndoStack *stack = sb.doc->undoStack();
         while (stack->canUndo())
             stack->undo();
-        QCOMPARE(sb.snapshot(), start);
+        QCOMPARE(sb.snapshot(true), start);
+        while (stack->canRedo())
+            stack->redo();
+        QCOMPARE(sb.snapshot(true), end);
+        QVERIFY2(log.criticals.isEmpty(), qPrintable(log.criticals.join(QLatin1Char('\n'))));
     }
 
     // A command called from a worker thread pushes nothing.

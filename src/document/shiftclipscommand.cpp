@@ -1,0 +1,172 @@
+#include "document/shiftclipscommand.h"
+
+#include "document/docclip.h"
+#include "document/document.h"
+#include "document/properties.h"
+
+#include <QHash>
+#include <QSet>
+
+namespace {
+
+// With `simulate`, a clip that an earlier step of the walk already moved (as another clip's
+// linked clip) is tested at the position it then has, as a walk of single moves would.
+ShiftClipsCommand::Moves collectMoves(Document *doc, const QString &trackUuid,
+                                      const TimePair &range, const Time &offset,
+                                      const QStringList &excluded, bool simulate)
+{
+    ShiftClipsCommand::Moves moves;
+    if (!doc || trackUuid.isEmpty() || offset.isZero())
+        return moves;
+    QHash<QString, int> places;
+    const auto touch = [&](const QString &uuid) {
+        const auto slot = places.constFind(uuid);
+        if (slot != places.constEnd()) {
+            ++moves[slot.value()].second;
+            return;
+        }
+        places.insert(uuid, moves.size());
+        moves.append({uuid, 1});
+    };
+    QSet<QString> movedTransitions;
+    QHash<QString, QString> pathIndex;
+    bool pathIndexBuilt = false;
+    const QStringList order = doc->sortedClipsOfTrack(trackUuid);
+    for (int i = order.size() - 1; i >= 0; --i) {
+        const QString &uuid = order.at(i);
+        if (excluded.contains(uuid))
+            continue;
+        const QSharedPointer<DocClip> clip = doc->clip(uuid);
+        if (!clip)
+            continue;
+        Time pos = clip->position();
+        if (simulate) {
+            const auto slot = places.constFind(uuid);
+            if (slot != places.constEnd())
+                pos += Time(offset.ticks() * moves.at(slot.value()).second);
+        }
+        if (pos < range.first || !(pos < range.second))
+            continue;
+        touch(uuid);
+        for (QLatin1String key : {ClipProperties::VideoEffects, ClipProperties::MotionEffects,
+                                  ClipProperties::TextEffects, ClipProperties::LinkedClips}) {
+            for (const QString &owned : clip->property(key).toStringList()) {
+                if (doc->clip(owned))
+                    touch(owned);
+            }
+        }
+        if (!clip->isVisualType())
+            continue;
+        for (const bool right : {false, true}) {
+            const TransitionInfo info =
+                clip->property(right ? ClipProperties::RightTransition
+                                     : ClipProperties::LeftTransition)
+                    .value<TransitionInfo>();
+            if (info.duration.isZero() || info.libraryUuid.isEmpty())
+                continue;
+            QString t = doc->clip(info.libraryUuid) ? info.libraryUuid : QString();
+            if (t.isEmpty()) {
+                if (!pathIndexBuilt) {
+                    pathIndex = doc->transitionClipsByPath();
+                    pathIndexBuilt = true;
+                }
+                t = pathIndex.value(Document::transitionPath(*clip, info, right));
+            }
+            if (t.isEmpty() || excluded.contains(t) || movedTransitions.contains(t))
+                continue;
+            touch(t);
+            movedTransitions.insert(t);
+        }
+    }
+    return moves;
+}
+
+QHash<QString, int> movesTable(const ShiftClipsCommand::Moves &moves)
+{
+    QHash<QString, int> table;
+    table.reserve(moves.size());
+    for (const auto &move : moves)
+        table[move.first] += move.second;
+    return table;
+}
+
+} // namespace
+
+ShiftClipsCommand::ShiftClipsCommand(Document *document, const QString &trackUuid,
+                                     const TimePair &range, const Time &offset,
+                                     const QStringList &excluded, const Moves &moves)
+    : AbstractUndoCommand(document, Enums::CommandType::ClipProperty), m_trackUuid(trackUuid),
+      m_range(range), m_offset(offset), m_excluded(excluded), m_firstMoves(moves)
+{
+    if (document)
+        m_subjectTrackType = document->trackType(trackUuid);
+    setText(ClipProperties::undoCommandText(ClipProperties::ClipPos));
+}
+
+ShiftClipsCommand::~ShiftClipsCommand() = default;
+
+ShiftClipsCommand::Moves ShiftClipsCommand::collect(Document *document, const QString &trackUuid,
+                                                    const TimePair &range, const Time &offset,
+                                                    const QStringList &excluded)
+{
+    return collectMoves(document, trackUuid, range, offset, excluded, true);
+}
+
+ShiftClipsCommand::Moves ShiftClipsCommand::collectAfter() const
+{
+    const TimePair shifted{m_range.first + m_offset, m_range.second + m_offset};
+    return collectMoves(m_document.data(), m_trackUuid, shifted, m_offset, m_excluded, false);
+}
+
+quint64 ShiftClipsCommand::digest(const Moves &moves)
+{
+    quint64 sum = 0;
+    for (const auto &move : moves)
+        sum += quint64(qHash(move.first, 0x9e3779b9u)) * quint64(move.second);
+    return sum;
+}
+
+void ShiftClipsCommand::redo()
+{
+    Document *doc = m_document.data();
+    if (!doc)
+        return;
+    const bool first = m_firstRedo;
+    beforeRedo();
+    Moves moves;
+    if (first)
+        moves = m_firstMoves.isEmpty()
+                    ? collect(doc, m_trackUuid, m_range, m_offset, m_excluded)
+                    : m_firstMoves;
+    else if (!m_moves.isEmpty())
+        moves = m_moves;
+    else
+        moves = collect(doc, m_trackUuid, m_range, m_offset, m_excluded);
+    if (!first && (moves.size() != m_count || digest(moves) != m_digest))
+        qCritical() << "Shift of clips finds other clips than on its first run";
+    const TimePair range = m_range;
+    doc->applyClipShift(m_trackUuid, range, m_excluded, moves, m_offset);
+    if (first) {
+        m_count = moves.size();
+        m_digest = digest(moves);
+        if (movesTable(collectAfter()) != movesTable(moves))
+            m_moves = moves;
+        m_firstMoves.clear();
+        m_firstMoves.squeeze();
+    }
+    afterRedo();
+}
+
+void ShiftClipsCommand::undo()
+{
+    Document *doc = m_document.data();
+    if (!doc)
+        return;
+    beforeUndo();
+    const Moves moves = m_moves.isEmpty() ? collectAfter() : m_moves;
+    if (m_moves.isEmpty() && (moves.size() != m_count || digest(moves) != m_digest))
+        qCritical() << "Shift of clips finds other clips to undo than it moved";
+    const TimePair shifted{m_range.first + m_offset, m_range.second + m_offset};
+    doc->applyClipShift(m_trackUuid, shifted, m_excluded, moves, Time() - m_offset);
+    afterUndo();
+}
