@@ -455,14 +455,43 @@ void Document::announceClipProperty(const QSharedPointer<DocClip> &c, const QStr
         startThumbnailTimer();
 }
 
+void Document::moveClipEnds(const QVector<QPair<QSharedPointer<DocClip>, QVariant>> &changed,
+                            const QVector<qint64> &deltas)
+{
+    // The end of a shifted clip moves with it: the table of ends follows here, so the duration
+    // update after the edit only reads the last end of each track.
+    QMutexLocker locker(&m_durationMutex);
+    if (m_durationAllDirty)
+        return;
+    for (int i = 0; i < changed.size(); ++i) {
+        const QString uuid = changed.at(i).first->uuid();
+        if (m_durationDirty.contains(uuid))
+            continue;
+        const auto old = m_clipEnds.find(uuid);
+        auto track = old == m_clipEnds.end() ? m_trackEnds.end() : m_trackEnds.find(old->first);
+        if (track == m_trackEnds.end()) {
+            m_durationDirty.insert(uuid);
+            continue;
+        }
+        auto count = track->find(old->second);
+        if (count != track->end() && --count.value() <= 0)
+            track->erase(count);
+        old->second += deltas.at(i);
+        ++(*track)[old->second];
+    }
+}
+
 void Document::applyClipShift(const QString &trackUuid, const TimePair &range,
                               const QStringList &excluded, const QVector<QPair<QString, int>> &moves,
                               const Time &offset)
 {
     if (moves.isEmpty() || offset.isZero())
         return;
+    static const QString positionKey = ClipProperties::ClipPos;
     QVector<QPair<QSharedPointer<DocClip>, QVariant>> changed;
+    QVector<qint64> deltas;
     changed.reserve(moves.size());
+    deltas.reserve(moves.size());
     {
         QWriteLocker mainLocker(&m_mainLock);
         QReadLocker clipsLocker(&m_clipsLock);
@@ -507,10 +536,11 @@ void Document::applyClipShift(const QString &trackUuid, const TimePair &range,
             } else {
                 otherTracks.insert(track);
             }
-            const QVariant value =
-                QVariant::fromValue(c->position() + Time(offset.ticks() * move.second));
-            c->setProperty(ClipProperties::ClipPos, value);
+            const qint64 delta = offset.ticks() * move.second;
+            const QVariant value = QVariant::fromValue(c->position() + Time(delta));
+            c->setProperty(positionKey, value);
             changed.append({c, value});
+            deltas.append(delta);
         }
         for (const QString &track : qAsConst(otherTracks))
             m_sortedClipsCache.remove(track);
@@ -535,15 +565,9 @@ void Document::applyClipShift(const QString &trackUuid, const TimePair &range,
         if (!keepOrder && cached != m_sortedClipsCache.end())
             m_sortedClipsCache.erase(cached);
     }
-    {
-        QMutexLocker locker(&m_durationMutex);
-        if (!m_durationAllDirty) {
-            for (const auto &entry : qAsConst(changed))
-                m_durationDirty.insert(entry.first->uuid());
-        }
-    }
+    moveClipEnds(changed, deltas);
     for (const auto &entry : qAsConst(changed))
-        announceClipProperty(entry.first, ClipProperties::ClipPos, entry.second);
+        announceClipProperty(entry.first, positionKey, entry.second);
 }
 
 // ---------------------------------------------------------------------------------------------

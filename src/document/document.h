@@ -228,6 +228,8 @@ private:
     QString createTrackAt(Enums::TrackType type, const QString &uuid, int index);
     QString trackAtIndex(int index) const;
     void markDurationDirty(const QString &clipUuid);
+    void moveClipEnds(const QVector<QPair<QSharedPointer<DocClip>, QVariant>> &changed,
+                      const QVector<qint64> &deltas);
     // The signals and follow-ups of one changed clip property; no lock held.
     void announceClipProperty(const QSharedPointer<DocClip> &clip, const QString &key,
                               const QVariant &value);

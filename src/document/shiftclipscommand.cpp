@@ -13,16 +13,17 @@ namespace {
 // linked clip) is tested at the position it then has, as a walk of single moves would.
 ShiftClipsCommand::Moves collectMoves(Document *doc, const QString &trackUuid,
                                       const TimePair &range, const Time &offset,
-                                      const QStringList &excluded, bool simulate)
+                                      const QStringList &excluded, const QStringList &kept,
+                                      bool simulate)
 {
     ShiftClipsCommand::Moves moves;
     if (!doc || trackUuid.isEmpty() || offset.isZero())
         return moves;
     QHash<QString, int> places;
     const auto touch = [&](const QString &uuid) {
-        const auto slot = places.constFind(uuid);
-        if (slot != places.constEnd()) {
-            ++moves[slot.value()].second;
+        const auto place = places.constFind(uuid);
+        if (place != places.constEnd()) {
+            ++moves[place.value()].second;
             return;
         }
         places.insert(uuid, moves.size());
@@ -32,36 +33,34 @@ ShiftClipsCommand::Moves collectMoves(Document *doc, const QString &trackUuid,
     QHash<QString, QString> pathIndex;
     bool pathIndexBuilt = false;
     const QStringList order = doc->sortedClipsOfTrack(trackUuid);
+    QStringList owned;
+    TransitionInfo sides[2];
     for (int i = order.size() - 1; i >= 0; --i) {
         const QString &uuid = order.at(i);
-        if (excluded.contains(uuid))
+        if (excluded.contains(uuid) || kept.contains(uuid))
             continue;
         const QSharedPointer<DocClip> clip = doc->clip(uuid);
         if (!clip)
             continue;
-        Time pos = clip->position();
-        if (simulate) {
-            const auto slot = places.constFind(uuid);
-            if (slot != places.constEnd())
-                pos += Time(offset.ticks() * moves.at(slot.value()).second);
+        owned.clear();
+        sides[0] = sides[1] = TransitionInfo();
+        Time pos = clip->positionAndLinks(owned, sides[0], sides[1]);
+        if (simulate && !places.isEmpty()) {
+            const auto place = places.constFind(uuid);
+            if (place != places.constEnd())
+                pos += Time(offset.ticks() * moves.at(place.value()).second);
         }
         if (pos < range.first || !(pos < range.second))
             continue;
         touch(uuid);
-        for (QLatin1String key : {ClipProperties::VideoEffects, ClipProperties::MotionEffects,
-                                  ClipProperties::TextEffects, ClipProperties::LinkedClips}) {
-            for (const QString &owned : clip->property(key).toStringList()) {
-                if (doc->clip(owned))
-                    touch(owned);
-            }
+        for (const QString &other : qAsConst(owned)) {
+            if (doc->clip(other))
+                touch(other);
         }
         if (!clip->isVisualType())
             continue;
-        for (const bool right : {false, true}) {
-            const TransitionInfo info =
-                clip->property(right ? ClipProperties::RightTransition
-                                     : ClipProperties::LeftTransition)
-                    .value<TransitionInfo>();
+        for (int side = 0; side < 2; ++side) {
+            const TransitionInfo &info = sides[side];
             if (info.duration.isZero() || info.libraryUuid.isEmpty())
                 continue;
             QString t = doc->clip(info.libraryUuid) ? info.libraryUuid : QString();
@@ -70,7 +69,7 @@ ShiftClipsCommand::Moves collectMoves(Document *doc, const QString &trackUuid,
                     pathIndex = doc->transitionClipsByPath();
                     pathIndexBuilt = true;
                 }
-                t = pathIndex.value(Document::transitionPath(*clip, info, right));
+                t = pathIndex.value(Document::transitionPath(*clip, info, side == 1));
             }
             if (t.isEmpty() || excluded.contains(t) || movedTransitions.contains(t))
                 continue;
@@ -109,13 +108,14 @@ ShiftClipsCommand::Moves ShiftClipsCommand::collect(Document *document, const QS
                                                     const TimePair &range, const Time &offset,
                                                     const QStringList &excluded)
 {
-    return collectMoves(document, trackUuid, range, offset, excluded, true);
+    return collectMoves(document, trackUuid, range, offset, excluded, QStringList(), true);
 }
 
-ShiftClipsCommand::Moves ShiftClipsCommand::collectAfter() const
+ShiftClipsCommand::Moves ShiftClipsCommand::collectAfter(const QStringList &kept) const
 {
     const TimePair shifted{m_range.first + m_offset, m_range.second + m_offset};
-    return collectMoves(m_document.data(), m_trackUuid, shifted, m_offset, m_excluded, false);
+    return collectMoves(m_document.data(), m_trackUuid, shifted, m_offset, m_excluded, kept,
+                        false);
 }
 
 quint64 ShiftClipsCommand::digest(const Moves &moves)
@@ -149,12 +149,31 @@ void ShiftClipsCommand::redo()
     if (first) {
         m_count = moves.size();
         m_digest = digest(moves);
-        if (movesTable(collectAfter()) != movesTable(moves))
-            m_moves = moves;
+        learnUndo(moves);
         m_firstMoves.clear();
         m_firstMoves.squeeze();
     }
     afterRedo();
+}
+
+void ShiftClipsCommand::learnUndo(const Moves &moves)
+{
+    const QHash<QString, int> wanted = movesTable(moves);
+    QHash<QString, int> found = movesTable(collectAfter(QStringList()));
+    if (found == wanted)
+        return;
+    // Clips of the track that stayed where the moved ones arrived: name them, if that is all.
+    Document *doc = m_document.data();
+    for (auto it = found.constBegin(); it != found.constEnd(); ++it) {
+        if (!wanted.contains(it.key()) && doc->trackOfClip(it.key()) == m_trackUuid)
+            m_kept.append(it.key());
+    }
+    if (!m_kept.isEmpty())
+        found = movesTable(collectAfter(m_kept));
+    if (found == wanted)
+        return;
+    m_kept.clear();
+    m_moves = moves;
 }
 
 void ShiftClipsCommand::undo()
@@ -163,7 +182,7 @@ void ShiftClipsCommand::undo()
     if (!doc)
         return;
     beforeUndo();
-    const Moves moves = m_moves.isEmpty() ? collectAfter() : m_moves;
+    const Moves moves = m_moves.isEmpty() ? collectAfter(m_kept) : m_moves;
     if (m_moves.isEmpty() && (moves.size() != m_count || digest(moves) != m_digest))
         qCritical() << "Shift of clips finds other clips to undo than it moved";
     const TimePair shifted{m_range.first + m_offset, m_range.second + m_offset};

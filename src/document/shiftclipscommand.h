@@ -12,11 +12,12 @@
 // effect, motion and text clips, linked clips and the transition clips beside them. One command
 // for the whole shift, however many clips follow the edit.
 //
-// The command keeps the rule, not the clips: redo finds the clips again from the state before
-// it, undo from the state after it (a clip moved once by the offset started in the range exactly
-// when its position less the offset lies in it). The first redo checks that this finds the very
-// clips it moved; only a shift that the rule cannot undo (a clip moved twice, as its own and as
-// another clip's linked clip) keeps its list of moves.
+// The command keeps the rule, not the clips, so the undo history grows with the edits and not
+// with the length of the row: redo finds the clips again from the state before it, undo from the
+// state after it (the clips whose position less the offset lies in the range). The first redo
+// checks that undo will find the very clips it moved; clips of the track that stayed where the
+// moved ones arrived are named, and only a shift that the rule cannot undo otherwise (a clip moved
+// twice, as its own and as another clip's linked clip) keeps its list of moves.
 class ShiftClipsCommand : public AbstractUndoCommand
 {
 public:
@@ -39,13 +40,16 @@ public:
     bool keepsMoves() const { return !m_moves.isEmpty(); }
 
 private:
-    Moves collectAfter() const;
+    Moves collectAfter(const QStringList &kept) const;
+    void learnUndo(const Moves &moves);
     static quint64 digest(const Moves &moves);
 
     QString m_trackUuid;
     TimePair m_range;
     Time m_offset;
     QStringList m_excluded;
+    // Clips that the rule would take for moved ones on undo although they stayed.
+    QStringList m_kept;
     // Empty once the rule is known to find the moves again.
     Moves m_moves;
     Moves m_firstMoves;
