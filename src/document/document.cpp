@@ -284,6 +284,49 @@ QHash<QString, QString> Document::clipTracks() const
 // ---------------------------------------------------------------------------------------------
 // Clip apply operations
 
+int Document::cachedOrderPlaceLocked(const QStringList &order, qint64 ticks,
+                                     const QString &clipUuid) const
+{
+    // clipsLock is taken inside mainLock, as the lock order allows.
+    QReadLocker locker(&m_clipsLock);
+    int lo = 0;
+    int hi = order.size();
+    while (lo < hi) {
+        const int mid = (lo + hi) / 2;
+        const QString &other = order.at(mid);
+        // The clip itself is looked for where it was, whatever its position is now.
+        const QSharedPointer<DocClip> c = other == clipUuid ? nullptr : m_clips.value(other);
+        const qint64 t = c ? c->position().ticks() : ticks;
+        if (t < ticks || (t == ticks && other < clipUuid))
+            lo = mid + 1;
+        else
+            hi = mid;
+    }
+    return lo;
+}
+
+void Document::cacheInsertLocked(const QString &trackUuid, const QString &clipUuid, qint64 ticks)
+{
+    // A clip that comes or moves keeps the cached order of its track: a place found by halving
+    // costs far less than sorting the track again on the next question.
+    const auto cached = m_sortedClipsCache.find(trackUuid);
+    if (cached == m_sortedClipsCache.end())
+        return;
+    cached->insert(cachedOrderPlaceLocked(cached.value(), ticks, clipUuid), clipUuid);
+}
+
+void Document::cacheRemoveLocked(const QString &trackUuid, const QString &clipUuid, qint64 ticks)
+{
+    const auto cached = m_sortedClipsCache.find(trackUuid);
+    if (cached == m_sortedClipsCache.end())
+        return;
+    const int place = cachedOrderPlaceLocked(cached.value(), ticks, clipUuid);
+    if (place < cached->size() && cached->at(place) == clipUuid)
+        cached->removeAt(place);
+    else
+        m_sortedClipsCache.erase(cached);
+}
+
 QString Document::assignClipTrackLocked(const QString &clipUuid, const QString &trackUuid)
 {
     const QString previous = unassignClipLocked(clipUuid);
@@ -329,7 +372,7 @@ QString Document::createClip(Enums::ClipType type, const QString &trackUuid,
     {
         QWriteLocker locker(&m_mainLock);
         assignClipTrackLocked(uuid, trackUuid);
-        m_sortedClipsCache.remove(trackUuid);
+        cacheInsertLocked(trackUuid, uuid, clip->position().ticks());
     }
     markDurationDirty(uuid);
     if (clip->isVisualType() && clip->position().isZero())
@@ -354,7 +397,7 @@ void Document::applyRemoveClip(const QString &clipUuid)
     {
         QWriteLocker locker(&m_mainLock);
         oldTrack = unassignClipLocked(clipUuid);
-        m_sortedClipsCache.remove(oldTrack);
+        cacheRemoveLocked(oldTrack, clipUuid, clip->position().ticks());
     }
     markDurationDirty(clipUuid);
     if (clip->isVisualType() && clip->position().isZero())
@@ -379,8 +422,10 @@ void Document::applyAddClip(const QString &clipUuid, const QString &trackUuid)
     }
     {
         QWriteLocker locker(&m_mainLock);
-        assignClipTrackLocked(clipUuid, trackUuid);
-        m_sortedClipsCache.remove(trackUuid);
+        const QString previous = assignClipTrackLocked(clipUuid, trackUuid);
+        if (!previous.isEmpty())
+            m_sortedClipsCache.remove(previous);
+        cacheInsertLocked(trackUuid, clipUuid, clip->position().ticks());
     }
     markDurationDirty(clipUuid);
     if (clip->isVisualType() && clip->position().isZero())
@@ -423,11 +468,15 @@ void Document::setClipProperty(const QString &clipUuid, const QString &key, cons
         return;
     if (c->property(key) == value)
         return;
+    const qint64 oldTicks = c->position().ticks();
     c->setProperty(key, value);
     markDurationDirty(clipUuid);
     if (key == ClipProperties::ClipPos) {
         QWriteLocker locker(&m_mainLock);
-        m_sortedClipsCache.remove(m_clipTracks.value(clipUuid));
+        const QString track = m_clipTracks.value(clipUuid);
+        // Out of the order at its old place, in at its new one.
+        cacheRemoveLocked(track, clipUuid, oldTicks);
+        cacheInsertLocked(track, clipUuid, c->position().ticks());
     }
     announceClipProperty(c, key, value);
 }

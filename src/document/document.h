@@ -236,6 +236,11 @@ private:
     // mainLock held for writing.
     QString assignClipTrackLocked(const QString &clipUuid, const QString &trackUuid);
     QString unassignClipLocked(const QString &clipUuid);
+    // The cached order of a track follows a clip that comes, goes or moves.
+    int cachedOrderPlaceLocked(const QStringList &order, qint64 ticks,
+                               const QString &clipUuid) const;
+    void cacheInsertLocked(const QString &trackUuid, const QString &clipUuid, qint64 ticks);
+    void cacheRemoveLocked(const QString &trackUuid, const QString &clipUuid, qint64 ticks);
 
     std::atomic<bool> m_forcedFullSave{false};
     QString m_filePath;
