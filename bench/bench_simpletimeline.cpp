@@ -34,8 +34,8 @@ struct BenchRow
         doc = new Document(Enums::Simple, 16.0 / 9.0);
         Application::instance()->setCurrentDocument(doc);
         addItem(doc->mediaLibraryModel(), Enums::PhotoClip, QStringLiteral("{photo}"));
-        addItem(Application::instance()->libraryModel(Enums::TransitionClip),
-                Enums::TransitionClip, QStringLiteral("{transition}"));
+        addItem(Application::instance()->libraryModel(Enums::TransitionClip), Enums::TransitionClip,
+                QStringLiteral("{transition}"));
         row = doc->mainVideoTrack(true);
         for (int i = 0; i < clips; ++i)
             doc->addClip(Enums::PhotoClip, row, QStringLiteral("{photo}"),

@@ -99,8 +99,8 @@ namespace {
 
 const QString &docClipLinkKey(int i)
 {
-    static const QString keys[] = {ClipProperties::VideoEffects, ClipProperties::MotionEffects,
-                                   ClipProperties::TextEffects,  ClipProperties::LinkedClips,
+    static const QString keys[] = {ClipProperties::VideoEffects,   ClipProperties::MotionEffects,
+                                   ClipProperties::TextEffects,    ClipProperties::LinkedClips,
                                    ClipProperties::LeftTransition, ClipProperties::RightTransition};
     return keys[i];
 }

@@ -531,8 +531,8 @@ void Document::moveClipEnds(const QVector<QPair<QSharedPointer<DocClip>, QVarian
 }
 
 void Document::applyClipShift(const QString &trackUuid, const TimePair &range,
-                              const QStringList &excluded, const QVector<QPair<QString, int>> &moves,
-                              const Time &offset)
+                              const QStringList &excluded,
+                              const QVector<QPair<QString, int>> &moves, const Time &offset)
 {
     if (moves.isEmpty() || offset.isZero())
         return;

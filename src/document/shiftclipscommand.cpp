@@ -19,16 +19,10 @@ ShiftClipsCommand::Moves collectMoves(Document *doc, const QString &trackUuid,
     ShiftClipsCommand::Moves moves;
     if (!doc || trackUuid.isEmpty() || offset.isZero())
         return moves;
-    QHash<QString, int> places;
-    const auto touch = [&](const QString &uuid) {
-        const auto place = places.constFind(uuid);
-        if (place != places.constEnd()) {
-            ++moves[place.value()].second;
-            return;
-        }
-        places.insert(uuid, moves.size());
-        moves.append({uuid, 1});
-    };
+    // The clips of the track come once each in the walk; only what rides along (owned, linked
+    // and transition clips) can come again, so only that is counted in a table.
+    QHash<QString, int> along;
+    const auto touch = [&](const QString &uuid) { ++along[uuid]; };
     QSet<QString> movedTransitions;
     QHash<QString, QString> pathIndex;
     bool pathIndexBuilt = false;
@@ -45,14 +39,11 @@ ShiftClipsCommand::Moves collectMoves(Document *doc, const QString &trackUuid,
         owned.clear();
         sides[0] = sides[1] = TransitionInfo();
         Time pos = clip->positionAndLinks(owned, sides[0], sides[1]);
-        if (simulate && !places.isEmpty()) {
-            const auto place = places.constFind(uuid);
-            if (place != places.constEnd())
-                pos += Time(offset.ticks() * moves.at(place.value()).second);
-        }
+        if (simulate && !along.isEmpty())
+            pos += Time(offset.ticks() * along.value(uuid));
         if (pos < range.first || !(pos < range.second))
             continue;
-        touch(uuid);
+        moves.append({uuid, 1});
         for (const QString &other : qAsConst(owned)) {
             if (doc->clip(other))
                 touch(other);
@@ -77,6 +68,17 @@ ShiftClipsCommand::Moves collectMoves(Document *doc, const QString &trackUuid,
             movedTransitions.insert(t);
         }
     }
+    if (along.isEmpty())
+        return moves;
+    for (auto &move : moves) {
+        const auto extra = along.find(move.first);
+        if (extra != along.end()) {
+            move.second += extra.value();
+            along.erase(extra);
+        }
+    }
+    for (auto it = along.constBegin(); it != along.constEnd(); ++it)
+        moves.append({it.key(), it.value()});
     return moves;
 }
 
@@ -114,8 +116,7 @@ ShiftClipsCommand::Moves ShiftClipsCommand::collect(Document *document, const QS
 ShiftClipsCommand::Moves ShiftClipsCommand::collectAfter(const QStringList &kept) const
 {
     const TimePair shifted{m_range.first + m_offset, m_range.second + m_offset};
-    return collectMoves(m_document.data(), m_trackUuid, shifted, m_offset, m_excluded, kept,
-                        false);
+    return collectMoves(m_document.data(), m_trackUuid, shifted, m_offset, m_excluded, kept, false);
 }
 
 quint64 ShiftClipsCommand::digest(const Moves &moves)
@@ -135,9 +136,8 @@ void ShiftClipsCommand::redo()
     beforeRedo();
     Moves moves;
     if (first)
-        moves = m_firstMoves.isEmpty()
-                    ? collect(doc, m_trackUuid, m_range, m_offset, m_excluded)
-                    : m_firstMoves;
+        moves = m_firstMoves.isEmpty() ? collect(doc, m_trackUuid, m_range, m_offset, m_excluded)
+                                       : m_firstMoves;
     else if (!m_moves.isEmpty())
         moves = m_moves;
     else

@@ -688,29 +688,11 @@ void SimpleTimelineCommands::applyTransitionToClip(const QString &clipUuid,
         return;
     }
     // Records of older projects name the transition's library item: the navigator finds the
-    // transition clip between the two clips either way.
+    // transition clip between the two clips either way. Where such records have no transition
+    // clip of their own, the new clip takes the place the records give the transition.
     const QSharedPointer<DocClip> old = m_navigator->rightTransitionClip(clip);
-    if (!old && !m_document->clip(lt.libraryUuid)) {
-        // Records of an older project without a transition clip of their own: the new clip
-        // takes the place the records give the transition.
-        SimpleTimelineGroupGuard group(this, QStringLiteral("Change transition"));
-        const QString t = addTransitionClip(transitionLibUuid, right->position(), lt.duration,
-                                            clipUuid, right->uuid());
-        if (t.isEmpty()) {
-            qCritical() << ST_FAILED("applyTransitionToClip") "Cant create transition clip while "
-                                                              "replacing existing transition";
-            group.fail();
-            return;
-        }
-        m_document->setClipPropertyUndoable(clipUuid, RightTransition,
-                                            QVariant::fromValue(TransitionInfo{lt.duration, right->uuid(), t}),
-                                            false);
-        m_document->setClipPropertyUndoable(right->uuid(), LeftTransition,
-                                            QVariant::fromValue(TransitionInfo{lt.duration, clipUuid, t}),
-                                            false);
-        return;
-    }
-    if (!old) {
+    const bool recordsOnly = !old && !m_document->clip(lt.libraryUuid);
+    if (!old && !recordsOnly) {
         qCritical() << ST_FAILED(
                            "applyTransitionToClip") "Existing transition is nullptr while "
                                                     "replacing existing transition, leftClipTi:"
@@ -718,8 +700,9 @@ void SimpleTimelineCommands::applyTransitionToClip(const QString &clipUuid,
         return;
     }
     SimpleTimelineGroupGuard group(this, QStringLiteral("Change transition"));
-    const QString t = addTransitionClip(transitionLibUuid, old->position(), old->duration(),
-                                        clipUuid, right->uuid());
+    const QString t =
+        addTransitionClip(transitionLibUuid, old ? old->position() : right->position(),
+                          old ? old->duration() : lt.duration, clipUuid, right->uuid());
     if (t.isEmpty()) {
         qCritical() << ST_FAILED("applyTransitionToClip") "Cant create transition clip while "
                                                           "replacing existing transition";
@@ -734,7 +717,8 @@ void SimpleTimelineCommands::applyTransitionToClip(const QString &clipUuid,
                                         false);
     m_document->setClipPropertyUndoable(right->uuid(), LeftTransition,
                                         QVariant::fromValue(newRight), false);
-    m_document->deleteClip(old->uuid());
+    if (old)
+        m_document->deleteClip(old->uuid());
 }
 
 void SimpleTimelineCommands::applyTransitionToAll(const QString &trackUuid,

@@ -5,15 +5,15 @@
 #include "document/docaspectcommand.h"
 #include "document/docclip.h"
 #include "document/doctrack.h"
-#include "document/trackindexcommand.h"
 #include "document/properties.h"
 #include "document/shiftclipscommand.h"
+#include "document/trackindexcommand.h"
 #include "document/trackpropertycommand.h"
 
 #include <QSignalSpy>
-#include <algorithm>
 #include <QTest>
 #include <QUndoStack>
+#include <algorithm>
 
 using DocTest::sec;
 
@@ -73,15 +73,13 @@ private slots:
         QTest::newRow("a run past a clip that stays") << "0+2 2+2 4+2 6+2" << 2 << 6 << 3 << ""
                                                       << ""
                                                       << "0 5 7 6" << false;
-        QTest::newRow("a run around an excluded clip") << "0+2 2+2 4+2 6+2" << 2 << 6 << 1
-                                                       << "1"
+        QTest::newRow("a run around an excluded clip") << "0+2 2+2 4+2 6+2" << 2 << 6 << 1 << "1"
                                                        << ""
                                                        << "0 2 5 6" << false;
         QTest::newRow("nothing in range") << "0+2 2+2" << 10 << 99 << 3 << ""
                                           << ""
                                           << "0 2" << false;
-        QTest::newRow("linked clip of the track moves twice") << "0+2 2+2 4+2" << 2 << 99 << 1
-                                                              << ""
+        QTest::newRow("linked clip of the track moves twice") << "0+2 2+2 4+2" << 2 << 99 << 1 << ""
                                                               << "2:1"
                                                               << "0 4 5" << false;
     }

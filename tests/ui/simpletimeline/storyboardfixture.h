@@ -2,8 +2,8 @@
 
 #include "../../document/common/doctestsupport.h"
 #include "document/docclip.h"
-#include "document/document.h"
 #include "document/doctrack.h"
+#include "document/document.h"
 #include "document/properties.h"
 #include "messagecapture.h"
 #include "ui/simpletimeline/simpletimelinecommands.h"

@@ -1,6 +1,6 @@
+#include "document/shiftclipscommand.h"
 #include "repositories/basemediarepository.h"
 #include "shared/settingsprovider.h"
-#include "document/shiftclipscommand.h"
 #include "storyboardfixture.h"
 #include "ui/simpletimeline/clipdiagnosticstext.h"
 
@@ -1037,10 +1037,9 @@ private slots:
                 op = QStringLiteral("pip %1 %2").arg(i).arg(next(4000));
                 break;
             case 13:
-                op = music.isEmpty() || next(2) ? QStringLiteral("music")
-                                                : QStringLiteral("silence %1 %2")
-                                                      .arg(next(music.size()))
-                                                      .arg(next(3000));
+                op = music.isEmpty() || next(2)
+                         ? QStringLiteral("music")
+                         : QStringLiteral("silence %1 %2").arg(next(music.size())).arg(next(3000));
                 break;
             default:
                 op = music.isEmpty() ? QStringLiteral("music")
@@ -1056,17 +1055,18 @@ private slots:
             const QString owner = sb.uuidAt(w.value(1).toInt());
             if (w.first() == QLatin1String("motion")) {
                 sb.run([&] {
-                    sb.commands.applyMotionToClip(owner, w.value(2) == QLatin1String("E")
-                                                             ? QStringLiteral("{effect}")
-                                                             : SimpleTimelineCommands::NoMotionUuid);
+                    sb.commands.applyMotionToClip(owner,
+                                                  w.value(2) == QLatin1String("E")
+                                                      ? QStringLiteral("{effect}")
+                                                      : SimpleTimelineCommands::NoMotionUuid);
                 });
             } else if (w.first() == QLatin1String("text") && c) {
                 // An owned caption over its owner, as the caption panel makes one.
                 sb.run([&] {
                     sb.doc->beginMacro(QStringLiteral("Add text"));
-                    const QString text = sb.doc->addClip(Enums::TextClip, texts,
-                                                         QStringLiteral("{preset}"), c->position(),
-                                                         c->duration());
+                    const QString text =
+                        sb.doc->addClip(Enums::TextClip, texts, QStringLiteral("{preset}"),
+                                        c->position(), c->duration());
                     sb.doc->setClipPropertyUndoable(
                         owner, ClipProperties::TextEffects,
                         c->property(ClipProperties::TextEffects).toStringList() << text);
@@ -1076,8 +1076,9 @@ private slots:
                 // A picture-in-picture photo linked to its owner, starting inside it.
                 sb.run([&] {
                     sb.doc->beginMacro(QStringLiteral("Add picture"));
-                    const Time at = c->position() + Time::fromMsec(w.value(2).toLongLong() %
-                                                                   qMax<qint64>(1, c->duration().toMsec()));
+                    const Time at =
+                        c->position() + Time::fromMsec(w.value(2).toLongLong() %
+                                                       qMax<qint64>(1, c->duration().toMsec()));
                     const QString pip = sb.doc->addClip(Enums::PhotoClip, pictures,
                                                         QStringLiteral("{photo}"), at, sec(1));
                     sb.doc->setClipPropertyUndoable(
@@ -1249,18 +1250,19 @@ private slots:
         for (const QString form : {"current", "older with clip", "older without clip"}) {
             const QByteArray f = form.toLatin1();
             // Where the records stay as they were, a transition without a clip shows none.
-            const QString kept = form == QLatin1String("older without clip") ? QString() : " T5000+1000";
+            const QString kept =
+                form == QLatin1String("older without clip") ? QString() : " T5000+1000";
             QTest::newRow(f + ", replace") << form << "tr 0" << replaced;
             QTest::newRow(f + ", remove") << form << "none 0" << removed;
             QTest::newRow(f + ", delete left") << form << "del 0" << deletedLeft;
             QTest::newRow(f + ", delete right") << form << "del 1" << deletedRight;
-            QTest::newRow(f + ", delete other") << form << "del 2"
-                                                << QStringLiteral("P0+6000 P5000+6000 |") + kept;
+            QTest::newRow(f + ", delete other")
+                << form << "del 2" << QStringLiteral("P0+6000 P5000+6000 |") + kept;
             QTest::newRow(f + ", move away") << form << "move 0 2" << moved;
-            QTest::newRow(f + ", shorter") << form << "dur 0 4000"
-                                           << QStringLiteral("P0+4000 P3000+6000 P9000+6000 |") +
-                                                  QString(kept).replace(QLatin1String("5000"),
-                                                                        QLatin1String("3000"));
+            QTest::newRow(f + ", shorter")
+                << form << "dur 0 4000"
+                << QStringLiteral("P0+4000 P3000+6000 P9000+6000 |") +
+                       QString(kept).replace(QLatin1String("5000"), QLatin1String("3000"));
         }
     }
     void olderTransitionRecords()
@@ -1278,9 +1280,8 @@ private slots:
             // As an older project file gives them: the records name the library item.
             for (const auto &side : {qMakePair(left, ClipProperties::RightTransition),
                                      qMakePair(right, ClipProperties::LeftTransition)}) {
-                TransitionInfo info = sb.doc->clip(side.first)
-                                          ->property(side.second)
-                                          .value<TransitionInfo>();
+                TransitionInfo info =
+                    sb.doc->clip(side.first)->property(side.second).value<TransitionInfo>();
                 info.libraryUuid = Transition;
                 sb.doc->setClipProperty(side.first, side.second, QVariant::fromValue(info));
             }
