@@ -1288,8 +1288,11 @@ private slots:
             if (form == QLatin1String("older without clip"))
                 sb.doc->applyRemoveClip(transition);
             sb.doc->undoStack()->clear();
-            if (form == QLatin1String("older with clip"))
-                QCOMPARE(sb.navigator.rightTransitionClip(left)->uuid(), transition);
+            if (form == QLatin1String("older with clip")) {
+                const QSharedPointer<DocClip> found = sb.navigator.rightTransitionClip(left);
+                QVERIFY(found);
+                QCOMPARE(found->uuid(), transition);
+            }
         }
         MessageCapture log;
         sb.checkInvariants = false;
