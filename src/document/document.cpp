@@ -36,6 +36,27 @@ QString docNewUuid()
     return QUuid::createUuid().toString();
 }
 
+// Where a clip starting at `ticks` belongs in a track's order by position, then uuid; the clip
+// itself, when listed, counts as starting there whatever its position is now. The clips table
+// must be locked.
+int placeInOrder(const QHash<QString, QSharedPointer<DocClip>> &clips, const QStringList &order,
+                 qint64 ticks, const QString &clipUuid)
+{
+    int lo = 0;
+    int hi = order.size();
+    while (lo < hi) {
+        const int mid = (lo + hi) / 2;
+        const QString &other = order.at(mid);
+        const QSharedPointer<DocClip> c = other == clipUuid ? nullptr : clips.value(other);
+        const qint64 t = c ? c->position().ticks() : ticks;
+        if (t < ticks || (t == ticks && other < clipUuid))
+            lo = mid + 1;
+        else
+            hi = mid;
+    }
+    return lo;
+}
+
 } // namespace
 
 // ---------------------------------------------------------------------------------------------
@@ -289,20 +310,7 @@ int Document::cachedOrderPlaceLocked(const QStringList &order, qint64 ticks,
 {
     // clipsLock is taken inside mainLock, as the lock order allows.
     QReadLocker locker(&m_clipsLock);
-    int lo = 0;
-    int hi = order.size();
-    while (lo < hi) {
-        const int mid = (lo + hi) / 2;
-        const QString &other = order.at(mid);
-        // The clip itself is looked for where it was, whatever its position is now.
-        const QSharedPointer<DocClip> c = other == clipUuid ? nullptr : m_clips.value(other);
-        const qint64 t = c ? c->position().ticks() : ticks;
-        if (t < ticks || (t == ticks && other < clipUuid))
-            lo = mid + 1;
-        else
-            hi = mid;
-    }
-    return lo;
+    return placeInOrder(m_clips, order, ticks, clipUuid);
 }
 
 void Document::cacheInsertLocked(const QString &trackUuid, const QString &clipUuid, qint64 ticks)
@@ -556,21 +564,8 @@ void Document::applyClipShift(const QString &trackUuid, const TimePair &range,
         int runStart = 0;
         int runEnd = 0;
         if (keepOrder) {
-            const QStringList &order = cached.value();
-            const auto lowerBound = [&](qint64 ticks) {
-                int lo = 0;
-                int hi = order.size();
-                while (lo < hi) {
-                    const int mid = (lo + hi) / 2;
-                    if (positionOf(order.at(mid)) < ticks)
-                        lo = mid + 1;
-                    else
-                        hi = mid;
-                }
-                return lo;
-            };
-            runStart = lowerBound(range.first.ticks());
-            runEnd = lowerBound(range.second.ticks());
+            runStart = placeInOrder(m_clips, cached.value(), range.first.ticks(), QString());
+            runEnd = placeInOrder(m_clips, cached.value(), range.second.ticks(), QString());
         }
         QSet<QString> otherTracks;
         int movedOnTrack = 0;
