@@ -92,6 +92,53 @@ DocClip::DocClip(Enums::ClipType type, const QString &trackUuid, const MediaLibr
     }
     if (hasOwnMediaLength())
         m_properties.remove(ClipProperties::ClipDuration);
+    refreshLinksLocked();
+}
+
+namespace {
+
+const QString &docClipLinkKey(int i)
+{
+    static const QString keys[] = {ClipProperties::VideoEffects,   ClipProperties::MotionEffects,
+                                   ClipProperties::TextEffects,    ClipProperties::LinkedClips,
+                                   ClipProperties::LeftTransition, ClipProperties::RightTransition};
+    return keys[i];
+}
+
+constexpr int DocClipOwnedKeys = 4;
+constexpr int DocClipLinkKeys = 6;
+
+} // namespace
+
+void DocClip::refreshLinksLocked()
+{
+    m_hasLinks = false;
+    for (int i = 0; i < DocClipLinkKeys && !m_hasLinks; ++i) {
+        const auto it = m_properties.constFind(docClipLinkKey(i));
+        if (it == m_properties.constEnd())
+            continue;
+        if (i < DocClipOwnedKeys)
+            m_hasLinks = !it.value().toStringList().isEmpty();
+        else
+            m_hasLinks = !docClipTransitionLength(it.value()).isZero() ||
+                         !it.value().value<TransitionInfo>().libraryUuid.isEmpty();
+    }
+}
+
+Time DocClip::positionAndLinks(QStringList &owned, TransitionInfo &left,
+                               TransitionInfo &right) const
+{
+    QReadLocker locker(&m_lock);
+    if (!m_hasLinks)
+        return m_position;
+    for (int i = 0; i < DocClipOwnedKeys; ++i) {
+        const auto it = m_properties.constFind(docClipLinkKey(i));
+        if (it != m_properties.constEnd())
+            owned += it.value().toStringList();
+    }
+    left = m_properties.value(docClipLinkKey(4)).value<TransitionInfo>();
+    right = m_properties.value(docClipLinkKey(5)).value<TransitionInfo>();
+    return m_position;
 }
 
 DocClip::~DocClip() = default;
@@ -372,6 +419,12 @@ void DocClip::setProperty(const QString &key, const QVariant &value)
         m_speed = value.toReal();
     else if (key == ClipProperties::Reverse)
         m_reversed = value.toBool();
+    for (int i = 0; i < DocClipLinkKeys; ++i) {
+        if (key == docClipLinkKey(i)) {
+            refreshLinksLocked();
+            break;
+        }
+    }
 }
 
 QVariant DocClip::cachedValue(const QString &key) const

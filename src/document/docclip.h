@@ -64,6 +64,11 @@ public:
     Time visibleStart() const { return contentStart(); }
     Time visibleEnd() const { return contentEnd(); }
 
+    // The position, and what a shift of the clip takes along: its owned and linked clips (the
+    // "VideoEffects", "MotionEffects", "TextEffects" and "LinkedClips" lists, in this order) and
+    // its two transition records. One read of the clip, cheap for a clip that has none of them.
+    Time positionAndLinks(QStringList &owned, TransitionInfo &left, TransitionInfo &right) const;
+
     // Properties.
     QVariant property(const QString &key) const;
     QHash<QString, QVariant> properties() const;
@@ -76,6 +81,7 @@ public:
 
 private:
     void initDefaultProperties();
+    void refreshLinksLocked();
     Time durationLocked() const;
     double effectiveSpeedLocked() const;
     Time startSideTrimLocked() const;
@@ -94,6 +100,8 @@ private:
     Time m_rightTrim;
     double m_speed = 1.0;
     bool m_reversed = false;
+    // Whether any owned or linked clip or a transition with a length is recorded.
+    bool m_hasLinks = false;
     QHash<QString, QVariant> m_properties;
     mutable QMutex m_cacheMutex;
     mutable QHash<QString, QVariant> m_cachedValues;

@@ -11,6 +11,7 @@
 #include "document/doctrack.h"
 #include "document/movecliptotrackcommand.h"
 #include "document/properties.h"
+#include "document/shiftclipscommand.h"
 #include "document/trackindexcommand.h"
 #include "document/trackpropertycommand.h"
 #include "repositories/mediafilerepository.h"
@@ -33,6 +34,27 @@ constexpr int kThumbnailDelayMs = 5000;
 QString docNewUuid()
 {
     return QUuid::createUuid().toString();
+}
+
+// Where a clip starting at `ticks` belongs in a track's order by position, then uuid; the clip
+// itself, when listed, counts as starting there whatever its position is now. The clips table
+// must be locked.
+int placeInOrder(const QHash<QString, QSharedPointer<DocClip>> &clips, const QStringList &order,
+                 qint64 ticks, const QString &clipUuid)
+{
+    int lo = 0;
+    int hi = order.size();
+    while (lo < hi) {
+        const int mid = (lo + hi) / 2;
+        const QString &other = order.at(mid);
+        const QSharedPointer<DocClip> c = other == clipUuid ? nullptr : clips.value(other);
+        const qint64 t = c ? c->position().ticks() : ticks;
+        if (t < ticks || (t == ticks && other < clipUuid))
+            lo = mid + 1;
+        else
+            hi = mid;
+    }
+    return lo;
 }
 
 } // namespace
@@ -283,6 +305,36 @@ QHash<QString, QString> Document::clipTracks() const
 // ---------------------------------------------------------------------------------------------
 // Clip apply operations
 
+int Document::cachedOrderPlaceLocked(const QStringList &order, qint64 ticks,
+                                     const QString &clipUuid) const
+{
+    // clipsLock is taken inside mainLock, as the lock order allows.
+    QReadLocker locker(&m_clipsLock);
+    return placeInOrder(m_clips, order, ticks, clipUuid);
+}
+
+void Document::cacheInsertLocked(const QString &trackUuid, const QString &clipUuid, qint64 ticks)
+{
+    // A clip that comes or moves keeps the cached order of its track: a place found by halving
+    // costs far less than sorting the track again on the next question.
+    const auto cached = m_sortedClipsCache.find(trackUuid);
+    if (cached == m_sortedClipsCache.end())
+        return;
+    cached->insert(cachedOrderPlaceLocked(cached.value(), ticks, clipUuid), clipUuid);
+}
+
+void Document::cacheRemoveLocked(const QString &trackUuid, const QString &clipUuid, qint64 ticks)
+{
+    const auto cached = m_sortedClipsCache.find(trackUuid);
+    if (cached == m_sortedClipsCache.end())
+        return;
+    const int place = cachedOrderPlaceLocked(cached.value(), ticks, clipUuid);
+    if (place < cached->size() && cached->at(place) == clipUuid)
+        cached->removeAt(place);
+    else
+        m_sortedClipsCache.erase(cached);
+}
+
 QString Document::assignClipTrackLocked(const QString &clipUuid, const QString &trackUuid)
 {
     const QString previous = unassignClipLocked(clipUuid);
@@ -328,7 +380,7 @@ QString Document::createClip(Enums::ClipType type, const QString &trackUuid,
     {
         QWriteLocker locker(&m_mainLock);
         assignClipTrackLocked(uuid, trackUuid);
-        m_sortedClipsCache.remove(trackUuid);
+        cacheInsertLocked(trackUuid, uuid, clip->position().ticks());
     }
     markDurationDirty(uuid);
     if (clip->isVisualType() && clip->position().isZero())
@@ -353,7 +405,7 @@ void Document::applyRemoveClip(const QString &clipUuid)
     {
         QWriteLocker locker(&m_mainLock);
         oldTrack = unassignClipLocked(clipUuid);
-        m_sortedClipsCache.remove(oldTrack);
+        cacheRemoveLocked(oldTrack, clipUuid, clip->position().ticks());
     }
     markDurationDirty(clipUuid);
     if (clip->isVisualType() && clip->position().isZero())
@@ -378,8 +430,10 @@ void Document::applyAddClip(const QString &clipUuid, const QString &trackUuid)
     }
     {
         QWriteLocker locker(&m_mainLock);
-        assignClipTrackLocked(clipUuid, trackUuid);
-        m_sortedClipsCache.remove(trackUuid);
+        const QString previous = assignClipTrackLocked(clipUuid, trackUuid);
+        if (!previous.isEmpty())
+            m_sortedClipsCache.remove(previous);
+        cacheInsertLocked(trackUuid, clipUuid, clip->position().ticks());
     }
     markDurationDirty(clipUuid);
     if (clip->isVisualType() && clip->position().isZero())
@@ -422,12 +476,23 @@ void Document::setClipProperty(const QString &clipUuid, const QString &key, cons
         return;
     if (c->property(key) == value)
         return;
+    const qint64 oldTicks = c->position().ticks();
     c->setProperty(key, value);
     markDurationDirty(clipUuid);
     if (key == ClipProperties::ClipPos) {
         QWriteLocker locker(&m_mainLock);
-        m_sortedClipsCache.remove(m_clipTracks.value(clipUuid));
+        const QString track = m_clipTracks.value(clipUuid);
+        // Out of the order at its old place, in at its new one.
+        cacheRemoveLocked(track, clipUuid, oldTicks);
+        cacheInsertLocked(track, clipUuid, c->position().ticks());
     }
+    announceClipProperty(c, key, value);
+}
+
+void Document::announceClipProperty(const QSharedPointer<DocClip> &c, const QString &key,
+                                    const QVariant &value)
+{
+    const QString clipUuid = c->uuid();
     const bool ownLength = c->hasOwnMediaLength();
     if (ownLength && key == ClipProperties::ClipDuration)
         emit clipPropertyChanged(clipUuid, ClipProperties::RightTrimSize,
@@ -445,6 +510,108 @@ void Document::setClipProperty(const QString &clipUuid, const QString &key, cons
         startThumbnailTimer();
     if (c->type() == Enums::TextClip && key == ClipProperties::Html)
         startThumbnailTimer();
+}
+
+void Document::moveClipEnds(const QVector<QPair<QSharedPointer<DocClip>, QVariant>> &changed,
+                            const QVector<qint64> &deltas)
+{
+    // The end of a shifted clip moves with it: the table of ends follows here, so the duration
+    // update after the edit only reads the last end of each track.
+    QMutexLocker locker(&m_durationMutex);
+    if (m_durationAllDirty)
+        return;
+    for (int i = 0; i < changed.size(); ++i) {
+        const QString uuid = changed.at(i).first->uuid();
+        if (m_durationDirty.contains(uuid))
+            continue;
+        const auto old = m_clipEnds.find(uuid);
+        auto track = old == m_clipEnds.end() ? m_trackEnds.end() : m_trackEnds.find(old->first);
+        if (track == m_trackEnds.end()) {
+            m_durationDirty.insert(uuid);
+            continue;
+        }
+        auto count = track->find(old->second);
+        if (count != track->end() && --count.value() <= 0)
+            track->erase(count);
+        old->second += deltas.at(i);
+        ++(*track)[old->second];
+    }
+}
+
+void Document::applyClipShift(const QString &trackUuid, const TimePair &range,
+                              const QStringList &excluded,
+                              const QVector<QPair<QString, int>> &moves, const Time &offset)
+{
+    if (moves.isEmpty() || offset.isZero())
+        return;
+    static const QString positionKey = ClipProperties::ClipPos;
+    QVector<QPair<QSharedPointer<DocClip>, QVariant>> changed;
+    QVector<qint64> deltas;
+    changed.reserve(moves.size());
+    deltas.reserve(moves.size());
+    {
+        QWriteLocker mainLocker(&m_mainLock);
+        QReadLocker clipsLocker(&m_clipsLock);
+        const auto positionOf = [this](const QString &uuid) {
+            const QSharedPointer<DocClip> c = m_clips.value(uuid);
+            return c ? c->position().ticks() : qint64(0);
+        };
+        // The moved clips of the track start in the range: a run of the cached order, less the
+        // excluded ones. Moved by one offset they keep their order among themselves, so only
+        // the places where the run meets a clip that stays need a look.
+        auto cached = m_sortedClipsCache.find(trackUuid);
+        bool keepOrder = cached != m_sortedClipsCache.end();
+        int runStart = 0;
+        int runEnd = 0;
+        if (keepOrder) {
+            runStart = placeInOrder(m_clips, cached.value(), range.first.ticks(), QString());
+            runEnd = placeInOrder(m_clips, cached.value(), range.second.ticks(), QString());
+        }
+        QSet<QString> otherTracks;
+        int movedOnTrack = 0;
+        for (const auto &move : moves) {
+            const QSharedPointer<DocClip> c = m_clips.value(move.first);
+            if (!c)
+                continue;
+            const QString track = m_clipTracks.value(move.first);
+            if (track == trackUuid) {
+                ++movedOnTrack;
+                keepOrder = keepOrder && move.second == 1;
+            } else {
+                otherTracks.insert(track);
+            }
+            const qint64 delta = offset.ticks() * move.second;
+            const QVariant value = QVariant::fromValue(c->position() + Time(delta));
+            c->setProperty(positionKey, value);
+            changed.append({c, value});
+            deltas.append(delta);
+        }
+        for (const QString &track : qAsConst(otherTracks))
+            m_sortedClipsCache.remove(track);
+        if (keepOrder) {
+            const QStringList &order = cached.value();
+            const auto moved = [&](int i) {
+                return i >= runStart && i < runEnd && !excluded.contains(order.at(i));
+            };
+            int inRun = 0;
+            for (int i = runStart; i < runEnd; ++i)
+                inRun += moved(i) ? 1 : 0;
+            keepOrder = inRun == movedOnTrack;
+            for (int i = qMax(runStart - 1, 0); keepOrder && i + 1 < order.size() && i < runEnd;
+                 ++i) {
+                if (moved(i) == moved(i + 1))
+                    continue;
+                const qint64 a = positionOf(order.at(i));
+                const qint64 b = positionOf(order.at(i + 1));
+                keepOrder = a < b || (a == b && order.at(i) < order.at(i + 1));
+            }
+        }
+        if (!keepOrder && cached != m_sortedClipsCache.end())
+            m_sortedClipsCache.erase(cached);
+    }
+    moveClipEnds(changed, deltas);
+    for (const auto &entry : qAsConst(changed))
+        announceClipProperty(entry.first, positionKey, entry.second);
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -828,6 +995,41 @@ Enums::TrackType Document::trackTypeFor(Enums::ClipType type)
     return Enums::trackTypeForClipType(type);
 }
 
+QString Document::transitionPath(const DocClip &clip, const TransitionInfo &info, bool rightSide)
+{
+    return rightSide ? clip.uuid() + QLatin1Char('_') + info.overlappedClipUuid
+                     : info.overlappedClipUuid + QLatin1Char('_') + clip.uuid();
+}
+
+QHash<QString, QString> Document::transitionClipsByPath() const
+{
+    QHash<QString, QString> paths;
+    for (const QString &track : tracksOfType(Enums::TransitionsTrack)) {
+        for (const QString &uuid : clipsOfTrack(track)) {
+            const QSharedPointer<DocClip> c = clip(uuid);
+            const QString path =
+                c ? c->property(ClipProperties::TransitionPath).toString() : QString();
+            if (!path.isEmpty())
+                paths.insert(path, uuid);
+        }
+    }
+    return paths;
+}
+
+QString Document::transitionClipOf(const DocClip &owner, bool rightSide) const
+{
+    const TransitionInfo info =
+        owner.property(rightSide ? ClipProperties::RightTransition : ClipProperties::LeftTransition)
+            .value<TransitionInfo>();
+    if (info.libraryUuid.isEmpty())
+        return QString();
+    if (clip(info.libraryUuid))
+        return info.libraryUuid;
+    if (info.overlappedClipUuid.isEmpty())
+        return QString();
+    return transitionClipsByPath().value(transitionPath(owner, info, rightSide));
+}
+
 // ---------------------------------------------------------------------------------------------
 // Undoable edits
 
@@ -865,6 +1067,18 @@ void Document::setClipPropertyUndoable(const QString &clipUuid, const QString &k
     if (old == value)
         return;
     m_undoStack->push(new ClipPropertyCommand(this, clipUuid, key, old, value, merge));
+}
+
+void Document::shiftClips(const QString &trackUuid, const TimePair &range, const Time &offset,
+                          const QStringList &excluded)
+{
+    if (offset.isZero())
+        return;
+    const ShiftClipsCommand::Moves moves =
+        ShiftClipsCommand::collect(this, trackUuid, range, offset, excluded);
+    if (moves.isEmpty())
+        return;
+    m_undoStack->push(new ShiftClipsCommand(this, trackUuid, range, offset, excluded, moves));
 }
 
 void Document::moveClipToTrack(const QString &clipUuid, const QString &toTrackUuid)

@@ -18,6 +18,7 @@
 #include <QString>
 #include <QStringList>
 #include <QVariant>
+#include <QVector>
 #include <atomic>
 #include <memory>
 
@@ -114,6 +115,13 @@ public:
     void applyMoveClipToTrack(const QString &clipUuid, const QString &fromTrackUuid,
                               const QString &toTrackUuid);
     void setClipProperty(const QString &clipUuid, const QString &key, const QVariant &value);
+    // Adds each move's count times the offset to the clip's "ClipPos", announcing every clip as
+    // setClipProperty does. `range` is where the moved clips of `trackUuid` start before the
+    // shift, `excluded` the clips of that range that stay: the track's order is kept when the
+    // shift cannot have changed it.
+    void applyClipShift(const QString &trackUuid, const TimePair &range,
+                        const QStringList &excluded, const QVector<QPair<QString, int>> &moves,
+                        const Time &offset);
     void setTrackIndex(const QString &trackUuid, int index);
     void setTrackProperty(const QString &trackUuid, const QString &key, const QVariant &value);
     // The whole vertical order at once; each track whose index changes is announced.
@@ -151,6 +159,13 @@ public:
     QStringList tracksOfType(Enums::TrackType type) const;
     QStringList trackUuidsByIndex() const;
     static Enums::TrackType trackTypeFor(Enums::ClipType type);
+    // The transition clip that a clip's "LeftTransition" (rightSide false) or "RightTransition"
+    // record names, or empty. Records of older projects name the transition's library item
+    // instead of its clip: the transition clip that joins the same two clips is meant.
+    QString transitionClipOf(const DocClip &clip, bool rightSide) const;
+    // Every transition clip by its "TransitionPath" ("<left uuid>_<right uuid>").
+    QHash<QString, QString> transitionClipsByPath() const;
+    static QString transitionPath(const DocClip &clip, const TransitionInfo &info, bool rightSide);
 
     // Undoable edits.
     QString addClip(Enums::ClipType type, const QString &trackUuid, const QString &libraryUuid,
@@ -158,6 +173,10 @@ public:
     void deleteClip(const QString &clipUuid);
     void setClipPropertyUndoable(const QString &clipUuid, const QString &key, const QVariant &value,
                                  bool merge = false);
+    // Moves the clips of a track that start in [range.first, range.second), except the excluded
+    // ones, by the offset with their owned, linked and transition clips: one undo command.
+    void shiftClips(const QString &trackUuid, const TimePair &range, const Time &offset,
+                    const QStringList &excluded);
     void moveClipToTrack(const QString &clipUuid, const QString &toTrackUuid);
     void setTrackIndexUndoable(const QString &trackUuid, int index);
     void setTrackPropertyUndoable(const QString &trackUuid, const QString &key,
@@ -209,9 +228,19 @@ private:
     QString createTrackAt(Enums::TrackType type, const QString &uuid, int index);
     QString trackAtIndex(int index) const;
     void markDurationDirty(const QString &clipUuid);
+    void moveClipEnds(const QVector<QPair<QSharedPointer<DocClip>, QVariant>> &changed,
+                      const QVector<qint64> &deltas);
+    // The signals and follow-ups of one changed clip property; no lock held.
+    void announceClipProperty(const QSharedPointer<DocClip> &clip, const QString &key,
+                              const QVariant &value);
     // mainLock held for writing.
     QString assignClipTrackLocked(const QString &clipUuid, const QString &trackUuid);
     QString unassignClipLocked(const QString &clipUuid);
+    // The cached order of a track follows a clip that comes, goes or moves.
+    int cachedOrderPlaceLocked(const QStringList &order, qint64 ticks,
+                               const QString &clipUuid) const;
+    void cacheInsertLocked(const QString &trackUuid, const QString &clipUuid, qint64 ticks);
+    void cacheRemoveLocked(const QString &trackUuid, const QString &clipUuid, qint64 ticks);
 
     std::atomic<bool> m_forcedFullSave{false};
     QString m_filePath;

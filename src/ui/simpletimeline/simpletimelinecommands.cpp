@@ -8,6 +8,7 @@
 #include "repositories/basemediarepository.h"
 #include "repositories/medialibrarymodel.h"
 #include "shared/settingsprovider.h"
+#include "ui/simpletimeline/revertgroupcommand.h"
 #include "ui/simpletimeline/simpletimelinegroupguard.h"
 #include "ui/simpletimeline/simpletimelinenavigator.h"
 #include "ui/simpletimeline/transitionrestorer.h"
@@ -95,6 +96,8 @@ void SimpleTimelineCommands::setDocument(Document *document)
     m_document = document;
     m_groupDepth = 0;
     m_groupFailed = false;
+    m_groupCommand = nullptr;
+    m_groupNested = false;
 }
 
 void SimpleTimelineCommands::setNavigator(SimpleTimelineNavigator *navigator)
@@ -121,6 +124,18 @@ void SimpleTimelineCommands::beginGroup(const QString &text)
         closeAudioSilenceChange();
     ++m_groupDepth;
     m_document->beginMacro(text);
+    if (m_groupDepth != 1)
+        return;
+    // The macro just opened is the newest open one: the last of the chain of newest children
+    // from the open macro on top of the stack. It is that macro itself unless another macro was
+    // open already.
+    QUndoStack *stack = m_document->undoStack();
+    const QUndoCommand *top = stack->command(stack->index());
+    const QUndoCommand *newest = top;
+    while (newest && newest->childCount() > 0)
+        newest = newest->child(newest->childCount() - 1);
+    m_groupCommand = newest;
+    m_groupNested = newest != top;
 }
 
 void SimpleTimelineCommands::endGroup()
@@ -139,10 +154,21 @@ void SimpleTimelineCommands::endGroup()
     QUndoStack *stack = m_document->undoStack();
     const bool failed = m_groupFailed;
     m_groupFailed = false;
-    if (stack->index() <= 0)
+    const QUndoCommand *group = m_groupCommand;
+    m_groupCommand = nullptr;
+    if (!group)
         return;
-    auto *macro = const_cast<QUndoCommand *>(stack->command(stack->index() - 1));
-    if (!macro || (!failed && changesSomething(macro)))
+    if (m_groupNested) {
+        // The group cannot leave the other macro: a command right after it takes it back, and
+        // nothing before it is touched.
+        if (failed)
+            stack->push(new RevertGroupCommand(const_cast<QUndoCommand *>(group)));
+        return;
+    }
+    if (stack->index() <= 0 || stack->command(stack->index() - 1) != group)
+        return;
+    auto *macro = const_cast<QUndoCommand *>(group);
+    if (!failed && changesSomething(macro))
         return;
     // A failed or empty group leaves no step behind: roll it back, then let the stack drop it.
     if (failed)
@@ -245,34 +271,9 @@ void SimpleTimelineCommands::moveClips_helper(const QString &trackUuid, const Ti
         qWarning() << "moveClips_helper(range) FAILED! Empty trackUuid";
         return;
     }
-    const QStringList order = m_document->sortedClipsOfTrack(trackUuid);
-    QStringList moved;
-    for (int i = order.size() - 1; i >= 0; --i) {
-        const QString &uuid = order.at(i);
-        if (excluded.contains(uuid))
-            continue;
-        const QSharedPointer<DocClip> clip = m_document->clip(uuid);
-        if (!clip)
-            continue;
-        const Time pos = clip->position();
-        if (pos < range.first || !(pos < range.second))
-            continue;
-        moveClip_helper(clip, offset);
-        if (!clip->isVisualType())
-            continue;
-        for (QLatin1String side : {LeftTransition, RightTransition}) {
-            const TransitionInfo info = transitionOf(clip, side);
-            const QString t = info.libraryUuid;
-            if (info.duration.isZero() || t.isEmpty() || excluded.contains(t) || moved.contains(t))
-                continue;
-            const QSharedPointer<DocClip> tc = m_document->clip(t);
-            if (!tc)
-                continue;
-            m_document->setClipPropertyUndoable(
-                t, ClipPos, QVariant::fromValue(tc->position() + offset), false);
-            moved << t;
-        }
-    }
+    // One command for the whole shift: an edit early in a long row costs one undo command, not
+    // one per later clip.
+    m_document->shiftClips(trackUuid, range, offset, excluded);
 }
 
 void SimpleTimelineCommands::moveClips_helper(const QString &trackUuid, const Time &from,
@@ -485,6 +486,22 @@ Time SimpleTimelineCommands::resizeTransition_helper(QSharedPointer<const DocCli
     return old - newDuration;
 }
 
+Time SimpleTimelineCommands::dropTransitionRecords(QSharedPointer<const DocClip> leftClip,
+                                                   QSharedPointer<const DocClip> rightClip)
+{
+    if (!leftClip || !rightClip)
+        return Time();
+    const TransitionInfo l = transitionOf(leftClip, RightTransition);
+    const TransitionInfo r = transitionOf(rightClip, LeftTransition);
+    if (l.duration.isZero() || !consistent(l, r, leftClip->uuid(), rightClip->uuid()))
+        return Time();
+    m_document->setClipPropertyUndoable(leftClip->uuid(), RightTransition,
+                                        QVariant::fromValue(TransitionInfo()), false);
+    m_document->setClipPropertyUndoable(rightClip->uuid(), LeftTransition,
+                                        QVariant::fromValue(TransitionInfo()), false);
+    return l.duration;
+}
+
 void SimpleTimelineCommands::removeTransitions_helper(QSharedPointer<const DocClip> clip, bool left,
                                                       bool right)
 {
@@ -504,15 +521,18 @@ void SimpleTimelineCommands::removeTransitions_helper(QSharedPointer<const DocCl
     if (left) {
         const QSharedPointer<DocClip> prev = m_navigator->prevClip(clip);
         const QSharedPointer<DocClip> t = m_navigator->rightTransitionClip(prev);
-        if (prev && t) {
+        if (prev && t)
             leftShift = resizeTransition_helper(prev, clip, t, Time());
-            total += leftShift;
-        }
+        else
+            leftShift = dropTransitionRecords(prev, clip);
+        total += leftShift;
     }
     if (right) {
         const QSharedPointer<DocClip> t = m_navigator->rightTransitionClip(clip);
         if (t)
             total += resizeTransition_helper(clip, m_navigator->nextClip(clip), t, Time());
+        else
+            total += dropTransitionRecords(clip, m_navigator->nextClip(clip));
     }
     if (!total.isZero())
         moveClips_helper(track, clip->position(), total, QStringList{clip->uuid()});
@@ -667,8 +687,12 @@ void SimpleTimelineCommands::applyTransitionToClip(const QString &clipUuid,
                     << lt.duration << rt.duration;
         return;
     }
-    const QSharedPointer<DocClip> old = m_document->clip(lt.libraryUuid);
-    if (!old) {
+    // Records of older projects name the transition's library item: the navigator finds the
+    // transition clip between the two clips either way. Where such records have no transition
+    // clip of their own, the new clip takes the place the records give the transition.
+    const QSharedPointer<DocClip> old = m_navigator->rightTransitionClip(clip);
+    const bool recordsOnly = !old && !m_document->clip(lt.libraryUuid);
+    if (!old && !recordsOnly) {
         qCritical() << ST_FAILED(
                            "applyTransitionToClip") "Existing transition is nullptr while "
                                                     "replacing existing transition, leftClipTi:"
@@ -676,8 +700,9 @@ void SimpleTimelineCommands::applyTransitionToClip(const QString &clipUuid,
         return;
     }
     SimpleTimelineGroupGuard group(this, QStringLiteral("Change transition"));
-    const QString t = addTransitionClip(transitionLibUuid, old->position(), old->duration(),
-                                        clipUuid, right->uuid());
+    const QString t =
+        addTransitionClip(transitionLibUuid, old ? old->position() : right->position(),
+                          old ? old->duration() : lt.duration, clipUuid, right->uuid());
     if (t.isEmpty()) {
         qCritical() << ST_FAILED("applyTransitionToClip") "Cant create transition clip while "
                                                           "replacing existing transition";
@@ -692,7 +717,8 @@ void SimpleTimelineCommands::applyTransitionToClip(const QString &clipUuid,
                                         false);
     m_document->setClipPropertyUndoable(right->uuid(), LeftTransition,
                                         QVariant::fromValue(newRight), false);
-    m_document->deleteClip(old->uuid());
+    if (old)
+        m_document->deleteClip(old->uuid());
 }
 
 void SimpleTimelineCommands::applyTransitionToAll(const QString &trackUuid,
@@ -799,6 +825,8 @@ void SimpleTimelineCommands::deleteClip(const QString &clipUuid)
         return;
     SimpleTimelineGroupGuard group(this, QStringLiteral("Remove clip"));
     TransitionRestorer restorer(this, m_navigator, clip);
+    const QSharedPointer<const DocClip> before = m_navigator->prevClip(clip);
+    const QSharedPointer<const DocClip> after = m_navigator->nextClip(clip);
     removeTransitions_helper(clip, true, true);
     const QStringList owned = listProperty(clip, TextEffects) + listProperty(clip, VideoEffects) +
                               listProperty(clip, MotionEffects) + listProperty(clip, LinkedClips);
@@ -810,6 +838,17 @@ void SimpleTimelineCommands::deleteClip(const QString &clipUuid)
             m_document->deleteClip(owned.at(i));
     }
     moveClips_helper(track, position, -duration, QStringList());
+    // Records the removal above could not take back (they did not agree with each other) must
+    // not go on naming a clip that is gone.
+    for (const QSharedPointer<const DocClip> &neighbour : {before, after}) {
+        if (!neighbour)
+            continue;
+        for (QLatin1String side : {LeftTransition, RightTransition}) {
+            if (transitionOf(neighbour, side).overlappedClipUuid == clipUuid)
+                m_document->setClipPropertyUndoable(neighbour->uuid(), side,
+                                                    QVariant::fromValue(TransitionInfo()), false);
+        }
+    }
     if (m_document->trackType(track) == Enums::AudioTrack)
         normalizeAudioSilence_helper(track);
     const QSharedPointer<const DocClip> prev = restorer.previousClip();

@@ -14,6 +14,7 @@
 class DocClip;
 class Document;
 class SimpleTimelineNavigator;
+class QUndoCommand;
 
 // The storyboard's edit commands. Every public operation checks its inputs, then runs as one
 // undo group of primitive document edits; a refusal logs "<op>() FAILED! <reason>" and changes
@@ -110,6 +111,10 @@ private:
     QSharedPointer<DocClip> sourceClip(const char *op, const QString &clipUuid, QString &track,
                                        const char *missingReason = "Null source") const;
     bool checkHelper(const char *op) const;
+    // Clears a transition's two records that have no transition clip (records of older
+    // projects); returns the length the neighbours overlapped by, 0 when the records disagree.
+    Time dropTransitionRecords(QSharedPointer<const DocClip> leftClip,
+                               QSharedPointer<const DocClip> rightClip);
     QString addTransitionClip(const QString &libUuid, const Time &position, const Time &duration,
                               const QString &leftUuid, const QString &rightUuid);
 
@@ -118,6 +123,10 @@ private:
     QPointer<Document> m_document;
     SimpleTimelineNavigator *m_navigator = nullptr;
     int m_groupDepth = 0;
+    // The macro of the outermost open group, and whether it sits inside a macro that someone
+    // else opened on the document.
+    const QUndoCommand *m_groupCommand = nullptr;
+    bool m_groupNested = false;
     bool m_audioSilenceChangeActive = false;
     bool m_groupFailed = false;
     std::function<QString()> m_randomTransitionPicker;

@@ -93,9 +93,10 @@ SimpleTimelineNavigator::rightTransitionClip(QSharedPointer<const DocClip> clip)
         return {};
     const TransitionInfo info =
         clip->property(ClipProperties::RightTransition).value<TransitionInfo>();
-    // The record's third member names the transition clip between the two neighbours.
+    // The record's third member names the transition clip between the two neighbours (in
+    // records of older projects its library item, see Document::transitionClipOf).
     if (info.duration > Time() && !info.overlappedClipUuid.isEmpty())
-        return m_document->clip(info.libraryUuid);
+        return m_document->clip(m_document->transitionClipOf(*clip, true));
     return {};
 }
 

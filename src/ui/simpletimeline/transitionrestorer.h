@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QSharedPointer>
+#include <QString>
 
 class DocClip;
 class SimpleTimelineCommands;
@@ -23,4 +24,7 @@ private:
     SimpleTimelineNavigator *m_navigator;
     QSharedPointer<const DocClip> m_previousClip;
     QSharedPointer<const DocClip> m_transitionClip;
+    // The library item to put back: the transition clip's, or the one that records of an older
+    // project without a transition clip name.
+    QString m_item;
 };

@@ -5,12 +5,15 @@
 #include "document/docaspectcommand.h"
 #include "document/docclip.h"
 #include "document/doctrack.h"
+#include "document/properties.h"
+#include "document/shiftclipscommand.h"
 #include "document/trackindexcommand.h"
 #include "document/trackpropertycommand.h"
 
 #include <QSignalSpy>
 #include <QTest>
 #include <QUndoStack>
+#include <algorithm>
 
 using DocTest::sec;
 
@@ -46,6 +49,108 @@ class TestUndoCommands : public QObject
     Q_OBJECT
 
 private slots:
+    // A shift of the clips that start in a range: one command; undo and redo give back the
+    // positions exactly, the track's order always matches the positions, and only a shift the
+    // rule cannot take back keeps its list of moves.
+    void shiftClips_data()
+    {
+        QTest::addColumn<QString>("row");      // "<start>+<length>" in seconds, one track
+        QTest::addColumn<int>("from");         // range start, seconds
+        QTest::addColumn<int>("to");           // range end, seconds
+        QTest::addColumn<int>("offset");       // seconds
+        QTest::addColumn<QString>("excluded"); // indexes into the row
+        QTest::addColumn<QString>("linked");   // "<owner>:<linked>" indexes
+        QTest::addColumn<QString>("expected"); // starts after the shift, in row order
+        QTest::addColumn<bool>("keepsMoves");
+        QTest::newRow("later clips right") << "0+2 2+3 5+1 6+4" << 2 << 99 << 5 << ""
+                                           << ""
+                                           << "0 7 10 11" << false;
+        // The clip before stays where the moved ones arrive: undo must not take it along.
+        QTest::newRow("later clips left past a short one")
+            << "0+1 1+6 7+2 9+2" << 1 << 99 << -6 << "1"
+            << ""
+            << "0 1 1 3" << false;
+        QTest::newRow("a run past a clip that stays") << "0+2 2+2 4+2 6+2" << 2 << 6 << 3 << ""
+                                                      << ""
+                                                      << "0 5 7 6" << false;
+        QTest::newRow("a run around an excluded clip") << "0+2 2+2 4+2 6+2" << 2 << 6 << 1 << "1"
+                                                       << ""
+                                                       << "0 2 5 6" << false;
+        QTest::newRow("nothing in range") << "0+2 2+2" << 10 << 99 << 3 << ""
+                                          << ""
+                                          << "0 2" << false;
+        QTest::newRow("linked clip of the track moves twice") << "0+2 2+2 4+2" << 2 << 99 << 1 << ""
+                                                              << "2:1"
+                                                              << "0 4 5" << false;
+    }
+    void shiftClips()
+    {
+        QFETCH(QString, row);
+        QFETCH(int, from);
+        QFETCH(int, to);
+        QFETCH(int, offset);
+        QFETCH(QString, excluded);
+        QFETCH(QString, linked);
+        QFETCH(QString, expected);
+        QFETCH(bool, keepsMoves);
+        QScopedPointer<Document> doc(DocTest::newProject(nullptr));
+        const QString track = doc->mainVideoTrack(true);
+        QStringList uuids;
+        for (const QString &span : row.split(QLatin1Char(' '))) {
+            const QStringList parts = span.split(QLatin1Char('+'));
+            uuids << doc->addClip(Enums::PhotoClip, track, QStringLiteral("{photo}"),
+                                  sec(parts.at(0).toInt()), sec(parts.at(1).toInt()));
+        }
+        if (!linked.isEmpty()) {
+            const QStringList pair = linked.split(QLatin1Char(':'));
+            doc->setClipPropertyUndoable(uuids.at(pair.at(0).toInt()), ClipProperties::LinkedClips,
+                                         QStringList{uuids.at(pair.at(1).toInt())});
+        }
+        QStringList skip;
+        for (const QString &index : excluded.split(QLatin1Char(' '), Qt::SkipEmptyParts))
+            skip << uuids.at(index.toInt());
+        // The track's order is asked for first, so the shift has an order to keep or drop.
+        doc->sortedClipsOfTrack(track);
+        QUndoStack *stack = doc->undoStack();
+        const int count = stack->count();
+        const auto before = undoSnapshotOf(doc.data());
+        doc->shiftClips(track, TimePair{sec(from), sec(to)}, sec(offset), skip);
+        const auto starts = [&] {
+            QStringList out;
+            for (const QString &uuid : qAsConst(uuids))
+                out << QString::number(doc->clip(uuid)->position().toMsec() / 1000);
+            return out.join(QLatin1Char(' '));
+        };
+        // The order the document gives is the order of the positions.
+        const auto checkOrder = [&] {
+            QStringList sorted = uuids;
+            std::sort(sorted.begin(), sorted.end(), [&](const QString &a, const QString &b) {
+                const qint64 pa = doc->clip(a)->position().ticks();
+                const qint64 pb = doc->clip(b)->position().ticks();
+                return pa < pb || (pa == pb && a < b);
+            });
+            QCOMPARE(doc->sortedClipsOfTrack(track), sorted);
+        };
+        QCOMPARE(starts(), expected);
+        checkOrder();
+        const bool moved = before != undoSnapshotOf(doc.data());
+        QCOMPARE(stack->count(), count + (moved ? 1 : 0));
+        if (!moved)
+            return;
+        const auto after = undoSnapshotOf(doc.data());
+        const auto *command = dynamic_cast<const ShiftClipsCommand *>(stack->command(count));
+        QVERIFY(command);
+        QCOMPARE(command->keepsMoves(), keepsMoves);
+        stack->undo();
+        QCOMPARE(undoSnapshotOf(doc.data()), before);
+        checkOrder();
+        stack->redo();
+        QCOMPARE(undoSnapshotOf(doc.data()), after);
+        checkOrder();
+        stack->undo();
+        QCOMPARE(undoSnapshotOf(doc.data()), before);
+    }
+
     void mergeMergeable()
     {
         QScopedPointer<Document> doc(DocTest::newProject(nullptr));

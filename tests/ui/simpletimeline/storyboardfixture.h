@@ -2,6 +2,7 @@
 
 #include "../../document/common/doctestsupport.h"
 #include "document/docclip.h"
+#include "document/doctrack.h"
 #include "document/document.h"
 #include "document/properties.h"
 #include "messagecapture.h"
@@ -113,8 +114,9 @@ struct Storyboard
         return parts.join(QLatin1Char(' '));
     }
 
-    // Every clip with every property, so that undo can be compared exactly.
-    QMap<QString, QString> snapshot()
+    // Every clip with every property, so that undo can be compared exactly; with the tracks,
+    // every track too (edits make tracks that undo leaves in place).
+    QMap<QString, QString> snapshot(bool withTracks = false)
     {
         QMap<QString, QString> result;
         for (const QString &uuid : doc->clipUuids()) {
@@ -129,6 +131,23 @@ struct Storyboard
             for (const QString &k : qAsConst(keys))
                 dbg << k << props.value(k);
             result.insert(uuid, text);
+        }
+        if (!withTracks)
+            return result;
+        // Every track with its place, kind and properties.
+        const QMap<int, QString> indexes = doc->trackIndexMap();
+        for (auto it = indexes.constBegin(); it != indexes.constEnd(); ++it) {
+            QString text;
+            QDebug dbg(&text);
+            dbg << it.key() << doc->trackType(it.value());
+            if (const DocTrack *track = doc->track(it.value())) {
+                const auto props = track->properties();
+                QStringList keys = props.keys();
+                keys.sort();
+                for (const QString &k : qAsConst(keys))
+                    dbg << k << props.value(k);
+            }
+            result.insert(QStringLiteral("~track ") + it.value(), text);
         }
         return result;
     }
@@ -184,10 +203,11 @@ struct Storyboard
             return;
         }
         QCOMPARE(stack->count(), count + 1);
+        const auto afterWithTracks = snapshot(true);
         stack->undo();
         QCOMPARE(snapshot(), before);
         stack->redo();
-        QCOMPARE(snapshot(), after);
+        QCOMPARE(snapshot(true), afterWithTracks);
         if (checkInvariants)
             checkRow();
     }

@@ -1,8 +1,10 @@
+#include "document/shiftclipscommand.h"
 #include "repositories/basemediarepository.h"
 #include "shared/settingsprovider.h"
 #include "storyboardfixture.h"
 #include "ui/simpletimeline/clipdiagnosticstext.h"
 
+#include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QThread>
 #include <algorithm>
@@ -950,8 +952,10 @@ private slots:
             QVERIFY2(!text.contains(part), qPrintable(text));
     }
 
-    // Random edit sequences: after each step the row holds together, undo and redo are exact,
-    // and undoing everything gives the start again.
+    // Random edit sequences over the row, its owned effect, text and picture-in-picture clips
+    // and the audio row: after each step the row holds together and undo and redo are exact;
+    // undoing everything gives the start again and redoing everything gives the end again,
+    // every clip and every track.
     void randomSequences_data()
     {
         QTest::addColumn<uint>("seed");
@@ -972,13 +976,22 @@ private slots:
         for (int i = 0; i < 6; ++i)
             row << kinds.at(next(kinds.size()));
         sb.build(row.join(QLatin1Char(' ')));
-        const auto start = sb.snapshot();
+        // Every track the edits use exists from the start: tracks are made, never undone.
+        const QString audio = sb.doc->mainAudioTrack(true);
+        const QString effects = sb.doc->effectTrackAbove(sb.row);
+        const QString texts = sb.doc->textTrackAbove(sb.row);
+        const QString pictures = sb.doc->videoTrackAbove(sb.row);
+        sb.doc->transitionsTrackAbove(sb.row);
+        DocTest::addToLibrary(sb.doc.data(), {DocTest::item(Enums::AudioClip, SilenceItemUuid)});
+        const auto start = sb.snapshot(true);
         MessageCapture log;
-        for (int step = 0; step < 40; ++step) {
+        for (int step = 0; step < 60; ++step) {
             const int n = sb.doc->sortedClipsOfTrack(sb.row).size();
             const int i = next(qMax(n, 1));
+            const QSharedPointer<DocClip> c = sb.doc->clip(sb.uuidAt(i));
+            const QStringList music = sb.doc->sortedClipsOfTrack(audio);
             QString op;
-            switch (next(9)) {
+            switch (next(15)) {
             case 0:
                 op = QStringLiteral("tr %1").arg(i);
                 break;
@@ -996,29 +1009,100 @@ private slots:
             case 4:
                 op = QStringLiteral("move %1 %2").arg(i).arg(next(qMax(n, 1)));
                 break;
-            case 5: {
-                const QSharedPointer<DocClip> c = sb.doc->clip(sb.uuidAt(i));
+            case 5:
                 op = c ? QStringLiteral("split %1 %2")
                              .arg(i)
                              .arg(c->position().toMsec() + next(int(c->duration().toMsec()) + 1))
                        : QStringLiteral("all");
                 break;
-            }
             case 6:
                 op = QStringLiteral("dup %1").arg(i);
                 break;
             case 7:
                 op = QStringLiteral("dur %1 %2").arg(i).arg(500 + next(6000));
                 break;
-            default:
+            case 8:
                 op = QStringLiteral("setspeed %1 %2").arg(i).arg(0.5 + next(4) * 0.5);
                 break;
+            case 9:
+                op = QStringLiteral("trim %1 %2 %3").arg(i).arg(next(4000)).arg(next(4000));
+                break;
+            case 10:
+                op = QStringLiteral("motion %1 %2").arg(i).arg(next(3) ? "E" : "N");
+                break;
+            case 11:
+                op = QStringLiteral("text %1").arg(i);
+                break;
+            case 12:
+                op = QStringLiteral("pip %1 %2").arg(i).arg(next(4000));
+                break;
+            case 13:
+                op = music.isEmpty() || next(2)
+                         ? QStringLiteral("music")
+                         : QStringLiteral("silence %1 %2").arg(next(music.size())).arg(next(3000));
+                break;
+            default:
+                op = music.isEmpty() ? QStringLiteral("music")
+                                     : QStringLiteral("delmusic %1").arg(next(music.size()));
+                break;
             }
-            if (n == 0 && !op.startsWith(QLatin1String("add")))
+            if (n == 0 && !op.startsWith(QLatin1String("add")) &&
+                !op.contains(QLatin1String("music")) && !op.startsWith(QLatin1String("silence")))
                 op = QStringLiteral("add P 0");
             if (qEnvironmentVariableIsSet("VVE_TRACE_STEPS"))
                 fprintf(stderr, "%s -> ", qPrintable(op));
-            script(sb, op);
+            const QStringList w = op.split(QLatin1Char(' '));
+            const QString owner = sb.uuidAt(w.value(1).toInt());
+            if (w.first() == QLatin1String("motion")) {
+                sb.run([&] {
+                    sb.commands.applyMotionToClip(owner,
+                                                  w.value(2) == QLatin1String("E")
+                                                      ? QStringLiteral("{effect}")
+                                                      : SimpleTimelineCommands::NoMotionUuid);
+                });
+            } else if (w.first() == QLatin1String("text") && c) {
+                // An owned caption over its owner, as the caption panel makes one.
+                sb.run([&] {
+                    sb.doc->beginMacro(QStringLiteral("Add text"));
+                    const QString text =
+                        sb.doc->addClip(Enums::TextClip, texts, QStringLiteral("{preset}"),
+                                        c->position(), c->duration());
+                    sb.doc->setClipPropertyUndoable(
+                        owner, ClipProperties::TextEffects,
+                        c->property(ClipProperties::TextEffects).toStringList() << text);
+                    sb.doc->endMacro();
+                });
+            } else if (w.first() == QLatin1String("pip") && c) {
+                // A picture-in-picture photo linked to its owner, starting inside it.
+                sb.run([&] {
+                    sb.doc->beginMacro(QStringLiteral("Add picture"));
+                    const Time at =
+                        c->position() + Time::fromMsec(w.value(2).toLongLong() %
+                                                       qMax<qint64>(1, c->duration().toMsec()));
+                    const QString pip = sb.doc->addClip(Enums::PhotoClip, pictures,
+                                                        QStringLiteral("{photo}"), at, sec(1));
+                    sb.doc->setClipPropertyUndoable(
+                        owner, ClipProperties::LinkedClips,
+                        c->property(ClipProperties::LinkedClips).toStringList() << pip);
+                    sb.doc->endMacro();
+                });
+            } else if (w.first() == QLatin1String("music")) {
+                sb.run([&] {
+                    sb.commands.createClip(audio, Enums::AudioClip, QStringLiteral("{audio}"),
+                                           Time(), -1);
+                });
+            } else if (w.first() == QLatin1String("silence")) {
+                const QString uuid = music.value(w.value(1).toInt());
+                sb.run([&] {
+                    sb.commands.changeAudioSilence(uuid, Time::fromMsec(w.value(2).toLongLong()));
+                    sb.commands.closeAudioSilenceChange();
+                });
+            } else if (w.first() == QLatin1String("delmusic")) {
+                const QString uuid = music.value(w.value(1).toInt());
+                sb.run([&] { sb.commands.deleteClip(uuid); });
+            } else if (w.first() != QLatin1String("text") && w.first() != QLatin1String("pip")) {
+                script(sb, op);
+            }
             if (qEnvironmentVariableIsSet("VVE_TRACE_STEPS"))
                 fprintf(stderr, "%s\n", qPrintable(sb.layout()));
             if (QTest::currentTestFailed()) {
@@ -1027,10 +1111,253 @@ private slots:
             }
         }
         QVERIFY2(log.criticals.isEmpty(), qPrintable(log.criticals.join(QLatin1Char('\n'))));
+        const auto end = sb.snapshot(true);
         QUndoStack *stack = sb.doc->undoStack();
         while (stack->canUndo())
             stack->undo();
+        QCOMPARE(sb.snapshot(true), start);
+        while (stack->canRedo())
+            stack->redo();
+        QCOMPARE(sb.snapshot(true), end);
+        QVERIFY2(log.criticals.isEmpty(), qPrintable(log.criticals.join(QLatin1Char('\n'))));
+    }
+
+    // The leaf commands of the newest undo step, and the clip shifts among them.
+    static int leafCommands(const QUndoCommand *command, int *shifts, int *shiftsWithList)
+    {
+        if (const auto *shift = dynamic_cast<const ShiftClipsCommand *>(command)) {
+            ++*shifts;
+            *shiftsWithList += shift->keepsMoves() ? 1 : 0;
+        }
+        if (command->childCount() == 0)
+            return 1;
+        int count = 0;
+        for (int i = 0; i < command->childCount(); ++i)
+            count += leafCommands(command->child(i), shifts, shiftsWithList);
+        return count;
+    }
+
+    // One edit pushes as many document commands on a row of 5 clips as on a row of 50, and
+    // its undo step keeps no list of the clips it shifted.
+    void editCostIndependentOfRowLength_data()
+    {
+        QTest::addColumn<QString>("ops");
+        QTest::newRow("delete") << "del 1";
+        QTest::newRow("delete beside a transition") << "tr 1;del 2";
+        QTest::newRow("duplicate") << "dup 1";
+        QTest::newRow("duration") << "dur 1 5000";
+        QTest::newRow("transition") << "tr 1";
+        QTest::newRow("transition removed") << "tr 1;none 1";
+        QTest::newRow("move right") << "move 1 3";
+        QTest::newRow("move left") << "move 3 1";
+        QTest::newRow("add") << "add P 1";
+        QTest::newRow("split") << "split 0 4000";
+        QTest::newRow("trim") << "trim 0 1000 500";
+        QTest::newRow("speed") << "setspeed 0 2";
+    }
+    void editCostIndependentOfRowLength()
+    {
+        QFETCH(QString, ops);
+        QVector<int> counts;
+        for (const int repeats : {1, 10}) {
+            Storyboard sb;
+            QStringList row;
+            for (int i = 0; i < repeats; ++i)
+                row << QStringLiteral("V P2 P3 P2 C1");
+            sb.build(row.join(QLatin1Char(' ')));
+            script(sb, ops);
+            if (QTest::currentTestFailed())
+                return;
+            QUndoStack *stack = sb.doc->undoStack();
+            int shifts = 0;
+            int withList = 0;
+            counts << leafCommands(stack->command(stack->count() - 1), &shifts, &withList);
+            QCOMPARE(withList, 0);
+        }
+        QCOMPARE(counts.at(1), counts.at(0));
+    }
+
+    // Every clip a shift moves is announced with its new position, on the edit, its undo and
+    // its redo, as one command per clip announced it.
+    void shiftAnnouncesEveryMovedClip_data()
+    {
+        QTest::addColumn<QString>("ops");
+        QTest::newRow("delete") << "del 0";
+        QTest::newRow("duplicate") << "dup 0";
+        QTest::newRow("transition") << "tr 0";
+        QTest::newRow("move") << "move 0 4";
+    }
+    void shiftAnnouncesEveryMovedClip()
+    {
+        QFETCH(QString, ops);
+        Storyboard sb;
+        sb.build(QStringLiteral("P2 P3 V P2 P4"));
+        // An owned caption and a linked picture ride along with the last clip.
+        const QString owner = sb.uuidAt(4);
+        const QString text = sb.doc->addClip(Enums::TextClip, sb.doc->textTrackAbove(sb.row),
+                                             QStringLiteral("{preset}"), sec(17), sec(4));
+        const QString pip = sb.doc->addClip(Enums::PhotoClip, sb.doc->videoTrackAbove(sb.row),
+                                            QStringLiteral("{photo}"), sec(18), sec(1));
+        sb.doc->setClipPropertyUndoable(owner, ClipProperties::TextEffects, QStringList{text});
+        sb.doc->setClipPropertyUndoable(owner, ClipProperties::LinkedClips, QStringList{pip});
+        sb.doc->undoStack()->clear();
+        const auto positions = [&] {
+            QHash<QString, Time> result;
+            for (const QString &uuid : sb.doc->clipUuids())
+                result.insert(uuid, sb.doc->clip(uuid)->position());
+            return result;
+        };
+        QSignalSpy spy(sb.doc.data(), &Document::clipPropertyChanged);
+        const auto check = [&](const QHash<QString, Time> &before) {
+            const QHash<QString, Time> now = positions();
+            QHash<QString, Time> announced;
+            for (const QList<QVariant> &args : qAsConst(spy)) {
+                if (args.at(1).toString() == ClipProperties::ClipPos)
+                    announced.insert(args.at(0).toString(), args.at(2).value<Time>());
+            }
+            for (auto it = now.constBegin(); it != now.constEnd(); ++it) {
+                if (before.contains(it.key()) && before.value(it.key()) != it.value())
+                    QCOMPARE(announced.value(it.key(), Time::invalid()), it.value());
+            }
+            spy.clear();
+        };
+        const auto start = positions();
+        script(sb, ops);
+        const auto end = positions();
+        QVERIFY(end.value(text) != start.value(text));
+        QVERIFY(end.value(pip) != start.value(pip));
+        check(start);
+        sb.doc->undoStack()->undo();
+        check(end);
+        sb.doc->undoStack()->redo();
+        check(start);
+    }
+
+    // Transition records of older projects name the transition's library item instead of the
+    // transition clip. The edits replace and remove them as they do records of the current
+    // form, and deleting a clip leaves no record that names a clip that is gone.
+    void olderTransitionRecords_data()
+    {
+        QTest::addColumn<QString>("form");
+        QTest::addColumn<QString>("ops");
+        QTest::addColumn<QString>("expected");
+        const QString replaced = QStringLiteral("P0+6000 P5000+6000 P11000+6000 | T5000+1000");
+        const QString removed = QStringLiteral("P0+6000 P6000+6000 P12000+6000 |");
+        const QString deletedLeft = QStringLiteral("P0+6000 P6000+6000 |");
+        // The transition is put back between the clips that meet where the clip was.
+        const QString deletedRight = QStringLiteral("P0+6000 P5000+6000 | T5000+1000");
+        const QString moved = QStringLiteral("P0+6000 P6000+6000 P12000+6000 |");
+        for (const QString form : {"current", "older with clip", "older without clip"}) {
+            const QByteArray f = form.toLatin1();
+            // Where the records stay as they were, a transition without a clip shows none.
+            const QString kept =
+                form == QLatin1String("older without clip") ? QString() : " T5000+1000";
+            QTest::newRow(f + ", replace") << form << "tr 0" << replaced;
+            QTest::newRow(f + ", remove") << form << "none 0" << removed;
+            QTest::newRow(f + ", delete left") << form << "del 0" << deletedLeft;
+            QTest::newRow(f + ", delete right") << form << "del 1" << deletedRight;
+            QTest::newRow(f + ", delete other")
+                << form << "del 2" << QStringLiteral("P0+6000 P5000+6000 |") + kept;
+            QTest::newRow(f + ", move away") << form << "move 0 2" << moved;
+            QTest::newRow(f + ", shorter")
+                << form << "dur 0 4000"
+                << QStringLiteral("P0+4000 P3000+6000 P9000+6000 |") +
+                       QString(kept).replace(QLatin1String("5000"), QLatin1String("3000"));
+        }
+    }
+    void olderTransitionRecords()
+    {
+        QFETCH(QString, form);
+        QFETCH(QString, ops);
+        QFETCH(QString, expected);
+        Storyboard sb;
+        sb.build(QStringLiteral("P6 P6 P6"));
+        sb.run([&] { sb.commands.applyTransitionToClip(sb.uuidAt(0), Transition); });
+        const QString left = sb.uuidAt(0);
+        const QString right = sb.uuidAt(1);
+        const QString transition = sb.navigator.rightTransitionClip(left)->uuid();
+        if (form != QLatin1String("current")) {
+            // As an older project file gives them: the records name the library item.
+            for (const auto &side : {qMakePair(left, ClipProperties::RightTransition),
+                                     qMakePair(right, ClipProperties::LeftTransition)}) {
+                TransitionInfo info =
+                    sb.doc->clip(side.first)->property(side.second).value<TransitionInfo>();
+                info.libraryUuid = Transition;
+                sb.doc->setClipProperty(side.first, side.second, QVariant::fromValue(info));
+            }
+            if (form == QLatin1String("older without clip"))
+                sb.doc->applyRemoveClip(transition);
+            sb.doc->undoStack()->clear();
+            if (form == QLatin1String("older with clip")) {
+                const QSharedPointer<DocClip> found = sb.navigator.rightTransitionClip(left);
+                QVERIFY(found);
+                QCOMPARE(found->uuid(), transition);
+            }
+        }
+        MessageCapture log;
+        sb.checkInvariants = false;
+        script(sb, ops);
+        if (QTest::currentTestFailed())
+            return;
+        QCOMPARE(sb.layout(), expected);
+        QVERIFY2(log.criticals.isEmpty(), qPrintable(log.criticals.join(QLatin1Char('\n'))));
+        // No record names a clip that does not exist.
+        bool olderLeft = false;
+        for (const QString &uuid : sb.doc->sortedClipsOfTrack(sb.row)) {
+            const QSharedPointer<DocClip> clip = sb.doc->clip(uuid);
+            for (QLatin1String side :
+                 {ClipProperties::LeftTransition, ClipProperties::RightTransition}) {
+                const TransitionInfo info = clip->property(side).value<TransitionInfo>();
+                if (!info.overlappedClipUuid.isEmpty())
+                    QVERIFY2(sb.doc->clip(info.overlappedClipUuid), qPrintable(uuid));
+                olderLeft = olderLeft || info.libraryUuid == Transition;
+                if (!info.libraryUuid.isEmpty() && info.libraryUuid != Transition)
+                    QVERIFY2(sb.doc->clip(info.libraryUuid), qPrintable(uuid));
+            }
+        }
+        if (!olderLeft)
+            sb.checkRow();
+    }
+
+    // A failed edit inside a macro that someone else opened takes back only its own changes:
+    // the other macro's earlier change and the step before the macro stay.
+    void failureInsideForeignMacro_data()
+    {
+        QTest::addColumn<bool>("fail");
+        QTest::newRow("failed edit") << true;
+        QTest::newRow("edit that holds") << false;
+    }
+    void failureInsideForeignMacro()
+    {
+        QFETCH(bool, fail);
+        Storyboard sb;
+        sb.build(QStringLiteral("P6 P6"));
+        sb.run([&] { sb.commands.applyTransitionToClip(sb.uuidAt(0), Transition); });
+        const auto start = sb.snapshot();
+        MessageCapture log;
+        const QString second = sb.uuidAt(1);
+        sb.doc->beginMacro(QStringLiteral("Caption panel"));
+        sb.doc->setClipPropertyUndoable(second, ClipProperties::Volume, 10);
+        const auto beforeEdit = sb.snapshot();
+        sb.commands.createClip(sb.row, Enums::PhotoClip,
+                               fail ? QStringLiteral("{missing}") : QStringLiteral("{photo}"),
+                               Time(), 1);
+        const auto afterEdit = sb.snapshot();
+        sb.doc->endMacro();
+        QUndoStack *stack = sb.doc->undoStack();
+        QCOMPARE(stack->count(), 2);
+        if (fail)
+            QCOMPARE(afterEdit, beforeEdit);
+        else
+            QVERIFY(afterEdit != beforeEdit);
+        QCOMPARE(sb.doc->clip(second)->property(ClipProperties::Volume).toInt(), 10);
+        stack->undo();
         QCOMPARE(sb.snapshot(), start);
+        stack->redo();
+        QCOMPARE(sb.snapshot(), afterEdit);
+        stack->undo();
+        stack->undo();
+        QCOMPARE(sb.layout(), QStringLiteral("P0+6000 P6000+6000 |"));
     }
 
     // A command called from a worker thread pushes nothing.
