@@ -363,12 +363,6 @@ void prepareThread()
     t_altStack.stack = stack;
 }
 
-bool threadIsPrepared()
-{
-    stack_t current;
-    return ::sigaltstack(nullptr, &current) == 0 && !(current.ss_flags & SS_DISABLE);
-}
-
 void markHandlerRunningForTest()
 {
     g_reportingThread = currentThreadId();

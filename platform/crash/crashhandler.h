@@ -35,8 +35,6 @@ void setSection(Section section, const QByteArray &text);
 // that Qt starts get one by themselves while the handlers are installed; threads started in any
 // other way call this first thing.
 void prepareThread();
-// Whether the calling thread has an alternate signal stack.
-bool threadIsPrepared();
 // Wraps a thread's entry function so that it prepares the thread first, for std::thread.
 template <typename Function> auto prepared(Function function)
 {
