@@ -99,8 +99,6 @@ private slots:
     void crashLeavesCompleteReport();
     void secondCrashEndsAtOnce();
     void crashOfAnotherThreadWaitsForReport();
-    void stackOverflowOnWorkerLeavesReport_data();
-    void stackOverflowOnWorkerLeavesReport();
     void propertiesStayWholeWhileUpdated();
     void reportTextRoundTrip_data();
     void reportTextRoundTrip();
@@ -134,6 +132,12 @@ void tst_CrashHandler::crashLeavesCompleteReport_data()
     QTest::newRow("bus") << QString::number(SIGBUS) << int(SIGBUS) << "SIGBUS";
     QTest::newRow("fpe") << QString::number(SIGFPE) << int(SIGFPE) << "SIGFPE";
     QTest::newRow("ill") << QString::number(SIGILL) << int(SIGILL) << "SIGILL";
+    // A worker's own stack is used up: the handler runs on that thread's alternate stack.
+    QTest::newRow("stack overflow on a QThread") << "overflow-qthread" << int(SIGSEGV) << "SIGSEGV";
+    QTest::newRow("stack overflow on a pool thread")
+        << "overflow-pool" << int(SIGSEGV) << "SIGSEGV";
+    QTest::newRow("stack overflow on a std::thread")
+        << "overflow-thread" << int(SIGSEGV) << "SIGSEGV";
 }
 
 void tst_CrashHandler::crashLeavesCompleteReport()
@@ -187,32 +191,6 @@ void tst_CrashHandler::crashOfAnotherThreadWaitsForReport()
     int exitCode = 0;
     QCOMPARE(runChild(dir, QStringLiteral("wait"), &exitCode), QProcess::NormalExit);
     QCOMPARE(exitCode, 42);
-}
-
-void tst_CrashHandler::stackOverflowOnWorkerLeavesReport_data()
-{
-    QTest::addColumn<QString>("how");
-    QTest::newRow("QThread") << "overflow-qthread";
-    QTest::newRow("thread pool") << "overflow-pool";
-    QTest::newRow("std::thread") << "overflow-thread";
-}
-
-void tst_CrashHandler::stackOverflowOnWorkerLeavesReport()
-{
-    QFETCH(QString, how);
-    QTemporaryDir tmp;
-    const QString dir = tmp.filePath(QStringLiteral("reports"));
-    int exitCode = 0;
-    QCOMPARE(runChild(dir, how, &exitCode), QProcess::CrashExit);
-    const QStringList reports = plat::crash::reportFiles(dir);
-    QCOMPARE(reports.size(), 1);
-    QFile file(reports.first());
-    QVERIFY(file.open(QIODevice::ReadOnly));
-    const plat::crash::Report report = plat::crash::parseReport(file.readAll());
-    QVERIFY(report.complete);
-    QCOMPARE(report.signal, int(SIGSEGV));
-    QCOMPARE(report.properties.size(), 2);
-    QVERIFY(!report.backtrace.isEmpty());
 }
 
 void tst_CrashHandler::propertiesStayWholeWhileUpdated()
