@@ -214,14 +214,22 @@ void VorApplication::initTranslator(const QString &filePrefix)
     }
     const QString saved =
         d->settings ? d->settings->localeName() : VorSettings::defaultLocaleName();
-    if (!translator->translate(saved, false)) {
-        const QString system = QLocale::system().name();
-        if (!translator->translate(system, false)) {
-            QString locale = translator->localeByLanguage(system.left(2).toLower());
-            if (locale.isEmpty())
-                locale = QStringLiteral("en");
-            translator->translate(locale, false);
+    const QString system = QLocale::system().name();
+    // A locale without a translation (or one Qt does not know, such as "C") is no fault at
+    // start: the next choice is tried, and the fall-back is said once.
+    const auto tryLocale = [translator](const QString &name) {
+        if (name.isEmpty() || !translator->indexOfLocale(name).isValid()) {
+            qCDebug(lcTranslator) << "No translation listed for locale" << name;
+            return false;
         }
+        return translator->translate(name, false);
+    };
+    if (!tryLocale(saved) && !tryLocale(system)) {
+        QString locale = translator->localeByLanguage(system.left(2).toLower());
+        if (locale.isEmpty())
+            locale = QStringLiteral("en");
+        qCInfo(lcTranslator) << "No translation for locale" << saved << "- using" << locale;
+        translator->translate(locale, false);
     }
     // Only now: the first translation has no UI to retranslate.
     connect(translator, &VorTranslator::languageChanged, this, &VorApplication::translateUi);

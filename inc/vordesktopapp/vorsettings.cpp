@@ -39,7 +39,8 @@ VorSettings::VorSettings(const QString &fileName, QSettings::Format format, QObj
 
     connect(this, &VorSettings::localeNameChanged, this, [](const QString &name) {
         VorApplication *app = settingsVorApp();
-        if (app && app->translator())
+        // A switch the translator made itself comes back here; that language is on already.
+        if (app && app->translator() && app->translator()->currentLocale() != name)
             app->translator()->translate(name, false);
     });
 }

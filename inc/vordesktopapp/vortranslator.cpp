@@ -14,6 +14,10 @@ class VorTranslator::Private
 public:
     void reload();
     static Translation translationInfo(const QString &localeName);
+    // Loads and installs the program's and Qt's translators for the name; false, with the
+    // installed ones kept, when the program's file does not load or install.
+    bool install(const QString &localeName);
+    void removeTranslators();
 
     QPointer<VorTranslator> owner;
     QString translationsDir;
@@ -25,6 +29,8 @@ public:
 };
 
 namespace {
+
+QString g_translationsFolder;
 
 QString translatorCountries(QLocale::Language language)
 {
@@ -108,13 +114,71 @@ void VorTranslator::Private::reload()
     owner->endResetModel();
 }
 
+bool VorTranslator::Private::install(const QString &localeName)
+{
+    auto *loaded = new QTranslator(owner);
+    if (!loaded->load(QLocale(localeName), filePrefix, QStringLiteral("_"), translationsDir)) {
+        qCWarning(lcTranslator) << "Failed to load app translation:" << localeName;
+        loaded->deleteLater();
+        return false;
+    }
+    qCDebug(lcTranslator) << "App translation sucessfully loaded into temporary translator:"
+                          << localeName;
+    QTranslator *previous = appTranslator;
+    if (previous) {
+        qCDebug(lcTranslator) << "Remove Current application translator." << currentLocale;
+        QCoreApplication::removeTranslator(previous);
+    }
+    if (!QCoreApplication::installTranslator(loaded)) {
+        qCWarning(lcTranslator) << "Failed to install translator!";
+        delete loaded;
+        if (previous) {
+            qCDebug(lcTranslator) << "Restore previous translation:" << currentLocale;
+            QCoreApplication::installTranslator(previous);
+        }
+        return false;
+    }
+    delete previous;
+    appTranslator = loaded;
+    qCInfo(lcTranslator) << "App translation applyed. Locale:" << localeName;
+
+    if (qtTranslator) {
+        qCDebug(lcTranslator) << "Remove Current qt translator." << currentLocale;
+        QCoreApplication::removeTranslator(qtTranslator);
+        delete qtTranslator;
+    }
+    auto *qt = new QTranslator(owner);
+    if (qt->load(QStringLiteral("qt_") + localeName + QStringLiteral(".qm"), translationsDir) &&
+        QCoreApplication::installTranslator(qt)) {
+        qCInfo(lcTranslator) << "Qt translation applyed. Locale:" << localeName;
+        qtTranslator = qt;
+    } else {
+        delete qt;
+    }
+    return true;
+}
+
+void VorTranslator::Private::removeTranslators()
+{
+    if (appTranslator) {
+        qCDebug(lcTranslator) << "Remove Current application translator." << currentLocale;
+        QCoreApplication::removeTranslator(appTranslator);
+        delete appTranslator;
+    }
+    if (qtTranslator) {
+        qCDebug(lcTranslator) << "Remove Current qt translator." << currentLocale;
+        QCoreApplication::removeTranslator(qtTranslator);
+        delete qtTranslator;
+    }
+}
+
 VorTranslator::VorTranslator(const QString &filePrefix, QObject *parent)
     : QAbstractTableModel(parent), d(std::make_unique<Private>())
 {
     setObjectName(QStringLiteral("VorTranslator"));
     d->owner = this;
     d->filePrefix = filePrefix;
-    d->translationsDir = QCoreApplication::applicationDirPath() + QStringLiteral("/translations");
+    d->translationsDir = translationsFolder();
     qCInfo(lcTranslator) << "Translations directory:" << d->translationsDir
                          << ", file prefix:" << d->filePrefix
                          << "system locale:" << systemLocaleName();
@@ -122,6 +186,18 @@ VorTranslator::VorTranslator(const QString &filePrefix, QObject *parent)
 }
 
 VorTranslator::~VorTranslator() = default;
+
+QString VorTranslator::translationsFolder()
+{
+    if (!g_translationsFolder.isEmpty())
+        return g_translationsFolder;
+    return QCoreApplication::applicationDirPath() + QStringLiteral("/translations");
+}
+
+void VorTranslator::setTranslationsFolder(const QString &folder)
+{
+    g_translationsFolder = folder;
+}
 
 bool VorTranslator::translate(const QString &localeName, bool force)
 {
@@ -133,51 +209,17 @@ bool VorTranslator::translate(const QString &localeName, bool force)
         qCWarning(lcTranslator) << "Current LocaleName is the same as requested:" << localeName;
         return true;
     }
-    if (!indexOfLocale(localeName).isValid()) {
+    const QModelIndex row = indexOfLocale(localeName);
+    if (!row.isValid()) {
         qCWarning(lcTranslator) << "Can't translate: LocaleName not found:" << localeName;
         return false;
     }
-
-    auto *appTranslator = new QTranslator(this);
-    if (!appTranslator->load(QLocale(localeName), d->filePrefix, QStringLiteral("_"),
-                             d->translationsDir)) {
-        qCWarning(lcTranslator) << "Failed to load app translation:" << localeName;
-        appTranslator->deleteLater();
+    if (d->rows.at(row.row()).fileName.isEmpty()) {
+        // The built-in English row: the program's and Qt's own texts are English already.
+        d->removeTranslators();
+        qCDebug(lcTranslator) << "English needs no translation file. Locale:" << localeName;
+    } else if (!d->install(localeName)) {
         return false;
-    }
-    qCDebug(lcTranslator) << "App translation sucessfully loaded into temporary translator:"
-                          << localeName;
-    QTranslator *previous = d->appTranslator;
-    if (previous) {
-        qCDebug(lcTranslator) << "Remove Current application translator." << d->currentLocale;
-        QCoreApplication::removeTranslator(previous);
-    }
-    if (!QCoreApplication::installTranslator(appTranslator)) {
-        qCWarning(lcTranslator) << "Failed to install translator!";
-        delete appTranslator;
-        if (previous) {
-            qCDebug(lcTranslator) << "Restore previous translation:" << d->currentLocale;
-            QCoreApplication::installTranslator(previous);
-        }
-        return false;
-    }
-    delete previous;
-    d->appTranslator = appTranslator;
-    qCInfo(lcTranslator) << "App translation applyed. Locale:" << localeName;
-
-    if (d->qtTranslator) {
-        qCDebug(lcTranslator) << "Remove Current qt translator." << d->currentLocale;
-        QCoreApplication::removeTranslator(d->qtTranslator);
-        delete d->qtTranslator;
-    }
-    auto *qtTranslator = new QTranslator(this);
-    if (qtTranslator->load(QStringLiteral("qt_") + localeName + QStringLiteral(".qm"),
-                           d->translationsDir) &&
-        QCoreApplication::installTranslator(qtTranslator)) {
-        qCInfo(lcTranslator) << "Qt translation applyed. Locale:" << localeName;
-        d->qtTranslator = qtTranslator;
-    } else {
-        delete qtTranslator;
     }
 
     d->currentLocale = localeName;

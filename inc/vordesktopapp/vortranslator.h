@@ -35,6 +35,11 @@ public:
     QString currentLocale() const;
     static QString systemLocaleName();
 
+    // Where translators made from now on look: "translations" beside the executable unless set
+    // otherwise (an empty folder restores that).
+    static QString translationsFolder();
+    static void setTranslationsFolder(const QString &folder);
+
     int rowCount(const QModelIndex &parent = QModelIndex()) const override;
     int columnCount(const QModelIndex &parent = QModelIndex()) const override;
     QVariant data(const QModelIndex &index, int role = Qt::DisplayRole) const override;

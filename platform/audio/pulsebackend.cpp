@@ -1,5 +1,7 @@
 #include "platform/audio/pulsebackend.h"
 
+#include "platform/crash/crashhandler.h"
+
 #include <QCoreApplication>
 #include <QDateTime>
 #include <QHash>
@@ -24,7 +26,7 @@ namespace pulsedetail {
 class Dispatcher
 {
 public:
-    Dispatcher() : m_thread([this] { run(); }) {}
+    Dispatcher() : m_thread(plat::crash::prepared([this] { run(); })) {}
     ~Dispatcher()
     {
         {

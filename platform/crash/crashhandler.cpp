@@ -2,8 +2,10 @@
 
 #include <QDir>
 #include <QFileInfo>
+#include <QObject>
 #include <atomic>
 #include <cerrno>
+#include <chrono>
 #include <csignal>
 #include <cstring>
 #include <ctime>
@@ -13,7 +15,12 @@
 #include <mutex>
 #include <pthread.h>
 #include <sys/stat.h>
+#include <sys/syscall.h>
+#include <thread>
 #include <unistd.h>
+
+// Qt's table of hooks for debugging tools (a stable, exported interface of QtCore).
+extern quintptr qtHookData[];
 
 namespace plat {
 namespace crash {
@@ -23,9 +30,13 @@ constexpr int kSignals[] = {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT};
 constexpr int kSignalCount = sizeof(kSignals) / sizeof(kSignals[0]);
 constexpr int kMaxFrames = 64;
 constexpr size_t kAltStackSize = 64 * 1024;
+// How long a crash of another thread waits for the report being written before it ends the
+// process itself: only reached when that report hangs.
+constexpr int kWaitSteps = 600;
+constexpr long kWaitStepNanoseconds = 100 * 1000 * 1000;
 
-// Two buffers per section: writers fill the idle one and then publish it, so the handler always
-// reads a complete text.
+// Two buffers per section: writers fill the idle one and then publish it. While a report is
+// being written no writer starts, so the buffer the handler reads is never refilled under it.
 struct SectionBuffers
 {
     char text[2][kMaxSectionBytes];
@@ -35,11 +46,78 @@ struct SectionBuffers
 
 SectionBuffers g_sections[SectionCount];
 std::mutex g_sectionWriters; // writers only; the handler never takes it
+std::atomic<int> g_reportsBeingWritten{0};
 char g_reportDir[PATH_MAX] = {0};
 struct sigaction g_previous[kSignalCount];
 std::atomic<bool> g_installed{false};
-std::atomic<bool> g_inHandler{false};
-char *g_altStack = nullptr;
+// Kernel id of the thread writing a report, 0 while none is.
+std::atomic<long> g_reportingThread{0};
+std::atomic<int> g_waitingCrashes{0};
+
+// Qt calls the object-added entry of its tool hook table on the thread that makes an object;
+// every thread Qt starts makes its event dispatcher before running anything, which makes this
+// the one place that reaches pool threads and QThreads alike.
+constexpr int kHookVersionIndex = 0;
+constexpr int kHookSizeIndex = 1;
+constexpr int kHookAddObjectIndex = 3;
+using ObjectHook = void (*)(QObject *);
+ObjectHook g_previousObjectHook = nullptr;
+bool g_objectHookSet = false;
+
+void onObjectAdded(QObject *object)
+{
+    prepareThread();
+    if (g_previousObjectHook)
+        g_previousObjectHook(object);
+}
+
+void setObjectHook()
+{
+    if (g_objectHookSet || qtHookData[kHookVersionIndex] < 1 ||
+        qtHookData[kHookSizeIndex] <= quintptr(kHookAddObjectIndex))
+        return;
+    g_previousObjectHook = reinterpret_cast<ObjectHook>(qtHookData[kHookAddObjectIndex]);
+    qtHookData[kHookAddObjectIndex] = reinterpret_cast<quintptr>(&onObjectAdded);
+    g_objectHookSet = true;
+}
+
+void clearObjectHook()
+{
+    if (!g_objectHookSet)
+        return;
+    if (qtHookData[kHookAddObjectIndex] == reinterpret_cast<quintptr>(&onObjectAdded))
+        qtHookData[kHookAddObjectIndex] = reinterpret_cast<quintptr>(g_previousObjectHook);
+    g_objectHookSet = false;
+}
+
+// The calling thread's alternate stack; taken down and freed when the thread ends.
+struct ThreadAltStack
+{
+    char *stack = nullptr;
+
+    ~ThreadAltStack()
+    {
+        if (!stack)
+            return;
+        stack_t current;
+        if (::sigaltstack(nullptr, &current) == 0 && current.ss_sp == stack &&
+            !(current.ss_flags & SS_ONSTACK)) {
+            stack_t off;
+            std::memset(&off, 0, sizeof(off));
+            off.ss_flags = SS_DISABLE;
+            ::sigaltstack(&off, nullptr);
+        }
+        delete[] stack;
+    }
+};
+
+thread_local ThreadAltStack t_altStack;
+thread_local bool t_prepared = false;
+
+long currentThreadId()
+{
+    return static_cast<long>(::syscall(SYS_gettid));
+}
 
 void writeAll(int fd, const char *data, size_t size)
 {
@@ -101,11 +179,58 @@ const char *signalName(int sig)
     }
 }
 
+// The report's text, async-signal-safe.
+void writeReport(int fd, int sig, const siginfo_t *info)
+{
+    const unsigned long long now = static_cast<unsigned long long>(::time(nullptr));
+    writeText(fd, "report: 1\nsignal: ");
+    writeNumber(fd, static_cast<unsigned>(sig));
+    writeText(fd, " ");
+    writeText(fd, signalName(sig));
+    writeText(fd, "\naddress: 0x");
+    writeNumber(fd, info ? reinterpret_cast<unsigned long long>(info->si_addr) : 0ULL, 16);
+    writeText(fd, "\npid: ");
+    writeNumber(fd, static_cast<unsigned long long>(::getpid()));
+    writeText(fd, "\ntime: ");
+    writeNumber(fd, now);
+    writeText(fd, "\n");
+    // Writers that started before this point publish into the buffer the handler does not
+    // read; those after it wait (see setSection).
+    g_reportsBeingWritten.fetch_add(1);
+    for (int s = 0; s < SectionCount; ++s) {
+        const SectionBuffers &section = g_sections[s];
+        const int active = section.active.load();
+        writeAll(fd, section.text[active], static_cast<size_t>(section.length[active]));
+    }
+    writeText(fd, "backtrace:\n");
+    void *frames[kMaxFrames];
+    const int count = ::backtrace(frames, kMaxFrames);
+    ::backtrace_symbols_fd(frames, count, fd);
+    writeText(fd, "end of report\n");
+}
+
+// Another thread crashed while a report is being written: stay out of its way until that report
+// ends the process.
+[[noreturn]] void waitForReport(int sig)
+{
+    g_waitingCrashes.fetch_add(1);
+    for (int i = 0; i < kWaitSteps; ++i) {
+        struct timespec step = {0, kWaitStepNanoseconds};
+        ::nanosleep(&step, nullptr);
+    }
+    ::_exit(128 + sig);
+}
+
 void handler(int sig, siginfo_t *info, void *)
 {
-    // A crash while a report is being written (on any thread) ends the process at once.
-    if (g_inHandler.exchange(true))
-        ::_exit(128 + sig);
+    const long self = currentThreadId();
+    long expected = 0;
+    if (!g_reportingThread.compare_exchange_strong(expected, self)) {
+        // A crash inside the report's own writing ends the process at once.
+        if (expected == self)
+            ::_exit(128 + sig);
+        waitForReport(sig);
+    }
 
     char path[PATH_MAX];
     size_t used = std::strlen(g_reportDir);
@@ -129,27 +254,7 @@ void handler(int sig, siginfo_t *info, void *)
 
         const int fd = ::open(path, O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
         if (fd >= 0) {
-            writeText(fd, "report: 1\nsignal: ");
-            writeNumber(fd, static_cast<unsigned>(sig));
-            writeText(fd, " ");
-            writeText(fd, signalName(sig));
-            writeText(fd, "\naddress: 0x");
-            writeNumber(fd, info ? reinterpret_cast<unsigned long long>(info->si_addr) : 0ULL, 16);
-            writeText(fd, "\npid: ");
-            writeAll(fd, pid, pidLen);
-            writeText(fd, "\ntime: ");
-            writeAll(fd, stamp, stampLen);
-            writeText(fd, "\n");
-            for (int s = 0; s < SectionCount; ++s) {
-                const SectionBuffers &section = g_sections[s];
-                const int active = section.active.load(std::memory_order_acquire);
-                writeAll(fd, section.text[active], static_cast<size_t>(section.length[active]));
-            }
-            writeText(fd, "backtrace:\n");
-            void *frames[kMaxFrames];
-            const int count = ::backtrace(frames, kMaxFrames);
-            ::backtrace_symbols_fd(frames, count, fd);
-            writeText(fd, "end of report\n");
+            writeReport(fd, sig, info);
             ::fsync(fd);
             ::close(fd);
         }
@@ -190,14 +295,8 @@ Result install(const QString &reportDir)
         return kOk;
 
     // Room to run the handler when the crash is a stack overflow of the installing thread.
-    if (!g_altStack) {
-        g_altStack = new char[kAltStackSize];
-        stack_t ss;
-        std::memset(&ss, 0, sizeof(ss));
-        ss.ss_sp = g_altStack;
-        ss.ss_size = kAltStackSize;
-        ::sigaltstack(&ss, nullptr);
-    }
+    prepareThread();
+    setObjectHook();
 
     struct sigaction sa;
     std::memset(&sa, 0, sizeof(sa));
@@ -217,6 +316,7 @@ void uninstall()
         return;
     for (int i = 0; i < kSignalCount; ++i)
         ::sigaction(kSignals[i], &g_previous[i], nullptr);
+    clearObjectHook();
 }
 
 bool isInstalled()
@@ -229,17 +329,54 @@ void setSection(Section section, const QByteArray &text)
     if (section < 0 || section >= SectionCount)
         return;
     std::lock_guard<std::mutex> lock(g_sectionWriters);
+    // The buffer a report reads must not be refilled until the report is written: at a crash
+    // that is for good.
+    while (g_reportsBeingWritten.load() != 0)
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
     SectionBuffers &buffers = g_sections[section];
-    const int idle = 1 - buffers.active.load(std::memory_order_relaxed);
+    const int idle = 1 - buffers.active.load();
     const int length = std::min<int>(text.size(), kMaxSectionBytes);
     std::memcpy(buffers.text[idle], text.constData(), static_cast<size_t>(length));
     buffers.length[idle] = length;
-    buffers.active.store(idle, std::memory_order_release);
+    buffers.active.store(idle);
+}
+
+void prepareThread()
+{
+    if (t_prepared)
+        return;
+    t_prepared = true;
+    stack_t current;
+    // A stack someone else set up (a debugging tool, the program itself) is left alone.
+    if (::sigaltstack(nullptr, &current) == 0 && !(current.ss_flags & SS_DISABLE) &&
+        current.ss_size >= kAltStackSize)
+        return;
+    char *stack = new char[kAltStackSize];
+    stack_t ss;
+    std::memset(&ss, 0, sizeof(ss));
+    ss.ss_sp = stack;
+    ss.ss_size = kAltStackSize;
+    if (::sigaltstack(&ss, nullptr) != 0) {
+        delete[] stack;
+        return;
+    }
+    t_altStack.stack = stack;
 }
 
 void markHandlerRunningForTest()
 {
-    g_inHandler = true;
+    g_reportingThread = currentThreadId();
+}
+
+int waitingCrashesForTest()
+{
+    return g_waitingCrashes.load();
+}
+
+void writeReportForTest(int fd)
+{
+    writeReport(fd, 0, nullptr);
+    g_reportsBeingWritten.fetch_sub(1);
 }
 
 void crashForTest(int signal)

@@ -4,6 +4,7 @@
 
 #include <QByteArray>
 #include <QString>
+#include <utility>
 
 // Fatal-signal handlers that leave a report file behind. Everything the handler writes besides
 // the signal and the backtrace is formatted beforehand, so the handler only calls
@@ -25,13 +26,31 @@ Result install(const QString &reportDir);
 void uninstall();
 bool isInstalled();
 
-// Any thread; never while the handler may run on the same section at the same moment.
+// Any thread, at any rate: a report always carries one whole text of each section. While a
+// report is being written, callers wait until it is done.
 void setSection(Section section, const QByteArray &text);
 
-// Test hooks: die by this signal through the installed handler; make the next signal look like
-// one that arrives while a report is being written.
+// Gives the calling thread its own alternate signal stack (freed when the thread ends), so that
+// a stack overflow on it still leaves a report. Cheap after the first call on a thread. Threads
+// that Qt starts get one by themselves while the handlers are installed; threads started in any
+// other way call this first thing.
+void prepareThread();
+// Wraps a thread's entry function so that it prepares the thread first, for std::thread.
+template <typename Function> auto prepared(Function function)
+{
+    return [function = std::move(function)]() mutable {
+        prepareThread();
+        function();
+    };
+}
+
+// Test hooks: die by this signal through the installed handler; make the calling thread look as
+// if it were writing a report; how many crashes of other threads wait for that report; write a
+// report (signal 0) into fd exactly as the handler does, without dying.
 [[noreturn]] void crashForTest(int signal);
 void markHandlerRunningForTest();
+int waitingCrashesForTest();
+void writeReportForTest(int fd);
 
 } // namespace crash
 } // namespace plat

@@ -1,5 +1,7 @@
 #include "platform/gfx/device.h"
 
+#include "platform/crash/crashhandler.h"
+
 #include <algorithm>
 #include <atomic>
 #include <cmath>
@@ -47,7 +49,7 @@ public:
     explicit Pool(int threads) : m_threads(std::max(1, threads))
     {
         for (int i = 1; i < m_threads; ++i)
-            m_workers.emplace_back([this] { workerLoop(); });
+            m_workers.emplace_back(plat::crash::prepared([this] { workerLoop(); }));
     }
     ~Pool()
     {

@@ -1,5 +1,6 @@
 #include "platform/media/sinkwriter.h"
 
+#include "platform/crash/crashhandler.h"
 #include "platform/media/bgratoyuv.h"
 #include "platform/media/mediatypes.h"
 
@@ -192,7 +193,7 @@ struct SinkWriter::Private
         }
         queue.stop = false;
         queue.error = kOk;
-        queue.thread = std::thread([this] { encodeVideo(); });
+        queue.thread = std::thread(plat::crash::prepared([this] { encodeVideo(); }));
         return kOk;
     }
 

@@ -9,6 +9,7 @@
 #include "document/docclip.h"
 #include "document/document.h"
 #include "document/properties.h"
+#include "platform/crash/crashhandler.h"
 #include "shared/logger.h"
 
 #include <QDebug>
@@ -702,7 +703,7 @@ void audioprocessor::setPosition(qint64 ticks)
     d->pendingPosition = ticks;
     d->producing = true;
     std::shared_ptr<Private> self = d;
-    d->thread = std::thread([self] { self->run(); });
+    d->thread = std::thread(plat::crash::prepared([self] { self->run(); }));
 }
 
 bool audioprocessor::popSample(plat::media::AudioSamplePtr *sample)

@@ -83,6 +83,7 @@ bool Clock::isRunning()
 
 #include "core/audioprocessor.h"
 #include "core/sessionlistener.h"
+#include "platform/crash/crashhandler.h"
 #include "shared/logger.h"
 
 #include <QDebug>
@@ -278,7 +279,7 @@ void audiorender::startThread()
         std::lock_guard<std::mutex> lock(m_finishedMutex);
         m_finished = false;
     }
-    m_thread = std::thread([this] { run(); });
+    m_thread = std::thread(plat::crash::prepared([this] { run(); }));
 }
 
 void audiorender::stop()

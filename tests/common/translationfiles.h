@@ -1,24 +1,19 @@
 #pragma once
 
-#include <QCoreApplication>
+#include "vordesktopapp/vortranslator.h"
+
 #include <QDir>
 #include <QFile>
 #include <QString>
 #include <QStringList>
 
-// The translator reads "translations" beside the executable; tests copy built .qm files there
-// from their folder qmDir.
+// Tests give the translator a folder of their own (a temporary one), never the build's.
 namespace TranslationFiles {
 
-inline QString folder()
+// Leaves exactly these built .qm files of qmDir in folder and makes translators read there.
+inline bool use(const QString &qmDir, const QString &folder, const QStringList &names)
 {
-    return QCoreApplication::applicationDirPath() + QStringLiteral("/translations");
-}
-
-// Leaves exactly these files of qmDir in the folder.
-inline bool use(const QString &qmDir, const QStringList &names)
-{
-    QDir dir(folder());
+    QDir dir(folder);
     if (dir.exists() && !dir.removeRecursively())
         return false;
     if (!QDir().mkpath(dir.path()))
@@ -27,6 +22,7 @@ inline bool use(const QString &qmDir, const QStringList &names)
         if (!QFile::copy(qmDir + QLatin1Char('/') + name, dir.filePath(name)))
             return false;
     }
+    VorTranslator::setTranslationsFolder(dir.path());
     return true;
 }
 

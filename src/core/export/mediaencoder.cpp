@@ -5,6 +5,7 @@
 #include "core/export/mediaencoder_p.h"
 #include "core/export/mediaprocessorsource.h"
 #include "document/document.h"
+#include "platform/crash/crashhandler.h"
 
 #include <QDateTime>
 #include <QFile>
@@ -241,7 +242,7 @@ void mediaencoder::start()
     d->cancelRequested = false;
     d->pauseEvent.set();
     d->eventExists = true;
-    d->thread = std::thread([this] { threadProc(); });
+    d->thread = std::thread(plat::crash::prepared([this] { threadProc(); }));
 }
 
 void mediaencoder::pause()

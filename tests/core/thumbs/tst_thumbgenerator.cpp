@@ -5,7 +5,10 @@
 
 #include <QGuiApplication>
 #include <QImage>
+#include <QMutex>
 #include <QRandomGenerator>
+#include <QSemaphore>
+#include <QSet>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
@@ -72,6 +75,23 @@ QVector<int> batchFrames(ThumbGenerator &generator, const QVector<QPair<QString,
     return frames;
 }
 
+// Mean difference of the colour channels of two pictures of one size, 0-255.
+double meanDifference(const QImage &a, const QImage &b)
+{
+    const QImage x = a.convertToFormat(QImage::Format_RGB32);
+    const QImage y = b.convertToFormat(QImage::Format_RGB32);
+    qint64 sum = 0;
+    for (int row = 0; row < x.height(); ++row) {
+        const auto *p = reinterpret_cast<const QRgb *>(x.constScanLine(row));
+        const auto *q = reinterpret_cast<const QRgb *>(y.constScanLine(row));
+        for (int col = 0; col < x.width(); ++col) {
+            sum += qAbs(qRed(p[col]) - qRed(q[col])) + qAbs(qGreen(p[col]) - qGreen(q[col])) +
+                   qAbs(qBlue(p[col]) - qBlue(q[col]));
+        }
+    }
+    return double(sum) / (3.0 * x.width() * x.height());
+}
+
 } // namespace
 
 class TestThumbGenerator : public QObject
@@ -80,6 +100,7 @@ class TestThumbGenerator : public QObject
 
     gfx::Ref<gfx::Device> m_device;
     QTemporaryDir m_dir;
+    static constexpr double kMaxMeanDifference = 2.0;
 
     std::unique_ptr<ThumbGenerator> make()
     {
@@ -131,6 +152,16 @@ private slots:
                 .arg(QString::fromLatin1(QTest::currentDataTag()).replace(QLatin1Char(' '), '_')));
         QVERIFY(qAbs(image.width() - size.width()) <= 1 &&
                 qAbs(image.height() - size.height()) <= 1);
+        // The picture is the frame at that time, turned as it is shown: ffmpeg's own decode of
+        // it, scaled alike, differs only by scaling and rounding.
+        const QString reference = m_dir.filePath(
+            QStringLiteral("reference_%1.png").arg(QTest::currentDataTag()).replace(' ', '_'));
+        QVERIFY(TestFixtures::runFfmpeg(
+            {"-v", "error", "-y", "-ss", "0.5", "-i", fixture(file), "-frames:v", "1", reference}));
+        const QImage expected =
+            QImage(reference).scaled(image.size(), Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+        const double difference = meanDifference(image, expected);
+        QVERIFY2(difference < kMaxMeanDifference, qPrintable(QString::number(difference)));
         QVERIFY(generator->hasImage("{v}"));
         QVERIFY(generator->isPending("{v}"));
         generator->forget("{v}");
@@ -338,22 +369,51 @@ private slots:
         QVERIFY(failed);
     }
 
+    void destructionWaitsForJobs_data()
+    {
+        QTest::addColumn<bool>("sharedPool");
+        QTest::newRow("own pool") << false;
+        QTest::newRow("shared pool") << true;
+    }
     void destructionWaitsForJobs()
     {
         // Many jobs, then the generator goes at once: the running ones finish first, the queued
-        // ones never touch it, and no answer arrives afterwards.
-        auto generator = make();
-        QObject receiver;
-        int answers = 0;
+        // ones never touch it, and no answer arrives afterwards. On a shared pool held busy
+        // until the generator is gone, every job is a queued one: none may answer.
+        QFETCH(bool, sharedPool);
+        QThreadPool pool;
+        pool.setMaxThreadCount(1);
+        QSemaphore busy;
+        if (sharedPool)
+            pool.start([&busy] { busy.acquire(); });
+        auto generator =
+            std::make_unique<ThumbGenerator>(m_device.get(), sharedPool ? &pool : nullptr);
+        QMutex mutex;
+        QStringList answered;
         connect(
-            generator.get(), &ThumbGenerator::imageReady, &receiver, [&] { ++answers; },
-            Qt::QueuedConnection);
+            generator.get(), &ThumbGenerator::imageReady, generator.get(),
+            [&](const QString &uuid) {
+                QMutexLocker lock(&mutex);
+                answered << uuid;
+            },
+            Qt::DirectConnection);
         for (int i = 0; i < 24; ++i)
             generator->requestVideoThumb(fixture("clip_h264_aac.mp4"), i * 500000,
                                          QString::number(i), QSize(), Qt::KeepAspectRatio);
         generator.reset();
-        QTest::qWait(50);
-        QVERIFY(answers <= 24);
+        int atDestruction = 0;
+        {
+            QMutexLocker lock(&mutex);
+            atDestruction = answered.size();
+        }
+        busy.release();
+        QVERIFY(pool.waitForDone(60000));
+        QCoreApplication::processEvents();
+        QMutexLocker lock(&mutex);
+        QCOMPARE(answered.size(), atDestruction);
+        QCOMPARE(answered.size(), QSet<QString>(answered.begin(), answered.end()).size());
+        if (sharedPool)
+            QCOMPARE(answered, QStringList());
     }
 
     void sharedPoolIsLeftRunning()

@@ -7,10 +7,43 @@
 #include <QFileInfo>
 #include <QProcess>
 #include <QTemporaryDir>
+#include <QThread>
+#include <QThreadPool>
 #include <QtTest>
+#include <atomic>
 #include <csignal>
 #include <cstdlib>
 #include <cstring>
+#include <thread>
+
+// Never set: keeps the compiler from seeing an endless recursion.
+static volatile bool g_stopRecursion = false;
+
+// Uses up the stack of the calling thread until it overflows.
+static int recurse(int depth)
+{
+    volatile char frame[1024];
+    frame[0] = static_cast<char>(depth);
+    if (g_stopRecursion)
+        return 0;
+    return recurse(depth + 1) + frame[0];
+}
+
+// Overflows the stack of a thread started as named; returns only when the crash did not happen.
+static void overflowOnWorker(const char *how)
+{
+    if (std::strcmp(how, "overflow-qthread") == 0) {
+        QThread *thread = QThread::create([] { recurse(0); });
+        thread->start();
+        thread->wait();
+    } else if (std::strcmp(how, "overflow-pool") == 0) {
+        QThreadPool pool;
+        pool.start([] { recurse(0); });
+        pool.waitForDone();
+    } else if (std::strcmp(how, "overflow-thread") == 0) {
+        std::thread(plat::crash::prepared([] { recurse(0); })).join();
+    }
+}
 
 // The child side: install into the folder, describe the program, crash as asked.
 static int runCrashChild(const char *dir, const char *how)
@@ -39,6 +72,20 @@ static int runCrashChild(const char *dir, const char *how)
     } else if (std::strcmp(how, "second") == 0) {
         plat::crash::markHandlerRunningForTest();
         plat::crash::crashForTest(SIGSEGV);
+    } else if (std::strcmp(how, "wait") == 0) {
+        // This thread is "writing a report" when a worker crashes: the worker must wait for it
+        // instead of ending the process, so the exit code is this thread's.
+        plat::crash::markHandlerRunningForTest();
+        std::thread([] {
+            volatile int *p = nullptr;
+            *p = 1;
+        }).detach();
+        for (int i = 0; i < 6000 && plat::crash::waitingCrashesForTest() == 0; ++i)
+            QThread::msleep(10);
+        ::_exit(plat::crash::waitingCrashesForTest() == 1 ? 42 : 4);
+    } else if (std::strncmp(how, "overflow-", 9) == 0) {
+        overflowOnWorker(how);
+        return 5;
     }
     plat::crash::crashForTest(std::atoi(how));
 }
@@ -51,6 +98,8 @@ private slots:
     void crashLeavesCompleteReport_data();
     void crashLeavesCompleteReport();
     void secondCrashEndsAtOnce();
+    void crashOfAnotherThreadWaitsForReport();
+    void propertiesStayWholeWhileUpdated();
     void reportTextRoundTrip_data();
     void reportTextRoundTrip();
     void truncatedReportIsIncomplete();
@@ -83,6 +132,12 @@ void tst_CrashHandler::crashLeavesCompleteReport_data()
     QTest::newRow("bus") << QString::number(SIGBUS) << int(SIGBUS) << "SIGBUS";
     QTest::newRow("fpe") << QString::number(SIGFPE) << int(SIGFPE) << "SIGFPE";
     QTest::newRow("ill") << QString::number(SIGILL) << int(SIGILL) << "SIGILL";
+    // A worker's own stack is used up: the handler runs on that thread's alternate stack.
+    QTest::newRow("stack overflow on a QThread") << "overflow-qthread" << int(SIGSEGV) << "SIGSEGV";
+    QTest::newRow("stack overflow on a pool thread")
+        << "overflow-pool" << int(SIGSEGV) << "SIGSEGV";
+    QTest::newRow("stack overflow on a std::thread")
+        << "overflow-thread" << int(SIGSEGV) << "SIGSEGV";
 }
 
 void tst_CrashHandler::crashLeavesCompleteReport()
@@ -127,6 +182,73 @@ void tst_CrashHandler::secondCrashEndsAtOnce()
     QCOMPARE(runChild(dir, QStringLiteral("second"), &exitCode), QProcess::NormalExit);
     QCOMPARE(exitCode, 128 + SIGSEGV);
     QVERIFY(plat::crash::reportFiles(dir).isEmpty());
+}
+
+void tst_CrashHandler::crashOfAnotherThreadWaitsForReport()
+{
+    QTemporaryDir tmp;
+    const QString dir = tmp.filePath(QStringLiteral("reports"));
+    int exitCode = 0;
+    QCOMPARE(runChild(dir, QStringLiteral("wait"), &exitCode), QProcess::NormalExit);
+    QCOMPARE(exitCode, 42);
+}
+
+void tst_CrashHandler::propertiesStayWholeWhileUpdated()
+{
+    // Texts of different lengths, each naming its number in every value.
+    constexpr int kTexts = 64;
+    QVector<QByteArray> texts;
+    for (int k = 0; k < kTexts; ++k) {
+        QVector<QPair<QString, QString>> pairs;
+        for (int i = 0; i <= k % 48; ++i) {
+            pairs.append({QStringLiteral("p%1").arg(i),
+                          QString(600, QChar('a' + k % 26)) + QString::number(k)});
+        }
+        texts.append(plat::crash::formatProperties(pairs));
+    }
+    std::atomic<bool> stop{false};
+    std::atomic<int> updates{0};
+    std::thread writer([&] {
+        for (int k = 0; !stop.load(); ++k) {
+            plat::crash::setSection(plat::crash::PropertiesSection, texts.at(k % kTexts));
+            updates.fetch_add(1);
+        }
+    });
+    while (updates.load() == 0)
+        std::this_thread::yield();
+    QTemporaryDir tmp;
+    QString failure;
+    for (int i = 0; i < 1500 && failure.isEmpty(); ++i) {
+        const QString path = tmp.filePath(QString::number(i));
+        QFile out(path);
+        if (!out.open(QIODevice::WriteOnly)) {
+            failure = QStringLiteral("cannot write %1").arg(path);
+            break;
+        }
+        plat::crash::writeReportForTest(out.handle());
+        out.close();
+        QFile in(path);
+        in.open(QIODevice::ReadOnly);
+        const plat::crash::Report report = plat::crash::parseReport(in.readAll());
+        if (!report.complete || report.properties.isEmpty()) {
+            failure = QStringLiteral("report %1 incomplete or without properties").arg(i);
+            break;
+        }
+        const QString value = report.properties.first().second;
+        const int k = value.mid(600).toInt();
+        if (report.properties.size() != k % 48 + 1)
+            failure = QStringLiteral("report %1: %2 properties of text %3")
+                          .arg(i)
+                          .arg(report.properties.size())
+                          .arg(k);
+        for (const auto &pair : report.properties) {
+            if (pair.second != value)
+                failure = QStringLiteral("report %1 mixes two texts").arg(i);
+        }
+    }
+    stop = true;
+    writer.join();
+    QVERIFY2(failure.isEmpty(), qPrintable(failure));
 }
 
 void tst_CrashHandler::reportTextRoundTrip_data()

@@ -81,6 +81,7 @@ class tst_VorLogViewer : public QObject
     Q_OBJECT
 
 private slots:
+    void init();
     void setupTurnsCategoriesOff();
     void checkingSwitchesAllLevels();
     void enableAllLeavesQtAndVor();
@@ -95,6 +96,16 @@ private slots:
     void messageCells_data();
     void messageCells();
 };
+
+void tst_VorLogViewer::init()
+{
+    // Categories exist once first used: every test function finds the ones it names, also when
+    // it runs alone.
+    lcViewApp();
+    lcViewStat();
+    lcViewVor();
+    lcViewQt();
+}
 
 void tst_VorLogViewer::setupTurnsCategoriesOff()
 {
@@ -208,6 +219,8 @@ void tst_VorLogViewer::categoryRowLooks()
     QFETCH(QString, shown);
     QFETCH(QColor, color);
     QLoggingCategory extraCore("core.x"), extraUi("ui.x"), extraOther("test.x");
+    // The category of messages logged without one.
+    QLoggingCategory::defaultCategory();
     VorLoggerSetupWidget w;
     QAbstractItemModel *m = categories(w);
     const int row = rowOf(m, shown);

@@ -78,24 +78,43 @@ TestApp *testApp()
     return static_cast<TestApp *>(VorApplication::instance());
 }
 
-bool useTranslationFiles(const QStringList &names)
+// The translations of a test: a folder inside its temporary one.
+QString translationsFolder(const QTemporaryDir &dir)
 {
-    return TranslationFiles::use(QStringLiteral(VVE_TEST_QM_DIR), names);
+    return dir.filePath(QStringLiteral("translations"));
 }
 
-// Child: "<flag> <ini> <saved locale or ->": prints the installed locale, the remembered locale
-// and the text of a translated message.
+bool useTranslationFiles(const QTemporaryDir &dir, const QStringList &names)
+{
+    return TranslationFiles::use(QStringLiteral(VVE_TEST_QM_DIR), translationsFolder(dir), names);
+}
+
+// Child: "<flag> <ini> <saved locale or -> <translations folder>": prints the installed locale,
+// the remembered locale, the text of a translated message, the warnings of the start and its
+// lines about falling back.
 int runTranslatorChild(char **argv)
 {
+    VorTranslator::setTranslationsFolder(QString::fromLocal8Bit(argv[4]));
     VorSettings settings(QString::fromLocal8Bit(argv[2]), QSettings::IniFormat);
     if (std::strcmp(argv[3], "-") != 0)
         settings.set_localeName(QString::fromLocal8Bit(argv[3]));
     auto *app = VorApplication::instance();
     app->setSettings(&settings);
-    app->initTranslator(QStringLiteral("vorvideoeditor"));
-    const QString line = app->translator()->currentLocale() + QLatin1Char('|') +
-                         settings.localeName() + QLatin1Char('|') +
-                         QCoreApplication::translate("tst", "Hello");
+    QStringList warnings;
+    QStringList fallbacks;
+    {
+        MessageCapture capture;
+        app->initTranslator(QStringLiteral("vorvideoeditor"));
+        warnings = capture.warnings + capture.criticals;
+        for (const QString &info : qAsConst(capture.infos)) {
+            if (info.startsWith(QLatin1String("No translation")))
+                fallbacks << info;
+        }
+    }
+    const QString line =
+        app->translator()->currentLocale() + QLatin1Char('|') + settings.localeName() +
+        QLatin1Char('|') + QCoreApplication::translate("tst", "Hello") + QLatin1Char('|') +
+        warnings.join(QLatin1Char(';')) + QLatin1Char('|') + fallbacks.join(QLatin1Char(';'));
     std::printf("%s\n", line.toUtf8().constData());
     return 0;
 }
@@ -170,6 +189,7 @@ void TstVorApplication::translatorFallbackChain_data()
     QTest::addColumn<QString>("systemLocale");
     QTest::addColumn<QString>("installed");
     QTest::addColumn<QString>("text");
+    QTest::addColumn<QString>("fallback"); // the one info line, when the start falls back
 
     const QStringList all = {QStringLiteral("vorvideoeditor_de.qm"),
                              QStringLiteral("vorvideoeditor_en.qm"),
@@ -177,26 +197,41 @@ void TstVorApplication::translatorFallbackChain_data()
     QTest::newRow("saved locale") << all << "de_DE"
                                   << "pt_BR.UTF-8"
                                   << "de_DE"
-                                  << "Hallo";
+                                  << "Hallo"
+                                  << "";
     QTest::newRow("system locale") << all << "xx_YY"
                                    << "pt_BR.UTF-8"
                                    << "pt_BR"
-                                   << "Olá";
+                                   << "Olá"
+                                   << "";
     QTest::newRow("system language") << QStringList{QStringLiteral("vorvideoeditor_pt_BR.qm"),
                                                     QStringLiteral("vorvideoeditor_en.qm")}
                                      << "-"
                                      << "pt_PT.UTF-8"
                                      << "pt_BR"
-                                     << "Olá";
+                                     << "Olá"
+                                     << "No translation for locale \"pt_PT\" - using \"pt_BR\"";
     QTest::newRow("english at last") << all << "xx_YY"
                                      << "fr_FR.UTF-8"
                                      << "en"
-                                     << "Hello (en)";
-    QTest::newRow("nothing usable")
+                                     << "Hello (en)"
+                                     << "No translation for locale \"xx_YY\" - using \"en\"";
+    QTest::newRow("english without a file")
         << QStringList{QStringLiteral("vorvideoeditor_de.qm")} << "xx_YY"
         << "fr_FR.UTF-8"
-        << ""
-        << "Hello";
+        << "en"
+        << "Hello"
+        << "No translation for locale \"xx_YY\" - using \"en\"";
+    QTest::newRow("C locale") << QStringList{QStringLiteral("vorvideoeditor_de.qm")} << "-"
+                              << "C"
+                              << "en"
+                              << "Hello"
+                              << "No translation for locale \"C\" - using \"en\"";
+    QTest::newRow("C locale, English file") << all << "-"
+                                            << "C"
+                                            << "en"
+                                            << "Hello (en)"
+                                            << "No translation for locale \"C\" - using \"en\"";
 }
 
 void TstVorApplication::translatorFallbackChain()
@@ -206,26 +241,30 @@ void TstVorApplication::translatorFallbackChain()
     QFETCH(QString, systemLocale);
     QFETCH(QString, installed);
     QFETCH(QString, text);
-    QVERIFY(useTranslationFiles(files));
+    QFETCH(QString, fallback);
+    QVERIFY(useTranslationFiles(m_dir, files));
     const QString ini = m_dir.filePath(QStringLiteral("translator.ini"));
     QFile::remove(ini);
-    const ChildResult r = runChild(
-        {QLatin1String(kTranslatorChild), ini, saved},
-        {QStringLiteral("LC_ALL=") + systemLocale, QStringLiteral("LANG=") + systemLocale});
+    const ChildResult r =
+        runChild({QLatin1String(kTranslatorChild), ini, saved, translationsFolder(m_dir)},
+                 {QStringLiteral("LC_ALL=") + systemLocale, QStringLiteral("LANG=") + systemLocale,
+                  QStringLiteral("LANGUAGE=")});
     QCOMPARE(r.exitCode, 0);
     const QStringList parts = r.out.split(QLatin1Char('|'));
-    QCOMPARE(parts.size(), 3);
+    QCOMPARE(parts.size(), 5);
     QCOMPARE(parts.at(0), installed);
-    // A successful switch is remembered; without one the saved name stays.
-    if (!installed.isEmpty())
-        QCOMPARE(parts.at(1), installed);
+    // A successful switch is remembered.
+    QCOMPARE(parts.at(1), installed);
     QCOMPARE(parts.at(2), text);
+    // Falling back is no fault: no warning, and one info line only when the start falls back.
+    QCOMPARE(parts.at(3), QString());
+    QCOMPARE(parts.at(4), fallback);
 }
 
 void TstVorApplication::languageSwitchIsRememberedAndRetranslates()
 {
     QVERIFY(useTranslationFiles(
-        {QStringLiteral("vorvideoeditor_de.qm"), QStringLiteral("vorvideoeditor_en.qm")}));
+        m_dir, {QStringLiteral("vorvideoeditor_de.qm"), QStringLiteral("vorvideoeditor_en.qm")}));
     VorSettings settings(m_dir.filePath(QStringLiteral("switch.ini")), QSettings::IniFormat);
     settings.set_localeName(QStringLiteral("en"));
     auto *app = VorApplication::instance();
@@ -562,7 +601,7 @@ int main(int argc, char **argv)
     TestApp app(argc, argv);
     app.setApplicationName(QStringLiteral("tst_vorapplication"));
     app.setOrganizationName(QStringLiteral("vvetest"));
-    if (argc == 4 && std::strcmp(argv[1], kTranslatorChild) == 0)
+    if (argc == 5 && std::strcmp(argv[1], kTranslatorChild) == 0)
         return runTranslatorChild(argv);
     if (argc == 3 && std::strcmp(argv[1], kTeardownChild) == 0)
         return runTeardownChild(argv);

@@ -33,6 +33,8 @@ private slots:
     void spinBoxSilentValues();
     void spinBoxKeys();
     void plainTextEdit();
+    void plainTextEditPadding_data();
+    void plainTextEditPadding();
     void labels_data();
     void labels();
 };
@@ -347,6 +349,46 @@ void TstVorStyleSetup::plainTextEdit()
     QVERIFY(!edit->signalsBlocked());
     edit->setTextColor(Qt::red);
     QCOMPARE(edit->textColor(), QColor(Qt::red));
+}
+
+void TstVorStyleSetup::plainTextEditPadding_data()
+{
+    QTest::addColumn<QRect>("sides"); // left, top, right, bottom as x, y, width, height
+    QTest::addColumn<QString>("sheet");
+    // Every side different, so a side taken for another shows.
+    QTest::newRow("all sides") << QRect(1, 2, 3, 4)
+                               << "QPlainTextEdit { padding: 2px 3px 4px 1px; }";
+    QTest::newRow("left only") << QRect(7, 0, 0, 0)
+                               << "QPlainTextEdit { padding: 0px 0px 0px 7px; }";
+    QTest::newRow("top only") << QRect(0, 5, 0, 0)
+                              << "QPlainTextEdit { padding: 5px 0px 0px 0px; }";
+    QTest::newRow("right and bottom")
+        << QRect(0, 0, 9, 3) << "QPlainTextEdit { padding: 0px 9px 3px 0px; }";
+}
+
+void TstVorStyleSetup::plainTextEditPadding()
+{
+    QFETCH(QRect, sides);
+    QFETCH(QString, sheet);
+    const QMargins padding(sides.x(), sides.y(), sides.width(), sides.height());
+    VorStyle style;
+    const auto viewportRect = [&](const QMargins &margins) {
+        std::unique_ptr<VorPlainTextEdit> edit(style.createPlainTextEdit(77));
+        edit->setPadding(margins);
+        edit->resize(200, 100);
+        edit->show();
+        QCoreApplication::processEvents();
+        return std::make_pair(edit->viewport()->geometry(), edit->styleSheet());
+    };
+    const auto none = viewportRect(QMargins());
+    const auto padded = viewportRect(padding);
+    QCOMPARE(padded.second, sheet);
+    // The text area moves in by the padding on each side.
+    const QRect before = none.first;
+    const QRect after = padded.first;
+    QCOMPARE(QMargins(after.left() - before.left(), after.top() - before.top(),
+                      before.right() - after.right(), before.bottom() - after.bottom()),
+             padding);
 }
 
 void TstVorStyleSetup::labels_data()

@@ -1,3 +1,4 @@
+#include "messagecapture.h"
 #include "translationfiles.h"
 #include "vordesktopapp/vortranslator.h"
 
@@ -6,6 +7,7 @@
 #include <QFile>
 #include <QLocale>
 #include <QSignalSpy>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QTranslator>
 
@@ -13,7 +15,10 @@ namespace {
 
 bool useTranslationFiles(const QStringList &names)
 {
-    return TranslationFiles::use(QStringLiteral(VVE_TEST_QM_DIR), names);
+    static QTemporaryDir dir;
+    return dir.isValid() &&
+           TranslationFiles::use(QStringLiteral(VVE_TEST_QM_DIR),
+                                 dir.filePath(QStringLiteral("translations")), names);
 }
 
 QString appText()
@@ -38,6 +43,8 @@ class TstVorTranslator : public QObject
 
 private slots:
     void emptyFolderListsEnglishOnly();
+    void englishNeedsNoFile_data();
+    void englishNeedsNoFile();
     void rowsEnglishFirst_data();
     void rowsEnglishFirst();
     void rowContent();
@@ -60,12 +67,40 @@ void TstVorTranslator::emptyFolderListsEnglishOnly()
     QCOMPARE(translator.data(translator.index(0, 2)).toString(), QStringLiteral("English"));
     QCOMPARE(translator.data(translator.index(0, 0)).toString(), QString());
     QCOMPARE(translator.data(translator.index(0, 6)).toString(), QStringLiteral("English"));
+}
 
+void TstVorTranslator::englishNeedsNoFile_data()
+{
+    QTest::addColumn<QStringList>("files");
+    QTest::addColumn<QString>("before");
+    QTest::newRow("no files") << QStringList() << QString();
+    QTest::newRow("back from German")
+        << QStringList{QStringLiteral("vorvideoeditor_de.qm")} << "de_DE";
+    QTest::newRow("back from Portuguese")
+        << QStringList{QStringLiteral("vorvideoeditor_pt_BR.qm"), QStringLiteral("qt_pt_BR.qm")}
+        << "pt_BR";
+}
+
+void TstVorTranslator::englishNeedsNoFile()
+{
+    QFETCH(QStringList, files);
+    QFETCH(QString, before);
+    QVERIFY(useTranslationFiles(files));
+    VorTranslator translator(QStringLiteral("vorvideoeditor"));
+    if (!before.isEmpty()) {
+        QVERIFY(translator.translate(before, false));
+        QVERIFY(appText() != QStringLiteral("Hello"));
+    }
     QSignalSpy changed(&translator, &VorTranslator::languageChanged);
-    QTest::ignoreMessage(QtWarningMsg, "Failed to load app translation: \"en\"");
-    QVERIFY(!translator.translate(QStringLiteral("en"), false));
-    QCOMPARE(changed.count(), 0);
-    QCOMPARE(translator.currentLocale(), QString());
+    MessageCapture capture;
+    QVERIFY(translator.translate(QStringLiteral("en"), false));
+    // Nothing is missing, so nothing is said above debug level.
+    QCOMPARE(capture.warnings + capture.infos + capture.criticals, QStringList());
+    QCOMPARE(changed.count(), 1);
+    QCOMPARE(translator.currentLocale(), QStringLiteral("en"));
+    QCOMPARE(appText(), QStringLiteral("Hello"));
+    QCOMPARE(qtText(), QStringLiteral("Cancel"));
+    QCOMPARE(translator.findChildren<QTranslator *>().size(), 0);
 }
 
 void TstVorTranslator::rowsEnglishFirst_data()

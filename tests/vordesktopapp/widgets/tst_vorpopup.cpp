@@ -53,6 +53,7 @@ private slots:
     void escapeModes();
     void otherKeysAreDropped();
     void closeAllIsBounded();
+    void passThroughList_data();
     void passThroughList();
     void placeNearRectFlips();
 };
@@ -154,15 +155,61 @@ void TstVorPopup::closeAllIsBounded()
     popup.hide();
 }
 
+void TstVorPopup::passThroughList_data()
+{
+    QTest::addColumn<QStringList>("steps");
+    QTest::addColumn<bool>("passes");
+    QTest::newRow("added") << QStringList{"add"} << true;
+    QTest::newRow("added and removed") << QStringList{"add", "remove"} << false;
+    QTest::newRow("added twice, removed once") << QStringList{"add", "add", "remove"} << true;
+    QTest::newRow("added twice, removed twice")
+        << QStringList{"add", "add", "remove", "remove"} << false;
+    QTest::newRow("another widget removed") << QStringList{"add", "remove other"} << true;
+    // Null stands for an entry whose widget is gone: it takes that entry, not a living one.
+    QTest::newRow("null with no gone entry") << QStringList{"add", "remove null"} << true;
+    QTest::newRow("null takes the gone entry")
+        << QStringList{"add gone", "add", "remove null", "remove null"} << true;
+    QTest::newRow("removed after a gone one") << QStringList{"add gone", "add", "remove"} << false;
+}
+
 void TstVorPopup::passThroughList()
 {
-    VorPopup popup;
-    QWidget a;
-    popup.addPassThroughWidget(&a);
-    popup.addPassThroughWidget(&a);
-    popup.removePassThroughWidget(&a);
-    popup.removePassThroughWidget(&a);
-    popup.removePassThroughWidget(nullptr); // nothing left; no crash
+    QFETCH(QStringList, steps);
+    QFETCH(bool, passes);
+    QWidget window;
+    window.setGeometry(300, 300, 200, 100);
+    auto *button = new VorButton(&window);
+    static_cast<QWidget *>(button)->setGeometry(10, 10, 50, 30);
+    QWidget other;
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    QPointer<VorPopup> popup = openPopup(QPoint(320, 420), &window);
+    for (const QString &step : steps) {
+        if (step == QLatin1String("add")) {
+            popup->addPassThroughWidget(button);
+        } else if (step == QLatin1String("remove")) {
+            popup->removePassThroughWidget(button);
+        } else if (step == QLatin1String("remove other")) {
+            popup->removePassThroughWidget(&other);
+        } else if (step == QLatin1String("remove null")) {
+            popup->removePassThroughWidget(nullptr);
+        } else if (step == QLatin1String("add gone")) {
+            auto *gone = new QWidget;
+            popup->addPassThroughWidget(gone);
+            delete gone;
+        }
+    }
+    const QPoint onButton = button->mapToGlobal(QPoint(5, 5));
+    sendMouse(popup, QEvent::MouseButtonPress, onButton);
+    if (passes) {
+        QVERIFY(button->isDown());
+        QVERIFY(popup && popup->isVisible());
+        sendMouse(popup, QEvent::MouseButtonRelease, onButton);
+        VorPopup::closeAllPopups();
+    } else {
+        QVERIFY(!button->isDown());
+        QTRY_VERIFY(popup.isNull());
+    }
 }
 
 void TstVorPopup::placeNearRectFlips()
