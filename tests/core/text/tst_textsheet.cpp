@@ -15,6 +15,7 @@
 #include <QSet>
 #include <QtTest>
 #include <algorithm>
+#include <cmath>
 
 namespace {
 namespace P = TextPresetIds;
@@ -96,6 +97,52 @@ private slots:
             const QString name = title(uuid);
             QVERIFY2(!name.isEmpty() && !uuidLike.match(name).hasMatch(), qPrintable(uuid));
         }
+    }
+
+    void steadyCaptionStandsOut_data()
+    {
+        QTest::addColumn<QString>("preset");
+        QTest::newRow("No preset") << QString(P::NoPreset);
+        QTest::newRow("Mist") << QString(P::Mist);
+        QTest::newRow("Blockbuster") << QString(P::Blockbuster);
+    }
+
+    // In its steady part a caption stands out from what its passes leave around it: light
+    // letters on their band or dark letters on it, by the 3:1 asked of large text.
+    void steadyCaptionStandsOut()
+    {
+        QFETCH(QString, preset);
+        texttest::Context context(kFrame, 0x31, 4);
+        TextProcessor processor;
+        processor.setTargetSize(kFrame);
+        dxresource *frame = context.frame(texttest::sampleFrame(kFrame));
+        auto clip = texttest::textClip(preset, QStringLiteral("Caption\nCaption text"));
+        dxresource *result = nullptr;
+        processor.renderTextClip(clip, &context, frame->srv(), &result, kMoments[1], -1, -1, 0);
+        frame->release();
+        QVERIFY(result);
+        const QImage image = texttest::Context::image(result);
+        result->release();
+        // The caption is centred: its lightest and darkest few pixels against the middle value.
+        QVector<double> levels;
+        const QRect middle(kTileW / 2 - 80, kTileH / 2 - 30, 160, 60);
+        for (int y = middle.top(); y <= middle.bottom(); ++y)
+            for (int x = middle.left(); x <= middle.right(); ++x) {
+                const QColor c(image.pixel(x, y));
+                auto linear = [](double v) {
+                    return v <= 0.04045 ? v / 12.92 : std::pow((v + 0.055) / 1.055, 2.4);
+                };
+                levels << 0.2126 * linear(c.redF()) + 0.7152 * linear(c.greenF()) +
+                              0.0722 * linear(c.blueF());
+            }
+        std::sort(levels.begin(), levels.end());
+        const double dark = levels.at(levels.size() / 100);
+        const double light = levels.at(levels.size() - 1 - levels.size() / 100);
+        const double ground = levels.at(levels.size() / 2);
+        const double contrast =
+            std::max((light + 0.05) / (ground + 0.05), (ground + 0.05) / (dark + 0.05));
+        qInfo("dark %.3f, ground %.3f, light %.3f: contrast %.2f", dark, ground, light, contrast);
+        QVERIFY2(contrast >= 3.0, qPrintable(QString::number(contrast)));
     }
 
     void sheet()
