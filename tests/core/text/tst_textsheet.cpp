@@ -31,7 +31,7 @@ const QLatin1String kRaster[] = {P::NoPreset,  P::Glass,     P::Classic, P::Vert
                                  P::Bloom,     P::NightKing, P::Wild,    P::ThinSpaced};
 
 // The style that no definition names is known by what it shows.
-const char *const kUndefinedTitle = "Thin with glow points (no definition)";
+const char *const kUndefinedTitle = "Thin spaced (no definition)";
 
 // A 4 s clip: intro to 1.2 s, steady to about 3.2 s, outro to 4 s.
 const qint64 kMoments[] = {kSecond * 6 / 10, 2 * kSecond, 36 * kSecond / 10};
@@ -157,7 +157,8 @@ private slots:
             for (const QLatin1String &uuid : kRaster) {
                 const QString name = title(uuid);
                 Row row;
-                auto clip = texttest::textClip(uuid, QStringLiteral("%1\nCaption text").arg(name),
+                const QString shortName = name.section(QStringLiteral(" ("), 0, 0);
+                auto clip = texttest::textClip(uuid, QStringLiteral("%1\nCaption text").arg(shortName),
                                                0, 4 * kSecond, QStringLiteral("{clip-%1}").arg(uuid));
                 clip->setProperty(ClipProperties::TextColor, QColor(255, 220, 120));
                 for (int m = 0; m < 3; ++m) {
