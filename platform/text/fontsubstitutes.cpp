@@ -11,7 +11,7 @@ const QVector<FamilySubstitute> &familySubstitutes()
     // raster presets and the interface name. Each stand-in comes from a Debian fonts-* package.
     static const QVector<FamilySubstitute> table{
         {"Six Caps", "Roboto Condensed"},        // fonts-roboto-unhinted, in fonts.rcc
-        {"Amatic SC", "femkeklaver"},            // fonts-femkeklaver, in fonts.rcc
+        {"Amatic SC", "Tomson Talks"},           // fonts-tomsontalks, in fonts.rcc
         {"Patrick Hand", "Humor Sans"},          // fonts-humor-sans, in fonts.rcc
         {"Permanent Marker", "Yusei Magic"},     // fonts-yusei-magic, in fonts.rcc
         {"Gidugu", "Tomson Talks"},              // fonts-tomsontalks, in fonts.rcc

@@ -8,8 +8,8 @@
 
 namespace artwork {
 
-// Transition, motion and text-preset icons and the slides folder icon (64 x 64); empty for an
-// unknown name.
+// Transition, motion and text-preset icons, the slides folder icon and the silence clip's icon
+// (64 x 64); empty for an unknown name.
 QByteArray icon(const QString &name);
 // A sticker picture (256 x 256) with its white cut border.
 QByteArray sticker(const QString &name);

@@ -2,6 +2,7 @@
 
 #include <QHash>
 #include <QStringList>
+#include <algorithm>
 #include <cmath>
 #include <functional>
 
@@ -165,29 +166,32 @@ QHash<QString, TextStyle> textStyles()
         aa(QStringLiteral("#c8ced6"), kBold)};
     s[QStringLiteral("adventure")] = {
         QStringLiteral("url(#g)"),
-        gradient("g", "#1f4d2b", "#6b4a1e"),
+        gradient("g", "#183d22", "#4f3716"),
         {},
-        aa(QStringLiteral("#ffd34d"), kBold + " stroke=\"#3a2a0a\" stroke-width=\"1\"", kSerif)};
+        aa(QStringLiteral("#ffd34d"), kBold, kSerif)};
     s[QStringLiteral("archive")] = {
         QStringLiteral("#efe3c8"),
         {},
         QStringLiteral(
             "<path d=\"M10 20 H54 M10 48 H54\" stroke=\"#8a6d46\" stroke-width=\"2\"/>\n"),
-        aa(QStringLiteral("#5a4228"), {}, kSerif)};
+        aa(QStringLiteral("#3b2a16"), kBold, kSerif)};
     {
+        // The bars sit in a band of their own under the letters: behind them they blur into
+        // the letters at 32 px.
         QString bars;
         const int widths[] = {2, 1, 3, 1, 2, 4, 1, 2, 1, 3, 2, 1, 2, 3, 1};
-        double x = 9;
-        for (int i = 0; i < 15 && x < 55; ++i) {
+        double x = 10;
+        for (int i = 0; i < 15 && x < 53; ++i) {
             if (i % 2 == 0)
                 bars +=
                     QStringLiteral(
-                        "<rect x=\"%1\" y=\"12\" width=\"%2\" height=\"40\" fill=\"#5d6672\"/>\n")
-                        .arg(n(x), n(widths[i] * 1.4));
-            x += widths[i] * 1.4 + 1.3;
+                        "<rect x=\"%1\" y=\"44\" width=\"%2\" height=\"12\" fill=\"#c8ced6\"/>\n")
+                        .arg(n(x), n(std::min(widths[i] * 1.5, 53.0 - x)));
+            x += widths[i] * 1.5 + 2;
         }
         s[QStringLiteral("barcode")] = {
-            QStringLiteral("#101418"), {}, bars, aa(QStringLiteral("#ffffff"), kBold)};
+            QStringLiteral("#101418"), {}, bars,
+            aa(QStringLiteral("#ffffff"), kBold, QStringLiteral("DejaVu Sans"), 26, 38)};
     }
     s[QStringLiteral("berry")] = {QStringLiteral("url(#g)"),
                                   gradient("g", "#d6246e", "#6a1b9a"),
@@ -200,17 +204,17 @@ QHash<QString, TextStyle> textStyles()
         aa(QStringLiteral("#f5c518"), kBold + " stroke=\"#8a5a00\" stroke-width=\"1\"",
            QStringLiteral("DejaVu Sans"), 26, 42, QStringLiteral("AA"))};
     s[QStringLiteral("bloom")] = {
-        QStringLiteral("#f7a8c4"),
-        {},
+        QStringLiteral("url(#g)"),
+        gradient("g", "#c2185b", "#7b1248"),
         QStringLiteral(
-            "<circle cx=\"20\" cy=\"22\" r=\"9\" fill=\"#ffffff\" fill-opacity=\"0.45\"/>\n"
-            "<circle cx=\"46\" cy=\"44\" r=\"11\" fill=\"#ffffff\" fill-opacity=\"0.45\"/>\n"),
-        aa(QStringLiteral("#ffffff"), kBold + " stroke=\"#c2185b\" stroke-width=\"1\"")};
-    s[QStringLiteral("blur")] = {QStringLiteral("#2f6fd6"),
+            "<circle cx=\"14\" cy=\"14\" r=\"6\" fill=\"#ffffff\" fill-opacity=\"0.45\"/>\n"
+            "<circle cx=\"51\" cy=\"52\" r=\"6\" fill=\"#ffffff\" fill-opacity=\"0.45\"/>\n"),
+        aa(QStringLiteral("#ffffff"), kBold)};
+    s[QStringLiteral("blur")] = {QStringLiteral("#112f6b"),
                                  {},
-                                 aa(QStringLiteral("#ffffff"), kBold + " fill-opacity=\"0.3\"",
+                                 aa(QStringLiteral("#ffffff"), kBold + " fill-opacity=\"0.2\"",
                                     QStringLiteral("DejaVu Sans"), 28, 39) +
-                                     aa(QStringLiteral("#ffffff"), kBold + " fill-opacity=\"0.3\"",
+                                     aa(QStringLiteral("#ffffff"), kBold + " fill-opacity=\"0.2\"",
                                         QStringLiteral("DejaVu Sans"), 28, 45),
                                  aa(QStringLiteral("#ffffff"), kBold)};
     s[QStringLiteral("book")] = {
@@ -222,25 +226,24 @@ QHash<QString, TextStyle> textStyles()
     s[QStringLiteral("classic")] = {
         QStringLiteral("#20252c"), {}, {}, aa(QStringLiteral("#ffffff"))};
     s[QStringLiteral("cowboy")] = {
-        QStringLiteral("#e2b774"),
+        QStringLiteral("#ecc88e"),
         {},
         QStringLiteral("<polygon points=\"12,12 14,17 19,17 15,20 17,25 12,22 7,25 9,20 5,17 "
                        "10,17\" fill=\"#8b4513\"/>\n"),
-        aa(QStringLiteral("#6b3410"), kBold, kSerif)};
+        aa(QStringLiteral("#4a2208"), kBold, kSerif)};
     s[QStringLiteral("earthquake")] = {
         QStringLiteral("#15181d"),
         {},
-        aa(QStringLiteral("#ff3b3b"), kBold, QStringLiteral("DejaVu Sans"), 28, 42)
-                .replace(QStringLiteral("x=\"32\""), QStringLiteral("x=\"29\"")) +
-            aa(QStringLiteral("#2ee6ff"), kBold)
-                .replace(QStringLiteral("x=\"32\""), QStringLiteral("x=\"35\"")),
+        aa(QStringLiteral("#c62828"), kBold + " fill-opacity=\"0.6\"")
+                .replace(QStringLiteral("x=\"32\""), QStringLiteral("x=\"29.5\"")) +
+            aa(QStringLiteral("#00838f"), kBold + " fill-opacity=\"0.6\"")
+                .replace(QStringLiteral("x=\"32\""), QStringLiteral("x=\"34.5\"")),
         aa(QStringLiteral("#ffffff"), kBold)};
     s[QStringLiteral("glass")] = {
-        QStringLiteral("url(#g)"), gradient("g", "#1fa2a8", "#0b5563"),
-        QStringLiteral("<rect x=\"8\" y=\"8\" width=\"48\" height=\"20\" rx=\"8\" fill=\"#ffffff\" "
-                       "fill-opacity=\"0.18\"/>\n"),
-        aa(QStringLiteral("#ffffff"),
-           kBold + " fill-opacity=\"0.55\" stroke=\"#ffffff\" stroke-width=\"1.2\"")};
+        QStringLiteral("url(#g)"), gradient("g", "#0e646a", "#072f38"),
+        QStringLiteral("<rect x=\"8\" y=\"6\" width=\"48\" height=\"11\" rx=\"5\" fill=\"#ffffff\" "
+                       "fill-opacity=\"0.25\"/>\n"),
+        aa(QStringLiteral("#ffffff"), kBold + " fill-opacity=\"0.95\"")};
     s[QStringLiteral("magic")] = {
         QStringLiteral("url(#g)"), gradient("g", "#5b2a9e", "#241046"),
         QStringLiteral("<polygon points=\"50,8 52,14 58,16 52,18 50,24 48,18 42,16 48,14\" "
@@ -248,53 +251,59 @@ QHash<QString, TextStyle> textStyles()
                        "<polygon points=\"14,40 15.5,44 19.5,45.5 15.5,47 14,51 12.5,47 8.5,45.5 "
                        "12.5,44\" fill=\"#ffe680\"/>\n"),
         aa(QStringLiteral("#ffffff"), kBold, kSerif)};
+    // Dark red letters on pale paper with drips running down from the top edge: red on black
+    // loses its letters at 32 px.
     s[QStringLiteral("massacre")] = {
-        QStringLiteral("#0d0d0d"),
+        QStringLiteral("#efe9df"),
         {},
-        QStringLiteral("<path d=\"M20 44 v8 M28 44 v5 M38 44 v10 M45 44 v6\" stroke=\"#c40000\" "
-                       "stroke-width=\"3\" stroke-linecap=\"round\"/>\n"),
-        aa(QStringLiteral("#e00000"), kBold)};
+        QStringLiteral("<path d=\"M16 4 v8 M25 4 v5 M39 4 v10 M48 4 v6\" stroke=\"#b00000\" "
+                       "stroke-width=\"3.5\" stroke-linecap=\"round\"/>\n"),
+        aa(QStringLiteral("#9a0000"), kBold, QStringLiteral("DejaVu Sans"), 28, 46)};
     s[QStringLiteral("mist")] = {
-        QStringLiteral("url(#g)"), gradient("g", "#8fa3b8", "#5d6f82"),
-        QStringLiteral("<rect x=\"4\" y=\"36\" width=\"56\" height=\"10\" rx=\"5\" "
-                       "fill=\"#ffffff\" fill-opacity=\"0.3\"/>\n"),
-        aa(QStringLiteral("#ffffff"), QStringLiteral("fill-opacity=\"0.8\""))};
+        QStringLiteral("url(#g)"), gradient("g", "#e3e9f0", "#b9c5d2"),
+        QStringLiteral("<rect x=\"4\" y=\"46\" width=\"56\" height=\"8\" rx=\"4\" "
+                       "fill=\"#ffffff\" fill-opacity=\"0.6\"/>\n"
+                       "<rect x=\"10\" y=\"10\" width=\"40\" height=\"6\" rx=\"3\" "
+                       "fill=\"#ffffff\" fill-opacity=\"0.6\"/>\n"),
+        aa(QStringLiteral("#4a1240"), kBold)};
     s[QStringLiteral("nightking")] = {
         QStringLiteral("url(#g)"),
         gradient("g", "#0b1634", "#1f3b73"),
         {},
         aa(QStringLiteral("#bfe6ff"), kBold + " stroke=\"#ffffff\" stroke-width=\"0.8\"", kSerif)};
     s[QStringLiteral("stone")] = {
-        QStringLiteral("#7d7f83"),
+        QStringLiteral("#4f5155"),
         {},
         {},
-        aa(QStringLiteral("#d9d9d6"), kBold + " stroke=\"#2e2f31\" stroke-width=\"1.5\"")};
+        aa(QStringLiteral("#e0e0dc"), kBold)};
     s[QStringLiteral("strobe")] = {
         QStringLiteral("#0a0a0a"),
         {},
-        QStringLiteral("<polygon points=\"44,6 36,30 44,30 38,58 56,24 47,24 54,6\" "
-                       "fill=\"#ffe600\" fill-opacity=\"0.85\"/>\n"),
-        aa(QStringLiteral("#ffffff"), kBold)};
+        QStringLiteral("<polygon points=\"46,5 40,17 45,17 41,28 54,13 48,13 52,5\" "
+                       "fill=\"#ffe600\"/>\n"),
+        aa(QStringLiteral("#ffffff"), kBold, QStringLiteral("DejaVu Sans"), 26, 52)};
     s[QStringLiteral("summer")] = {
-        QStringLiteral("url(#g)"), gradient("g", "#ffb300", "#ff6f00"),
-        QStringLiteral("<circle cx=\"48\" cy=\"16\" r=\"8\" fill=\"#fff59d\"/>\n"),
-        aa(QStringLiteral("#ffffff"), kBold)};
+        QStringLiteral("url(#g)"), gradient("g", "#ffc107", "#ff8f00"),
+        QStringLiteral("<circle cx=\"50\" cy=\"13\" r=\"6\" fill=\"#fff59d\"/>\n"),
+        aa(QStringLiteral("#3a1600"), kBold, QStringLiteral("DejaVu Sans"), 28, 46)};
     s[QStringLiteral("vacation")] = {
-        QStringLiteral("url(#g)"), gradient("g", "#4fc3f7", "#0288d1"),
-        QStringLiteral("<path d=\"M4 52 Q18 46 32 52 T60 52 V60 H4 Z\" fill=\"#ffe0a3\"/>\n"),
-        aa(QStringLiteral("#ffffff"), kBold + " font-style=\"italic\"")};
+        QStringLiteral("url(#g)"), gradient("g", "#1565c0", "#0d3c7a"),
+        // The sand follows the tile's rounded bottom corners.
+        QStringLiteral("<path d=\"M2 51 Q17 45 32 51 T62 51 A11 11 0 0 1 51 62 H13 "
+                       "A11 11 0 0 1 2 51 Z\" fill=\"#ffe0a3\"/>\n"),
+        aa(QStringLiteral("#ffffff"), kBold + " font-style=\"italic\"", QStringLiteral("DejaVu Sans"),
+           28, 40)};
     s[QStringLiteral("verda")] = {QStringLiteral("url(#g)"),
-                                  gradient("g", "#43a047", "#1b5e20"),
+                                  gradient("g", "#2e7d32", "#154a19"),
                                   {},
                                   aa(QStringLiteral("#ffffff"))};
+    // One ring around the letters, never through them, so they stay plain at 32 px.
     s[QStringLiteral("vertigo")] = {
-        QStringLiteral("#ffffff"),
+        QStringLiteral("#1b1b22"),
         {},
-        QStringLiteral("<circle cx=\"32\" cy=\"32\" r=\"24\" fill=\"none\" stroke=\"#111111\" "
-                       "stroke-width=\"4\"/>\n"
-                       "<circle cx=\"32\" cy=\"32\" r=\"14\" fill=\"none\" stroke=\"#111111\" "
-                       "stroke-width=\"4\"/>\n"),
-        aa(QStringLiteral("#e53935"), kBold + " stroke=\"#ffffff\" stroke-width=\"1.2\"")};
+        QStringLiteral("<circle cx=\"32\" cy=\"32\" r=\"25\" fill=\"none\" stroke=\"#e53935\" "
+                       "stroke-width=\"3\" stroke-dasharray=\"30,6\"/>\n"),
+        aa(QStringLiteral("#ffffff"), kBold, QStringLiteral("DejaVu Sans"), 26, 41)};
     s[QStringLiteral("wild")] = {
         QStringLiteral("#f0a030"),
         {},
@@ -304,7 +313,7 @@ QHash<QString, TextStyle> textStyles()
                        "<ellipse cx=\"52\" cy=\"50\" rx=\"4\" ry=\"3\" fill=\"#5a3a10\"/>\n"),
         aa(QStringLiteral("#1a1a1a"), kBold)};
     s[QStringLiteral("wildwest")] = {
-        QStringLiteral("#7a4a24"),
+        QStringLiteral("#5e3619"),
         {},
         QStringLiteral("<rect x=\"8\" y=\"16\" width=\"48\" height=\"32\" rx=\"2\" fill=\"none\" "
                        "stroke=\"#f3e2c0\" stroke-width=\"1.5\" stroke-dasharray=\"3,2\"/>\n"),
@@ -338,9 +347,11 @@ QString transitionIcon(const QString &key)
                             "stroke-width=\"5\" stroke-linecap=\"round\"/>\n")
                  .arg(QLatin1String(kInk));
     } else if (key == QLatin1String("random")) {
-        b += frame(7, 12, 24, 20, kA) + frame(33, 32, 24, 20, kB);
-        b += text(32, 42, 30, QStringLiteral("?"), QLatin1String(kInk),
-                  kBold + QStringLiteral(" stroke=\"#263040\" stroke-width=\"2\""));
+        // Two pictures on one diagonal and the question mark alone on the other, so nothing
+        // overlaps at 32 px.
+        b += frame(8, 9, 24, 18, kA) + frame(32, 37, 24, 18, kB);
+        b += text(46, 32, 26, QStringLiteral("?"), QLatin1String(kInk), kBold);
+        b += text(18, 54, 20, QStringLiteral("?"), QLatin1String(kInk), kBold);
     } else if (key == QLatin1String("dissolve")) {
         b = QStringLiteral("<defs>") + gradient("d", "#3a86ff", "#ff9f1c", false) +
             QStringLiteral("</defs>\n") + b;
@@ -370,10 +381,11 @@ QString transitionIcon(const QString &key)
         b += frame(12, 20, 40, 28, kA);
         b += QStringLiteral("<g transform=\"rotate(-18 32 34)\">") + frame(14, 18, 36, 26, kB) +
              QStringLiteral("</g>\n");
-        b += QStringLiteral("<path d=\"M14 14 A20 20 0 0 1 50 14\" fill=\"none\" stroke=\"%1\" "
+        // The turn arrow keeps a clear margin inside the tile, so it stays whole at 32 px.
+        b += QStringLiteral("<path d=\"M15 17 Q32 4 47 14\" fill=\"none\" stroke=\"%1\" "
                             "stroke-width=\"4\" stroke-linecap=\"round\"/>\n")
                  .arg(QLatin1String(kInk));
-        b += QStringLiteral("<polygon points=\"44,8 55,13 47,21\" fill=\"%1\"/>\n")
+        b += QStringLiteral("<polygon points=\"42,8 55,17 43,21\" fill=\"%1\"/>\n")
                  .arg(QLatin1String(kInk));
     } else if (key == QLatin1String("elastic-fall")) {
         b += frame(8, 30, 48, 24, kA);
@@ -464,6 +476,20 @@ QString transitionIcon(const QString &key)
     return b;
 }
 
+// A pause in the sound: a speaker beside a flat line where the waves would be.
+QString silenceIcon()
+{
+    return tile() +
+           QStringLiteral("<polygon points=\"10,26 18,26 28,17 28,47 18,38 10,38\" fill=\"%1\" "
+                          "stroke=\"%1\" stroke-width=\"2\" stroke-linejoin=\"round\"/>\n"
+                          "<line x1=\"35\" y1=\"32\" x2=\"54\" y2=\"32\" stroke=\"%2\" "
+                          "stroke-width=\"4\" stroke-linecap=\"round\"/>\n"
+                          "<path d=\"M36 22 Q45 17 54 22 M36 42 Q45 47 54 42\" fill=\"none\" "
+                          "stroke=\"%1\" stroke-opacity=\"0.35\" stroke-width=\"3\" "
+                          "stroke-linecap=\"round\"/>\n")
+               .arg(QLatin1String(kInk), QLatin1String(kB));
+}
+
 } // namespace
 
 QByteArray icon(const QString &name)
@@ -473,6 +499,8 @@ QByteArray icon(const QString &name)
         body = transitionIcon(name.mid(16));
     else if (name.startsWith(QLatin1String("text-preset-")))
         body = textPresetIcon(name.mid(12));
+    else if (name == QLatin1String("audio-icon-silence"))
+        body = silenceIcon();
     else if (name.startsWith(QLatin1String("motion-icon-"))) {
         const QString m = name.mid(12);
         if (m == QLatin1String("pan-left"))

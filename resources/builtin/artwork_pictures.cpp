@@ -384,6 +384,67 @@ QImage make(const QString &name)
             }
         return out;
     }
+    // The effects that captions and tools use: each shown at the look its defaults give.
+    if (name == QLatin1String("filter-blender")) {
+        // A colour laid over the picture through a gradient, from violet at the top to clear.
+        return perPixel(base, [](QRgb c, int, int y) {
+            const double f = 0.75 * (1.0 - double(y) / kH);
+            return qRgb(clamp255(qRed(c) * (1 - f) + 150 * f),
+                        clamp255(qGreen(c) * (1 - f) + 60 * f),
+                        clamp255(qBlue(c) * (1 - f) + 220 * f));
+        });
+    }
+    if (name == QLatin1String("filter-bluredge")) {
+        // Sharp in the middle, soft towards the edges.
+        const QImage blurred = boxBlur(base, 9);
+        return perPixel(base, [&](QRgb c, int x, int y) {
+            const double dx = (x - kW / 2.0) / (kW / 2.0), dy = (y - kH / 2.0) / (kH / 2.0);
+            const double d = std::clamp((std::hypot(dx, dy) - 0.3) / 0.4, 0.0, 1.0);
+            const QRgb b = blurred.pixel(x, y);
+            return qRgb(clamp255(qRed(c) * (1 - d) + qRed(b) * d),
+                        clamp255(qGreen(c) * (1 - d) + qGreen(b) * d),
+                        clamp255(qBlue(c) * (1 - d) + qBlue(b) * d));
+        });
+    }
+    if (name == QLatin1String("filter-coloreffect")) {
+        // Its default colour, red, mixed into the whole picture.
+        return perPixel(base, [](QRgb c, int, int) {
+            const double f = 0.45;
+            return qRgb(clamp255(qRed(c) * (1 - f) + 255 * f), clamp255(qGreen(c) * (1 - f)),
+                        clamp255(qBlue(c) * (1 - f)));
+        });
+    }
+    if (name == QLatin1String("filter-directionalblur")) {
+        // Sixteen samples along a horizontal line: a picture moving sideways.
+        QImage out(base.size(), QImage::Format_RGB32);
+        for (int y = 0; y < kH; ++y)
+            for (int x = 0; x < kW; ++x) {
+                int r = 0, g = 0, b = 0;
+                for (int i = 0; i < 16; ++i) {
+                    const QRgb c = base.pixel(std::clamp(x + 24 - i * 3, 0, kW - 1), y);
+                    r += qRed(c);
+                    g += qGreen(c);
+                    b += qBlue(c);
+                }
+                out.setPixel(x, y, qRgb(r / 16, g / 16, b / 16));
+            }
+        return out;
+    }
+    if (name == QLatin1String("filter-innershadowbox")) {
+        // A border of its default colour that fades into the picture.
+        const QColor tint(0xd9, 0xcc, 0xbc);
+        const double border = 30;
+        return perPixel(base, [&](QRgb c, int x, int y) {
+            const double d = std::min({double(x), double(y), double(kW - 1 - x),
+                                       double(kH - 1 - y)});
+            const double e = std::clamp(1.0 - d / border, 0.0, 1.0);
+            const double k = e >= 1.0 ? 1.0 : (e <= 0 ? 0.0 : 1.0 - std::pow(2.0, -10 * e));
+            const double f = 0.85 * k;
+            return qRgb(clamp255(qRed(c) * (1 - f) + tint.red() * f),
+                        clamp255(qGreen(c) * (1 - f) + tint.green() * f),
+                        clamp255(qBlue(c) * (1 - f) + tint.blue() * f));
+        });
+    }
     if (name == QLatin1String("filter-fisheye"))
         return radialMap([](double r) { return std::pow(r, 1.8) * 1.1; });
     if (name == QLatin1String("filter-antifisheye"))

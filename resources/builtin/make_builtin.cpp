@@ -190,7 +190,7 @@ bool writeArtwork()
     QStringList svgIcons;
     for (const builtin::Definition &d : builtin::kTransitions)
         svgIcons << iconName(d.icon, ":/svg/");
-    svgIcons << QStringLiteral("transition-icon-slides");
+    svgIcons << QStringLiteral("transition-icon-slides") << QStringLiteral("audio-icon-silence");
     for (const builtin::Definition &d : builtin::kMotionEffects)
         svgIcons << iconName(d.icon, ":/svg/");
     for (const builtin::TextPreset &t : builtin::kTextPresets)

@@ -158,11 +158,12 @@ int main(int argc, char **argv)
                               scratches(x, y, 62) * 0.4 - specks(x, y, 63, 0.75) * 0.4;
              return rgb(g, g * 0.97, g * 0.92);
          }},
+        // Bright, soft fog: a caption textured with it and toned by its lightness stays dark
+        // and even.
         {"incredible-title-background.jpg",
          [](double x, double y) {
-             const double t = y / kHeight;
-             const double g = fbm(x, y, 120, 4, 71) * 0.4 + 0.6 * (1.0 - std::abs(t - 0.5) * 1.4);
-             return rgb(g * 0.9 + 0.1, g * 0.8, g * 0.55);
+             const double g = 0.8 + fbm(x, y, 120, 4, 71) * 0.2;
+             return rgb(g, g, g * 0.98 + 0.02);
          }},
         {"dirtyglass-backgroud.jpg",
          [](double x, double y) {
@@ -170,10 +171,13 @@ int main(int argc, char **argv)
              const double g = 0.75 + smudge * 0.25 - specks(x, y, 82, 0.8) * 0.6;
              return rgb(g, g, g);
          }},
+        // Pale drifting mist, laid over the frame by a linear burn (frame + mist - 1): it only
+        // shades the picture a little where the mist thins.
         {"incredible-background.jpg",
          [](double x, double y) {
-             const double c = fbm(x, y, 300, 5, 91);
-             return rgb(0.15 + c * 0.35, 0.25 + c * 0.45, 0.45 + c * 0.5);
+             const double c = fbm(x * 0.5, y, 260, 5, 91);
+             const double g = 0.84 + c * 0.16;
+             return rgb(g * 0.98 + 0.02, g * 0.99 + 0.01, g);
          }},
     };
     QFile qrc(out + QStringLiteral("/textures.qrc"));

@@ -215,6 +215,9 @@ void MediaFileRepository::load(QVector<MediaLibraryItem> &items)
     silence.folders = QStringList{SystemFolderUuid};
     silence.untranslatedTitle = QStringLiteral("Silence");
     silence.translationContext = QStringLiteral("Repositories_Audio");
+    // The clip has no file to take a picture from; the built-in resources draw one for it.
+    silence.properties.insert(MediaLibraryItemProperties::IconPath,
+                              QStringLiteral(":/svg/audio-icon-silence.svg"));
     items.append(silence);
 
     QVector<MediaLibraryItem> stickers = RepositoryReader(stickersPath()).readItems(-1);

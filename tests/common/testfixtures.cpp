@@ -52,6 +52,15 @@ QHash<QString, Recipe> recipes()
                "color=c=black:s=64x64:r=30:d=2,format=yuv420p,geq=lum='16+N*3':cb=128:cr=128",
                "-c:v", "libx264", "-preset", "ultrafast", "-qp", "0", "-g", "10"},
               {}});
+    // A picture a person can read (time and frame number at the top) with the frame code in a
+    // 32-pixel square at the bottom left.
+    r.insert(QStringLiteral("framecount_picture.mp4"),
+             {{"-f", lavfi, "-i", "testsrc2=size=128x128:rate=30:d=2,format=yuv420p", "-f", lavfi,
+               "-i",
+               "color=c=black:s=32x32:r=30:d=2,format=yuv420p,geq=lum='16+N*3':cb=128:cr=128",
+               "-filter_complex", "[0][1]overlay=0:96", "-c:v", "libx264", "-preset", "ultrafast",
+               "-qp", "0", "-g", "10"},
+              {}});
     r.insert(QStringLiteral("rotated90.mp4"),
              {{"-c", "copy", "-metadata:s:v:0", "rotate=90"}, QStringLiteral("clip_h264_aac.mp4")});
     return r;

@@ -9,7 +9,9 @@ namespace TestFixtures {
 
 // Names: "clip_h264_aac.mp4" (320x240, 30 fps, 2 s, 440 Hz AAC), "clip_vp8_vorbis.webm",
 // "tone_stereo.mp3", "tone.wav", "photo.png" (640x480), "photo.jpg", "ntsc_720p.mp4",
-// "framecount.mp4" (64x64, lossless, luma of frame N is 16+3N), "rotated90.mp4".
+// "framecount.mp4" (64x64, lossless, luma of frame N is 16+3N), "framecount_picture.mp4"
+// (128x128 test picture, lossless, the same code in the square (0, 96)-(31, 127)),
+// "rotated90.mp4".
 QStringList names();
 
 // Absolute path of the fixture, generating it when missing; empty (and a test warning) when

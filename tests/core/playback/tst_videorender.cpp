@@ -9,6 +9,7 @@
 #include <QDir>
 #include <QPainter>
 #include <QScreen>
+#include <QSet>
 #include <QtTest>
 #include <atomic>
 
@@ -25,6 +26,15 @@ QImage screenshot(QWidget &w)
     }
     return w.grab().toImage();
 }
+
+int distinctColours(const QImage &image)
+{
+    QSet<QRgb> colours;
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x)
+            colours.insert(image.pixel(x, y) & 0xf0f0f0);
+    return colours.size();
+}
 } // namespace
 
 class TstVideoRender : public QObject
@@ -36,6 +46,8 @@ private slots:
     {
         m_framecount = comptest::framecountFixture();
         QVERIFY(!m_framecount.isEmpty());
+        m_picture = TestFixtures::path(QStringLiteral("framecount_picture.mp4"));
+        QVERIFY(!m_picture.isEmpty());
     }
 
     void blackWithoutProjectAndWithEmptyProject()
@@ -61,15 +73,15 @@ private slots:
     void showsAPlayingProject()
     {
         PlaybackDoc d;
-        d.addFrameCountClip(d.addTrack(Enums::VideoTrack), m_framecount);
-        auto context = comptest::makeContext();
+        d.addFrameCountClip(d.addTrack(Enums::VideoTrack), m_picture);
+        auto context = comptest::makeContext(QSize(128, 128));
         vormedia::Clock clock;
         std::atomic<qint64> clockMs{0};
         clock.setMsecSource([&] { return clockMs.load(); });
         std::atomic<qint64> now{0};
         mediaprocessor mp;
         mp.setMsecSource([&] { return now.fetch_add(20); });
-        mp.init(context.get(), QSize(64, 64), 30, false);
+        mp.init(context.get(), QSize(128, 128), 30, false);
         mp.setClock(&clock);
         mp.setDocument(d.doc);
         QVERIFY(comptest::waitFor([&] { return mp.cachedFrameCount() == 30; }));
@@ -81,8 +93,14 @@ private slots:
         QVERIFY(QTest::qWaitForWindowExposed(&w));
         mp.play();
         QVERIFY(comptest::waitFor([&] { return clock.isRunning(); }));
-        // A screenshot every 4 frames of the injected clock; the fixture's frames count up.
-        QVector<QImage> shots;
+        // A screenshot every 4 frames of the injected clock; the frame code counts up.
+        struct Shot
+        {
+            QImage image;
+            qint64 clock;
+            int frame;
+        };
+        QVector<Shot> shots;
         int last = -1;
         for (int i = 0; i < 5; ++i) {
             clockMs = qint64(i) * 4 * 33 + 5;
@@ -94,22 +112,32 @@ private slots:
             QVERIFY(comptest::waitFor([&] {
                 w.repaint();
                 shot = screenshot(w);
-                frame = comptest::frameNumber(shot.pixel(64, 64));
+                frame = comptest::frameNumber(shot.pixel(16, 112));
                 return frame >= expected;
             }));
             QVERIFY2(frame <= expected + 1, qPrintable(QString::number(frame)));
-            shots.append(shot);
+            // The picture itself is shown, not only its code: the top is the readable part.
+            QVERIFY(distinctColours(shot.copy(0, 0, 128, 64)) > 8);
+            shots.append({shot, clockMs.load(), frame});
             QVERIFY(expected > last);
             last = expected;
         }
-        // The sequence as one sheet in the build folder, for a look.
-        QImage sheet(shots.size() * 132, 132, QImage::Format_RGB32);
-        sheet.fill(Qt::darkGray);
+        // The sequence as one sheet, at twice the size, each picture under the clock time it was
+        // taken at and the frame it shows.
+        constexpr int kCell = 272, kLabel = 22;
+        QImage sheet(shots.size() * kCell, kCell + kLabel, QImage::Format_RGB32);
+        sheet.fill(QColor(40, 40, 40));
         QPainter p(&sheet);
-        for (int i = 0; i < shots.size(); ++i)
-            p.drawImage(i * 132 + 2, 2, shots.at(i));
+        p.setPen(Qt::white);
+        for (int i = 0; i < shots.size(); ++i) {
+            p.drawText(QRect(i * kCell, 0, kCell, kLabel), Qt::AlignCenter,
+                       QStringLiteral("clock %1 ms: frame %2")
+                           .arg(shots.at(i).clock)
+                           .arg(shots.at(i).frame));
+            p.drawImage(QRect(i * kCell + 8, kLabel + 8, 256, 256), shots.at(i).image);
+        }
         p.end();
-        sheet.save(QDir::currentPath() + QStringLiteral("/videorender_sequence.png"));
+        QVERIFY(sheet.save(QDir::currentPath() + QStringLiteral("/videorender_sequence.png")));
         w.setShowStatistics(true);
         w.repaint();
         QVERIFY(w.lastPaintTime() >= 0);
@@ -118,6 +146,7 @@ private slots:
 
 private:
     QString m_framecount;
+    QString m_picture; // a readable picture with the frame code in its bottom-left square
 };
 
 QTEST_MAIN(TstVideoRender)

@@ -4,10 +4,15 @@
 #include "platform/text/fontsubstitutes.h"
 #include "textfixture.h"
 
+#include <QDir>
+#include <QFontDatabase>
 #include <QFontInfo>
 #include <QGuiApplication>
+#include <QImage>
+#include <QPainter>
 #include <QTest>
 #include <memory>
+#include <vector>
 
 namespace P = TextPresetIds;
 
@@ -26,7 +31,61 @@ private slots:
     void createConfiguresRenderer_data();
     void createConfiguresRenderer();
     void familyStandIns();
+    void standInCapitalsAreSolid_data();
+    void standInCapitalsAreSolid();
 };
+
+namespace {
+
+// Pixels of background that ink encloses (holes), in letters that have none when drawn solid.
+int enclosedPixels(const QFont &font, const QString &letters)
+{
+    QFont sized = font;
+    sized.setPixelSize(96);
+    QImage image(QSize(96 * letters.size(), 140), QImage::Format_Grayscale8);
+    image.fill(255);
+    {
+        QPainter painter(&image);
+        painter.setFont(sized);
+        painter.setPen(Qt::black);
+        painter.drawText(QPointF(10, 110), letters);
+    }
+    // Flood the background from the border; whatever light is left is enclosed.
+    const int w = image.width(), h = image.height();
+    std::vector<char> seen(std::size_t(w * h), 0);
+    std::vector<int> stack;
+    const auto push = [&](int x, int y) {
+        if (x < 0 || y < 0 || x >= w || y >= h || seen[std::size_t(y * w + x)] ||
+            image.constScanLine(y)[x] < 128)
+            return;
+        seen[std::size_t(y * w + x)] = 1;
+        stack.push_back(y * w + x);
+    };
+    for (int x = 0; x < w; ++x) {
+        push(x, 0);
+        push(x, h - 1);
+    }
+    for (int y = 0; y < h; ++y) {
+        push(0, y);
+        push(w - 1, y);
+    }
+    while (!stack.empty()) {
+        const int at = stack.back();
+        stack.pop_back();
+        const int x = at % w, y = at / w;
+        push(x + 1, y);
+        push(x - 1, y);
+        push(x, y + 1);
+        push(x, y - 1);
+    }
+    int enclosed = 0;
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x)
+            enclosed += image.constScanLine(y)[x] >= 128 && !seen[std::size_t(y * w + x)];
+    return enclosed;
+}
+
+} // namespace
 
 void TstTextRenderFactory::initTestCase()
 {
@@ -240,6 +299,30 @@ void TstTextRenderFactory::familyStandIns()
     QCOMPARE(textlayer::freeFamilyFor(QStringLiteral("arial")), QStringLiteral("Liberation Sans"));
     QCOMPARE(textlayer::freeFamilyFor(QStringLiteral("DejaVu Sans")),
              QStringLiteral("DejaVu Sans"));
+}
+
+void TstTextRenderFactory::standInCapitalsAreSolid_data()
+{
+    QTest::addColumn<QString>("family");
+    for (const char *family : {"Six Caps", "Amatic SC", "Patrick Hand", "Permanent Marker",
+                               "Gidugu", "Comic Sans MS"})
+        QTest::newRow(family) << QString::fromLatin1(family);
+}
+
+// The caption fonts of the animated presets draw a capital as they draw a small letter: a stand-in
+// whose capitals are hollow outlines makes the first letter of a caption look unlike the rest.
+void TstTextRenderFactory::standInCapitalsAreSolid()
+{
+    QFETCH(QString, family);
+    const QDir fonts(QStringLiteral(":/customFonts/fonts"));
+    for (const QString &file : fonts.entryList(QDir::Files))
+        QFontDatabase::addApplicationFont(fonts.filePath(file));
+    const QString standIn = textlayer::freeFamilyFor(family);
+    QVERIFY2(QFontDatabase().families().contains(standIn), qPrintable(standIn));
+    const QFont font(standIn);
+    // Letters without counters: a solid face encloses no background in them.
+    QVERIFY2(enclosedPixels(font, QStringLiteral("ILTEFH")) < 40, qPrintable(standIn));
+    QVERIFY2(enclosedPixels(font, QStringLiteral("iltfh")) < 40, qPrintable(standIn));
 }
 
 QTEST_MAIN(TstTextRenderFactory)

@@ -17,6 +17,7 @@
 #include <QRegExp>
 #include <QStandardPaths>
 #include <QTest>
+#include <QTextLayout>
 #include <functional>
 
 namespace {
@@ -111,6 +112,25 @@ private:
     QVector<Part> m_parts;
 };
 
+// The caption's lines as the sheet wraps them at `width` in the captions' 11-px font.
+QStringList captionLines(const QString &text, int width)
+{
+    QFont font;
+    font.setPixelSize(11);
+    QTextLayout layout(text, font);
+    QTextOption option(Qt::AlignHCenter);
+    option.setWrapMode(QTextOption::WordWrap);
+    layout.setTextOption(option);
+    layout.beginLayout();
+    QStringList lines;
+    for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
+        line.setLineWidth(width);
+        lines << text.mid(line.textStart(), line.textLength()).trimmed();
+    }
+    layout.endLayout();
+    return lines;
+}
+
 void caption(QPainter &p, const QRect &r, const QString &text)
 {
     p.setPen(kText);
@@ -135,21 +155,26 @@ void photoBackground(QPainter &p, const QRect &r)
     p.fillRect(r, g);
 }
 
+constexpr int kLibraryCell = 112;
+// The marker of an item that the library pages hide stays on the line of the title's last word.
+const QString kHiddenMarker = QStringLiteral("\u00a0*");
+
 void librarySection(Sheet &sheet, const QString &title, MediaLibraryModel &model,
-                    const QStringList &excluded)
+                    const QStringList &excluded, QStringList *captions)
 {
     QStringList folderTexts;
     for (int row = 0; row < model.folderModel()->rowCount(); ++row)
         folderTexts << model.folderModel()->index(row, 0).data().toString();
     sheet.section(title + QStringLiteral("  —  folders: ") + folderTexts.join(QStringLiteral(", ")),
-                  QSize(112, 104));
+                  QSize(kLibraryCell, 104));
     for (int row = 0; row < model.rowCount(); ++row) {
         const QModelIndex index = model.index(row, 0);
         const MediaLibraryItem item = model.itemAt(index);
         bool hidden = false;
         for (const QString &f : excluded)
             hidden |= item.folders.contains(f);
-        const QString text = index.data().toString() + (hidden ? QStringLiteral(" *") : QString());
+        const QString text = index.data().toString() + (hidden ? kHiddenMarker : QString());
+        *captions << text;
         const QString icon = index.data(Qt::DecorationRole).toString();
         const QBrush brush = index.data(MediaLibraryModel::BrushRole).value<QBrush>();
         const QString file = index.data(MediaLibraryModel::FilePathRole).toString();
@@ -266,20 +291,29 @@ private slots:
         MediaLibraryModel effects;
         EffectRepository effectRepository;
         effects.setRepository(&effectRepository);
-        librarySection(sheet, QStringLiteral("Effects"), effects, {SystemFolderUuid});
+        QStringList captions;
+        librarySection(sheet, QStringLiteral("Effects"), effects, {SystemFolderUuid}, &captions);
         MediaLibraryModel transitions;
         TransitionsRepository transitionRepository;
         transitions.setRepository(&transitionRepository);
-        librarySection(sheet, QStringLiteral("Transitions"), transitions, {});
+        librarySection(sheet, QStringLiteral("Transitions"), transitions, {}, &captions);
         MediaLibraryModel texts;
         TextPresetsRepository textRepository;
         textRepository.setDirectWriteMissing(false);
         texts.setRepository(&textRepository);
-        librarySection(sheet, QStringLiteral("Text presets"), texts, {});
+        librarySection(sheet, QStringLiteral("Text presets"), texts, {}, &captions);
         MediaLibraryModel media;
         MediaFileRepository mediaRepository;
         media.setRepository(&mediaRepository);
-        librarySection(sheet, QStringLiteral("Project library"), media, {SystemFolderUuid});
+        librarySection(sheet, QStringLiteral("Project library"), media, {SystemFolderUuid},
+                       &captions);
+        // Every caption fits the two lines under its picture, and no line is a lone marker.
+        for (const QString &text : qAsConst(captions)) {
+            const QStringList lines = captionLines(text, kLibraryCell - 6);
+            QVERIFY2(lines.size() <= 2, qPrintable(text));
+            for (const QString &line : lines)
+                QVERIFY2(line != QLatin1String("*"), qPrintable(text));
+        }
         const QString out = sheetDir() + QStringLiteral("/library_sheet.png");
         QVERIFY(sheet.render().save(out));
         qInfo("sheet: %s", qPrintable(out));

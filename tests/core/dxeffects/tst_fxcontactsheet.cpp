@@ -1,6 +1,5 @@
-// Test tool: renders every library effect and transition on one frame into a single PNG, so a
-// person can look at them all at once. Not a test: it asserts nothing.
-//   fx_contactsheet [output.png]
+// Renders every library effect and transition on one frame into fx_contactsheet.png in the build
+// folder, so a person can look at them all at once; every tile must render.
 
 #include "core/dxcore/effects/gaussianblur.h"
 #include "core/dxcore/effects/libraryeffects.h"
@@ -11,10 +10,11 @@
 #include "programcases.h"
 #include "programharness.h"
 
+#include <QDir>
 #include <QGuiApplication>
 #include <QPainter>
 #include <QVariantHash>
-#include <cstdio>
+#include <QtTest>
 #include <functional>
 #include <vector>
 
@@ -50,13 +50,19 @@ QImage drawEffect(fxtest::EngineFixture &fx, dxeffect &effect, const QImage &a, 
 
 } // namespace
 
-int main(int argc, char **argv)
+class TestFxContactSheet : public QObject
 {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    QGuiApplication app(argc, argv);
-    const QString path =
-        argc > 1 ? QString::fromLocal8Bit(argv[1]) : QStringLiteral(VVE_CONTACT_SHEET_PATH);
+    Q_OBJECT
+
+private slots:
+    void sheet();
+};
+
+void TestFxContactSheet::sheet()
+{
+    const QByteArray dir = qgetenv("VVE_SHEET_DIR");
+    const QString path = (dir.isEmpty() ? QDir::currentPath() : QString::fromLocal8Bit(dir)) +
+                         QStringLiteral("/fx_contactsheet.png");
     setUpLibraryEffects();
 
     const QImage a = fxtest::scene(kTileW, kTileH), b = incoming(kTileW, kTileH);
@@ -139,10 +145,21 @@ int main(int argc, char **argv)
                                            : tiles[i].label);
     }
     p.end();
-    if (!sheet.save(path)) {
-        std::fprintf(stderr, "cannot write %s\n", qPrintable(path));
-        return 1;
-    }
-    std::printf("%s: %d pictures\n", qPrintable(path), int(tiles.size()));
-    return 0;
+    QVERIFY(sheet.save(path));
+    qInfo("sheet: %s (%d pictures)", qPrintable(path), int(tiles.size()));
+    QStringList failed;
+    for (const Tile &t : tiles)
+        if (t.image.isNull())
+            failed << t.label;
+    QVERIFY2(failed.isEmpty(), qPrintable(failed.join(QStringLiteral(", "))));
 }
+
+int main(int argc, char **argv)
+{
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QGuiApplication app(argc, argv);
+    TestFxContactSheet tc;
+    return QTest::qExec(&tc, argc, argv);
+}
+#include "tst_fxcontactsheet.moc"
