@@ -330,14 +330,13 @@ void Application::setCurrentDocument(Document *doc)
         if (previous) {
             ui->setProgressCancelEnabled(false);
             QPointer<Document> guarded(previous);
-            const bool saved =
-                runAndPump(QtConcurrent::run([storage, guarded] {
-                               TraceLogger saveTrace(QStringLiteral("Save previous document"),
-                                                     "Application::setCurrentDocument", lcApp(),
-                                                     QtInfoMsg);
-                               return !guarded || storage->saveDocument(guarded.data());
-                           }),
-                           false);
+            const bool saved = runAndPump(
+                QtConcurrent::run([storage, guarded] {
+                    TraceLogger saveTrace(QStringLiteral("Save previous document"),
+                                          "Application::setCurrentDocument", lcApp(), QtInfoMsg);
+                    return !guarded || storage->saveDocument(guarded.data());
+                }),
+                false);
             if (guarded)
                 d->noteSaveResult(guarded.data(), saved);
         }

@@ -1,6 +1,6 @@
 #include "maintasks.h"
-#include "platform/files/atomicfile.h"
 
+#include "platform/files/atomicfile.h"
 #include "shared/logger.h"
 #include "vordesktopapp/vorlogger.h"
 

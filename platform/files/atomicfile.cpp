@@ -2,8 +2,7 @@
 
 #include <QFile>
 #include <QFileInfo>
-#include <QUuid>
-
+#include <QRandomGenerator>
 #include <cerrno>
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -82,14 +81,15 @@ bool AtomicFile::open()
     d->error.clear();
     if (d->path.isEmpty())
         return d->fail(QStringLiteral("No file name"));
-    const QString target = resolvedTarget(d->path);
-    const QFileInfo info(target);
-    d->target = QFile::encodeName(target);
-    // A hidden name in the target's own folder: the rename then never crosses file systems.
-    for (int attempt = 0; attempt < 16 && d->fd < 0; ++attempt) {
-        d->temporary = QFile::encodeName(info.absolutePath() + QStringLiteral("/.") +
-                                         info.fileName() + QLatin1Char('.') +
-                                         QUuid::createUuid().toString(QUuid::Id128).left(12));
+    d->target = QFile::encodeName(resolvedTarget(d->path));
+    // "<name>.XXXXXX" in the target's own folder: the rename then never crosses file systems,
+    // and a file left by a crash has the form that the program's clean-ups look for.
+    static const char kLetters[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
+    for (int attempt = 0; attempt < 64 && d->fd < 0; ++attempt) {
+        QByteArray suffix(6, Qt::Uninitialized);
+        for (char &c : suffix)
+            c = kLetters[QRandomGenerator::global()->bounded(int(sizeof kLetters) - 1)];
+        d->temporary = d->target + '.' + suffix;
         d->fd = ::open(d->temporary.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
         if (d->fd < 0 && errno != EEXIST)
             break;

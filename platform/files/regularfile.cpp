@@ -2,7 +2,6 @@
 
 #include <QFile>
 #include <QFileInfo>
-
 #include <algorithm>
 #include <cerrno>
 #include <fcntl.h>
@@ -84,8 +83,8 @@ bool readRegularFile(const QString &path, qint64 maxBytes, QByteArray *bytes, QS
         return readResource(path, maxBytes, bytes, error);
     // Without O_NONBLOCK the open of a FIFO waits for a writer; the descriptor's type is then
     // checked on what was opened, not on a name that could have changed in between.
-    const int fd = ::open(QFile::encodeName(path).constData(),
-                          O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
+    const int fd =
+        ::open(QFile::encodeName(path).constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
     if (fd < 0) {
         setError(error, qt_error_string(errno));
         return false;

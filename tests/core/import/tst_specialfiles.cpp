@@ -68,6 +68,8 @@ Opener opener(const QString &name)
             return !cache.getImage(QStringLiteral("k"), path, QRectF(0, 0, 1, 1), false).isNull();
         };
     }
+    if (name == "picture check")
+        return [](const QString &path) { return photocache::isImageFile(path); };
     if (name == "project package") {
         return [](const QString &path) {
             ProjectPackage package;
@@ -102,11 +104,17 @@ private slots:
         {
             const char *reader;
             const char *name;
-        } cases[] = {{"importer", "clip.mp4"},          {"importer", "photo.png"},
-                     {"importer", "song.mp3"},          {"video reader", "clip.mp4"},
-                     {"source reader", "clip.mp4"},     {"audio reader", "song.mp3"},
-                     {"second audio reader", "song.mp3"}, {"cover picture", "song.mp3"},
-                     {"photo reader", "photo.png"},     {"project package", "project.pkg"}};
+        } cases[] = {{"importer", "clip.mp4"},
+                     {"importer", "photo.png"},
+                     {"importer", "song.mp3"},
+                     {"video reader", "clip.mp4"},
+                     {"source reader", "clip.mp4"},
+                     {"audio reader", "song.mp3"},
+                     {"second audio reader", "song.mp3"},
+                     {"cover picture", "song.mp3"},
+                     {"photo reader", "photo.png"},
+                     {"picture check", "photo.png"},
+                     {"project package", "project.pkg"}};
         for (const auto &c : cases) {
             QTest::addRow("%s, %s FIFO", c.reader, c.name)
                 << c.reader << QStringLiteral("fifo-") + c.name;
@@ -120,9 +128,8 @@ private slots:
         QFETCH(QString, name);
         const QString path = m_dir.filePath(QString(QTest::currentDataTag()).replace('/', '_') +
                                             QLatin1Char('.') + QFileInfo(name).suffix());
-        QVERIFY(SpecialFiles::make(name.startsWith("fifo") ? SpecialFiles::Fifo
-                                                           : SpecialFiles::DevZeroLink,
-                                   path));
+        QVERIFY(SpecialFiles::make(
+            name.startsWith("fifo") ? SpecialFiles::Fifo : SpecialFiles::DevZeroLink, path));
         const Opener open = opener(reader);
         QVERIFY(open);
         bool accepted = true;

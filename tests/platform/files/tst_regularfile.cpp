@@ -2,8 +2,8 @@
 #include "specialfiles.h"
 
 #include <QDir>
-#include <QFileInfo>
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -37,8 +37,8 @@ private slots:
         QTest::newRow("link to /dev/zero") << "zero" << qint64(100) << false << true << false;
         QTest::newRow("folder") << "folder" << qint64(100) << false << true << false;
         QTest::newRow("resource") << "resource" << qint64(1 << 20) << true << false << true;
-        QTest::newRow("resource over the limit") << "resource" << qint64(10) << true << false
-                                                 << false;
+        QTest::newRow("resource over the limit")
+            << "resource" << qint64(10) << true << false << false;
     }
     void reads()
     {

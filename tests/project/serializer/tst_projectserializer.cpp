@@ -1,6 +1,6 @@
 #include "../common/storagetestsupport.h"
-#include "filesizelimit.h"
 #include "document/properties.h"
+#include "filesizelimit.h"
 #include "project/projectserializer.h"
 #include "project/storageui.h"
 

@@ -1,6 +1,5 @@
 #include "../../common/messagecapture.h"
 #include "filesizelimit.h"
-#include "specialfiles.h"
 #include "repositories/basemediarepository.h"
 #include "repositories/effectrepository.h"
 #include "repositories/favoritessaver.h"
@@ -10,6 +9,7 @@
 #include "repositories/repositoryreader.h"
 #include "repositories/textpresetsrepository.h"
 #include "repositories/transitionsrepository.h"
+#include "specialfiles.h"
 
 #include <QDir>
 #include <QFile>
@@ -451,7 +451,8 @@ private slots:
         QTest::addColumn<int>("kind");
         for (const char *where : {"favourites", "definition", "order file"}) {
             QTest::addRow("%s, FIFO", where) << where << int(SpecialFiles::Fifo);
-            QTest::addRow("%s, link to /dev/zero", where) << where << int(SpecialFiles::DevZeroLink);
+            QTest::addRow("%s, link to /dev/zero", where)
+                << where << int(SpecialFiles::DevZeroLink);
         }
     }
     void specialFilesReadAsNothing()
@@ -464,7 +465,8 @@ private slots:
             special = favoritesFile("effects");
             QVERIFY(QDir().mkpath(QFileInfo(special).absolutePath()));
         } else {
-            writeFile(dir.filePath("a.json"), "{\"photo\": {\"uid\": \"{a}\", \"name\": \"Alpha\"}}");
+            writeFile(dir.filePath("a.json"),
+                      "{\"photo\": {\"uid\": \"{a}\", \"name\": \"Alpha\"}}");
             special = dir.filePath(where == "definition" ? "b.json" : "#order.json");
         }
         QVERIFY(SpecialFiles::make(SpecialFiles::Kind(kind), special));
