@@ -338,6 +338,7 @@ void tst_Application::failedSaveIsReported()
     const QByteArray before = saved.readAll();
     saved.close();
     doc->setTitle(QStringLiteral("Edited <title>"));
+    m_ui.errors.clear();
 
     {
         FileSizeLimit limit{0};
@@ -352,7 +353,7 @@ void tst_Application::failedSaveIsReported()
             m_app->handleAboutToQuit();
         }
     }
-    QCOMPARE(m_ui.errors.size(), 1);
+    QVERIFY2(m_ui.errors.size() == 1, qPrintable(m_ui.errors.join(QStringLiteral(" | "))));
     QVERIFY(m_ui.errors.first().contains(QStringLiteral("Edited <title>")));
     QVERIFY(saved.open(QIODevice::ReadOnly));
     QCOMPARE(saved.readAll(), before);
