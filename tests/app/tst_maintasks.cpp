@@ -1,5 +1,5 @@
-#include "maintasks.h"
 #include "filesizelimit.h"
+#include "maintasks.h"
 #include "messagecapture.h"
 
 #include <QDir>
