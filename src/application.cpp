@@ -8,6 +8,8 @@
 #include "document/document.h"
 #include "document/metatypes.h"
 #include "metrics/metricsmessagehandler.h"
+#include "platform/files/atomicfile.h"
+#include "platform/files/regularfile.h"
 #include "project/documentsstorage.h"
 #include "project/projectpackage.h"
 #include "repositories/effectrepository.h"
@@ -25,7 +27,6 @@
 #include <QEventLoop>
 #include <QFileInfo>
 #include <QImageReader>
-#include <QSaveFile>
 #include <QSslConfiguration>
 #include <QThread>
 #include <QTime>
@@ -56,6 +57,24 @@ Application::Private::Private(Application *app) : owner(app)
 }
 
 Application::Private::~Private() = default;
+
+void Application::Private::noteSaveResult(Document *doc, bool saved)
+{
+    // The file on disk is the last complete save; the user must know the edits are not in it,
+    // once per project until a save succeeds again rather than at every autosave.
+    if (saved) {
+        unsavedProjects.remove(doc->uuid());
+        return;
+    }
+    if (unsavedProjects.contains(doc->uuid()))
+        return;
+    unsavedProjects.insert(doc->uuid());
+    ShellUi::instance()->showError(
+        QCoreApplication::translate("Errors", "The project \"%1\" could not be saved. Its last "
+                                              "saved version is kept. Check the free space on "
+                                              "the disk.")
+            .arg(doc->title()));
+}
 
 void Application::Private::restartAutosaveTimer()
 {
@@ -317,15 +336,15 @@ void Application::setCurrentDocument(Document *doc)
         if (previous) {
             ui->setProgressCancelEnabled(false);
             QPointer<Document> guarded(previous);
-            runAndPump(QtConcurrent::run([storage, guarded] {
-                           TraceLogger saveTrace(QStringLiteral("Save previous document"),
-                                                 "Application::setCurrentDocument", lcApp(),
-                                                 QtInfoMsg);
-                           if (guarded)
-                               storage->saveDocument(guarded.data());
-                           return true;
-                       }),
-                       false);
+            const bool saved = runAndPump(
+                QtConcurrent::run([storage, guarded] {
+                    TraceLogger saveTrace(QStringLiteral("Save previous document"),
+                                          "Application::setCurrentDocument", lcApp(), QtInfoMsg);
+                    return !guarded || storage->saveDocument(guarded.data());
+                }),
+                false);
+            if (guarded)
+                d->noteSaveResult(guarded.data(), saved);
         }
     } else {
         qCWarning(lcApp) << "Can't load document" << doc->uuid();
@@ -355,7 +374,7 @@ void Application::saveCurrentDocument()
         return;
     d->autosaveTimer.stop();
     if (Document *doc = d->currentDocument.data())
-        d->storage->saveDocument(doc);
+        d->noteSaveResult(doc, d->storage->saveDocument(doc));
     d->restartAutosaveTimer();
 }
 
@@ -583,10 +602,9 @@ void Application::onUpdateTempVideos(Document *doc)
         return;
     }
     QUuid owner;
-    QFile current(dir.filePath(QStringLiteral(".current")));
-    if (current.open(QIODevice::ReadOnly | QIODevice::Text))
-        owner = QUuid::fromString(QString::fromUtf8(current.readLine(256)).trimmed());
-    current.close();
+    QByteArray ownerText;
+    if (plat::files::readRegularFile(dir.filePath(QStringLiteral(".current")), 256, &ownerText))
+        owner = QUuid::fromString(QString::fromUtf8(ownerText.split('\n').value(0)).trimmed());
     if (owner.isNull() || owner != QUuid::fromString(doc->uuid())) {
         // Copies of another project; only files named like our copies are removed.
         const QFileInfoList entries = dir.entryInfoList(QDir::Files | QDir::NoSymLinks);
@@ -637,11 +655,10 @@ void Application::onUpdateTempVideos(Document *doc)
         delete remuxer;
     }
 
-    QSaveFile owned(dir.filePath(QStringLiteral(".current")));
-    if (owned.open(QIODevice::WriteOnly | QIODevice::Text)) {
-        owned.write(doc->uuid().toUtf8());
-        owned.commit();
-    }
+    QString error;
+    if (!plat::files::AtomicFile::writeAll(dir.filePath(QStringLiteral(".current")),
+                                           doc->uuid().toUtf8(), &error))
+        qCWarning(lcApp) << "Can't write the owner of the temp videos:" << error;
 }
 
 // ---------------------------------------------------------------------------------------------

@@ -9,6 +9,7 @@
 #include <QMutex>
 #include <QObject>
 #include <QPointer>
+#include <QSet>
 #include <QTimer>
 
 class DocumentsStorage;
@@ -23,6 +24,8 @@ public:
     ~Private() override;
 
     void restartAutosaveTimer();
+    // Tells the user when a save failed and the last saved project stays on disk.
+    void noteSaveResult(Document *doc, bool saved);
     void onAutosaveTimerTimeout();
     void showProgressCheck();
 
@@ -35,6 +38,8 @@ public:
     MediaLibraryModel *transitionsModel = nullptr;
     MediaLibraryModel *effectsModel = nullptr;
     QPointer<Document> currentDocument;
+    // Projects whose last save failed and was reported.
+    QSet<QString> unsavedProjects;
     QTimer autosaveTimer;
     bool quitting = false;
     bool autosaveSuspended = false;

@@ -1,11 +1,11 @@
 #include "maintasks.h"
 
+#include "platform/files/atomicfile.h"
 #include "shared/logger.h"
 #include "vordesktopapp/vorlogger.h"
 
 #include <QFileInfo>
 #include <QGuiApplication>
-#include <QSaveFile>
 #include <QScreen>
 
 namespace MainTasks {
@@ -47,13 +47,12 @@ void runDxDiag(const plat::sysinfo::ReportSources &sources, const QString &path)
 {
     if (!isDxDiagDue(path))
         return;
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Text)) {
+    plat::files::AtomicFile file(path);
+    if (!file.open()) {
         qCInfo(lcApp) << "Can't start Dxdiag tool";
         return;
     }
-    file.write(plat::sysinfo::systemReport(sources).toUtf8());
-    const bool ok = file.commit();
+    const bool ok = file.write(plat::sysinfo::systemReport(sources).toUtf8()) && file.commit();
     qCInfo(lcApp).nospace() << "Dxdiag tool completed with status :" << (ok ? 0 : 1)
                             << ". Exit code: " << (ok ? 0 : 1)
                             << ". Error code: " << file.errorString();

@@ -2,6 +2,7 @@
 
 #include "platform/crash/crashhandler.h"
 #include "platform/crash/crashreport.h"
+#include "platform/files/atomicfile.h"
 #include "shared/logger.h"
 #include "vordesktopapp/cpuinfo/vorcpuinfo.h"
 #include "vordesktopapp/vorapplication.h"
@@ -12,7 +13,6 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QPointer>
-#include <QSaveFile>
 
 namespace {
 
@@ -230,9 +230,7 @@ int CrashInstaller::offerReports(const QVector<PendingReport> &reports, const Co
     int sent = 0;
     for (const PendingReport &report : reports) {
         if (!consent || !consent(report)) {
-            QSaveFile marker(QDir(report.folder).filePath(kDeclinedName));
-            if (marker.open(QIODevice::WriteOnly))
-                marker.commit();
+            plat::files::AtomicFile::writeAll(QDir(report.folder).filePath(kDeclinedName), {});
             qCInfo(lcApp) << "Crash report kept, not sent:" << report.folder;
             continue;
         }

@@ -1,5 +1,7 @@
 #include "platform/media/coverpicture.h"
 
+#include "platform/files/regularfile.h"
+
 #include <QFileInfo>
 
 extern "C" {
@@ -13,7 +15,7 @@ Result readCoverPicture(const QString &path, qint64 maxBytes, QByteArray *data)
     if (!data)
         return kPointer;
     data->clear();
-    if (path.isEmpty())
+    if (path.isEmpty() || plat::files::isSpecialFile(path))
         return kInvalidArg;
     // A local file only: the path never selects another protocol.
     const QString url = QStringLiteral("file:") + QFileInfo(path).absoluteFilePath();

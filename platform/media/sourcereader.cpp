@@ -1,5 +1,6 @@
 #include "platform/media/sourcereader.h"
 
+#include "platform/files/regularfile.h"
 #include "platform/media/videosample_p.h"
 
 #include <QElapsedTimer>
@@ -273,6 +274,9 @@ Result SourceReader::open(const QString &path)
     d->lastError.clear();
     if (path.isEmpty())
         return d->fail(kInvalidArg, QStringLiteral("empty path"));
+    // A FIFO would block the open until a writer comes and a device would never end.
+    if (plat::files::isSpecialFile(path))
+        return d->fail(kInvalidArg, QStringLiteral("not a regular file"));
     // Always a local file: a path is never taken for a URL or another protocol.
     const QString url = QStringLiteral("file:") + QFileInfo(path).absoluteFilePath();
     d->startCall();

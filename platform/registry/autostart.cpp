@@ -1,9 +1,10 @@
 #include "platform/registry/autostart.h"
 
+#include "platform/files/atomicfile.h"
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 #include <QSettings>
 #include <QStandardPaths>
 #include <cerrno>
@@ -72,15 +73,11 @@ Result writeAutostartEntry(const QString &appName, const QString &executable)
     const QString path = autostartEntryPath(appName);
     if (!QDir().mkpath(QFileInfo(path).path()))
         return fromErrno(EACCES);
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Text))
-        return fromErrno(EACCES);
     const QString text = QStringLiteral("[Desktop Entry]\nType=Application\nName=") +
                          oneLine(appName) + QStringLiteral("\nExec=") +
                          oneLine(desktopExecQuoted(executable)) +
                          QStringLiteral("\nTerminal=false\n");
-    file.write(text.toUtf8());
-    return file.commit() ? kOk : fromErrno(EIO);
+    return files::AtomicFile::writeAll(path, text.toUtf8()) ? kOk : fromErrno(EIO);
 }
 
 Result removeAutostartEntry(const QString &appName)

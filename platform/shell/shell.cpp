@@ -1,5 +1,8 @@
 #include "platform/shell/shell.h"
 
+#include "platform/files/atomicfile.h"
+#include "platform/files/regularfile.h"
+
 #include <QDBusConnection>
 #include <QDBusMessage>
 #include <QDesktopServices>
@@ -7,12 +10,15 @@
 #include <QFileInfo>
 #include <QMimeDatabase>
 #include <QProcess>
-#include <QSaveFile>
 #include <QStandardPaths>
 #include <QUrl>
 #include <cerrno>
 
 namespace plat::shell {
+
+namespace {
+constexpr qint64 kMaxMimeAppsSize = 4 * 1024 * 1024;
+}
 
 Result runProgram(const QString &program, const QStringList &arguments, QByteArray *standardOutput,
                   int timeoutMs)
@@ -80,13 +86,13 @@ Result removeDefaultApplication(const QString &desktopId, const QString &mimeTyp
         return kInvalidArg;
     const QString path = QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation) +
                          QStringLiteral("/mimeapps.list");
-    QFile in(path);
-    if (!in.exists())
+    if (!QFileInfo::exists(path))
         return kOk;
-    if (!in.open(QIODevice::ReadOnly))
+    // The user's file: a FIFO or a link to a device there must not stall the program.
+    QByteArray content;
+    if (!files::readRegularFile(path, kMaxMimeAppsSize, &content))
         return fromErrno(EACCES);
-    const QList<QByteArray> lines = in.readAll().split('\n');
-    in.close();
+    const QList<QByteArray> lines = content.split('\n');
 
     const QByteArray key = mimeType.toUtf8() + '=';
     QList<QByteArray> out;
@@ -120,8 +126,7 @@ Result removeDefaultApplication(const QString &desktopId, const QString &mimeTyp
     }
     if (!changed)
         return kOk;
-    QSaveFile save(path);
-    if (!save.open(QIODevice::WriteOnly) || save.write(out.join('\n')) < 0 || !save.commit())
+    if (!files::AtomicFile::writeAll(path, out.join('\n')))
         return fromErrno(EACCES);
     return kOk;
 }

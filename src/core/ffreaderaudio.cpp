@@ -1,5 +1,6 @@
 #include "core/ffreaderaudio.h"
 
+#include "platform/files/regularfile.h"
 #include "shared/logger.h"
 
 #include <QDateTime>
@@ -61,6 +62,11 @@ plat::Result ffreaderaudio::open(const QString &path)
     m_opened = false;
     m_hasAudioStream = false;
     m_endOfStream = false;
+    // A FIFO would block the open until a writer comes and a device would never end.
+    if (plat::files::isSpecialFile(path)) {
+        qWarning() << "Can't open file: " << path << "Not a regular file";
+        return plat::kFail;
+    }
     m_demuxer = avformat_alloc_context();
     if (!m_demuxer)
         return plat::kOutOfMemory;

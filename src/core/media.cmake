@@ -7,7 +7,7 @@ vve_add_library(vve_mediareaders
     ${CMAKE_CURRENT_LIST_DIR}/mfhelper.cpp ${CMAKE_CURRENT_LIST_DIR}/mfhelper.h
     ${CMAKE_CURRENT_LIST_DIR}/mfreaderaudio.cpp ${CMAKE_CURRENT_LIST_DIR}/mfreaderaudio.h
     ${CMAKE_CURRENT_LIST_DIR}/mfreadervideo.cpp ${CMAKE_CURRENT_LIST_DIR}/mfreadervideo.h
-  PUBLIC_LIBS platform_media platform_gfx platform_audio vve_shared
+  PUBLIC_LIBS platform_media platform_files platform_gfx platform_audio vve_shared
   PRIVATE_LIBS PkgConfig::FFMPEG)
 
 # Decoded photos for the preview.

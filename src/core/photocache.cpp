@@ -1,5 +1,6 @@
 #include "core/photocache.h"
 
+#include "platform/files/regularfile.h"
 #include "project/imagehelpers.h"
 #include "shared/logger.h"
 
@@ -283,6 +284,8 @@ QRectF photocache::cropRect(const QString &key) const
 
 bool photocache::isImageFile(const QString &path)
 {
+    if (!plat::files::isRegularFile(path))
+        return false;
     QImageReader reader(path);
     return !reader.format().isEmpty();
 }

@@ -24,6 +24,7 @@
 #include "core/videoplayinfo.h"
 #include "document/docclip.h"
 #include "document/document.h"
+#include "platform/files/regularfile.h"
 #include "platform/gfx/texture.h"
 #include "project/documentsstorage.h"
 #include "project/imagehelpers.h"
@@ -928,7 +929,8 @@ bool videoprocessor::isMediaFileAvailable(const ClipPtr &clip)
     if (!clip)
         return false;
     int value = clip->cachedValue(kFileExistsKey).toInt();
-    if (!(value & 0x1) && QFileInfo::exists(clip->filePath())) {
+    // A FIFO or a device in place of the media would stall the render thread in open().
+    if (!(value & 0x1) && plat::files::isRegularFile(clip->filePath())) {
         value |= 0x1;
         clip->setCachedValue(kFileExistsKey, value);
     }

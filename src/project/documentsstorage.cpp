@@ -5,6 +5,7 @@
 #include "core/import/mediaimporter.h"
 #include "document/docclip.h"
 #include "document/document.h"
+#include "platform/files/regularfile.h"
 #include "project/projectpackage.h"
 #include "project/projectserializer.h"
 #include "project/storageui.h"
@@ -171,7 +172,7 @@ void DocumentsStorage::loadDocuments()
             const QFileInfo info(file);
             if (!info.exists())
                 continue;
-            if (!info.isFile()) {
+            if (!plat::files::isRegularFile(file)) {
                 qCWarning(lcDocumentsStorage) << "Load doc failed!"
                                               << "Not a regular file" << file;
                 continue;

@@ -1,6 +1,7 @@
 #include "project/imagehelpers.h"
 
-#include <QFileInfo>
+#include "platform/files/regularfile.h"
+
 #include <QImageIOHandler>
 #include <QImageReader>
 #include <QPoint>
@@ -76,7 +77,7 @@ QImage loadImageCropScaled(const QString &path, const QSize &target, const QRect
                            Qt::AspectRatioMode mode, QSize *fullSize)
 {
     setFullSize(fullSize, QSize(0, 0));
-    if (!QFileInfo::exists(path))
+    if (!plat::files::isRegularFile(path))
         return QImage();
 
     QImageReader reader(path);
@@ -107,7 +108,7 @@ QImage loadImageCropScaledFast(const QString &path, const QSize &target, const Q
                                Qt::AspectRatioMode mode, QSize *fullSize)
 {
     setFullSize(fullSize, QSize(0, 0));
-    if (!QFileInfo::exists(path))
+    if (!plat::files::isRegularFile(path))
         return QImage();
 
     QImageReader reader(path);
@@ -130,7 +131,7 @@ QImage loadImageCropScaledFast(const QString &path, const QSize &target, const Q
 
 QImage loadImageCropped(const QString &path, const QRectF &rect)
 {
-    if (!QFileInfo::exists(path))
+    if (!plat::files::isRegularFile(path))
         return QImage();
 
     QImageReader reader(path);
@@ -152,6 +153,8 @@ QImage loadImageScaled(const QString &path, const QSize &target, Qt::AspectRatio
                        QSize *fullSize)
 {
     setFullSize(fullSize, QSize(0, 0));
+    if (!plat::files::isRegularFile(path))
+        return QImage();
     QImageReader reader(path);
     prepareImageReader(reader);
     QSize size;

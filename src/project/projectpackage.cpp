@@ -1,8 +1,10 @@
 #include "project/projectpackage.h"
 
+#include "platform/files/atomicfile.h"
+#include "platform/files/regularfile.h"
+
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 #include <QtEndian>
 #include <algorithm>
 #include <cstring>
@@ -80,6 +82,9 @@ bool ProjectPackage::open(const QString &path, bool write)
     m_error.clear();
     m_atEnd = false;
 
+    // A FIFO would block the open until a writer comes.
+    if (!write && plat::files::isSpecialFile(path))
+        return fail(QStringLiteral("Cannot open the package file: Not a regular file"));
     m_device = std::make_unique<QFile>(path);
     const bool opened =
         write ? m_device->open(QIODevice::WriteOnly | QIODevice::Truncate | QIODevice::Unbuffered)
@@ -254,13 +259,13 @@ bool ProjectPackage::extractTo(const QString &targetPath)
 
     // A temporary file beside the target, renamed on success, removed otherwise: a failed or
     // cancelled copy leaves no partial file.
-    QSaveFile target(targetPath);
-    if (!target.open(QIODevice::WriteOnly))
+    plat::files::AtomicFile target(targetPath);
+    if (!target.open())
         return fail(QStringLiteral("Cannot create the file: ") + targetPath + QStringLiteral(": ") +
                     target.errorString());
     const std::unique_ptr<char[]> buffer = allocateCopyBuffer();
     if (!buffer) {
-        target.cancelWriting();
+        target.cancel();
         return fail(QStringLiteral("Out of memory"));
     }
 
@@ -276,7 +281,7 @@ bool ProjectPackage::extractTo(const QString &targetPath)
             error = QStringLiteral("The package ends inside the entry ") + m_entryName;
             break;
         }
-        if (target.write(buffer.get(), got) != got) {
+        if (!target.write(buffer.get(), got)) {
             error = QStringLiteral("Cannot write the file: ") + targetPath + QStringLiteral(": ") +
                     target.errorString();
             break;
@@ -289,7 +294,7 @@ bool ProjectPackage::extractTo(const QString &targetPath)
         error = QStringLiteral("Cannot write the file: ") + targetPath + QStringLiteral(": ") +
                 target.errorString();
     if (remaining > 0 || !error.isEmpty()) {
-        target.cancelWriting();
+        target.cancel();
         m_device->seek(m_dataOffset);
         return fail(error);
     }

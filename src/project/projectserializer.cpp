@@ -5,6 +5,8 @@
 #include "document/doctrack.h"
 #include "document/document.h"
 #include "document/properties.h"
+#include "platform/files/atomicfile.h"
+#include "platform/files/regularfile.h"
 #include "project/convert.h"
 #include "project/storageui.h"
 #include "repositories/basemediarepository.h"
@@ -21,7 +23,6 @@
 #include <QImageReader>
 #include <QJsonArray>
 #include <QJsonDocument>
-#include <QSaveFile>
 #include <QSet>
 #include <QUndoStack>
 #include <QVector>
@@ -128,34 +129,20 @@ bool serializerIsMediaItemType(Enums::ClipType type)
            type == Enums::ColorClip;
 }
 
-// The bytes of a regular file, at most the cap plus one so that a file over the cap is told from
-// one at it whatever its size reads (a FIFO would block, a link to a device reads size 0).
+// The bytes of a regular file of at most the cap: a FIFO would block the load and a link to a
+// device would never end.
 bool serializerReadFile(const QString &path, QByteArray *bytes, QString *error)
 {
-    if (!QFileInfo(path).isFile()) {
+    QString reason;
+    if (plat::files::readRegularFile(path, ProjectSerializer::kMaxFileSize, bytes, &reason))
+        return true;
+    if (plat::files::isSpecialFile(path))
         *error = QStringLiteral("Not a regular file");
-        return false;
-    }
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) {
-        *error = QStringLiteral("Can't open file for reading");
-        return false;
-    }
-    if (file.size() > ProjectSerializer::kMaxFileSize) {
+    else if (QFileInfo(path).size() > ProjectSerializer::kMaxFileSize)
         *error = QStringLiteral("Project file is too large");
-        return false;
-    }
-    *bytes = file.read(ProjectSerializer::kMaxFileSize + 1);
-    if (file.error() != QFileDevice::NoError) {
+    else
         *error = QStringLiteral("Can't open file for reading");
-        return false;
-    }
-    if (bytes->size() > ProjectSerializer::kMaxFileSize) {
-        bytes->clear();
-        *error = QStringLiteral("Project file is too large");
-        return false;
-    }
-    return true;
+    return false;
 }
 
 } // namespace
@@ -255,18 +242,14 @@ bool ProjectSerializer::writeJsonFile(const QString &path, QJsonObject root)
         }
         bytes = crlf;
     }
-    QSaveFile file(path);
-    file.setDirectWriteFallback(false);
-    if (!file.open(QIODevice::WriteOnly)) {
+    // The old file stays until the new one is whole on disk: a save on a full disk fails and
+    // keeps the last saved project.
+    plat::files::AtomicFile file(path);
+    if (!file.open()) {
         m_error = QStringLiteral("Cant open target file for writing");
         return false;
     }
-    if (file.write(bytes) != bytes.size()) {
-        m_error = QStringLiteral("Cant write target file: ") + file.errorString();
-        file.cancelWriting();
-        return false;
-    }
-    if (!file.commit()) {
+    if (!file.write(bytes) || !file.commit()) {
         m_error = QStringLiteral("Cant write target file: ") + file.errorString();
         return false;
     }
@@ -725,7 +708,8 @@ MediaLibraryItem ProjectSerializer::readLibraryItem(const QJsonObject &o)
         item.isUsed = o.value(QLatin1String("IsUsed")).toBool();
 
     if (item.type == Enums::PhotoClip &&
-        !item.properties.contains(MediaLibraryItemProperties::Rotation) && item.fileInfo.exists()) {
+        !item.properties.contains(MediaLibraryItemProperties::Rotation) &&
+        plat::files::isRegularFile(item.fileInfo.absoluteFilePath())) {
         QImageReader reader(item.fileInfo.absoluteFilePath());
         int rotation = 0;
         switch (reader.transformation()) {

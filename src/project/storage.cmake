@@ -5,4 +5,4 @@ list(APPEND VVE_FOLDER_SOURCES
   ${CMAKE_CURRENT_LIST_DIR}/projectserializer.cpp ${CMAKE_CURRENT_LIST_DIR}/projectserializer.h
   ${CMAKE_CURRENT_LIST_DIR}/storageui.cpp ${CMAKE_CURRENT_LIST_DIR}/storageui.h)
 list(APPEND VVE_FOLDER_PUBLIC_LIBS Qt5::Gui Qt5::Concurrent vve_document vve_repositories vve_app
-     vve_shared_document vve_core)
+     vve_shared_document vve_core platform_files)

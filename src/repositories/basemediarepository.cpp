@@ -1,6 +1,9 @@
 #include "repositories/basemediarepository.h"
 
+#include "platform/files/atomicfile.h"
+#include "platform/files/regularfile.h"
 #include "repositories/mediafolderuuids.h"
+#include "repositories/repositorieslog.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -9,7 +12,6 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <QSaveFile>
 #include <QStandardPaths>
 
 static void initBuiltinResources()
@@ -55,12 +57,12 @@ QString BaseMediaRepository::favoritesFilePath(const QString &name)
 
 QStringList BaseMediaRepository::readFavorites(const QString &name) const
 {
-    QFile file(favoritesFilePath(name));
-    if (!file.exists() || !file.open(QIODevice::ReadOnly | QIODevice::Text))
+    // A FIFO or a link to a device here must not stall the start or fill the memory.
+    QByteArray bytes;
+    if (!plat::files::readRegularFile(favoritesFilePath(name), kMaxFavoritesFileSize, &bytes))
         return {};
     QJsonParseError error;
-    const QJsonDocument document = QJsonDocument::fromJson(file.readAll(), &error);
-    file.close();
+    const QJsonDocument document = QJsonDocument::fromJson(bytes, &error);
     if (error.error != QJsonParseError::NoError || !document.isObject())
         return {};
     QStringList uuids;
@@ -89,12 +91,13 @@ bool BaseMediaRepository::writeFavorites(const QStringList &uuids, const QString
     if (bytes.isEmpty())
         return false;
 
-    // Written beside and renamed over the old file, so a crash never leaves half a file.
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Text))
-        return false;
-    file.write(bytes);
-    return file.commit();
+    // Written beside and renamed over the old file once whole on disk, so neither a crash nor a
+    // full disk leaves half a file.
+    QString error;
+    if (plat::files::AtomicFile::writeAll(path, bytes, &error))
+        return true;
+    qCWarning(lcRepositories).noquote() << "Cant write favorites file" << path << error;
+    return false;
 }
 
 QList<QPair<QString, QString>> BaseMediaRepository::audioEffects()

@@ -32,8 +32,10 @@ public:
     // Writes "<app data>/favorites/<name>.json"; false when it could not be written.
     virtual bool writeFavorites(const QStringList &uuids, const QString &name);
 
-    // The favourite uuids of the name; a missing or broken file reads as none.
+    // The favourite uuids of the name; a missing or broken file, a file that is not a regular
+    // file or one larger than kMaxFavoritesFileSize reads as none.
     QStringList readFavorites(const QString &name) const;
+    static constexpr qint64 kMaxFavoritesFileSize = 16 * 1024 * 1024;
     static QString favoritesFilePath(const QString &name);
 
     // The voice effects a clip can carry: (uuid, translated name).

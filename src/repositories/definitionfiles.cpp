@@ -1,5 +1,6 @@
 #include "repositories/definitionfiles.h"
 
+#include "platform/files/regularfile.h"
 #include "repositories/mediafolderuuids.h"
 
 #include <QDir>
@@ -72,10 +73,11 @@ void readMembers(const QJsonObject &body, MediaLibraryItem &item, bool withParen
 
 QByteArray readFile(const QString &path)
 {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        return QByteArray();
-    return file.readAll();
+    // Definition folders may lie outside the program's resources: a FIFO or a link to a device
+    // there reads as an empty file instead of stalling the library.
+    QByteArray bytes;
+    plat::files::readRegularFile(path, kMaxDefinitionFileSize, &bytes);
+    return bytes;
 }
 
 QJsonDocument readJson(const QString &path)

@@ -25,7 +25,11 @@ bool acceptsBody(const QJsonObject &body, int featureLevel);
 // "parent_id" folder only when asked.
 void readMembers(const QJsonObject &body, MediaLibraryItem &item, bool withParentFolder);
 
-// The whole file, or an empty array when it cannot be opened.
+// Definition files are small; a larger one is not read.
+constexpr qint64 kMaxDefinitionFileSize = 16 * 1024 * 1024;
+
+// The whole file, or an empty array when it cannot be opened, is not a regular file or is larger
+// than kMaxDefinitionFileSize.
 QByteArray readFile(const QString &path);
 QJsonDocument readJson(const QString &path);
 // The "order" member of an order object: its string elements in order.

@@ -15,7 +15,7 @@ list(APPEND VVE_FOLDER_SOURCES
   ${CMAKE_CURRENT_LIST_DIR}/favoritessaver.cpp ${CMAKE_CURRENT_LIST_DIR}/favoritessaver.h
   ${CMAKE_CURRENT_LIST_DIR}/textpresetsrepository.cpp ${CMAKE_CURRENT_LIST_DIR}/textpresetsrepository.h
   ${CMAKE_CURRENT_LIST_DIR}/transitionsrepository.cpp ${CMAKE_CURRENT_LIST_DIR}/transitionsrepository.h)
-list(APPEND VVE_FOLDER_PUBLIC_LIBS Qt5::Gui Qt5::Concurrent vve_document)
+list(APPEND VVE_FOLDER_PUBLIC_LIBS Qt5::Gui Qt5::Concurrent vve_document platform_files)
 # The importer and the engine's capability flags (a cycle of static libraries, which CMake links).
 list(APPEND VVE_FOLDER_PRIVATE_LIBS vve_core)
 

@@ -2,6 +2,7 @@
 #include "application_p.h"
 #include "crashinstaller/crashinstaller.h"
 #include "document/document.h"
+#include "filesizelimit.h"
 #include "messagecapture.h"
 #include "project/documentsstorage.h"
 #include "repositories/medialibraryitem.h"
@@ -71,6 +72,8 @@ private slots:
     void intervalChangeRestartsTimer();
     void quitSaves_data();
     void quitSaves();
+    void failedSaveIsReported_data();
+    void failedSaveIsReported();
 
     void crashPropertiesAndMaintenanceMode();
     void crashReportsNeedHttpsAndConsent_data();
@@ -308,6 +311,61 @@ void tst_Application::quitSaves()
     QVERIFY(QFile::remove(file) || !saved);
     d()->onAutosaveTimerTimeout();
     QVERIFY(!QFileInfo::exists(file));
+}
+
+void tst_Application::failedSaveIsReported_data()
+{
+    QTest::addColumn<QString>("when");
+    QTest::newRow("autosave") << "autosave";
+    QTest::newRow("project switch") << "switch";
+    QTest::newRow("quit") << "quit";
+}
+
+// A save on a full disk tells the user, once, that the edits are not saved, and the last saved
+// project stays on disk whole.
+void tst_Application::failedSaveIsReported()
+{
+    QFETCH(QString, when);
+    resetProjects();
+    Document *other = newProject(QStringLiteral("other"), 1);
+    QVERIFY(other);
+    m_app->restoreLastSession();
+    Document *doc = m_app->currentDocument();
+    QVERIFY(doc && doc != other);
+    const QString file = projectFile(doc);
+    QFile saved(file);
+    QVERIFY(saved.open(QIODevice::ReadOnly));
+    const QByteArray before = saved.readAll();
+    saved.close();
+    doc->setTitle(QStringLiteral("Edited <title>"));
+    m_ui.errors.clear();
+
+    {
+        FileSizeLimit limit{0};
+        QVERIFY(limit.isValid());
+        MessageCapture capture;
+        if (when == "autosave") {
+            d()->onAutosaveTimerTimeout();
+            d()->onAutosaveTimerTimeout();
+        } else if (when == "switch") {
+            m_app->setCurrentDocument(other);
+        } else {
+            m_app->handleAboutToQuit();
+        }
+    }
+    QVERIFY2(m_ui.errors.size() == 1, qPrintable(m_ui.errors.join(QStringLiteral(" | "))));
+    QVERIFY(m_ui.errors.first().contains(QStringLiteral("Edited <title>")));
+    QVERIFY(saved.open(QIODevice::ReadOnly));
+    QCOMPARE(saved.readAll(), before);
+    saved.close();
+
+    // Room again: the next save stores the edit and says nothing.
+    QVERIFY(storage()->saveDocument(doc));
+    m_ui.errors.clear();
+    if (when == "autosave") {
+        d()->onAutosaveTimerTimeout();
+        QVERIFY(m_ui.errors.isEmpty());
+    }
 }
 
 void tst_Application::crashPropertiesAndMaintenanceMode()

@@ -1,8 +1,10 @@
+#include "filesizelimit.h"
 #include "maintasks.h"
 #include "messagecapture.h"
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 #include <QtTest>
 #include <utime.h>
@@ -15,6 +17,8 @@ private slots:
     void dxDiagAge_data();
     void dxDiagAge();
     void dxDiagWritesReport();
+    void dxDiagOnFullDiskKeepsOldReport_data();
+    void dxDiagOnFullDiskKeepsOldReport();
     void previewCacheCheckOncePerDay_data();
     void previewCacheCheckOncePerDay();
 };
@@ -69,6 +73,47 @@ void tst_MainTasks::dxDiagWritesReport()
     QVERIFY(report.contains(QStringLiteral("X display: :99")));
     QVERIFY(
         !capture.infos.filter(QStringLiteral("Dxdiag tool completed with status :0")).isEmpty());
+}
+
+void tst_MainTasks::dxDiagOnFullDiskKeepsOldReport_data()
+{
+    QTest::addColumn<int>("room"); // -1: half of the new report
+    QTest::newRow("0 bytes free") << 0;
+    QTest::newRow("half the new report free") << -1;
+}
+
+// A report due again on a full disk fails and logs so; the previous report stays whole.
+void tst_MainTasks::dxDiagOnFullDiskKeepsOldReport()
+{
+    QFETCH(int, room);
+    QTemporaryDir tmp;
+    const QString path = tmp.filePath(QStringLiteral("dxdiag.txt"));
+    const QByteArray old(3000, 'o');
+    QFile f(path);
+    QVERIFY(f.open(QIODevice::WriteOnly));
+    f.write(old);
+    f.flush();
+    QVERIFY(f.setFileTime(QDateTime::currentDateTime().addDays(-40),
+                          QFileDevice::FileModificationTime));
+    f.close();
+    MessageCapture capture;
+    if (room < 0) {
+        const QString probe = tmp.filePath(QStringLiteral("probe.txt"));
+        MainTasks::runDxDiag(plat::sysinfo::ReportSources(), probe);
+        room = int(QFileInfo(probe).size() / 2);
+        QVERIFY(room > 0);
+        QVERIFY(QFile::remove(probe));
+    }
+    {
+        FileSizeLimit limit{rlim_t(room)};
+        QVERIFY(limit.isValid());
+        MainTasks::runDxDiag(plat::sysinfo::ReportSources(), path);
+    }
+    QVERIFY(f.open(QIODevice::ReadOnly));
+    QCOMPARE(f.readAll(), old);
+    QVERIFY(
+        !capture.infos.filter(QStringLiteral("Dxdiag tool completed with status :1")).isEmpty());
+    QCOMPARE(QDir(tmp.path()).entryList(QDir::Files | QDir::Hidden), QStringList{"dxdiag.txt"});
 }
 
 void tst_MainTasks::previewCacheCheckOncePerDay_data()

@@ -9,6 +9,7 @@
 #include "core/time.h"
 #include "metrics/metricsmessagehandler.h"
 #include "metrics/sourceformats.h"
+#include "platform/files/regularfile.h"
 #include "repositories/mediafolderuuids.h"
 #include "repositories/medialibraryitem.h"
 #include "vordesktopapp/vorapplication.h"
@@ -97,6 +98,9 @@ int mediaimporter::checkFile(const QString &path, MediaLibraryItem &item)
     item.type = Enums::UndefinedClip;
     item.fileInfo = info;
     item.title = info.completeBaseName();
+    // A FIFO or a device named like a media file would block the import.
+    if (plat::files::isSpecialFile(path))
+        return UnsupportedMedia;
     if (supportedImageExtensions().contains(info.suffix().toLower())) {
         item.type = Enums::PhotoClip;
         return processPhoto(path, item);
@@ -260,6 +264,8 @@ QHash<QString, QString> mediaimporter::probeFile(const QString &path, bool *hasV
     QHash<QString, QString> result;
     if (hasVideo)
         *hasVideo = false;
+    if (plat::files::isSpecialFile(path))
+        return result;
     AVFormatContext *fmt = nullptr;
     // A local file only, named as UTF-8.
     const QByteArray url = (QStringLiteral("file:") + QFileInfo(path).absoluteFilePath()).toUtf8();

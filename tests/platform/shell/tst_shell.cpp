@@ -1,5 +1,7 @@
 #include "fakexdgmime.h"
+#include "filesizelimit.h"
 #include "platform/shell/shell.h"
+#include "specialfiles.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -43,6 +45,8 @@ private slots:
     void xdgMimeMissing();
     void removeDefaultApplication_data();
     void removeDefaultApplication();
+    void removeDefaultApplicationKeepsFile_data();
+    void removeDefaultApplicationKeepsFile();
     void realXdgMimeRoundTrip();
 
 private:
@@ -201,6 +205,53 @@ void TstShell::removeDefaultApplication()
                                                    QStringLiteral("video/mp4")),
              plat::kOk);
     QVERIFY(!QFile::exists(list));
+}
+
+// A full disk or a special file in place of the list: the call fails at once and the list the
+// user had stays as it was.
+void TstShell::removeDefaultApplicationKeepsFile_data()
+{
+    QTest::addColumn<QString>("trouble");
+    QTest::addColumn<int>("room");
+    QTest::newRow("0 bytes free") << "disk" << 0;
+    QTest::newRow("4 KB free") << "disk" << 4096;
+    QTest::newRow("half the file free") << "disk" << -1;
+    QTest::newRow("FIFO") << "fifo" << 0;
+    QTest::newRow("link to /dev/zero") << "zero" << 0;
+}
+
+void TstShell::removeDefaultApplicationKeepsFile()
+{
+    QFETCH(QString, trouble);
+    QFETCH(int, room);
+    const QString list = m_dir.filePath(QStringLiteral("config/mimeapps.list"));
+    QFile::remove(list);
+    QByteArray before("[Default Applications]\nvideo/mp4=vorvideoeditor.desktop;\n");
+    for (int i = 0; i < 300; ++i)
+        before += "application/x-type" + QByteArray::number(i) + "=other.desktop;\n";
+    plat::Result result = plat::kOk;
+    auto remove = [&] {
+        result = plat::shell::removeDefaultApplication(QStringLiteral("vorvideoeditor.desktop"),
+                                                       QStringLiteral("video/mp4"));
+    };
+    if (trouble == "disk") {
+        QVERIFY(writeText(list, before));
+        FileSizeLimit limit{rlim_t(room < 0 ? before.size() / 2 : room)};
+        QVERIFY(limit.isValid());
+        remove();
+    } else {
+        QVERIFY(QDir().mkpath(QFileInfo(list).path()));
+        QVERIFY(SpecialFiles::make(
+            trouble == "fifo" ? SpecialFiles::Fifo : SpecialFiles::DevZeroLink, list));
+        QVERIFY(SpecialFiles::returnsWithoutBlocking(remove, {list}));
+    }
+    QVERIFY(result != plat::kOk);
+    if (trouble == "disk")
+        QCOMPARE(readText(list), before);
+    QCOMPARE(QDir(QFileInfo(list).path())
+                 .entryList(QDir::AllEntries | QDir::System | QDir::Hidden | QDir::NoDotAndDotDot),
+             QStringList{"mimeapps.list"});
+    QFile::remove(list);
 }
 
 void TstShell::realXdgMimeRoundTrip()

@@ -1,3 +1,4 @@
+#include "filesizelimit.h"
 #include "project/projectpackage.h"
 
 #include <QByteArray>
@@ -644,6 +645,45 @@ private slots:
         QVERIFY(package.errorString().contains("ends inside"));
         QCOMPARE(package.progress(), qint64(2 * 1024 * 1024 - 512 * 1024));
         QCOMPARE(folderEntries(outDir), QStringList{});
+    }
+
+    // A disk that fills up while a file is taken out of a package: the extraction fails and the
+    // file already at the target stays as it was.
+    void extractOnFullDiskKeepsOldFile_data()
+    {
+        QTest::addColumn<int>("size");
+        QTest::addColumn<int>("room"); // -1: half of the file
+        QTest::newRow("0 bytes free") << 10000 << 0;
+        QTest::newRow("4 KB free") << 10000 << 4096;
+        QTest::newRow("half the file free") << 10000 << -1;
+        QTest::newRow("large file, half free") << 3 * 1024 * 1024 << -1;
+    }
+    void extractOnFullDiskKeepsOldFile()
+    {
+        QFETCH(int, size);
+        QFETCH(int, room);
+        const QByteArray data = patternBytes(size, 80);
+        const QString path = writePackage({{"document.json", data}});
+        QVERIFY(!path.isEmpty());
+        const QString outDir = m_dir->filePath("out");
+        QVERIFY(QDir().mkpath(outDir));
+        const QString target = outDir + "/document.json";
+        QVERIFY(writeBytes(target, "old"));
+
+        ProjectPackage package;
+        QVERIFY(package.open(path, false));
+        bool ok = true;
+        {
+            FileSizeLimit limit{rlim_t(room < 0 ? size / 2 : room)};
+            QVERIFY(limit.isValid());
+            ok = package.extractTo(target);
+        }
+        QVERIFY(!ok);
+        QVERIFY(package.errorString().contains("Cannot write"));
+        QCOMPARE(readBytes(target), QByteArray("old"));
+        QCOMPARE(folderEntries(outDir), QStringList{"document.json"});
+        QVERIFY(package.extractTo(target));
+        QCOMPARE(readBytes(target), data);
     }
 
     void extractToUncreatableTarget()

@@ -1,5 +1,6 @@
 #include "../common/storagetestsupport.h"
 #include "document/properties.h"
+#include "filesizelimit.h"
 #include "project/projectserializer.h"
 #include "project/storageui.h"
 
@@ -876,6 +877,62 @@ private slots:
                  QString::number(doc->createdTime().toMSecsSinceEpoch()));
         QVERIFY(!s.rewriteMeta(path("none.json"), "{x}", "y"));
         QCOMPARE(s.errorString(), QString("File not found"));
+    }
+    // A save on a full disk reports the failure, keeps the last saved file whole and the change
+    // marks set; the next save once there is room again writes the change.
+    void fullDiskKeepsLastSave_data()
+    {
+        QTest::addColumn<QString>("operation");
+        QTest::addColumn<int>("room"); // -1: half of the file
+        for (const char *operation : {"save", "save meta", "new identity"}) {
+            QTest::addRow("%s, 0 bytes free", operation) << operation << 0;
+            QTest::addRow("%s, 4 KB free", operation) << operation << 4096;
+            QTest::addRow("%s, half the file free", operation) << operation << -1;
+        }
+    }
+    void fullDiskKeepsLastSave()
+    {
+        QFETCH(QString, operation);
+        QFETCH(int, room);
+        QTemporaryDir dir;
+        QVERIFY(dir.isValid());
+        const QString file = dir.filePath("document.json");
+        QScopedPointer<Document> doc(richProject(nullptr));
+        QVERIFY(ProjectSerializer().writeDocument(doc.data(), file));
+        const QByteArray saved = fileBytes(file);
+        QVERIFY(saved.size() > 4096);
+        if (room < 0)
+            room = saved.size() / 2;
+
+        doc->setTitle(QStringLiteral("Changed"));
+        doc->addClip(Enums::PhotoClip, doc->mainVideoTrack(), "{p1}", sec(20), sec(2));
+        auto run = [&](ProjectSerializer &s) {
+            if (operation == "save")
+                return s.writeDocument(doc.data(), file);
+            if (operation == "save meta")
+                return s.writeDocumentMeta(doc.data(), file);
+            return s.rewriteMeta(file, QStringLiteral("{new}"), QStringLiteral("Changed"));
+        };
+        ProjectSerializer s;
+        bool ok = true;
+        {
+            FileSizeLimit limit{rlim_t(room)};
+            QVERIFY(limit.isValid());
+            ok = run(s);
+        }
+        QVERIFY(!ok);
+        QVERIFY(s.errorString().startsWith("Cant write target file: "));
+        QCOMPARE(fileBytes(file), saved);
+        QCOMPARE(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden),
+                 QStringList{"document.json"});
+        if (operation != "new identity")
+            QVERIFY(doc->isModified());
+        if (operation == "save")
+            QVERIFY(!doc->undoStack()->isClean());
+
+        QVERIFY2(run(s), qPrintable(s.errorString()));
+        QCOMPARE(readJson(file).value("Meta").toObject().value("Title").toString(),
+                 QString("Changed"));
     }
 };
 

@@ -1,4 +1,5 @@
 #include "../../common/messagecapture.h"
+#include "filesizelimit.h"
 #include "repositories/basemediarepository.h"
 #include "repositories/effectrepository.h"
 #include "repositories/favoritessaver.h"
@@ -8,6 +9,7 @@
 #include "repositories/repositoryreader.h"
 #include "repositories/textpresetsrepository.h"
 #include "repositories/transitionsrepository.h"
+#include "specialfiles.h"
 
 #include <QDir>
 #include <QFile>
@@ -23,6 +25,7 @@
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QUuid>
 
 namespace {
 
@@ -402,6 +405,93 @@ private slots:
         repository.readFolder(dir.path(), {"{b}"}, items);
         QCOMPARE(titles(items), (QStringList{"Beta", "Alpha"}));
         QCOMPARE(items.first().folders, QStringList{FavoritesFolderUuid});
+    }
+    // A save of the favourites on a full disk fails and keeps the favourites saved before.
+    void fullDiskKeepsFavourites_data()
+    {
+        QTest::addColumn<int>("room"); // -1: half of the file
+        QTest::newRow("0 bytes free") << 0;
+        QTest::newRow("4 KB free") << 4096;
+        QTest::newRow("half the file free") << -1;
+    }
+    void fullDiskKeepsFavourites()
+    {
+        QFETCH(int, room);
+        TransitionsRepository repository;
+        QVERIFY(repository.writeFavorites({"{A}", "{B}"}, "effects"));
+        QStringList many;
+        for (int i = 0; i < 200; ++i)
+            many << QUuid::createUuid().toString();
+        if (room < 0) {
+            QVERIFY(repository.writeFavorites(many, "probe"));
+            room = int(QFileInfo(favoritesFile("probe")).size() / 2);
+            QVERIFY(QFile::remove(favoritesFile("probe")));
+        }
+        bool ok = true;
+        {
+            FileSizeLimit limit{rlim_t(room)};
+            QVERIFY(limit.isValid());
+            MessageCapture capture;
+            ok = repository.writeFavorites(many, "effects");
+        }
+        QVERIFY(!ok);
+        QCOMPARE(repository.readFavorites("effects"), (QStringList{"{A}", "{B}"}));
+        QCOMPARE(QDir(QFileInfo(favoritesFile("effects")).absolutePath())
+                     .entryList(QDir::Files | QDir::Hidden),
+                 QStringList{"effects.json"});
+        QVERIFY(repository.writeFavorites(many, "effects"));
+        QCOMPARE(repository.readFavorites("effects"), many);
+    }
+
+    // A FIFO or a link to /dev/zero among the favourites or the definitions reads as nothing,
+    // at once, and the other definitions still load.
+    void specialFilesReadAsNothing_data()
+    {
+        QTest::addColumn<QString>("where");
+        QTest::addColumn<int>("kind");
+        for (const char *where : {"favourites", "definition", "order file"}) {
+            QTest::addRow("%s, FIFO", where) << where << int(SpecialFiles::Fifo);
+            QTest::addRow("%s, link to /dev/zero", where)
+                << where << int(SpecialFiles::DevZeroLink);
+        }
+    }
+    void specialFilesReadAsNothing()
+    {
+        QFETCH(QString, where);
+        QFETCH(int, kind);
+        QTemporaryDir dir;
+        QString special;
+        if (where == "favourites") {
+            special = favoritesFile("effects");
+            QVERIFY(QDir().mkpath(QFileInfo(special).absolutePath()));
+        } else {
+            writeFile(dir.filePath("a.json"),
+                      "{\"photo\": {\"uid\": \"{a}\", \"name\": \"Alpha\"}}");
+            special = dir.filePath(where == "definition" ? "b.json" : "#order.json");
+        }
+        QVERIFY(SpecialFiles::make(SpecialFiles::Kind(kind), special));
+
+        QStringList favourites{"stale"};
+        QStringList names;
+        QVERIFY(SpecialFiles::returnsWithoutBlocking(
+            [&] {
+                if (where == "favourites") {
+                    EffectRepository repository;
+                    favourites = repository.readFavorites("effects");
+                    names = titles(loaded(repository));
+                } else {
+                    MessageCapture capture;
+                    names = titles(RepositoryReader(dir.path()).readItems(-1));
+                }
+            },
+            {special}));
+        if (where == "favourites") {
+            QVERIFY(favourites.isEmpty());
+            QVERIFY(!names.isEmpty());
+            QFile::remove(special);
+        } else {
+            QCOMPARE(names, QStringList{"Alpha"});
+        }
     }
 };
 
