@@ -710,34 +710,47 @@ void DocumentsStorage::exportDocument(Document *document, const QString &package
             return false;
         }
         if (!package->addFile(projectFile, kStorageDocumentFile)) {
-            package->close();
+            package->abandon();
             return false;
         }
         for (const Entry &entry : entries) {
             if (!package->addFile(entry.path, entry.uuid)) {
                 qCWarning(lcDocumentsStorage) << "Can't write to file:" << packagePath;
-                package->close();
+                package->abandon();
                 return false;
             }
         }
-        package->close();
+        // Renamed over the path only on the GUI thread, once the user's cancel is known.
+        if (!package->sync()) {
+            qCWarning(lcDocumentsStorage) << "Can't write to file:" << packagePath
+                                          << package->errorString();
+            package->abandon();
+            return false;
+        }
         return true;
     });
     const bool shown = waitForTask(
         QCoreApplication::translate("Dialog_Progress", "Exporting project..."),
         [&task] { return task.isFinished(); }, [package] { return package->progress(); },
         [total] { return total; }, [package] { package->cancel(); });
-    const bool ok = task.result();
+    bool ok = task.result();
 
     if (current)
         ui->setAutosaveSuspended(false);
     else
         unloadDocumentContent(document);
 
+    // The package was written beside the path: whatever was there before stays unless the new
+    // one is complete and wanted.
     if (shown && ui->isProgressCanceled()) {
-        QFile::remove(packagePath);
+        package->abandon();
         qCInfo(lcDocumentsStorage) << "Project export canceled by user";
         return;
+    }
+    if (ok && !package->commit()) {
+        qCWarning(lcDocumentsStorage) << "Can't write to file:" << packagePath
+                                      << package->errorString();
+        ok = false;
     }
     if (ok) {
         const int button =
@@ -756,7 +769,6 @@ void DocumentsStorage::exportDocument(Document *document, const QString &package
                        "Dialog_ExportProject",
                        "Can't write project export file. Check available space on storage."),
                    QString(), StorageUi::Info, {});
-    QFile::remove(packagePath);
 }
 
 Document *DocumentsStorage::importDocument(const QString &packagePath, const QString &mediaFolder)

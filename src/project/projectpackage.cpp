@@ -1,6 +1,7 @@
 #include "project/projectpackage.h"
 
 #include "platform/files/atomicfile.h"
+#include "platform/files/exporttarget.h"
 #include "platform/files/regularfile.h"
 
 #include <QFile>
@@ -9,6 +10,7 @@
 #include <algorithm>
 #include <cstring>
 #include <new>
+#include <unistd.h>
 
 namespace {
 
@@ -64,7 +66,10 @@ std::unique_ptr<char[]> allocateCopyBuffer()
 
 ProjectPackage::ProjectPackage() : m_cancel(0), m_copied(0) {}
 
-ProjectPackage::~ProjectPackage() = default;
+ProjectPackage::~ProjectPackage()
+{
+    abandon();
+}
 
 bool ProjectPackage::open(const QString &path, bool write)
 {
@@ -85,12 +90,24 @@ bool ProjectPackage::open(const QString &path, bool write)
     // A FIFO would block the open until a writer comes.
     if (!write && plat::files::isSpecialFile(path))
         return fail(QStringLiteral("Cannot open the package file: Not a regular file"));
-    m_device = std::make_unique<QFile>(path);
+    if (write) {
+        // An older package at the path stays whole until the new one is complete.
+        m_target = std::make_unique<plat::files::ExportTarget>(path);
+        if (!m_target->reserve()) {
+            m_target.reset();
+            return fail(QStringLiteral("Cannot open the package file: Cannot create a file in its "
+                                       "folder"));
+        }
+    }
+    m_device = std::make_unique<QFile>(write ? m_target->workingPath() : path);
     const bool opened =
         write ? m_device->open(QIODevice::WriteOnly | QIODevice::Truncate | QIODevice::Unbuffered)
               : m_device->open(QIODevice::ReadOnly);
-    if (!opened)
-        return fail(QStringLiteral("Cannot open the package file: ") + m_device->errorString());
+    if (!opened) {
+        const QString reason = m_device->errorString();
+        abandon();
+        return fail(QStringLiteral("Cannot open the package file: ") + reason);
+    }
 
     m_device->seek(0);
     if (write)
@@ -98,12 +115,50 @@ bool ProjectPackage::open(const QString &path, bool write)
     return readFileHeader() && readEntryHeader();
 }
 
+bool ProjectPackage::sync()
+{
+    if (!isOpen() || !m_writeMode)
+        return fail(QStringLiteral("The package is not open for writing"));
+    if (!m_device->flush() || ::fsync(m_device->handle()) != 0)
+        return fail(QStringLiteral("Cannot write the package: ") + m_device->errorString());
+    return true;
+}
+
+bool ProjectPackage::commit()
+{
+    if (!isOpen() || !m_writeMode || !m_target)
+        return fail(QStringLiteral("The package is not open for writing"));
+    const bool synced = sync();
+    m_device->close();
+    const bool closed = m_device->error() == QFileDevice::NoError;
+    m_device.reset();
+    if (!synced || !closed || !m_target->commit()) {
+        abandon();
+        return fail(QStringLiteral("Cannot write the package: the file could not be completed"));
+    }
+    m_target.reset();
+    return true;
+}
+
 void ProjectPackage::close()
 {
-    if (!m_device)
+    if (m_target && isOpen()) {
+        commit();
         return;
-    m_device->close();
-    m_device.reset();
+    }
+    abandon();
+}
+
+void ProjectPackage::abandon()
+{
+    if (m_device) {
+        m_device->close();
+        m_device.reset();
+    }
+    if (m_target) {
+        m_target->discard();
+        m_target.reset();
+    }
 }
 
 bool ProjectPackage::isOpen() const

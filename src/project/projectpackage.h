@@ -29,6 +29,10 @@ class QFile;
 // Entry names are never used as file paths here; extractTo() writes only the target it is given,
 // through a temporary file in the target's folder that is renamed on success and removed on
 // failure or cancel.
+namespace plat::files {
+class ExportTarget;
+}
+
 class ProjectPackage
 {
 public:
@@ -44,12 +48,21 @@ public:
     ProjectPackage(const ProjectPackage &) = delete;
     ProjectPackage &operator=(const ProjectPackage &) = delete;
 
-    // Opens the package: for writing (an existing file is truncated, nothing written yet) or for
-    // reading (checks the file header and reads the first entry's header). False when a package
-    // is already open, the file cannot be opened or the reading checks fail.
+    // Opens the package: for writing (a new working file beside the path, nothing written yet; a
+    // file already at the path stays until commit) or for reading (checks the file header and
+    // reads the first entry's header). False when a package is already open, the file cannot be
+    // opened or the reading checks fail.
     bool open(const QString &path, bool write);
-    // Closes and destroys the file; the current entry's fields keep their values.
+    // A written package's bytes to disk (the slow half of commit, for a worker thread).
+    bool sync();
+    // A written package: syncs it and renames it over the path. False, nothing at the path
+    // changed and the working file removed, when that fails.
+    bool commit();
+    // Closes the file; a written package is committed. The current entry's fields keep their
+    // values.
     void close();
+    // Closes the file; a written package is removed and the path stays as it was.
+    void abandon();
     bool isOpen() const;
 
     // Appends the source file as the entry entryName. On any failure (write error, source read
@@ -99,6 +112,7 @@ private:
     QAtomicInt m_cancel;
     QAtomicInteger<qint64> m_copied;
     std::unique_ptr<QFile> m_device;
+    std::unique_ptr<plat::files::ExportTarget> m_target;
     bool m_writeMode = false;
     QDateTime m_entryModified;
     QDateTime m_entryCreated;

@@ -3,7 +3,7 @@
 
 #include "core/core.h"
 #include "core/export/encodingsource.h"
-#include "core/export/exporttarget.h"
+#include "platform/files/exporttarget.h"
 #include "core/export/ffmpegencoder.h"
 #include "core/export/mediaencoder.h"
 #include "core/export/mediaencoder_p.h"
@@ -127,7 +127,7 @@ struct ExportRun
     mediaencoder *encoder;
     mediaencoder::Private *d;
     EncodingSource *source;
-    ExportTarget *output;
+    plat::files::ExportTarget *output;
     QString path; // the working file
     QSize size;
     int fps;
@@ -522,7 +522,7 @@ void mediaencoder::threadProc()
     qCInfo(lcExport) << "encoding starting - output " << path;
 
     // The target keeps what it holds (an older file, or nothing) until the new file is complete.
-    ExportTarget output(path);
+    plat::files::ExportTarget output(path);
     ExportRun run{this, d.get(), source.get(), &output, QString(), d->size, int(d->frameRate), end};
     if (!output.reserve()) {
         qCWarning(lcExport) << "Can't create a file in the folder of" << path;

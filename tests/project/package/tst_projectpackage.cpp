@@ -716,6 +716,46 @@ private slots:
         QCOMPARE(package.progress(), qint64(0));
     }
 
+    void olderFileStaysUntilCommit_data()
+    {
+        QTest::addColumn<QString>("ending");
+        QTest::newRow("commit") << "commit";
+        QTest::newRow("close commits") << "close";
+        QTest::newRow("abandon") << "abandon";
+        QTest::newRow("destroyed open") << "destroy";
+    }
+
+    void olderFileStaysUntilCommit()
+    {
+        QFETCH(QString, ending);
+        const QString source = m_dir->filePath("document.json");
+        QVERIFY(writeBytes(source, patternBytes(5000, 70)));
+        const QString path = m_dir->filePath("older.qpk");
+        const QByteArray older("the user's older package");
+        QVERIFY(writeBytes(path, older));
+        const QStringList before = folderEntries(m_dir->path());
+        {
+            ProjectPackage package;
+            QVERIFY(package.open(path, true));
+            QVERIFY(package.addFile(source, "document.json"));
+            QCOMPARE(readBytes(path), older);
+            if (ending == QLatin1String("commit"))
+                QVERIFY(package.commit());
+            else if (ending == QLatin1String("close"))
+                package.close();
+            else if (ending == QLatin1String("abandon"))
+                package.abandon();
+            QVERIFY(ending == QLatin1String("destroy") || !package.isOpen());
+        }
+        const bool replaced = ending == QLatin1String("commit") || ending == QLatin1String("close");
+        if (replaced)
+            QCOMPARE(QFileInfo(path).size(), 16 + expectedEntryLength("document.json", 5000));
+        else
+            QCOMPARE(readBytes(path), older);
+        // No working file stays behind.
+        QCOMPARE(folderEntries(m_dir->path()), before);
+    }
+
     // Whatever moment a cancel from another thread hits, the package ends with complete entries.
     void cancelFromOtherThreadKeepsPackageWhole()
     {
@@ -726,7 +766,8 @@ private slots:
         ProjectPackage package;
         QVERIFY(package.open(path, true));
         QVERIFY(package.addFile(big, "first"));
-        const qint64 before = QFileInfo(path).size();
+        // The package takes its name only when closed.
+        const qint64 before = 16 + expectedEntryLength("first", bigData.size());
         const qint64 firstCopied = package.progress();
 
         std::atomic<bool> done{false};

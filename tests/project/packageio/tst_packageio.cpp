@@ -1,4 +1,5 @@
 #include "../../common/testfixtures.h"
+#include "../../common/filesizelimit.h"
 #include "../common/storagetestsupport.h"
 #include "core/core.h"
 #include "core/import/mediaimporter.h"
@@ -484,23 +485,70 @@ private slots:
         QCOMPARE(entryNames(package).size(), 3);
     }
 
-    void cancelledExportRemovesThePackage()
+    void cancelledExportKeepsWhatWasThere_data()
     {
+        QTest::addColumn<QByteArray>("older");
+        QTest::newRow("nothing there") << QByteArray();
+        QTest::newRow("an older package") << QByteArray("the user's older package");
+    }
+
+    void cancelledExportKeepsWhatWasThere()
+    {
+        QFETCH(QByteArray, older);
         reset();
         DocumentsStorage storage;
         Document *doc = project(storage, "Stop");
         const QString package = path("stopped.qpk");
+        if (!older.isEmpty())
+            QVERIFY(writeFile(package, older));
+        const QStringList before = QDir(path(QString())).entryList(QDir::Files);
         PoolHold hold;
         m_ui.canceled = true;
         m_ui.guiOnlyCancel = true;
         m_ui.whenAsked = [&hold] { hold.letGo(); };
         storage.exportDocument(doc, package, DocumentsStorage::Full);
-        QVERIFY(!QFileInfo::exists(package));
+        if (older.isEmpty()) {
+            QVERIFY(!QFileInfo::exists(package));
+        } else {
+            QFile kept(package);
+            QVERIFY(kept.open(QIODevice::ReadOnly));
+            QCOMPARE(kept.readAll(), older);
+        }
+        // No working file is left beside it.
+        QCOMPARE(QDir(path(QString())).entryList(QDir::Files), before);
         QVERIFY(m_ui.boxes.isEmpty());
         QCOMPARE(m_ui.titles, QStringList{"Exporting project..."});
         QCOMPARE(m_ui.finished, 1);
         QVERIFY(progressValuesSound(m_ui.values));
         QCOMPARE(m_ui.suspended, QList<bool>({true, false}));
+    }
+
+    void exportOnFullDiskKeepsOlderPackage()
+    {
+        reset();
+        DocumentsStorage storage;
+        Document *doc = project(storage, "Full");
+        const QString package = path("full.qpk");
+        const QByteArray older("the user's older package");
+        QVERIFY(writeFile(package, older));
+        const QStringList before = QDir(path(QString())).entryList(QDir::Files);
+        {
+            FileSizeLimit limit(4096);
+            QVERIFY(limit.isValid());
+            storage.exportDocument(doc, package, DocumentsStorage::Full);
+        }
+        QFile kept(package);
+        QVERIFY(kept.open(QIODevice::ReadOnly));
+        QCOMPARE(kept.readAll(), older);
+        QCOMPARE(QDir(path(QString())).entryList(QDir::Files), before);
+        QCOMPARE(m_ui.boxes,
+                 QStringList{"Can't write project export file. Check available space on storage."});
+
+        // With room, the new package replaces it.
+        m_ui.boxes.clear();
+        storage.exportDocument(doc, package, DocumentsStorage::Full);
+        QCOMPARE(m_ui.boxes, QStringList{"Your project was successfully exported!"});
+        QCOMPARE(entryNames(package).size(), 3);
     }
 
     void cancelledImportRemovesExtractedMedia()

@@ -1,10 +1,12 @@
-#include "core/export/exporttarget.h"
+#include "platform/files/exporttarget.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QRandomGenerator>
 #include <cstdio>
+
+namespace plat::files {
 
 ExportTarget::ExportTarget(const QString &target) : m_target(target) {}
 
@@ -53,3 +55,5 @@ void ExportTarget::discard()
         QFile::remove(m_working);
     m_working.clear();
 }
+
+} // namespace plat::files

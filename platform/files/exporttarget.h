@@ -2,9 +2,11 @@
 
 #include <QString>
 
-// The file of one export. It is written under a working name of its own in the target's folder
-// and takes the target's name only once it is complete, so the target never holds a partial
-// file and an older file there stays until the new one replaces it.
+namespace plat::files {
+
+// The file of one export (a video, a project package). It is written under a working name of its
+// own in the target's folder and takes the target's name only once it is complete, so the target
+// never holds a partial file and an older file there stays until the new one replaces it.
 class ExportTarget
 {
 public:
@@ -26,3 +28,5 @@ private:
     QString m_target;
     QString m_working;
 };
+
+} // namespace plat::files
