@@ -32,6 +32,29 @@ bool onGuiThread()
            QThread::currentThread() == QCoreApplication::instance()->thread();
 }
 
+// Off the GUI thread: queues the call there, in order with the caller's other calls, and
+// answers true; the caller then returns at once.
+bool queuedOnGuiThread(QObject *dialog, const char *method,
+                       QGenericArgument a0 = QGenericArgument(nullptr),
+                       QGenericArgument a1 = QGenericArgument(nullptr))
+{
+    if (onGuiThread())
+        return false;
+    QMetaObject::invokeMethod(dialog, method, Qt::QueuedConnection, a0, a1);
+    return true;
+}
+
+// Off the GUI thread: asks the GUI thread and waits for its answer.
+template<typename T>
+bool answeredByGuiThread(QObject *dialog, const char *method, const char *type, T &result)
+{
+    if (onGuiThread())
+        return false;
+    QMetaObject::invokeMethod(dialog, method, Qt::BlockingQueuedConnection,
+                              QReturnArgument<T>(type, result));
+    return true;
+}
+
 } // namespace
 
 class ProgressDialog::Private
@@ -101,10 +124,8 @@ void ProgressDialog::reset()
     // The new run begins now, so a delayed finish queued by the previous one is void even
     // while this call still waits in the queue.
     ++d->run;
-    if (!onGuiThread()) {
-        QMetaObject::invokeMethod(this, "reset", Qt::QueuedConnection);
+    if (queuedOnGuiThread(this, "reset"))
         return;
-    }
     qCDebug(lcProgress) << "Reset";
     d->cancelled = false;
     d->paused = false;
@@ -121,53 +142,40 @@ void ProgressDialog::reset()
 
 int ProgressDialog::minimum()
 {
-    if (!onGuiThread()) {
-        int result = 0;
-        QMetaObject::invokeMethod(this, "minimum", Qt::BlockingQueuedConnection,
-                                  Q_RETURN_ARG(int, result));
+    int result = {};
+    if (answeredByGuiThread(this, "minimum", "int", result))
         return result;
-    }
     return d->progressBar->minimum();
 }
 
 void ProgressDialog::setMinimum(int minimum)
 {
-    if (!onGuiThread()) {
-        QMetaObject::invokeMethod(this, "setMinimum", Qt::QueuedConnection, Q_ARG(int, minimum));
+    if (queuedOnGuiThread(this, "setMinimum", Q_ARG(int, minimum)))
         return;
-    }
     qCDebug(lcProgress) << "Set minimum:" << minimum;
     setRange(minimum, std::max(minimum, maximum()));
 }
 
 int ProgressDialog::maximum()
 {
-    if (!onGuiThread()) {
-        int result = 0;
-        QMetaObject::invokeMethod(this, "maximum", Qt::BlockingQueuedConnection,
-                                  Q_RETURN_ARG(int, result));
+    int result = {};
+    if (answeredByGuiThread(this, "maximum", "int", result))
         return result;
-    }
     return d->progressBar->maximum();
 }
 
 void ProgressDialog::setMaximum(int maximum)
 {
-    if (!onGuiThread()) {
-        QMetaObject::invokeMethod(this, "setMaximum", Qt::QueuedConnection, Q_ARG(int, maximum));
+    if (queuedOnGuiThread(this, "setMaximum", Q_ARG(int, maximum)))
         return;
-    }
     qCDebug(lcProgress) << "Set maximum:" << maximum;
     setRange(std::min(minimum(), maximum), maximum);
 }
 
 void ProgressDialog::setRange(int minimum, int maximum)
 {
-    if (!onGuiThread()) {
-        QMetaObject::invokeMethod(this, "setRange", Qt::QueuedConnection, Q_ARG(int, minimum),
-                                  Q_ARG(int, maximum));
+    if (queuedOnGuiThread(this, "setRange", Q_ARG(int, minimum), Q_ARG(int, maximum)))
         return;
-    }
     qCDebug(lcProgress).nospace() << "Set range: (" << minimum << "," << maximum << ")";
     d->progressBar->setState(minimum == maximum ? VorProgressBar::Indeterminate
                                                 : VorProgressBar::Normal);
@@ -183,22 +191,16 @@ void ProgressDialog::setMessage(const QString &message)
 
 void ProgressDialog::setPauseButtonVisible(bool visible)
 {
-    if (!onGuiThread()) {
-        QMetaObject::invokeMethod(this, "setPauseButtonVisible", Qt::QueuedConnection,
-                                  Q_ARG(bool, visible));
+    if (queuedOnGuiThread(this, "setPauseButtonVisible", Q_ARG(bool, visible)))
         return;
-    }
     d->pauseButton->setVisible(visible);
     polish(this);
 }
 
 void ProgressDialog::setCancelButtonEnabled(bool enabled)
 {
-    if (!onGuiThread()) {
-        QMetaObject::invokeMethod(this, "setCancelButtonEnabled", Qt::QueuedConnection,
-                                  Q_ARG(bool, enabled));
+    if (queuedOnGuiThread(this, "setCancelButtonEnabled", Q_ARG(bool, enabled)))
         return;
-    }
     if (d->cancelButton->isEnabled())
         d->cancelButton->setEnabled(enabled);
 }
@@ -206,31 +208,24 @@ void ProgressDialog::setCancelButtonEnabled(bool enabled)
 void ProgressDialog::startProgress()
 {
     ++d->run;
-    if (!onGuiThread()) {
-        QMetaObject::invokeMethod(this, "startProgress", Qt::QueuedConnection);
+    if (queuedOnGuiThread(this, "startProgress"))
         return;
-    }
     d->finished = false;
     showForExec();
 }
 
 int ProgressDialog::value()
 {
-    if (!onGuiThread()) {
-        int result = 0;
-        QMetaObject::invokeMethod(this, "value", Qt::BlockingQueuedConnection,
-                                  Q_RETURN_ARG(int, result));
+    int result = {};
+    if (answeredByGuiThread(this, "value", "int", result))
         return result;
-    }
     return d->progressBar->value();
 }
 
 void ProgressDialog::setValue(int value)
 {
-    if (!onGuiThread()) {
-        QMetaObject::invokeMethod(this, "setValue", Qt::QueuedConnection, Q_ARG(int, value));
+    if (queuedOnGuiThread(this, "setValue", Q_ARG(int, value)))
         return;
-    }
     qCDebug(lcProgress) << "Set value:" << value;
     d->progressBar->setState(VorProgressBar::Normal);
     d->progressBar->setValue(value);
@@ -244,10 +239,8 @@ void ProgressDialog::finishProgress(int msecDelay)
         QTimer::singleShot(msecDelay, this, [this, run] { finishRun(run); });
         return;
     }
-    if (!onGuiThread()) {
-        QMetaObject::invokeMethod(this, "finishRun", Qt::QueuedConnection, Q_ARG(int, run));
+    if (queuedOnGuiThread(this, "finishRun", Q_ARG(int, run)))
         return;
-    }
     finishRun(run);
 }
 
@@ -276,22 +269,16 @@ bool ProgressDialog::wasPaused()
 
 bool ProgressDialog::threadSafeIsVisible()
 {
-    if (!onGuiThread()) {
-        bool result = false;
-        QMetaObject::invokeMethod(this, "threadSafeIsVisible", Qt::BlockingQueuedConnection,
-                                  Q_RETURN_ARG(bool, result));
+    bool result = {};
+    if (answeredByGuiThread(this, "threadSafeIsVisible", "bool", result))
         return result;
-    }
     return isVisible();
 }
 
 void ProgressDialog::threadSafeSetWindowTitle(QString title)
 {
-    if (!onGuiThread()) {
-        QMetaObject::invokeMethod(this, "threadSafeSetWindowTitle", Qt::QueuedConnection,
-                                  Q_ARG(QString, title));
+    if (queuedOnGuiThread(this, "threadSafeSetWindowTitle", Q_ARG(QString, title)))
         return;
-    }
     qCDebug(lcProgress) << "Set window title:" << title;
     setTitle(title);
 }

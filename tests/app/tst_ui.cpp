@@ -1,3 +1,4 @@
+#include "../common/programuitestapp.h"
 #include "style.h"
 #include "ui.h"
 #include "vordesktopapp/vorapplication.h"
@@ -11,16 +12,6 @@
 #include <QtTest>
 
 namespace {
-
-class TestApplication : public VorApplication
-{
-public:
-    using VorApplication::VorApplication;
-    bool init() override { return true; }
-    bool isMainWindowNeeded() override { return false; }
-    VorUi *createUi() override { return new Ui(this); }
-    VorStyle *createStyle() override { return new Style(QApplication::style()); }
-};
 
 Ui *ui()
 {
@@ -143,10 +134,8 @@ void tst_Ui::contentGetsATrailingStretch()
 int main(int argc, char **argv)
 {
     QTemporaryDir home;
-    qputenv("HOME", home.path().toLocal8Bit());
-    qputenv("XDG_CONFIG_HOME", (home.path() + QStringLiteral("/config")).toLocal8Bit());
-    QCoreApplication::setApplicationName(QStringLiteral("tst_ui"));
-    TestApplication app(argc, argv);
+    ProgramUiTestApp::enterHome(home, QStringLiteral("tst_ui"));
+    ProgramUiTestApp app(argc, argv);
     app.ui();
     tst_Ui test;
     return QTest::qExec(&test, argc, argv);

@@ -1,3 +1,4 @@
+#include "../common/programuitestapp.h"
 #include "style.h"
 #include "ui.h"
 #include "ui/progressdialog.h"
@@ -14,17 +15,6 @@
 #include <functional>
 
 namespace {
-
-// The program's UI root and style, without the program's start-up.
-class TestApplication : public VorApplication
-{
-public:
-    using VorApplication::VorApplication;
-    bool init() override { return true; }
-    bool isMainWindowNeeded() override { return false; }
-    VorUi *createUi() override { return new Ui(this); }
-    VorStyle *createStyle() override { return new Style(QApplication::style()); }
-};
 
 // Runs calls on a thread of its own, as the importer and the export do.
 class Worker : public QThread
@@ -318,11 +308,9 @@ void tst_ProgressDialog::screenshots()
 int main(int argc, char **argv)
 {
     QTemporaryDir home;
-    qputenv("HOME", home.path().toLocal8Bit());
-    qputenv("XDG_CONFIG_HOME", (home.path() + QStringLiteral("/config")).toLocal8Bit());
     QCoreApplication::setOrganizationName(QStringLiteral("Vornaxa"));
-    QCoreApplication::setApplicationName(QStringLiteral("tst_progressdialog"));
-    TestApplication app(argc, argv);
+    ProgramUiTestApp::enterHome(home, QStringLiteral("tst_progressdialog"));
+    ProgramUiTestApp app(argc, argv);
     app.ui();
     tst_ProgressDialog test;
     return QTest::qExec(&test, argc, argv);

@@ -1,0 +1,27 @@
+#pragma once
+
+#include "style.h"
+#include "ui.h"
+#include "vordesktopapp/vorapplication.h"
+
+#include <QByteArray>
+#include <QTemporaryDir>
+
+// The program's UI root and style, without the program's start-up, over a temporary home.
+class ProgramUiTestApp : public VorApplication
+{
+public:
+    using VorApplication::VorApplication;
+    bool init() override { return true; }
+    bool isMainWindowNeeded() override { return false; }
+    VorUi *createUi() override { return new Ui(this); }
+    VorStyle *createStyle() override { return new Style(QApplication::style()); }
+
+    // Points HOME and the configuration folder into home before the application exists.
+    static void enterHome(const QTemporaryDir &home, const QString &applicationName)
+    {
+        qputenv("HOME", home.path().toLocal8Bit());
+        qputenv("XDG_CONFIG_HOME", (home.path() + QStringLiteral("/config")).toLocal8Bit());
+        QCoreApplication::setApplicationName(applicationName);
+    }
+};
