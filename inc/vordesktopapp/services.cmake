@@ -16,5 +16,5 @@ list(APPEND VVE_FOLDER_SOURCES
      ${CMAKE_CURRENT_LIST_DIR}/vortranslator.h
      ${CMAKE_CURRENT_LIST_DIR}/vorupdatechecker.cpp
      ${CMAKE_CURRENT_LIST_DIR}/vorupdatechecker.h)
-list(APPEND VVE_FOLDER_PUBLIC_LIBS Qt5::Widgets Qt5::Network Qt5::Concurrent platform_secrets platform_sysinfo
+list(APPEND VVE_FOLDER_PUBLIC_LIBS Qt5::Widgets Qt5::Network Qt5::Concurrent platform_secrets platform_files platform_sysinfo
      platform_registry platform_shell platform_singleinstance)

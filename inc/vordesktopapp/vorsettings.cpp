@@ -30,7 +30,7 @@ VorApplication *settingsVorApp()
 } // namespace
 
 VorSettings::VorSettings(const QString &fileName, QSettings::Format format, QObject *parent)
-    : QSettings(fileName, format, parent), m_localeName(defaultLocaleName())
+    : GuardedSettings(fileName, format, parent), m_localeName(defaultLocaleName())
 {
     const bool firstRun = value(kSettingsKeyFirstRun, true).toBool();
     if (VorApplication *app = settingsVorApp())

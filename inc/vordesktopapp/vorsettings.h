@@ -1,14 +1,16 @@
 #pragma once
 
+#include "platform/files/guardedsettings.h"
+
 #include <QByteArray>
 #include <QSettings>
 #include <QString>
 
-// The library's settings: a QSettings on one file with typed accessors for the library's keys.
+// The library's settings: a QSettings (saved whole or not at all) on one file with typed accessors for the library's keys.
 // Cached keys live in members and reach the file through readSettings/writeSettings; direct keys
 // are read from and written to the file on every call. Every key has a change signal that fires
 // only when the value really changes.
-class VorSettings : public QSettings
+class VorSettings : public plat::files::GuardedSettings
 {
     Q_OBJECT
 

@@ -7,9 +7,9 @@
 
 namespace plat::registry {
 
-std::unique_ptr<QSettings> openUserStore()
+std::unique_ptr<plat::files::GuardedSettings> openUserStore()
 {
-    return std::make_unique<QSettings>();
+    return std::make_unique<plat::files::GuardedSettings>();
 }
 
 QString storeKey(const QString &path, const QString &valueName)
@@ -27,7 +27,7 @@ Result writeString(const QString &path, const QString &valueName, const QString 
             *failedStep = step;
         return r;
     };
-    std::unique_ptr<QSettings> store = openUserStore();
+    auto store = openUserStore();
     if (!QDir().mkpath(QFileInfo(store->fileName()).path()))
         return fail(WriteStep::Open, fromErrno(EACCES));
     if (!store->isWritable())

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/common/result.h"
+#include "platform/files/guardedsettings.h"
 
 #include <QSettings>
 #include <QString>
@@ -8,9 +9,9 @@
 
 namespace plat::registry {
 
-// The current user's store: a QSettings in native format under the organisation and
-// application names (on Linux an INI file in the user's configuration folder).
-std::unique_ptr<QSettings> openUserStore();
+// The current user's store: settings in native format under the organisation and application
+// names (on Linux an INI file in the user's configuration folder), saved whole or not at all.
+std::unique_ptr<plat::files::GuardedSettings> openUserStore();
 
 // The store key of a value under a registry-style path: "Software\\Classes\\.mp4\\" with an
 // empty value name gives "Software/Classes/.mp4/Default" (the key's default value).

@@ -5,6 +5,7 @@
 #include "core/import/mediaimporter.h"
 #include "document/docclip.h"
 #include "document/document.h"
+#include "platform/files/guardedsettings.h"
 #include "platform/files/regularfile.h"
 #include "project/projectpackage.h"
 #include "project/projectserializer.h"
@@ -49,15 +50,15 @@ QString storageAppDataDir()
 
 // The program settings; without the settings object (tools, tests) the same keys of the same
 // file are used directly.
-QSettings *storageSettingsFile()
+plat::files::GuardedSettings *storageSettingsFile()
 {
     static QMutex mutex;
     QMutexLocker locker(&mutex);
-    static QSettings *settings = nullptr;
+    static plat::files::GuardedSettings *settings = nullptr;
     const QString path = VorApplication::appConfigDir() + QStringLiteral("/vorvideoeditor.ini");
     if (!settings || settings->fileName() != path) {
         delete settings;
-        settings = new QSettings(path, QSettings::IniFormat);
+        settings = new plat::files::GuardedSettings(path, QSettings::IniFormat);
     }
     return settings;
 }

@@ -60,13 +60,14 @@ void tst_PopupOverlay::secondTextRestartsTheInterval()
     QCOMPARE(m_bubble->hideInterval(), 5000);
     m_bubble->setText(QStringLiteral("Undo: Split"));
     QVERIFY(m_bubble->isVisible());
-    QTest::qWait(300);
+    QTest::qWait(1000);
     m_bubble->setText(QStringLiteral("Redo: Split"));
     QVERIFY(m_bubble->isVisible());
     QCOMPARE(m_bubble->text(), QStringLiteral("Redo: Split"));
     QVERIFY(hideTimer()->isActive());
-    // The full interval again after the second text, not what was left of the first.
-    QVERIFY2(hideTimer()->remainingTime() > 5000 - 250,
+    // The full interval again after the second text, not what was left of the first (a coarse
+    // timer may report up to 5 % less).
+    QVERIFY2(hideTimer()->remainingTime() > 4500,
              qPrintable(QString::number(hideTimer()->remainingTime())));
 }
 
