@@ -1,3 +1,4 @@
+#include "../../common/filesizelimit.h"
 #include "core/core.h"
 #include "core/export/encodingsource.h"
 #include "core/export/mediaencoder.h"
@@ -521,18 +522,16 @@ private slots:
         QSignalSpy paused(&encoder, &mediaencoder::paused);
         QSignalSpy completed(&encoder, &mediaencoder::completed);
 
-        std::signal(SIGXFSZ, SIG_IGN);
-        rlimit old{};
-        getrlimit(RLIMIT_FSIZE, &old);
-        rlimit limited = old;
-        limited.rlim_cur = 100000;
-        setrlimit(RLIMIT_FSIZE, &limited);
-        encoder.start();
-        QTRY_VERIFY_WITH_TIMEOUT(!errors.isEmpty(), 60000);
-        const bool failed = errors.size() == 1;
-        if (pauses)
-            QTRY_COMPARE_WITH_TIMEOUT(paused.size(), 1, 60000);
-        setrlimit(RLIMIT_FSIZE, &old);
+        bool failed = false;
+        {
+            FileSizeLimit limit(100000);
+            QVERIFY(limit.isValid());
+            encoder.start();
+            QTRY_VERIFY_WITH_TIMEOUT(!errors.isEmpty(), 60000);
+            failed = errors.size() == 1;
+            if (pauses)
+                QTRY_COMPARE_WITH_TIMEOUT(paused.size(), 1, 60000);
+        }
 
         QVERIFY(failed);
         const QString text = errors.first().first().toString();
