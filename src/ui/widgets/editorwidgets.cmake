@@ -3,3 +3,8 @@ list(APPEND VVE_FOLDER_SOURCES
      ${CMAKE_CURRENT_LIST_DIR}/metroprogressbar.cpp ${CMAKE_CURRENT_LIST_DIR}/metroprogressbar.h
      ${CMAKE_CURRENT_LIST_DIR}/popupoverlay.cpp ${CMAKE_CURRENT_LIST_DIR}/popupoverlay.h
      ${CMAKE_CURRENT_LIST_DIR}/timeslider.cpp ${CMAKE_CURRENT_LIST_DIR}/timeslider.h)
+list(APPEND VVE_FOLDER_SOURCES
+     ${CMAKE_CURRENT_LIST_DIR}/resizeroverlay.cpp ${CMAKE_CURRENT_LIST_DIR}/resizeroverlay.h
+     ${CMAKE_CURRENT_LIST_DIR}/resizergeometry.cpp ${CMAKE_CURRENT_LIST_DIR}/resizergeometry.h)
+# The rectangle editor follows the application's maintenance mode and uses the hand cursors.
+list(APPEND VVE_FOLDER_PRIVATE_LIBS vve_app vve_shared)
