@@ -15,6 +15,24 @@ using O = ResizerOverlay;
 
 Q_DECLARE_METATYPE(ResizerOverlay::Appearance)
 
+// A parent that sees what the overlay passes on.
+class Catcher : public QWidget
+{
+public:
+    QList<int> presses;
+    QList<int> keys;
+
+protected:
+    void mousePressEvent(QMouseEvent *event) override { presses.append(int(event->button())); }
+    void keyPressEvent(QKeyEvent *event) override
+    {
+        // The modifiers' own presses that a key click sends first do not matter here.
+        if (event->key() != Qt::Key_Control && event->key() != Qt::Key_Shift &&
+            event->key() != Qt::Key_Alt)
+            keys.append(event->key());
+    }
+};
+
 namespace {
 
 const QRectF kWork(40, 30, 640, 360);
@@ -40,24 +58,6 @@ public:
     }
     int count(const QString &entry) const { return log.count(entry); }
     QStringList log;
-};
-
-// A parent that sees what the overlay passes on.
-class Catcher : public QWidget
-{
-public:
-    QList<int> presses;
-    QList<int> keys;
-
-protected:
-    void mousePressEvent(QMouseEvent *event) override { presses.append(int(event->button())); }
-    void keyPressEvent(QKeyEvent *event) override
-    {
-        // The modifiers' own presses that a key click sends first do not matter here.
-        if (event->key() != Qt::Key_Control && event->key() != Qt::Key_Shift &&
-            event->key() != Qt::Key_Alt)
-            keys.append(event->key());
-    }
 };
 
 QImage renderOverlay(ResizerOverlay *overlay, double ratio = 1.0)
@@ -116,6 +116,9 @@ private slots:
     void nonFiniteConverterResultNeverReachesTheOwner();
     void appearanceRebuildsZones();
 
+    void hoverCursor_data();
+    void hoverCursor();
+    void pressAtTheScreenOrigin();
     void pressesPassedOn_data();
     void pressesPassedOn();
     void dragSignalOrder();
@@ -423,6 +426,57 @@ void tst_ResizerOverlay::appearanceRebuildsZones()
     m_overlay->setAllowedOperations(O::Move);
     sendMouse(m_overlay, QEvent::MouseMove, QPoint(100, 100), Qt::NoButton, Qt::NoButton);
     QCOMPARE(m_overlay->currentOperation(), O::Move);
+}
+
+void tst_ResizerOverlay::hoverCursor_data()
+{
+    QTest::addColumn<QPoint>("pos");
+    QTest::addColumn<int>("operation");
+    QTest::addColumn<int>("shape");
+    QTest::newRow("top") << QPoint(200, 100) << int(O::Top) << int(Qt::SizeVerCursor);
+    QTest::newRow("bottom") << QPoint(200, 250) << int(O::Bottom) << int(Qt::SizeVerCursor);
+    QTest::newRow("left") << QPoint(100, 175) << int(O::Left) << int(Qt::SizeHorCursor);
+    QTest::newRow("right") << QPoint(300, 175) << int(O::Right) << int(Qt::SizeHorCursor);
+    QTest::newRow("top-left") << QPoint(100, 100) << int(O::TopLeft) << int(Qt::SizeFDiagCursor);
+    QTest::newRow("bottom-right") << QPoint(300, 250) << int(O::BottomRight)
+                                  << int(Qt::SizeFDiagCursor);
+    QTest::newRow("top-right") << QPoint(300, 100) << int(O::TopRight) << int(Qt::SizeBDiagCursor);
+    QTest::newRow("bottom-left") << QPoint(100, 250) << int(O::BottomLeft)
+                                 << int(Qt::SizeBDiagCursor);
+    QTest::newRow("nothing") << QPoint(20, 20) << int(O::Noop) << int(Qt::ArrowCursor);
+}
+
+void tst_ResizerOverlay::hoverCursor()
+{
+    QFETCH(QPoint, pos);
+    QFETCH(int, operation);
+    QFETCH(int, shape);
+    m_overlay->setWorkingRect(kWork);
+    m_overlay->setScreenSelection(kSelection);
+    hover(m_overlay, QPoint(200, 175));
+    QCOMPARE(m_overlay->currentOperation(), O::Move);
+    hover(m_overlay, pos);
+    QCOMPARE(int(m_overlay->currentOperation()), operation);
+    QCOMPARE(int(m_overlay->cursor().shape()), shape);
+}
+
+void tst_ResizerOverlay::pressAtTheScreenOrigin()
+{
+    // A press at the screen's very corner is a press like any other.
+    m_overlay->setWorkingRect(QRectF(0, 0, 640, 360));
+    m_overlay->setScreenSelection(QRectF(0, 0, 100, 100));
+    Recorder rec(m_overlay);
+    const auto send = [this](QEvent::Type type, const QPoint &pos, Qt::MouseButton button,
+                             Qt::MouseButtons buttons) {
+        QMouseEvent event(type, pos, pos, button, buttons, Qt::NoModifier);
+        QApplication::sendEvent(m_overlay, &event);
+    };
+    send(QEvent::MouseButtonPress, QPoint(0, 0), Qt::LeftButton, Qt::LeftButton);
+    send(QEvent::MouseMove, QPoint(20, 30), Qt::NoButton, Qt::LeftButton);
+    send(QEvent::MouseButtonRelease, QPoint(20, 30), Qt::LeftButton, Qt::NoButton);
+    QCOMPARE(m_overlay->screenSelection(), QRectF(20, 30, 80, 70));
+    QCOMPARE(rec.log.first(), QStringLiteral("started 16"));
+    QCOMPARE(rec.log.last(), QStringLiteral("finished 16"));
 }
 
 void tst_ResizerOverlay::pressesPassedOn_data()
