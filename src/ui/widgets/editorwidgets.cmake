@@ -8,3 +8,5 @@ list(APPEND VVE_FOLDER_SOURCES
      ${CMAKE_CURRENT_LIST_DIR}/resizergeometry.cpp ${CMAKE_CURRENT_LIST_DIR}/resizergeometry.h)
 # The rectangle editor follows the application's maintenance mode and uses the hand cursors.
 list(APPEND VVE_FOLDER_PRIVATE_LIBS vve_app vve_shared)
+list(APPEND VVE_FOLDER_SOURCES
+     ${CMAKE_CURRENT_LIST_DIR}/flowlayout.cpp ${CMAKE_CURRENT_LIST_DIR}/flowlayout.h)
