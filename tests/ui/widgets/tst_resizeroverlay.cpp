@@ -1,4 +1,5 @@
 #include "application.h"
+#include "loggerhome.h"
 #include "ui/widgets/resizergeometry.h"
 #include "ui/widgets/resizeroverlay.h"
 
@@ -6,7 +7,6 @@
 #include <QLinearGradient>
 #include <QMetaEnum>
 #include <QPainter>
-#include <QTemporaryDir>
 #include <QtTest>
 #include <cmath>
 #include <limits>
@@ -861,10 +861,9 @@ void tst_ResizerOverlay::sheet()
 
 int main(int argc, char **argv)
 {
-    QTemporaryDir home;
-    qputenv("HOME", home.path().toLocal8Bit());
-    qputenv("XDG_DATA_HOME", (home.path() + QStringLiteral("/data")).toLocal8Bit());
-    qputenv("XDG_CONFIG_HOME", (home.path() + QStringLiteral("/config")).toLocal8Bit());
+    // The application object reads its settings: keep them out of the real home.
+    const LoggerHome home;
+    home.enter(QStringLiteral("tst_resizeroverlay"));
     Application app(argc, argv);
     tst_ResizerOverlay test;
     return QTest::qExec(&test, argc, argv);
