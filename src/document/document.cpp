@@ -1074,11 +1074,10 @@ void Document::shiftClips(const QString &trackUuid, const TimePair &range, const
 {
     if (offset.isZero())
         return;
-    const ShiftClipsCommand::Moves moves =
-        ShiftClipsCommand::collect(this, trackUuid, range, offset, excluded);
-    if (moves.isEmpty())
+    auto command = std::make_unique<ShiftClipsCommand>(this, trackUuid, range, offset, excluded);
+    if (command->isEmpty())
         return;
-    m_undoStack->push(new ShiftClipsCommand(this, trackUuid, range, offset, excluded, moves));
+    m_undoStack->push(command.release());
 }
 
 void Document::moveClipToTrack(const QString &clipUuid, const QString &toTrackUuid)
