@@ -6,6 +6,7 @@
 
 #include <QHash>
 #include <QSet>
+#include <algorithm>
 
 namespace {
 
@@ -43,13 +44,14 @@ ShiftClipsCommand::Moves collectMoves(Document *doc, const QString &trackUuid,
     QHash<QString, QString> pathIndex;
     bool pathIndexBuilt = false;
     const QStringList order = doc->sortedClipsOfTrack(trackUuid);
+    const QVector<QSharedPointer<DocClip>> clips = doc->clips(order);
     QStringList owned;
     TransitionInfo sides[2];
     for (int i = order.size() - 1; i >= 0; --i) {
         const QString &uuid = order.at(i);
         if (excluded.contains(uuid) || kept.contains(uuid))
             continue;
-        const QSharedPointer<DocClip> clip = doc->clip(uuid);
+        const QSharedPointer<DocClip> &clip = clips.at(i);
         if (!clip)
             continue;
         owned.clear();
@@ -103,6 +105,22 @@ ShiftClipsCommand::Moves collectMoves(Document *doc, const QString &trackUuid,
     return moves;
 }
 
+// The first place of a track's order whose clip starts at or after `t`.
+int placeInTrack(Document *doc, const QStringList &order, const Time &t)
+{
+    int lo = 0;
+    int hi = order.size();
+    while (lo < hi) {
+        const int mid = (lo + hi) / 2;
+        const QSharedPointer<DocClip> c = doc->clip(order.at(mid));
+        if (c && c->position() < t)
+            lo = mid + 1;
+        else
+            hi = mid;
+    }
+    return lo;
+}
+
 QHash<QString, int> movesTable(const ShiftClipsCommand::Moves &moves)
 {
     QHash<QString, int> table;
@@ -127,6 +145,22 @@ ShiftClipsCommand::ShiftClipsCommand(Document *document, const QString &trackUui
     m_firstMoves =
         collectMoves(document, trackUuid, range, offset, excluded, QStringList(), true, &facts);
     m_firstOnTrack = facts.alongOnTrack ? -1 : facts.onTrack;
+    if (m_firstOnTrack < 0 || !document)
+        return;
+    // The clips that stay where the moved ones arrive: they start in the shifted range but not in
+    // the range, so nothing moves them; undo has to pass them by.
+    const TimePair shifted{range.first + offset, range.second + offset};
+    const TimePair staying = offset < Time()
+                                 ? TimePair{shifted.first, std::min(range.first, shifted.second)}
+                                 : TimePair{std::max(range.second, shifted.first), shifted.second};
+    if (!(staying.first < staying.second))
+        return;
+    const QStringList order = document->sortedClipsOfTrack(trackUuid);
+    const int end = placeInTrack(document, order, staying.second);
+    for (int i = placeInTrack(document, order, staying.first); i < end; ++i) {
+        if (!excluded.contains(order.at(i)))
+            m_firstKept.append(order.at(i));
+    }
 }
 
 ShiftClipsCommand::~ShiftClipsCommand() = default;
@@ -183,34 +217,23 @@ bool ShiftClipsCommand::undoFindsMoves() const
 {
     // Nothing rode along on the track, so its moved clips moved once each and kept their order:
     // undo finds exactly them when the shifted range holds no other clip of the track than the
-    // excluded ones. Counted from the cached order, without a walk.
+    // excluded ones and the ones named as staying. Counted from the cached order, without a walk.
     if (m_firstOnTrack < 0)
         return false;
     Document *doc = m_document.data();
     const QStringList order = doc->sortedClipsOfTrack(m_trackUuid);
-    const auto placeOf = [&](const Time &t) {
-        int lo = 0;
-        int hi = order.size();
-        while (lo < hi) {
-            const int mid = (lo + hi) / 2;
-            const QSharedPointer<DocClip> c = doc->clip(order.at(mid));
-            if (c && c->position() < t)
-                lo = mid + 1;
-            else
-                hi = mid;
-        }
-        return lo;
-    };
     const Time from = m_range.first + m_offset;
     const Time to = m_range.second + m_offset;
-    int inRange = placeOf(to) - placeOf(from);
+    int inRange = placeInTrack(doc, order, to) - placeInTrack(doc, order, from);
     QSet<QString> seen;
-    for (const QString &uuid : m_excluded) {
-        const QSharedPointer<DocClip> c = doc->clip(uuid);
-        if (c && !seen.contains(uuid) && doc->trackOfClip(uuid) == m_trackUuid &&
-            !(c->position() < from) && c->position() < to) {
-            seen.insert(uuid);
-            --inRange;
+    for (const QStringList *list : {&m_excluded, &m_firstKept}) {
+        for (const QString &uuid : *list) {
+            const QSharedPointer<DocClip> c = doc->clip(uuid);
+            if (c && !seen.contains(uuid) && doc->trackOfClip(uuid) == m_trackUuid &&
+                !(c->position() < from) && c->position() < to) {
+                seen.insert(uuid);
+                --inRange;
+            }
         }
     }
     return inRange == m_firstOnTrack;
@@ -218,8 +241,12 @@ bool ShiftClipsCommand::undoFindsMoves() const
 
 void ShiftClipsCommand::learnUndo(const Moves &moves)
 {
-    if (undoFindsMoves())
+    if (undoFindsMoves()) {
+        m_kept = m_firstKept;
+        m_firstKept.clear();
         return;
+    }
+    m_firstKept.clear();
     const QHash<QString, int> wanted = movesTable(moves);
     QHash<QString, int> found = movesTable(collectAfter(QStringList()));
     if (found == wanted)

@@ -58,6 +58,8 @@ private:
     // The clips of the track that the first run moves, or -1 when something that rides along
     // lies on the track itself.
     int m_firstOnTrack = -1;
+    // The clips that the first run leaves where the moved ones arrive.
+    QStringList m_firstKept;
     // Count and order-free digest of the moves, to report a state that drifted.
     int m_count = 0;
     quint64 m_digest = 0;
