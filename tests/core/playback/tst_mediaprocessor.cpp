@@ -479,6 +479,52 @@ private slots:
         mp.shutdown();
     }
 
+    // An edit that changes many clips, one after the other on the GUI thread, resets the
+    // player once, after the edit: one new picture, and that picture shows the whole edit.
+    void editOfManyClipsResetsOnce()
+    {
+        PlaybackDoc d;
+        const QString video = d.addTrack(Enums::VideoTrack);
+        QStringList clips;
+        for (int i = 0; i < 5; ++i) {
+            clips << QStringLiteral("c%1").arg(i);
+            auto c = d.addClip(video, Enums::ColorClip, clips.last(), i * 10 * S, 10 * S);
+            c->setProperty("Brush", QVariant::fromValue(QBrush(QColor(40, 90, 160))));
+        }
+        auto context = comptest::makeContext(QSize(160, 90));
+        mediaprocessor mp;
+        mp.setMsecSource([this] { return m_now.load(); });
+        mp.init(context.get(), QSize(160, 90), 6, false);
+        QSignalSpy newFrame(&mp, &mediaprocessor::hasNewFrame);
+        mp.setDocument(d.doc);
+        QVERIFY(comptest::waitFor([&] { return newFrame.count() > 0; }));
+        // Quiet first: no picture comes for a while.
+        int seen = -1;
+        QVERIFY(comptest::waitFor([&] {
+            if (seen == newFrame.count())
+                return true;
+            seen = newFrame.count();
+            QTest::qWait(300);
+            return false;
+        }));
+        newFrame.clear();
+
+        // The edit takes its time: the player's thread has every chance to run in between.
+        for (int i = 0; i < clips.size(); ++i) {
+            d.doc->setClipProperty(clips.at(i), QStringLiteral("Brightness"), 40);
+            QThread::msleep(40);
+        }
+        const auto expected = [&] {
+            auto fresh = comptest::makeContext(QSize(160, 90));
+            return comptest::compose(fresh.get(), d.doc, 0);
+        };
+        const QImage edited = expected();
+        QVERIFY(comptest::waitFor([&] { return shownPicture(mp) == edited; }));
+        QTest::qWait(300);
+        QCOMPARE(newFrame.count(), 1);
+        mp.shutdown();
+    }
+
 private:
     QTemporaryDir m_dir;
     QString m_framecount;
