@@ -442,16 +442,12 @@ private slots:
 
         auto context = comptest::makeContext(QSize(160, 90));
         mediaprocessor mp;
-        mp.setMsecSource([this] { return m_now.load(); });
-        mp.init(context.get(), QSize(160, 90), 6, false);
         QSignalSpy newFrame(&mp, &mediaprocessor::hasNewFrame);
-        mp.setDocument(d.doc);
-        QVERIFY(comptest::waitFor([&] { return newFrame.count() > 0; }));
+        startSmall(mp, context.get(), d.doc, newFrame);
+        if (QTest::currentTestFailed())
+            return;
         mp.setPosition(2 * S);
-        const auto expected = [&] {
-            auto fresh = comptest::makeContext(QSize(160, 90));
-            return comptest::compose(fresh.get(), d.doc, 2 * S);
-        };
+        const auto expected = [&] { return composedSmall(d.doc, 2 * S); };
         const QImage before = expected();
         const QImage plain = filled(before.size(), QColor(40, 90, 160));
         QVERIFY(before != plain); // the caption shows
@@ -493,11 +489,10 @@ private slots:
         }
         auto context = comptest::makeContext(QSize(160, 90));
         mediaprocessor mp;
-        mp.setMsecSource([this] { return m_now.load(); });
-        mp.init(context.get(), QSize(160, 90), 6, false);
         QSignalSpy newFrame(&mp, &mediaprocessor::hasNewFrame);
-        mp.setDocument(d.doc);
-        QVERIFY(comptest::waitFor([&] { return newFrame.count() > 0; }));
+        startSmall(mp, context.get(), d.doc, newFrame);
+        if (QTest::currentTestFailed())
+            return;
         // Quiet first: no picture comes for a while.
         int seen = -1;
         QVERIFY(comptest::waitFor([&] {
@@ -514,11 +509,7 @@ private slots:
             d.doc->setClipProperty(clips.at(i), QStringLiteral("Brightness"), 40);
             QThread::msleep(40);
         }
-        const auto expected = [&] {
-            auto fresh = comptest::makeContext(QSize(160, 90));
-            return comptest::compose(fresh.get(), d.doc, 0);
-        };
-        const QImage edited = expected();
+        const QImage edited = composedSmall(d.doc, 0);
         QVERIFY(comptest::waitFor([&] { return shownPicture(mp) == edited; }));
         QTest::qWait(300);
         QCOMPARE(newFrame.count(), 1);
@@ -526,6 +517,23 @@ private slots:
     }
 
 private:
+    // A paused player of 160x90 on the document, its first picture made.
+    void startSmall(mediaprocessor &mp, VideoProcessorContext *context, Document *doc,
+                    QSignalSpy &newFrame)
+    {
+        mp.setMsecSource([this] { return m_now.load(); });
+        mp.init(context, QSize(160, 90), 6, false);
+        mp.setDocument(doc);
+        QVERIFY(comptest::waitFor([&] { return newFrame.count() > 0; }));
+    }
+
+    // The picture of the document at a time, as a fresh composition of 160x90 makes it.
+    static QImage composedSmall(Document *doc, qint64 position)
+    {
+        auto fresh = comptest::makeContext(QSize(160, 90));
+        return comptest::compose(fresh.get(), doc, position);
+    }
+
     QTemporaryDir m_dir;
     QString m_framecount;
     QString m_ntscFramecount;
