@@ -443,9 +443,7 @@ private slots:
         auto context = comptest::makeContext(QSize(160, 90));
         mediaprocessor mp;
         QSignalSpy newFrame(&mp, &mediaprocessor::hasNewFrame);
-        startSmall(mp, context.get(), d.doc, newFrame);
-        if (QTest::currentTestFailed())
-            return;
+        QVERIFY(startSmall(mp, context.get(), d.doc, newFrame));
         mp.setPosition(2 * S);
         const auto expected = [&] { return composedSmall(d.doc, 2 * S); };
         const QImage before = expected();
@@ -490,9 +488,7 @@ private slots:
         auto context = comptest::makeContext(QSize(160, 90));
         mediaprocessor mp;
         QSignalSpy newFrame(&mp, &mediaprocessor::hasNewFrame);
-        startSmall(mp, context.get(), d.doc, newFrame);
-        if (QTest::currentTestFailed())
-            return;
+        QVERIFY(startSmall(mp, context.get(), d.doc, newFrame));
         // Quiet first: no picture comes for a while.
         int seen = -1;
         QVERIFY(comptest::waitFor([&] {
@@ -517,14 +513,14 @@ private slots:
     }
 
 private:
-    // A paused player of 160x90 on the document, its first picture made.
-    void startSmall(mediaprocessor &mp, VideoProcessorContext *context, Document *doc,
+    // A paused player of 160x90 on the document; false when no first picture comes.
+    bool startSmall(mediaprocessor &mp, VideoProcessorContext *context, Document *doc,
                     QSignalSpy &newFrame)
     {
         mp.setMsecSource([this] { return m_now.load(); });
         mp.init(context, QSize(160, 90), 6, false);
         mp.setDocument(doc);
-        QVERIFY(comptest::waitFor([&] { return newFrame.count() > 0; }));
+        return comptest::waitFor([&] { return newFrame.count() > 0; });
     }
 
     // The picture of the document at a time, as a fresh composition of 160x90 makes it.
