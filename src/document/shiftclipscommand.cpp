@@ -36,8 +36,8 @@ ShiftClipsCommand::Moves collectMoves(Document *doc, const QString &trackUuid,
     const auto touch = [&](const QString &uuid, const DocClip &c) {
         ++along[uuid];
         // Only a clip of the walked track's kind can lie on it: the others need no look-up.
-        if (facts && !facts->alongOnTrack &&
-            Document::trackTypeFor(c.type()) == walkedType && doc->trackOfClip(uuid) == trackUuid)
+        if (facts && !facts->alongOnTrack && Document::trackTypeFor(c.type()) == walkedType &&
+            doc->trackOfClip(uuid) == trackUuid)
             facts->alongOnTrack = true;
     };
     QSet<QString> movedTransitions;

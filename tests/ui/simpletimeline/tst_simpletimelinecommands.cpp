@@ -1060,20 +1060,22 @@ private slots:
                                                       ? QStringLiteral("{effect}")
                                                       : SimpleTimelineCommands::NoMotionUuid);
                 });
-            } else if ((w.first() == QLatin1String("text") || w.first() == QLatin1String("veffect")) &&
+            } else if ((w.first() == QLatin1String("text") ||
+                        w.first() == QLatin1String("veffect")) &&
                        c) {
                 // An owned caption or effect over its owner, as the caption and effect panels
                 // make one.
                 const bool text = w.first() == QLatin1String("text");
-                const QString key = text ? ClipProperties::TextEffects : ClipProperties::VideoEffects;
+                const QString key =
+                    text ? ClipProperties::TextEffects : ClipProperties::VideoEffects;
                 sb.run([&] {
                     sb.doc->beginMacro(QString::fromLatin1(text ? "Add text" : "Add effect"));
                     const QString added = sb.doc->addClip(
                         text ? Enums::TextClip : Enums::EffectClip, text ? texts : effects,
                         text ? QStringLiteral("{preset}") : QStringLiteral("{effect}"),
                         c->position(), c->duration());
-                    sb.doc->setClipPropertyUndoable(
-                        owner, key, c->property(key).toStringList() << added);
+                    sb.doc->setClipPropertyUndoable(owner, key,
+                                                    c->property(key).toStringList() << added);
                     sb.doc->endMacro();
                 });
             } else if (w.first() == QLatin1String("pip") && c) {
@@ -1104,8 +1106,8 @@ private slots:
             } else if (w.first() == QLatin1String("delmusic")) {
                 const QString uuid = music.value(w.value(1).toInt());
                 sb.run([&] { sb.commands.deleteClip(uuid); });
-            } else if (w.first() != QLatin1String("text") && w.first() != QLatin1String("veffect") &&
-                       w.first() != QLatin1String("pip")) {
+            } else if (w.first() != QLatin1String("text") &&
+                       w.first() != QLatin1String("veffect") && w.first() != QLatin1String("pip")) {
                 script(sb, op);
             }
             if (qEnvironmentVariableIsSet("VVE_TRACE_STEPS"))
