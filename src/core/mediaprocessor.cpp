@@ -115,11 +115,28 @@ void mediaprocessor::onSourceChanged()
 
 void mediaprocessor::onClipEdited(const QString &clipUuid)
 {
+    // One edit announces every clip it changes, a shift of the row hundreds of them, all before
+    // control returns to the event loop: the reset waits for that, so the edit costs one reset
+    // and the picture never shows half of it.
+    bool first = false;
     {
         QMutexLocker locker(&m_settingsMutex);
         m_editedClips.insert(clipUuid);
+        first = !m_resetQueued;
+        m_resetQueued = true;
     }
-    onSourceChanged();
+    if (!first)
+        return;
+    QMetaObject::invokeMethod(
+        this,
+        [this] {
+            {
+                QMutexLocker locker(&m_settingsMutex);
+                m_resetQueued = false;
+            }
+            onSourceChanged();
+        },
+        Qt::QueuedConnection);
 }
 
 void mediaprocessor::setClock(vormedia::Clock *clock)

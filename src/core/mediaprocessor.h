@@ -191,6 +191,7 @@ private:
     int m_clipMode = 0;
     QString m_clipUuid;
     QSet<QString> m_editedClips; // since the last reset
+    bool m_resetQueued = false;  // a reset for the edited clips waits in the event loop
     Document *m_requestedDocument = nullptr;
     QSize m_requestedSize = QSize(960, 540);
     std::atomic<qint64> m_frameDuration{333333};

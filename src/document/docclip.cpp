@@ -427,6 +427,15 @@ void DocClip::setProperty(const QString &key, const QVariant &value)
     }
 }
 
+QVariant DocClip::shiftPosition(qint64 ticks)
+{
+    QWriteLocker locker(&m_lock);
+    m_position += Time(ticks);
+    const QVariant value = QVariant::fromValue(m_position);
+    m_properties.insert(ClipProperties::ClipPos, value);
+    return value;
+}
+
 QVariant DocClip::cachedValue(const QString &key) const
 {
     QMutexLocker locker(&m_cacheMutex);

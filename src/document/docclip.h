@@ -74,6 +74,9 @@ public:
     QHash<QString, QVariant> properties() const;
     bool hasProperty(const QString &key) const;
     void setProperty(const QString &key, const QVariant &value);
+    // Moves the clip by `ticks`, as setting "ClipPos" to its position plus them would; returns
+    // the value set.
+    QVariant shiftPosition(qint64 ticks);
     QVariant cachedValue(const QString &key) const;
     void setCachedValue(const QString &key, const QVariant &value) const;
 

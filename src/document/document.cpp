@@ -25,6 +25,7 @@
 #include <QUuid>
 #include <algorithm>
 #include <cmath>
+#include <iterator>
 #include <tuple>
 
 namespace {
@@ -516,26 +517,68 @@ void Document::moveClipEnds(const QVector<QPair<QSharedPointer<DocClip>, QVarian
                             const QVector<qint64> &deltas)
 {
     // The end of a shifted clip moves with it: the table of ends follows here, so the duration
-    // update after the edit only reads the last end of each track.
+    // update after the edit only reads the last end of each track. The ends of a track are
+    // merged once for the whole shift, not moved one by one.
     QMutexLocker locker(&m_durationMutex);
     if (m_durationAllDirty)
         return;
+    struct TrackMoves
+    {
+        QVector<qint64> removed;
+        QVector<qint64> added;
+    };
+    QHash<QString, TrackMoves> perTrack;
+    QString lastTrack;
+    TrackMoves *last = nullptr;
     for (int i = 0; i < changed.size(); ++i) {
         const QString uuid = changed.at(i).first->uuid();
-        if (m_durationDirty.contains(uuid))
+        if (!m_durationDirty.isEmpty() && m_durationDirty.contains(uuid))
             continue;
         const auto old = m_clipEnds.find(uuid);
-        auto track = old == m_clipEnds.end() ? m_trackEnds.end() : m_trackEnds.find(old->first);
-        if (track == m_trackEnds.end()) {
+        if (old == m_clipEnds.end() || !m_trackEnds.contains(old->first)) {
             m_durationDirty.insert(uuid);
             continue;
         }
-        auto count = track->find(old->second);
-        if (count != track->end() && --count.value() <= 0)
-            track->erase(count);
+        if (!last || old->first != lastTrack) {
+            lastTrack = old->first;
+            last = &perTrack[lastTrack];
+        }
+        last->removed.append(old->second);
         old->second += deltas.at(i);
-        ++(*track)[old->second];
+        last->added.append(old->second);
     }
+    for (auto it = perTrack.begin(); it != perTrack.end(); ++it) {
+        QVector<qint64> &ends = m_trackEnds[it.key()];
+        std::sort(it->removed.begin(), it->removed.end());
+        std::sort(it->added.begin(), it->added.end());
+        QVector<qint64> kept;
+        kept.reserve(ends.size());
+        std::set_difference(ends.cbegin(), ends.cend(), it->removed.cbegin(), it->removed.cend(),
+                            std::back_inserter(kept));
+        QVector<qint64> merged;
+        merged.reserve(kept.size() + it->added.size());
+        std::merge(kept.cbegin(), kept.cend(), it->added.cbegin(), it->added.cend(),
+                   std::back_inserter(merged));
+        ends = std::move(merged);
+    }
+}
+
+void Document::insertTrackEndLocked(const QString &trackUuid, qint64 end)
+{
+    QVector<qint64> &ends = m_trackEnds[trackUuid];
+    ends.insert(std::upper_bound(ends.begin(), ends.end(), end), end);
+}
+
+void Document::removeTrackEndLocked(const QString &trackUuid, qint64 end)
+{
+    const auto track = m_trackEnds.find(trackUuid);
+    if (track == m_trackEnds.end())
+        return;
+    const auto at = std::lower_bound(track->begin(), track->end(), end);
+    if (at != track->end() && *at == end)
+        track->erase(at);
+    if (track->isEmpty())
+        m_trackEnds.erase(track);
 }
 
 void Document::applyClipShift(const QString &trackUuid, const TimePair &range,
@@ -581,9 +624,7 @@ void Document::applyClipShift(const QString &trackUuid, const TimePair &range,
                 otherTracks.insert(track);
             }
             const qint64 delta = offset.ticks() * move.second;
-            const QVariant value = QVariant::fromValue(c->position() + Time(delta));
-            c->setProperty(positionKey, value);
-            changed.append({c, value});
+            changed.append({c, c->shiftPosition(delta)});
             deltas.append(delta);
         }
         for (const QString &track : qAsConst(otherTracks))
@@ -891,6 +932,16 @@ QSharedPointer<DocClip> Document::clip(const QString &clipUuid) const
     return m_clips.value(clipUuid);
 }
 
+QVector<QSharedPointer<DocClip>> Document::clips(const QStringList &clipUuids) const
+{
+    QVector<QSharedPointer<DocClip>> result;
+    result.reserve(clipUuids.size());
+    QReadLocker locker(&m_clipsLock);
+    for (const QString &uuid : clipUuids)
+        result.append(m_clips.value(uuid));
+    return result;
+}
+
 QVariant Document::clipProperty(const QString &clipUuid, const QString &key) const
 {
     const QSharedPointer<DocClip> c = clip(clipUuid);
@@ -1074,11 +1125,10 @@ void Document::shiftClips(const QString &trackUuid, const TimePair &range, const
 {
     if (offset.isZero())
         return;
-    const ShiftClipsCommand::Moves moves =
-        ShiftClipsCommand::collect(this, trackUuid, range, offset, excluded);
-    if (moves.isEmpty())
+    auto command = std::make_unique<ShiftClipsCommand>(this, trackUuid, range, offset, excluded);
+    if (command->isEmpty())
         return;
-    m_undoStack->push(new ShiftClipsCommand(this, trackUuid, range, offset, excluded, moves));
+    m_undoStack->push(command.release());
 }
 
 void Document::moveClipToTrack(const QString &clipUuid, const QString &toTrackUuid)

@@ -147,6 +147,8 @@ public:
 
     // Queries, callable from any thread.
     QSharedPointer<DocClip> clip(const QString &clipUuid) const;
+    // The clips of the uuids, in their order (null for a uuid without clip), at one look-up.
+    QVector<QSharedPointer<DocClip>> clips(const QStringList &clipUuids) const;
     QVariant clipProperty(const QString &clipUuid, const QString &key) const;
     Enums::ClipType clipTypeOf(const QString &clipUuid) const;
     QString trackOfClip(const QString &clipUuid) const;
@@ -228,6 +230,9 @@ private:
     QString createTrackAt(Enums::TrackType type, const QString &uuid, int index);
     QString trackAtIndex(int index) const;
     void markDurationDirty(const QString &clipUuid);
+    // durationMutex held.
+    void insertTrackEndLocked(const QString &trackUuid, qint64 end);
+    void removeTrackEndLocked(const QString &trackUuid, qint64 end);
     void moveClipEnds(const QVector<QPair<QSharedPointer<DocClip>, QVariant>> &changed,
                       const QVector<qint64> &deltas);
     // The signals and follow-ups of one changed clip property; no lock held.
@@ -290,7 +295,8 @@ private:
     QSet<QString> m_durationDirty;
     bool m_durationAllDirty = true;
     QHash<QString, QPair<QString, qint64>> m_clipEnds;
-    QHash<QString, QMap<qint64, int>> m_trackEnds;
+    // Per track, the ends of its clips in ascending order (an end shared by clips comes as often).
+    QHash<QString, QVector<qint64>> m_trackEnds;
 
     mutable QReadWriteLock m_mainLock;
     mutable QReadWriteLock m_clipsLock;

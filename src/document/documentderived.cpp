@@ -12,6 +12,7 @@
 
 #include <QTimer>
 #include <QUndoStack>
+#include <algorithm>
 
 namespace {
 
@@ -74,7 +75,8 @@ void Document::updateDurations()
         m_durationAllDirty = false;
         dirty.swap(m_durationDirty);
     }
-    const auto insertEnd = [this](const QString &clipUuid) {
+    // With `sorted` false the end is appended, and the caller sorts the ends afterwards.
+    const auto insertEnd = [this](const QString &clipUuid, bool sorted) {
         const QSharedPointer<DocClip> c = clip(clipUuid);
         const QString trackUuid = trackOfClip(clipUuid);
         if (!c || trackUuid.isEmpty())
@@ -82,7 +84,10 @@ void Document::updateDurations()
         const qint64 end = (c->position() + c->duration()).ticks();
         QMutexLocker locker(&m_durationMutex);
         m_clipEnds.insert(clipUuid, qMakePair(trackUuid, end));
-        ++m_trackEnds[trackUuid][end];
+        if (sorted)
+            insertTrackEndLocked(trackUuid, end);
+        else
+            m_trackEnds[trackUuid].append(end);
     };
     if (all) {
         {
@@ -92,25 +97,21 @@ void Document::updateDurations()
         }
         const QStringList uuids = clipUuids();
         for (const QString &uuid : uuids)
-            insertEnd(uuid);
+            insertEnd(uuid, false);
+        QMutexLocker locker(&m_durationMutex);
+        for (auto it = m_trackEnds.begin(); it != m_trackEnds.end(); ++it)
+            std::sort(it->begin(), it->end());
     } else {
         for (const QString &uuid : qAsConst(dirty)) {
             {
                 QMutexLocker locker(&m_durationMutex);
                 const auto old = m_clipEnds.find(uuid);
                 if (old != m_clipEnds.end()) {
-                    auto track = m_trackEnds.find(old->first);
-                    if (track != m_trackEnds.end()) {
-                        auto count = track->find(old->second);
-                        if (count != track->end() && --count.value() <= 0)
-                            track->erase(count);
-                        if (track->isEmpty())
-                            m_trackEnds.erase(track);
-                    }
+                    removeTrackEndLocked(old->first, old->second);
                     m_clipEnds.erase(old);
                 }
             }
-            insertEnd(uuid);
+            insertEnd(uuid, true);
         }
     }
 
@@ -128,7 +129,7 @@ void Document::updateDurations()
             const auto ends = m_trackEnds.constFind(trackUuid);
             if (ends == m_trackEnds.constEnd() || ends->isEmpty())
                 continue;
-            const Time end(ends->lastKey());
+            const Time end(ends->last());
             if (trackUuid == main)
                 graphical = std::max(graphical, end);
             else

@@ -6,15 +6,25 @@
 
 #include <QHash>
 #include <QSet>
+#include <algorithm>
 
 namespace {
+
+// What a walk found besides its moves: how many clips of the walked track it moved, and whether
+// anything that rides along lies on the walked track itself (then a clip can move twice, or a
+// clip that stays can come into the range).
+struct WalkFacts
+{
+    int onTrack = 0;
+    bool alongOnTrack = false;
+};
 
 // With `simulate`, a clip that an earlier step of the walk already moved (as another clip's
 // linked clip) is tested at the position it then has, as a walk of single moves would.
 ShiftClipsCommand::Moves collectMoves(Document *doc, const QString &trackUuid,
                                       const TimePair &range, const Time &offset,
                                       const QStringList &excluded, const QStringList &kept,
-                                      bool simulate)
+                                      bool simulate, WalkFacts *facts = nullptr)
 {
     ShiftClipsCommand::Moves moves;
     if (!doc || trackUuid.isEmpty() || offset.isZero())
@@ -22,18 +32,26 @@ ShiftClipsCommand::Moves collectMoves(Document *doc, const QString &trackUuid,
     // The clips of the track come once each in the walk; only what rides along (owned, linked
     // and transition clips) can come again, so only that is counted in a table.
     QHash<QString, int> along;
-    const auto touch = [&](const QString &uuid) { ++along[uuid]; };
+    const Enums::TrackType walkedType = facts ? doc->trackType(trackUuid) : Enums::TrackType();
+    const auto touch = [&](const QString &uuid, const DocClip &c) {
+        ++along[uuid];
+        // Only a clip of the walked track's kind can lie on it: the others need no look-up.
+        if (facts && !facts->alongOnTrack && Document::trackTypeFor(c.type()) == walkedType &&
+            doc->trackOfClip(uuid) == trackUuid)
+            facts->alongOnTrack = true;
+    };
     QSet<QString> movedTransitions;
     QHash<QString, QString> pathIndex;
     bool pathIndexBuilt = false;
     const QStringList order = doc->sortedClipsOfTrack(trackUuid);
+    const QVector<QSharedPointer<DocClip>> clips = doc->clips(order);
     QStringList owned;
     TransitionInfo sides[2];
     for (int i = order.size() - 1; i >= 0; --i) {
         const QString &uuid = order.at(i);
         if (excluded.contains(uuid) || kept.contains(uuid))
             continue;
-        const QSharedPointer<DocClip> clip = doc->clip(uuid);
+        const QSharedPointer<DocClip> &clip = clips.at(i);
         if (!clip)
             continue;
         owned.clear();
@@ -44,9 +62,11 @@ ShiftClipsCommand::Moves collectMoves(Document *doc, const QString &trackUuid,
         if (pos < range.first || !(pos < range.second))
             continue;
         moves.append({uuid, 1});
+        if (facts)
+            ++facts->onTrack;
         for (const QString &other : qAsConst(owned)) {
-            if (doc->clip(other))
-                touch(other);
+            if (const QSharedPointer<DocClip> c = doc->clip(other))
+                touch(other, *c);
         }
         if (!clip->isVisualType())
             continue;
@@ -54,17 +74,20 @@ ShiftClipsCommand::Moves collectMoves(Document *doc, const QString &trackUuid,
             const TransitionInfo &info = sides[side];
             if (info.duration.isZero() || info.libraryUuid.isEmpty())
                 continue;
-            QString t = doc->clip(info.libraryUuid) ? info.libraryUuid : QString();
+            QSharedPointer<DocClip> transition = doc->clip(info.libraryUuid);
+            QString t = transition ? info.libraryUuid : QString();
             if (t.isEmpty()) {
                 if (!pathIndexBuilt) {
                     pathIndex = doc->transitionClipsByPath();
                     pathIndexBuilt = true;
                 }
                 t = pathIndex.value(Document::transitionPath(*clip, info, side == 1));
+                if (!t.isEmpty())
+                    transition = doc->clip(t);
             }
-            if (t.isEmpty() || excluded.contains(t) || movedTransitions.contains(t))
+            if (t.isEmpty() || !transition || excluded.contains(t) || movedTransitions.contains(t))
                 continue;
-            touch(t);
+            touch(t, *transition);
             movedTransitions.insert(t);
         }
     }
@@ -82,6 +105,22 @@ ShiftClipsCommand::Moves collectMoves(Document *doc, const QString &trackUuid,
     return moves;
 }
 
+// The first place of a track's order whose clip starts at or after `t`.
+int placeInTrack(Document *doc, const QStringList &order, const Time &t)
+{
+    int lo = 0;
+    int hi = order.size();
+    while (lo < hi) {
+        const int mid = (lo + hi) / 2;
+        const QSharedPointer<DocClip> c = doc->clip(order.at(mid));
+        if (c && c->position() < t)
+            lo = mid + 1;
+        else
+            hi = mid;
+    }
+    return lo;
+}
+
 QHash<QString, int> movesTable(const ShiftClipsCommand::Moves &moves)
 {
     QHash<QString, int> table;
@@ -95,22 +134,41 @@ QHash<QString, int> movesTable(const ShiftClipsCommand::Moves &moves)
 
 ShiftClipsCommand::ShiftClipsCommand(Document *document, const QString &trackUuid,
                                      const TimePair &range, const Time &offset,
-                                     const QStringList &excluded, const Moves &moves)
+                                     const QStringList &excluded)
     : AbstractUndoCommand(document, Enums::CommandType::ClipProperty), m_trackUuid(trackUuid),
-      m_range(range), m_offset(offset), m_excluded(excluded), m_firstMoves(moves)
+      m_range(range), m_offset(offset), m_excluded(excluded)
 {
     if (document)
         m_subjectTrackType = document->trackType(trackUuid);
     setText(ClipProperties::undoCommandText(ClipProperties::ClipPos));
+    WalkFacts facts;
+    m_firstMoves =
+        collectMoves(document, trackUuid, range, offset, excluded, QStringList(), true, &facts);
+    m_firstOnTrack = facts.alongOnTrack ? -1 : facts.onTrack;
+    if (m_firstOnTrack < 0 || !document)
+        return;
+    // The clips that stay where the moved ones arrive: they start in the shifted range but not in
+    // the range, so nothing moves them; undo has to pass them by.
+    const TimePair shifted{range.first + offset, range.second + offset};
+    const TimePair staying = offset < Time()
+                                 ? TimePair{shifted.first, std::min(range.first, shifted.second)}
+                                 : TimePair{std::max(range.second, shifted.first), shifted.second};
+    if (!(staying.first < staying.second))
+        return;
+    const QStringList order = document->sortedClipsOfTrack(trackUuid);
+    const int end = placeInTrack(document, order, staying.second);
+    for (int i = placeInTrack(document, order, staying.first); i < end; ++i) {
+        if (!excluded.contains(order.at(i)))
+            m_firstKept.append(order.at(i));
+    }
 }
 
 ShiftClipsCommand::~ShiftClipsCommand() = default;
 
-ShiftClipsCommand::Moves ShiftClipsCommand::collect(Document *document, const QString &trackUuid,
-                                                    const TimePair &range, const Time &offset,
-                                                    const QStringList &excluded)
+ShiftClipsCommand::Moves ShiftClipsCommand::collect() const
 {
-    return collectMoves(document, trackUuid, range, offset, excluded, QStringList(), true);
+    return collectMoves(m_document.data(), m_trackUuid, m_range, m_offset, m_excluded,
+                        QStringList(), true);
 }
 
 ShiftClipsCommand::Moves ShiftClipsCommand::collectAfter(const QStringList &kept) const
@@ -136,12 +194,11 @@ void ShiftClipsCommand::redo()
     beforeRedo();
     Moves moves;
     if (first)
-        moves = m_firstMoves.isEmpty() ? collect(doc, m_trackUuid, m_range, m_offset, m_excluded)
-                                       : m_firstMoves;
+        moves = m_firstMoves;
     else if (!m_moves.isEmpty())
         moves = m_moves;
     else
-        moves = collect(doc, m_trackUuid, m_range, m_offset, m_excluded);
+        moves = collect();
     if (!first && (moves.size() != m_count || digest(moves) != m_digest))
         qCritical() << "Shift of clips finds other clips than on its first run";
     const TimePair range = m_range;
@@ -156,8 +213,40 @@ void ShiftClipsCommand::redo()
     afterRedo();
 }
 
+bool ShiftClipsCommand::undoFindsMoves() const
+{
+    // Nothing rode along on the track, so its moved clips moved once each and kept their order:
+    // undo finds exactly them when the shifted range holds no other clip of the track than the
+    // excluded ones and the ones named as staying. Counted from the cached order, without a walk.
+    if (m_firstOnTrack < 0)
+        return false;
+    Document *doc = m_document.data();
+    const QStringList order = doc->sortedClipsOfTrack(m_trackUuid);
+    const Time from = m_range.first + m_offset;
+    const Time to = m_range.second + m_offset;
+    int inRange = placeInTrack(doc, order, to) - placeInTrack(doc, order, from);
+    QSet<QString> seen;
+    for (const QStringList *list : {&m_excluded, &m_firstKept}) {
+        for (const QString &uuid : *list) {
+            const QSharedPointer<DocClip> c = doc->clip(uuid);
+            if (c && !seen.contains(uuid) && doc->trackOfClip(uuid) == m_trackUuid &&
+                !(c->position() < from) && c->position() < to) {
+                seen.insert(uuid);
+                --inRange;
+            }
+        }
+    }
+    return inRange == m_firstOnTrack;
+}
+
 void ShiftClipsCommand::learnUndo(const Moves &moves)
 {
+    if (undoFindsMoves()) {
+        m_kept = m_firstKept;
+        m_firstKept.clear();
+        return;
+    }
+    m_firstKept.clear();
     const QHash<QString, int> wanted = movesTable(moves);
     QHash<QString, int> found = movesTable(collectAfter(QStringList()));
     if (found == wanted)

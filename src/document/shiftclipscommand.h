@@ -24,23 +24,25 @@ public:
     // A clip uuid and how many times the offset applies to it.
     using Moves = QVector<QPair<QString, int>>;
 
+    // Finds the moves of the shift as the edit commands make it: the track's clips from the last
+    // to the first, each taking its owned and linked clips along, every transition clip once.
     ShiftClipsCommand(Document *document, const QString &trackUuid, const TimePair &range,
-                      const Time &offset, const QStringList &excluded, const Moves &moves);
+                      const Time &offset, const QStringList &excluded);
     ~ShiftClipsCommand() override;
 
     void undo() override;
     void redo() override;
 
-    // The moves of a shift as the edit commands make it: the track's clips from the last to the
-    // first, each taking its owned and linked clips along, every transition clip once.
-    static Moves collect(Document *document, const QString &trackUuid, const TimePair &range,
-                         const Time &offset, const QStringList &excluded);
+    // Whether the shift moves anything; a command that moves nothing is not pushed.
+    bool isEmpty() const { return m_firstMoves.isEmpty() && m_count == 0; }
 
     // Whether the command holds its list of moves instead of its rule (for tests).
     bool keepsMoves() const { return !m_moves.isEmpty(); }
 
 private:
+    Moves collect() const;
     Moves collectAfter(const QStringList &kept) const;
+    bool undoFindsMoves() const;
     void learnUndo(const Moves &moves);
     static quint64 digest(const Moves &moves);
 
@@ -53,6 +55,11 @@ private:
     // Empty once the rule is known to find the moves again.
     Moves m_moves;
     Moves m_firstMoves;
+    // The clips of the track that the first run moves, or -1 when something that rides along
+    // lies on the track itself.
+    int m_firstOnTrack = -1;
+    // The clips that the first run leaves where the moved ones arrive.
+    QStringList m_firstKept;
     // Count and order-free digest of the moves, to report a state that drifted.
     int m_count = 0;
     quint64 m_digest = 0;

@@ -442,16 +442,10 @@ private slots:
 
         auto context = comptest::makeContext(QSize(160, 90));
         mediaprocessor mp;
-        mp.setMsecSource([this] { return m_now.load(); });
-        mp.init(context.get(), QSize(160, 90), 6, false);
         QSignalSpy newFrame(&mp, &mediaprocessor::hasNewFrame);
-        mp.setDocument(d.doc);
-        QVERIFY(comptest::waitFor([&] { return newFrame.count() > 0; }));
+        QVERIFY(startSmall(mp, context.get(), d.doc, newFrame));
         mp.setPosition(2 * S);
-        const auto expected = [&] {
-            auto fresh = comptest::makeContext(QSize(160, 90));
-            return comptest::compose(fresh.get(), d.doc, 2 * S);
-        };
+        const auto expected = [&] { return composedSmall(d.doc, 2 * S); };
         const QImage before = expected();
         const QImage plain = filled(before.size(), QColor(40, 90, 160));
         QVERIFY(before != plain); // the caption shows
@@ -479,7 +473,63 @@ private slots:
         mp.shutdown();
     }
 
+    // An edit that changes many clips, one after the other on the GUI thread, resets the
+    // player once, after the edit: one new picture, and that picture shows the whole edit.
+    void editOfManyClipsResetsOnce()
+    {
+        PlaybackDoc d;
+        const QString video = d.addTrack(Enums::VideoTrack);
+        QStringList clips;
+        for (int i = 0; i < 5; ++i) {
+            clips << QStringLiteral("c%1").arg(i);
+            auto c = d.addClip(video, Enums::ColorClip, clips.last(), i * 10 * S, 10 * S);
+            c->setProperty("Brush", QVariant::fromValue(QBrush(QColor(40, 90, 160))));
+        }
+        auto context = comptest::makeContext(QSize(160, 90));
+        mediaprocessor mp;
+        QSignalSpy newFrame(&mp, &mediaprocessor::hasNewFrame);
+        QVERIFY(startSmall(mp, context.get(), d.doc, newFrame));
+        // Quiet first: no picture comes for a while.
+        int seen = -1;
+        QVERIFY(comptest::waitFor([&] {
+            if (seen == newFrame.count())
+                return true;
+            seen = newFrame.count();
+            QTest::qWait(300);
+            return false;
+        }));
+        newFrame.clear();
+
+        // The edit takes its time: the player's thread has every chance to run in between.
+        for (int i = 0; i < clips.size(); ++i) {
+            d.doc->setClipProperty(clips.at(i), QStringLiteral("Brightness"), 40);
+            QThread::msleep(40);
+        }
+        const QImage edited = composedSmall(d.doc, 0);
+        QVERIFY(comptest::waitFor([&] { return shownPicture(mp) == edited; }));
+        QTest::qWait(300);
+        QCOMPARE(newFrame.count(), 1);
+        mp.shutdown();
+    }
+
 private:
+    // A paused player of 160x90 on the document; false when no first picture comes.
+    bool startSmall(mediaprocessor &mp, VideoProcessorContext *context, Document *doc,
+                    QSignalSpy &newFrame)
+    {
+        mp.setMsecSource([this] { return m_now.load(); });
+        mp.init(context, QSize(160, 90), 6, false);
+        mp.setDocument(doc);
+        return comptest::waitFor([&] { return newFrame.count() > 0; });
+    }
+
+    // The picture of the document at a time, as a fresh composition of 160x90 makes it.
+    static QImage composedSmall(Document *doc, qint64 position)
+    {
+        auto fresh = comptest::makeContext(QSize(160, 90));
+        return comptest::compose(fresh.get(), doc, position);
+    }
+
     QTemporaryDir m_dir;
     QString m_framecount;
     QString m_ntscFramecount;

@@ -76,6 +76,10 @@ private slots:
         QTest::newRow("a run around an excluded clip") << "0+2 2+2 4+2 6+2" << 2 << 6 << 1 << "1"
                                                        << ""
                                                        << "0 2 5 6" << false;
+        // The last end is a clip's that stays, before and after.
+        QTest::newRow("a long clip stays last") << "0+20 2+2 4+2" << 2 << 99 << -1 << ""
+                                                << ""
+                                                << "0 1 3" << false;
         QTest::newRow("nothing in range") << "0+2 2+2" << 10 << 99 << 3 << ""
                                           << ""
                                           << "0 2" << false;
@@ -131,8 +135,17 @@ private slots:
             });
             QCOMPARE(doc->sortedClipsOfTrack(track), sorted);
         };
+        // The duration follows the shifted ends: the last end of the row.
+        const auto checkDuration = [&] {
+            Time last;
+            for (const QString &uuid : qAsConst(uuids))
+                last = std::max(last, doc->clip(uuid)->end());
+            QCOMPARE(doc->graphicalDuration(), last);
+            QCOMPARE(doc->totalDuration(), last);
+        };
         QCOMPARE(starts(), expected);
         checkOrder();
+        checkDuration();
         const bool moved = before != undoSnapshotOf(doc.data());
         QCOMPARE(stack->count(), count + (moved ? 1 : 0));
         if (!moved)
@@ -144,11 +157,14 @@ private slots:
         stack->undo();
         QCOMPARE(undoSnapshotOf(doc.data()), before);
         checkOrder();
+        checkDuration();
         stack->redo();
         QCOMPARE(undoSnapshotOf(doc.data()), after);
         checkOrder();
+        checkDuration();
         stack->undo();
         QCOMPARE(undoSnapshotOf(doc.data()), before);
+        checkDuration();
     }
 
     void mergeMergeable()

@@ -952,9 +952,9 @@ private slots:
             QVERIFY2(!text.contains(part), qPrintable(text));
     }
 
-    // Random edit sequences over the row, its owned effect, text and picture-in-picture clips
-    // and the audio row: after each step the row holds together and undo and redo are exact;
-    // undoing everything gives the start again and redoing everything gives the end again,
+    // Random edit sequences over the row, its owned effect, motion, text and picture-in-picture
+    // clips and the audio row: after each step the row holds together and undo and redo are
+    // exact; undoing everything gives the start again and redoing everything gives the end again,
     // every clip and every track.
     void randomSequences_data()
     {
@@ -1031,7 +1031,7 @@ private slots:
                 op = QStringLiteral("motion %1 %2").arg(i).arg(next(3) ? "E" : "N");
                 break;
             case 11:
-                op = QStringLiteral("text %1").arg(i);
+                op = QString::fromLatin1(next(2) ? "text %1" : "veffect %1").arg(i);
                 break;
             case 12:
                 op = QStringLiteral("pip %1 %2").arg(i).arg(next(4000));
@@ -1060,16 +1060,22 @@ private slots:
                                                       ? QStringLiteral("{effect}")
                                                       : SimpleTimelineCommands::NoMotionUuid);
                 });
-            } else if (w.first() == QLatin1String("text") && c) {
-                // An owned caption over its owner, as the caption panel makes one.
+            } else if ((w.first() == QLatin1String("text") ||
+                        w.first() == QLatin1String("veffect")) &&
+                       c) {
+                // An owned caption or effect over its owner, as the caption and effect panels
+                // make one.
+                const bool text = w.first() == QLatin1String("text");
+                const QString key =
+                    text ? ClipProperties::TextEffects : ClipProperties::VideoEffects;
                 sb.run([&] {
-                    sb.doc->beginMacro(QStringLiteral("Add text"));
-                    const QString text =
-                        sb.doc->addClip(Enums::TextClip, texts, QStringLiteral("{preset}"),
-                                        c->position(), c->duration());
-                    sb.doc->setClipPropertyUndoable(
-                        owner, ClipProperties::TextEffects,
-                        c->property(ClipProperties::TextEffects).toStringList() << text);
+                    sb.doc->beginMacro(QString::fromLatin1(text ? "Add text" : "Add effect"));
+                    const QString added = sb.doc->addClip(
+                        text ? Enums::TextClip : Enums::EffectClip, text ? texts : effects,
+                        text ? QStringLiteral("{preset}") : QStringLiteral("{effect}"),
+                        c->position(), c->duration());
+                    sb.doc->setClipPropertyUndoable(owner, key,
+                                                    c->property(key).toStringList() << added);
                     sb.doc->endMacro();
                 });
             } else if (w.first() == QLatin1String("pip") && c) {
@@ -1100,7 +1106,8 @@ private slots:
             } else if (w.first() == QLatin1String("delmusic")) {
                 const QString uuid = music.value(w.value(1).toInt());
                 sb.run([&] { sb.commands.deleteClip(uuid); });
-            } else if (w.first() != QLatin1String("text") && w.first() != QLatin1String("pip")) {
+            } else if (w.first() != QLatin1String("text") &&
+                       w.first() != QLatin1String("veffect") && w.first() != QLatin1String("pip")) {
                 script(sb, op);
             }
             if (qEnvironmentVariableIsSet("VVE_TRACE_STEPS"))
