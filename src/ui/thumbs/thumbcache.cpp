@@ -409,9 +409,11 @@ QPixmap ThumbCache::mediaThumbForClipWidget(const QString &uuid, const QString &
         request.angle = angle;
         QString waitKey;
         pixmap = d->scaledThumb(request, &waitKey, &code);
-        if (!waitKey.isEmpty() && requester) {
+        if (!waitKey.isEmpty()) {
+            // The entry is made even without a widget: a result is taken in only when someone
+            // waits for it.
             QVector<QPointer<QWidget>> &waiting = d->waitingWidgets[waitKey];
-            if (!waiting.contains(requester))
+            if (requester && !waiting.contains(requester))
                 waiting.append(requester);
         }
     } else {
