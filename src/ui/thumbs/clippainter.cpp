@@ -127,7 +127,8 @@ QPixmap ClipPainter::titlePixmap(const QString &text, const QSize &maxSize, QRec
     const QString shown = maxSize.isEmpty()
                               ? text
                               : m_labelFontMetrics.elidedText(text, Qt::ElideRight, maxSize.width());
-    const QSize size = m_labelFontMetrics.boundingRect(shown).size();
+    // Measured as it is drawn, so that the last glyph's overhang stays inside.
+    const QSize size = m_labelFontMetrics.boundingRect(QRect(), Qt::AlignLeft, shown).size();
     QPixmap pixmap = transparentPixmap(size);
     QPainter painter(&pixmap);
     painter.setRenderHint(QPainter::Antialiasing);
