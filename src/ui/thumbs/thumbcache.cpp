@@ -262,6 +262,16 @@ QPixmap ThumbCache::Private::scaledThumb(const ThumbParams &request, QString *wa
     return pixmap;
 }
 
+QPixmap ThumbCache::Private::mediaThumb(const ThumbParams &request, QString *waitKey,
+                                        ResultCode *result)
+{
+    if (isGeneratedType(request.clipType))
+        return scaledThumb(request, waitKey, result);
+    waitKey->clear();
+    *result = NoThumb;
+    return q->noMediaThumb(request.clipType, request.size, request.devicePixelRatio);
+}
+
 QPixmap ThumbCache::Private::placeholder(const QString &kind, int clipType, const QSize &size,
                                          double ratio)
 {
@@ -394,30 +404,25 @@ QPixmap ThumbCache::mediaThumbForClipWidget(const QString &uuid, const QString &
 {
     QElapsedTimer timer;
     timer.start();
+    ThumbParams request;
+    request.uuid = uuid;
+    request.filePath = filePath;
+    request.clipType = clipType;
+    request.size = size;
+    request.devicePixelRatio = devicePixelRatio;
+    request.position = position;
+    request.vFlip = vFlip;
+    request.hFlip = hFlip;
+    request.angle = angle;
+    QString waitKey;
     ResultCode code = NoThumb;
-    QPixmap pixmap;
-    if (isGeneratedType(clipType)) {
-        ThumbParams request;
-        request.uuid = uuid;
-        request.filePath = filePath;
-        request.clipType = clipType;
-        request.size = size;
-        request.devicePixelRatio = devicePixelRatio;
-        request.position = position;
-        request.vFlip = vFlip;
-        request.hFlip = hFlip;
-        request.angle = angle;
-        QString waitKey;
-        pixmap = d->scaledThumb(request, &waitKey, &code);
-        if (!waitKey.isEmpty()) {
-            // The entry is made even without a widget: a result is taken in only when someone
-            // waits for it.
-            QVector<QPointer<QWidget>> &waiting = d->waitingWidgets[waitKey];
-            if (requester && !waiting.contains(requester))
-                waiting.append(requester);
-        }
-    } else {
-        pixmap = noMediaThumb(clipType, size, devicePixelRatio);
+    const QPixmap pixmap = d->mediaThumb(request, &waitKey, &code);
+    if (!waitKey.isEmpty()) {
+        // The entry is made even without a widget: a result is taken in only when someone
+        // waits for it.
+        QVector<QPointer<QWidget>> &waiting = d->waitingWidgets[waitKey];
+        if (requester && !waiting.contains(requester))
+            waiting.append(requester);
     }
     if (result)
         *result = code;
@@ -433,8 +438,6 @@ QPixmap ThumbCache::mediaThumbForModelIndex(const QModelIndex &index, const QSiz
 {
     QElapsedTimer timer;
     timer.start();
-    ResultCode code = NoThumb;
-    QPixmap pixmap;
     const int clipType = index.data(MediaLibraryModel::ClipTypeRole).toInt();
     const QString path = index.data(MediaLibraryModel::DecodePathRole).toString();
 
@@ -453,23 +456,19 @@ QPixmap ThumbCache::mediaThumbForModelIndex(const QModelIndex &index, const QSiz
         }
     }
 
-    if (isGeneratedType(clipType)) {
-        const Time duration = index.data(MediaLibraryModel::DurationRole).value<Time>();
-        ThumbParams request;
-        request.uuid = index.data(MediaLibraryModel::UuidRole).toString();
-        request.filePath = path;
-        request.clipType = clipType;
-        request.size = size;
-        request.devicePixelRatio = devicePixelRatio;
-        request.position =
-            duration.isValid() ? (duration * d->libraryPositionFactor).ticks() : 0;
-        QString waitKey;
-        pixmap = d->scaledThumb(request, &waitKey, &code);
-        if (!waitKey.isEmpty())
-            d->waitingIndexes.insert(waitKey, QPersistentModelIndex(index));
-    } else {
-        pixmap = noMediaThumb(clipType, size, devicePixelRatio);
-    }
+    const Time duration = index.data(MediaLibraryModel::DurationRole).value<Time>();
+    ThumbParams request;
+    request.uuid = index.data(MediaLibraryModel::UuidRole).toString();
+    request.filePath = path;
+    request.clipType = clipType;
+    request.size = size;
+    request.devicePixelRatio = devicePixelRatio;
+    request.position = duration.isValid() ? (duration * d->libraryPositionFactor).ticks() : 0;
+    QString waitKey;
+    ResultCode code = NoThumb;
+    const QPixmap pixmap = d->mediaThumb(request, &waitKey, &code);
+    if (!waitKey.isEmpty())
+        d->waitingIndexes.insert(waitKey, QPersistentModelIndex(index));
     if (result)
         *result = code;
     const qint64 elapsed = timer.elapsed();

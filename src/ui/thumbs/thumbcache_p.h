@@ -32,6 +32,8 @@ public:
 
     QPixmap getSourceMediaPixmap(const ThumbParams &source, bool *generating, QString *waitKey);
     QPixmap scaledThumb(const ThumbParams &request, QString *waitKey, ResultCode *result);
+    // Media types go through the caches, every other type gets the no-media placeholder.
+    QPixmap mediaThumb(const ThumbParams &request, QString *waitKey, ResultCode *result);
     QPixmap placeholder(const QString &kind, int clipType, const QSize &size, double ratio);
     static QBrush fitGradient(const QBrush &brush, const QSize &size);
 

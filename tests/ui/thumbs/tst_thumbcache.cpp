@@ -29,6 +29,17 @@ public:
     PaintCounter() { resize(40, 30); }
     int paints = 0;
 
+    // Shown, exposed and painted once; the count starts from there.
+    bool showAndSettle()
+    {
+        show();
+        if (!QTest::qWaitForWindowExposed(this))
+            return false;
+        QCoreApplication::processEvents();
+        paints = 0;
+        return true;
+    }
+
 protected:
     void paintEvent(QPaintEvent *) override { ++paints; }
 };
@@ -105,6 +116,7 @@ private slots:
     void libraryItemUsesPositionFactor();
     void hostileIdsWriteAndDeleteNothing_data();
     void hostileIdsWriteAndDeleteNothing();
+    void linkAtTheFileNameIsNotFollowed();
     void colourSwatchFitsGradient();
     void languageChangeRedrawsPlaceholders();
     void uiMakesOneConfiguredCache();
@@ -179,10 +191,7 @@ void tst_ThumbCache::newVideoIsGeneratedThenAnsweredAndWritten()
     auto cache = makeCache(m_producer.get());
     const QString path = mediaFile(QStringLiteral("a.mp4"));
     PaintCounter widget;
-    widget.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&widget));
-    QCoreApplication::processEvents();
-    widget.paints = 0;
+    QVERIFY(widget.showAndSettle());
 
     ThumbCache::ResultCode code = ThumbCache::Ok;
     const QPixmap first = ask(cache.get(), kClip, path, QSize(168, 94), ratio, 4000, &widget, &code);
@@ -335,10 +344,7 @@ void tst_ThumbCache::failedGenerationIsNeverRetriedAndNotifies()
     auto cache = makeCache(m_producer.get());
     const QString path = mediaFile(QStringLiteral("broken.mov"));
     PaintCounter widget;
-    widget.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&widget));
-    QCoreApplication::processEvents();
-    widget.paints = 0;
+    QVERIFY(widget.showAndSettle());
     ThumbCache::ResultCode code;
     ask(cache.get(), kClip, path, QSize(100, 60), 1.0, 1, &widget, &code);
     QCOMPARE(code, ThumbCache::Generating);
@@ -371,12 +377,8 @@ void tst_ThumbCache::onePendingSourceServesTwoRequesters()
     auto cache = makeCache(m_producer.get());
     const QString path = mediaFile(QStringLiteral("a.mp4"));
     PaintCounter first, second;
-    first.show();
-    second.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&first));
-    QVERIFY(QTest::qWaitForWindowExposed(&second));
-    QCoreApplication::processEvents();
-    first.paints = second.paints = 0;
+    QVERIFY(first.showAndSettle());
+    QVERIFY(second.showAndSettle());
 
     ThumbCache::ResultCode code;
     ask(cache.get(), kClip, path, QSize(100, 60), 1.0, 1, &first, &code);
@@ -421,10 +423,7 @@ void tst_ThumbCache::destroyedWidgetIsSkipped()
     auto cache = makeCache(m_producer.get());
     const QString path = mediaFile(QStringLiteral("a.mp4"));
     PaintCounter kept;
-    kept.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&kept));
-    QCoreApplication::processEvents();
-    kept.paints = 0;
+    QVERIFY(kept.showAndSettle());
     auto *gone = new PaintCounter;
     ThumbCache::ResultCode code;
     ask(cache.get(), kClip, path, QSize(100, 60), 1.0, 1, gone, &code);
@@ -577,6 +576,36 @@ void tst_ThumbCache::hostileIdsWriteAndDeleteNothing()
     ask(cache.get(), id, path, QSize(100, 60), 1.0, 7, nullptr, &code);
     QCOMPARE(code, ThumbCache::Ok);
     QCOMPARE(snapshot(m_root->path()), before);
+}
+
+void tst_ThumbCache::linkAtTheFileNameIsNotFollowed()
+{
+    const QString path = mediaFile(QStringLiteral("a.mp4"));
+    const QString outside = m_root->filePath(QStringLiteral("outside.jpg"));
+    {
+        QFile file(outside);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        twoColourFrame(QSize(196, 236)).save(&file, "JPG");
+    }
+    const QByteArray before = [&] {
+        QFile file(outside);
+        file.open(QIODevice::ReadOnly);
+        return file.readAll();
+    }();
+    const QString link = QDir(m_folder).filePath(ThumbDiskCache::fileName(kClip, kStandard, 7));
+    QVERIFY(QFile::link(outside, link));
+
+    auto cache = makeCache(m_producer.get());
+    ThumbCache::ResultCode code;
+    ask(cache.get(), kClip, path, QSize(100, 60), 1.0, 7, nullptr, &code);
+    // Not read through the link, and not written through it.
+    QCOMPARE(code, ThumbCache::Generating);
+    m_producer->deliver(m_producer->requests().first().key, QImage(854, 480, QImage::Format_RGB32));
+    QTRY_COMPARE(m_producer->forgotten(), 1);
+    QFile file(outside);
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    QCOMPARE(file.readAll(), before);
+    QVERIFY(QFileInfo(link).isSymLink());
 }
 
 void tst_ThumbCache::colourSwatchFitsGradient()
