@@ -1,6 +1,9 @@
 #include "ui.h"
 
+#include "shared/logger.h"
 #include "ui/progressdialog.h"
+#include "ui/thumbs/thumbcache.h"
+#include "vordesktopapp/vorlogger.h"
 #include "vordesktopapp/vorstyle.h"
 #include "vordesktopapp/widgets/vorbutton.h"
 #include "vordesktopapp/widgets/vormessagebox.h"
@@ -16,6 +19,7 @@ class Ui::Private
 public:
     bool dialogMinimumSizeEnabled = true;
     QPointer<ProgressDialog> progressDialog;
+    ThumbCache *thumbCache = nullptr;
 };
 
 Ui::Ui(QObject *parent) : VorUi(parent), d(new Private) {}
@@ -27,6 +31,32 @@ ProgressDialog *Ui::progressDialog()
     if (!d->progressDialog)
         d->progressDialog = new ProgressDialog(mainWindow());
     return d->progressDialog;
+}
+
+ThumbCache *Ui::thumbCache()
+{
+    if (!d->thumbCache) {
+        // The cache asks the engine for its generator at each request.
+        d->thumbCache = new ThumbCache(nullptr, this);
+        d->thumbCache->setSimpleCacheLimit(10);
+        d->thumbCache->setSourceCacheLimit(100);
+        d->thumbCache->setScaledCacheLimit(50);
+        d->thumbCache->setLibraryThumbPositionFactor(0.1);
+        d->thumbCache->retranslate();
+        d->thumbCache->applyStyle();
+        qCInfo(lcThumbCache) << "Simple cache limit:" << d->thumbCache->simpleCacheLimit() << "Mb";
+        qCInfo(lcThumbCache) << "Source cache limit:" << d->thumbCache->sourceCacheLimit() << "Mb";
+        qCInfo(lcThumbCache) << "Scaled cache limit:" << d->thumbCache->scaledCacheLimit() << "Mb";
+    }
+    return d->thumbCache;
+}
+
+void Ui::translateUi()
+{
+    qCDebug(lcTranslator) << "Retranslate Ui (thumbcache)";
+    if (d->thumbCache)
+        d->thumbCache->retranslate();
+    VorUi::translateUi();
 }
 
 void Ui::polishDialog(QWidget *widget)

@@ -5,6 +5,7 @@
 #include <memory>
 
 class ProgressDialog;
+class ThumbCache;
 
 // The program's UI root: what the toolkit leaves to the program (the window shadow choice,
 // the new-version notice, the dialog polish) and the objects that live as long as the UI.
@@ -19,11 +20,14 @@ public:
     // The one progress dialog, made on first use with the main window as parent; that first
     // call belongs on the GUI thread, later ones may come from any thread.
     ProgressDialog *progressDialog();
+    // The one thumbnail cache, made and configured on first use (GUI thread).
+    ThumbCache *thumbCache();
 
     // The common layout of the program's dialogs and message boxes.
     void polishDialog(QWidget *dialog);
     void setDialogPolishEnabled(bool enabled);
 
+    void translateUi() override;
     VorWindow::ShadowRendererType shadowRendererType() const override;
     void showNewVersionAvailable(const QString &newVersion, const QString &newFeaturesUrl,
                                  const QString &downloadUrl) override;

@@ -1,0 +1,3 @@
+#include "thumbproducer.h"
+
+ThumbProducer::~ThumbProducer() = default;
