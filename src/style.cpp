@@ -958,15 +958,17 @@ void Style::setupTimeSlider(VorSlider *slider, int typeId) const
     handle->setBorderColor(VorStateColors(W, Y, minus(Y, 130), disabledOf(W)));
     handle->setFixedSize(20, 20);
     handle->setFocusHighlightMode(1);
-    handle->setFocusPolicy(slider->focusPolicy());
     slider->setPosHandleMargin(1);
     if (typeId == 1033) {
         slider->setFixedHeight(20);
         slider->setGrooveThickness(0);
         slider->setGrooveColors(T, T);
         slider->setFocusPolicy(Qt::ClickFocus);
+        // The handle takes the slider's focus policy as it ends up.
+        handle->setFocusPolicy(slider->focusPolicy());
         return;
     }
+    handle->setFocusPolicy(slider->focusPolicy());
     const QColor grooveGrey(0x99, 0x99, 0x99);
     slider->setMinimumHeight(20);
     slider->setGrooveThickness(2);

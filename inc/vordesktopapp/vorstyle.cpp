@@ -72,6 +72,12 @@ VorStyle *VorStyle::instance()
 {
     if (VorUi *ui = VorUi::instance())
         return ui->style();
+    // An application style of the toolkit's kind (the program's, installed without a UI
+    // registry) answers for the process.
+    if (qobject_cast<QApplication *>(QCoreApplication::instance())) {
+        if (auto *applicationStyle = dynamic_cast<VorStyle *>(QApplication::style()))
+            return applicationStyle;
+    }
     // Without a UI registry (tools, tests) one library style serves the process.
     static QPointer<VorStyle> fallback;
     if (!fallback) {

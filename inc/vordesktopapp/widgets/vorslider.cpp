@@ -372,6 +372,14 @@ void VorSlider::applyStyle()
     VorStyle::instance()->setupSlider(this, styleType());
 }
 
+void VorSlider::setOrientation(Qt::Orientation orientation)
+{
+    if (orientation == this->orientation())
+        return;
+    QAbstractSlider::setOrientation(orientation);
+    sliderChange(SliderOrientationChange);
+}
+
 void VorSlider::setTrimEnabled(bool enabled)
 {
     VorSliderTrimData *trim = d->trim();

@@ -35,6 +35,9 @@ public:
     ~VorSlider() override;
 
     void applyStyle() override;
+    // QAbstractSlider's own setter reports no change to sliderChange; this one does, so the
+    // handles follow a slider turned after construction (by its style).
+    void setOrientation(Qt::Orientation orientation);
 
     void setTrimEnabled(bool enabled);
     bool isTrimEnabled() const;
