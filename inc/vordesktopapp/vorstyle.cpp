@@ -20,6 +20,7 @@
 #include <QPointer>
 #include <QScrollBar>
 #include <QStyleOption>
+#include <QThread>
 #include <cmath>
 
 namespace {
@@ -74,7 +75,9 @@ VorStyle *VorStyle::instance()
         return ui->style();
     // An application style of the toolkit's kind (the program's, installed without a UI
     // registry) answers for the process.
-    if (qobject_cast<QApplication *>(QCoreApplication::instance())) {
+    // QApplication::style() would create a style when none is set: asked on the GUI thread only.
+    QCoreApplication *app = QCoreApplication::instance();
+    if (qobject_cast<QApplication *>(app) && QThread::currentThread() == app->thread()) {
         if (auto *applicationStyle = dynamic_cast<VorStyle *>(QApplication::style()))
             return applicationStyle;
     }

@@ -108,7 +108,8 @@ int main(int argc, char **argv)
                                       logo.pixmap(1.0, QSize(), QColor(), VorPainting::Normal),
                                       QStringLiteral("2.4.5"), 1000000, 400, 3, 3, QPoint(283, 137),
                                       QPoint(24, 15), QColor(), QColor());
-    QFont font(QStringLiteral("Open Sans"));
+    // Named as the program names it; the interface stand-in answers.
+    QFont font(QStringLiteral("Segoe UI"));
     font.setPixelSize(20);
     splash->setFont(font);
     splash->show();
