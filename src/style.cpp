@@ -88,7 +88,7 @@ QColor minus(const QColor &c, int factor)
     return c.darker(factor);
 }
 
-// {c, c, c, c at 0.9} for the four unchecked states, repeated for the checked ones.
+// A set whose checked states differ from the unchecked ones.
 VorStateColors eight(const QColor &normal, const QColor &hover, const QColor &pressed,
                      const QColor &disabled, const QColor &checked, const QColor &checkedHover,
                      const QColor &checkedPressed, const QColor &checkedDisabled)
