@@ -23,7 +23,7 @@ list(APPEND VVE_FOLDER_SOURCES ${_vve_toolkit_sources}
      ${CMAKE_CURRENT_LIST_DIR}/painting/vorspinboxpainter.h
      ${CMAKE_CURRENT_LIST_DIR}/painting/vorstatecolors.cpp
      ${CMAKE_CURRENT_LIST_DIR}/painting/vorstatecolors.h)
-list(APPEND VVE_FOLDER_PUBLIC_LIBS Qt5::Widgets Qt5::Svg)
+list(APPEND VVE_FOLDER_PUBLIC_LIBS Qt5::Widgets Qt5::Svg platform_text)
 
 # The toolkit's own pictures (check box, radio, close cross and their state variants), drawn
 # as small SVG files and compiled in as the resource "vorui".

@@ -3,6 +3,7 @@
 #include "platform/registry/autostart.h"
 #include "platform/registry/registry.h"
 #include "platform/singleinstance/singleinstance.h"
+#include "platform/text/fontsubstitutes.h"
 #include "vordesktopapp/painting/voricon.h"
 #include "vordesktopapp/painting/voriconsprovider.h"
 #include "vordesktopapp/platform/win/assocfileshandler.h"
@@ -88,6 +89,8 @@ VorApplication::VorApplication(int &argc, char **argv)
     : QApplication(argc, argv), d(std::make_unique<Private>())
 {
     setAttribute(Qt::AA_UseHighDpiPixmaps);
+    // Before any window (the splash first) asks for an interface family by name.
+    textlayer::installFamilySubstitutes();
     d->mainThreadId = QThread::currentThreadId();
     connect(this, &QCoreApplication::aboutToQuit, this, &VorApplication::onAboutToQuit);
 }

@@ -1,5 +1,6 @@
 #include "vordesktopapp/vorstyle.h"
 
+#include "platform/text/fontsubstitutes.h"
 #include "vordesktopapp/painting/vorpainting.h"
 #include "vordesktopapp/vorui.h"
 #include "vordesktopapp/widgets/vorbutton.h"
@@ -19,6 +20,7 @@
 #include <QPointer>
 #include <QScrollBar>
 #include <QStyleOption>
+#include <QThread>
 #include <cmath>
 
 namespace {
@@ -45,18 +47,25 @@ bool isCustomScrollBar(const QWidget *widget)
     return widget && widget->property(customPaintProperty).toBool();
 }
 
-// The interface families are not free; one packaged family with three weights stands in.
+// The interface faces by name; the one table of stand-ins gives the free family, and the
+// weight picks the face within it.
 QFont interfaceFont(int fontType)
 {
+    static const char *const faces[] = {"Segoe UI", "Segoe UI Light", "Segoe UI Semibold"};
+    const int face = fontType == 1 || fontType == 2 ? fontType : 0;
     QFont font;
-    font.setFamily(QStringLiteral("Open Sans"));
-    font.setWeight(fontType == 1 ? QFont::Light : fontType == 2 ? QFont::DemiBold : QFont::Normal);
+    font.setFamily(textlayer::freeFamilyFor(QLatin1String(faces[face])));
+    font.setWeight(face == 1 ? QFont::Light : face == 2 ? QFont::DemiBold : QFont::Normal);
     return font;
 }
 
 } // namespace
 
-VorStyle::VorStyle(QStyle *baseStyle) : QProxyStyle(baseStyle) {}
+VorStyle::VorStyle(QStyle *baseStyle) : QProxyStyle(baseStyle)
+{
+    // Widgets and style sheets may name an interface family directly.
+    textlayer::installFamilySubstitutes();
+}
 
 VorStyle::~VorStyle() = default;
 
@@ -64,6 +73,14 @@ VorStyle *VorStyle::instance()
 {
     if (VorUi *ui = VorUi::instance())
         return ui->style();
+    // An application style of the toolkit's kind (the program's, installed without a UI
+    // registry) answers for the process.
+    // QApplication::style() would create a style when none is set: asked on the GUI thread only.
+    QCoreApplication *app = QCoreApplication::instance();
+    if (qobject_cast<QApplication *>(app) && QThread::currentThread() == app->thread()) {
+        if (auto *applicationStyle = dynamic_cast<VorStyle *>(QApplication::style()))
+            return applicationStyle;
+    }
     // Without a UI registry (tools, tests) one library style serves the process.
     static QPointer<VorStyle> fallback;
     if (!fallback) {

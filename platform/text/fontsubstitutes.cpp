@@ -27,7 +27,11 @@ const QVector<FamilySubstitute> &familySubstitutes()
         {"Trebuchet MS", "Open Sans"},           // fonts-open-sans
         {"Impact", "Bebas Neue"},                // fonts-bebas-neue
         {"Kaviva", "Dancing Script"},            // fonts-dancingscript
-        {"Segoe UI", "Open Sans"},               // fonts-open-sans
+        // The program's interface faces: one free family, the face chosen by weight.
+        {"Segoe UI", "Open Sans"},          // fonts-open-sans
+        {"Segoe UI Light", "Open Sans"},    // fonts-open-sans
+        {"Segoe UI Semibold", "Open Sans"}, // fonts-open-sans
+        {"Tahoma", "Open Sans"},            // fonts-open-sans
     };
     return table;
 }

@@ -20,7 +20,8 @@ const QVector<FamilySubstitute> &familySubstitutes();
 QString freeFamilyFor(const QString &family);
 
 // Makes Qt's font matching take the stand-in whenever a family of the table is missing; an
-// installed family of the same name still wins. Idempotent and thread-safe.
+// installed family of the same name still wins. Idempotent and thread-safe. The program installs
+// it before its first window (the splash), so no text ever shows a fallback family.
 void installFamilySubstitutes();
 
 } // namespace textlayer

@@ -1,4 +1,5 @@
 #include "style.h"
+#include "stylemetrics.h"
 
 #include <QApplication>
 #include <QStyleFactory>
@@ -71,6 +72,9 @@ void tst_Style::metrics()
     QFETCH(int, expected);
     const int value = m_style->metric(id);
     QCOMPARE(value, expected == -1 ? library().VorStyle::metric(id) : expected);
+    // Code without widgets (the edit commands) reads the program's metrics the same way.
+    if (id >= 1000)
+        QCOMPARE(stylemetrics::metric(id), expected == -1 ? 0 : expected);
 }
 
 void tst_Style::pointSizes_data()

@@ -95,6 +95,7 @@ public:
     VorSlider::GrooveClickBehavior grooveClickBehavior = VorSlider::AlwaysNotifyPressed;
     SliderButton *posHandle = nullptr;
     int posHandleEndMode = 0;
+    int posHandleMargin = 0;
     QPointer<SliderButton> draggedHandle;
     QPointer<SliderButton> currentHandle;
     QPoint grabOffset{-1, -1};
@@ -144,8 +145,9 @@ int VorSliderPrivate::boundedValue(int v, const SliderButton *handle) const
     if (handle && handle == posHandle && trimming() && !trimData->valueFreeOfTrim) {
         lo = lowerValue();
         hi = upperValue();
-        if (posHandleEndMode == 1 && hi > lo)
-            --hi;
+        const int shortOfUpper = qMax(posHandleEndMode == 1 ? 1 : 0, posHandleMargin);
+        if (shortOfUpper > 0 && hi > lo)
+            hi = qMax(lo, hi - shortOfUpper);
     } else if (trimData && handle == trimData->lower) {
         lo = q->minimum();
         const int upper = upperValue();
@@ -370,6 +372,14 @@ void VorSlider::applyStyle()
     VorStyle::instance()->setupSlider(this, styleType());
 }
 
+void VorSlider::setOrientation(Qt::Orientation orientation)
+{
+    if (orientation == this->orientation())
+        return;
+    QAbstractSlider::setOrientation(orientation);
+    sliderChange(SliderOrientationChange);
+}
+
 void VorSlider::setTrimEnabled(bool enabled)
 {
     VorSliderTrimData *trim = d->trim();
@@ -490,6 +500,35 @@ VorSlider::GrooveClickBehavior VorSlider::grooveClickBehavior() const
     return d->grooveClickBehavior;
 }
 
+void VorSlider::setClickMode(int mode)
+{
+    // The two modes are the two groove-click behaviours under the style's numbering.
+    setGrooveClickBehavior(mode == 1 ? NotifyPressedAfterDragStart : AlwaysNotifyPressed);
+}
+
+int VorSlider::clickMode() const
+{
+    return d->grooveClickBehavior == NotifyPressedAfterDragStart ? 1 : 0;
+}
+
+void VorSlider::setPosHandleMargin(int margin)
+{
+    margin = qMax(0, margin);
+    if (margin == d->posHandleMargin)
+        return;
+    d->posHandleMargin = margin;
+    if (d->trimming() && !d->trimData->valueFreeOfTrim) {
+        const int bounded = d->boundedValue(value(), d->posHandle);
+        if (bounded != value())
+            setValue(bounded);
+    }
+}
+
+int VorSlider::posHandleMargin() const
+{
+    return d->posHandleMargin;
+}
+
 void VorSlider::setHandleAnimated(bool animated)
 {
     d->handleAnimated = animated;
@@ -537,7 +576,6 @@ void VorSlider::setTrimHandlesParent(QWidget *parent)
         // A handle outside the slider's tree could not be placed over it: refuse, keep going.
         qCWarning(lcVorSlider) << "VorSlider::setTrimHandlesParent: param 'trimHandlesParent' "
                                   "must be an ancestor of slider";
-        Q_ASSERT_X(false, "VorSlider::setTrimHandlesParent", "not an ancestor of the slider");
         return;
     }
     for (SliderButton *handle : {trim->lower, trim->upper}) {

@@ -35,6 +35,9 @@ public:
     ~VorSlider() override;
 
     void applyStyle() override;
+    // QAbstractSlider's own setter reports no change to sliderChange; this one does, so the
+    // handles follow a slider turned after construction (by its style).
+    void setOrientation(Qt::Orientation orientation);
 
     void setTrimEnabled(bool enabled);
     bool isTrimEnabled() const;
@@ -53,6 +56,13 @@ public:
     void setPosHandleEndMode(int mode);
     void setGrooveClickBehavior(GrooveClickBehavior behavior);
     GrooveClickBehavior grooveClickBehavior() const;
+    // 0: a groove press starts dragging the handle (the slider is held down until release);
+    // 1: the pressed position is applied at once as a move action.
+    void setClickMode(int mode);
+    int clickMode() const;
+    // While trimming, the position handle stays this many values short of the upper trim.
+    void setPosHandleMargin(int margin);
+    int posHandleMargin() const;
     void setHandleAnimated(bool animated);
     bool isHandleAnimated() const;
     void setGrooveColors(const QColor &before, const QColor &after);
@@ -81,6 +91,8 @@ public:
     bool isUpdating() const;
 
     QPoint handleSpan() const;
+    // The pixel range of the position handle's centre (first, last); the same as handleSpan.
+    QPoint handlePos() const { return handleSpan(); }
     int effectiveMinimum() const;
     int effectiveMaximum() const;
     bool isHovered() const;

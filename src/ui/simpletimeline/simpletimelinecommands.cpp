@@ -8,6 +8,7 @@
 #include "repositories/basemediarepository.h"
 #include "repositories/medialibrarymodel.h"
 #include "shared/settingsprovider.h"
+#include "stylemetrics.h"
 #include "ui/simpletimeline/revertgroupcommand.h"
 #include "ui/simpletimeline/simpletimelinegroupguard.h"
 #include "ui/simpletimeline/simpletimelinenavigator.h"
@@ -36,8 +37,8 @@ const QString SimpleTimelineCommands::RandomMotionUuid =
 
 namespace {
 
-// The length of a transition when its item names none.
-constexpr qint64 DefaultTransitionMsec = 1000;
+// The style metric of the length of a transition whose item names none.
+constexpr int DefaultTransitionMetric = 1045;
 constexpr qint64 MaxTransitionTicks = 1000000000;
 constexpr qint64 FallbackPhotoMsec = 3000;
 
@@ -384,7 +385,7 @@ Time SimpleTimelineCommands::defaultTransitionDuration(const QString &libUuid)
     const auto cached = m_defaultTransitionDurations.constFind(libUuid);
     if (cached != m_defaultTransitionDurations.constEnd())
         return cached.value();
-    Time length = Time::fromMsec(DefaultTransitionMsec);
+    Time length = Time::fromMsec(stylemetrics::metric(DefaultTransitionMetric));
     const QVariantHash parameters = transitionParameters(libUuid);
     const QVariant value = parameters.value(DefaultLengthKey);
     if (value.isValid())

@@ -154,7 +154,9 @@ private slots:
     {
         QTest::addColumn<QString>("path");
         QTest::addColumn<int>("size");
-        const QStringList icons = QDir(QStringLiteral(":/svg")).entryList({"*.svg"});
+        // The tiles' artwork only: the program's button pictures share the folder.
+        const QStringList icons = QDir(QStringLiteral(":/svg"))
+                                      .entryList({"*-icon-*.svg", "text-preset-*.svg"});
         QVERIFY(icons.size() > 50);
         for (const QString &icon : icons)
             for (int size : {64, 32})

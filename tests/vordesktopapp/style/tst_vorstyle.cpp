@@ -1,4 +1,5 @@
 #include "vordesktopapp/painting/vorpainting.h"
+#include "platform/text/fontsubstitutes.h"
 #include "vordesktopapp/vorstyle.h"
 
 #include <QApplication>
@@ -82,6 +83,8 @@ private slots:
     void animationParams();
     void derivedIdsFollowOverrides();
     void fonts();
+    void interfaceFamiliesByName_data();
+    void interfaceFamiliesByName();
     void applyFontSizeOnlyOnChange();
     void boldAndUnderline();
     void textColors();
@@ -317,6 +320,30 @@ void TstVorStyle::derivedIdsFollowOverrides()
     QCOMPARE(style.pointSize(10), 0.0);
     style.dark = true;
     QCOMPARE(style.textColor(), QColor("#F9FAF3"));
+}
+
+void TstVorStyle::interfaceFamiliesByName_data()
+{
+    QTest::addColumn<QString>("family");
+    QTest::addColumn<int>("weight");
+    QTest::newRow("regular") << "Segoe UI" << int(QFont::Normal);
+    QTest::newRow("light") << "Segoe UI Light" << int(QFont::Light);
+    QTest::newRow("semibold") << "Segoe UI Semibold" << int(QFont::DemiBold);
+    QTest::newRow("tahoma") << "Tahoma" << int(QFont::Normal);
+}
+
+void TstVorStyle::interfaceFamiliesByName()
+{
+    QFETCH(QString, family);
+    QFETCH(int, weight);
+    VorStyle style; // installs the stand-ins, as the application does before its splash
+    // Text that names an interface family (the splash, style sheets) gets the chosen family.
+    QFont named(family);
+    named.setWeight(weight);
+    QCOMPARE(QFontInfo(named).family(), QStringLiteral("Open Sans"));
+    // The caption layer's table and the interface agree.
+    QCOMPARE(textlayer::freeFamilyFor(family), QStringLiteral("Open Sans"));
+    QCOMPARE(textlayer::freeFamilyFor(QStringLiteral("Arial")), QStringLiteral("Liberation Sans"));
 }
 
 void TstVorStyle::fonts()

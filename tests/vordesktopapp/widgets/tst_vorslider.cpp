@@ -91,6 +91,12 @@ private slots:
     void handleTakesSizeHint();
     void verticalMapping();
     void hoverSignals();
+    void clickModes_data();
+    void clickModes();
+    void posHandleMargin_data();
+    void posHandleMargin();
+    void handlePosIsTheCentreTravel();
+    void setOrientationRelaysHandles();
 };
 
 void TstVorSlider::handlesAndNames()
@@ -555,3 +561,90 @@ void TstVorSlider::hoverSignals()
 
 QTEST_MAIN(TstVorSlider)
 #include "tst_vorslider.moc"
+
+void TstVorSlider::clickModes_data()
+{
+    QTest::addColumn<int>("mode");
+    QTest::addColumn<int>("valueAtPress");
+    QTest::addColumn<int>("pressedSignals");
+    // Without tracking, a held-down slider takes the value only when let go.
+    QTest::newRow("0: the press drags") << 0 << 50 << 1;
+    QTest::newRow("1: the press moves") << 1 << 20 << 0;
+}
+
+void TstVorSlider::clickModes()
+{
+    QFETCH(int, mode);
+    QFETCH(int, valueAtPress);
+    QFETCH(int, pressedSignals);
+    VorSlider slider;
+    shape(&slider);
+    slider.setTracking(false);
+    slider.setValue(50);
+    slider.setClickMode(mode);
+    QCOMPARE(slider.clickMode(), mode);
+    QSignalSpy pressed(&slider, &QAbstractSlider::sliderPressed);
+    WidgetMouse::press(&slider, at(20));
+    QCOMPARE(slider.value(), valueAtPress);
+    QCOMPARE(pressed.count(), pressedSignals);
+    WidgetMouse::release(&slider, at(20));
+    QCOMPARE(slider.value(), 20);
+    QVERIFY(!slider.isSliderDown());
+}
+
+void TstVorSlider::posHandleMargin_data()
+{
+    QTest::addColumn<int>("margin");
+    QTest::addColumn<bool>("trim");
+    QTest::addColumn<int>("pressAt");
+    QTest::addColumn<int>("expected");
+    QTest::newRow("one short of the upper trim") << 1 << true << 90 << 19;
+    QTest::newRow("the lower trim is not moved") << 1 << true << 0 << 10;
+    QTest::newRow("wider margin") << 5 << true << 90 << 15;
+    QTest::newRow("margin larger than the trim") << 20 << true << 90 << 10;
+    QTest::newRow("no trim: the whole range") << 1 << false << 300 << 100;
+}
+
+void TstVorSlider::posHandleMargin()
+{
+    QFETCH(int, margin);
+    QFETCH(bool, trim);
+    QFETCH(int, pressAt);
+    QFETCH(int, expected);
+    VorSlider slider;
+    shape(&slider);
+    slider.setValue(50);
+    if (trim) {
+        slider.setTrimRange(10, 20);
+        slider.setTrimEnabled(true);
+    }
+    slider.setPosHandleMargin(margin);
+    QCOMPARE(slider.posHandleMargin(), margin);
+    WidgetMouse::press(&slider, at(pressAt));
+    WidgetMouse::release(&slider, at(pressAt));
+    QCOMPARE(slider.value(), expected);
+    QCOMPARE(slider.effectiveMaximum(), trim ? qMax(10, 20 - margin) : 100);
+}
+
+void TstVorSlider::handlePosIsTheCentreTravel()
+{
+    VorSlider slider;
+    shape(&slider);
+    // The first and last pixel of the handle's centre: half a handle in from either end.
+    QCOMPARE(slider.handlePos(), QPoint(5, 105));
+    QCOMPARE(slider.handlePos().x(), slider.pointFromValue(0).x());
+    QCOMPARE(slider.handlePos().y(), slider.pointFromValue(100).x());
+}
+
+void TstVorSlider::setOrientationRelaysHandles()
+{
+    VorSlider slider;
+    slider.setRange(0, 100);
+    slider.posHandle()->setFixedSize(10, 10);
+    static_cast<QWidget *>(&slider)->resize(20, 110);
+    slider.setHandleAnimated(false);
+    slider.setOrientation(Qt::Vertical);
+    // Vertical sliders have their minimum at the bottom.
+    QCOMPARE(slider.pointFromValue(0), QPoint(10, 105));
+    QCOMPARE(slider.valueFromPoint(QPoint(10, 5)), 100);
+}

@@ -1,6 +1,8 @@
 // Writes <out>/windows_screenshot.png: a frameless main window with its title bar, an open
 // menu and a message box, grabbed from the X screen; and <out>/splash.png: the start-up splash
-// as it draws itself. Run under a virtual X server: xvfb-run -a window_screenshot <out>.
+// as it draws itself. Run under a virtual X server: xvfb-run -a window_screenshot <out>. Built
+// with VVE_PROGRAM_STYLE it installs the program's style first and writes
+// program_windows_screenshot.png and program_splash.png.
 #include "vordesktopapp/painting/voricon.h"
 #include "vordesktopapp/painting/voriconsprovider.h"
 #include "vordesktopapp/vorstyle.h"
@@ -11,6 +13,12 @@
 #include "vordesktopapp/widgets/vorsplash.h"
 #include "vordesktopapp/widgets/vortitlebar.h"
 #include "vordesktopapp/widgets/vorwindow.h"
+
+#ifdef VVE_PROGRAM_STYLE
+#include "style.h"
+
+#include <QStyleFactory>
+#endif
 
 #include <QApplication>
 #include <QDir>
@@ -30,6 +38,14 @@ int main(int argc, char **argv)
         std::fprintf(stderr, "needs an X server\n");
         return 2;
     }
+#ifdef VVE_PROGRAM_STYLE
+    auto *programStyle = new Style(QStyleFactory::create(QStringLiteral("Fusion")));
+    QApplication::setStyle(programStyle);
+    QApplication::setFont(programStyle->font(0, 1));
+    const QString prefix = QStringLiteral("program_");
+#else
+    const QString prefix;
+#endif
     VorStyle *style = VorStyle::instance();
 
     // A desktop backdrop, so the windows' edges show against something lighter than black.
@@ -59,6 +75,8 @@ int main(int argc, char **argv)
 
     VorMessageBox box(&window);
     box.setTitle(QStringLiteral("Export"));
+    // The question picture, as the UI registry's question box sets it.
+    box.setIcon(":/vorui/subcontrols/Message_Question.png");
     // A file name that looks like markup shows as written.
     box.setText(QStringLiteral("The video \"%1\" was exported.\nOpen its folder?")
                     .arg(VorLabel::plainToHtml(QStringLiteral("<b>holiday</b> & co.mp4"))));
@@ -80,7 +98,7 @@ int main(int argc, char **argv)
 
     QScreen *screen = QGuiApplication::primaryScreen();
     const QPixmap shot = screen->grabWindow(0, 0, 0, 900, 600);
-    if (!shot.save(out.filePath(QStringLiteral("windows_screenshot.png")))) {
+    if (!shot.save(out.filePath(prefix + QStringLiteral("windows_screenshot.png")))) {
         std::fprintf(stderr, "cannot write the screenshot\n");
         return 1;
     }
@@ -90,12 +108,13 @@ int main(int argc, char **argv)
                                       logo.pixmap(1.0, QSize(), QColor(), VorPainting::Normal),
                                       QStringLiteral("2.4.5"), 1000000, 400, 3, 3, QPoint(283, 137),
                                       QPoint(24, 15), QColor(), QColor());
-    QFont font(QStringLiteral("Open Sans"));
+    // Named as the program names it; the interface stand-in answers.
+    QFont font(QStringLiteral("Segoe UI"));
     font.setPixelSize(20);
     splash->setFont(font);
     splash->show();
     QTest::qWait(100);
-    if (!splash->grab().save(out.filePath(QStringLiteral("splash.png"))))
+    if (!splash->grab().save(out.filePath(prefix + QStringLiteral("splash.png"))))
         return 1;
     splash->close();
     return 0;
