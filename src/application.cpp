@@ -20,6 +20,7 @@
 #include "shared/settingsprovider.h"
 #include "shellui.h"
 #include "style.h"
+#include "ui.h"
 #include "vordesktopapp/tracelogger.h"
 #include "vordesktopapp/vorui.h"
 
@@ -217,7 +218,7 @@ bool Application::isMainWindowNeeded()
 
 VorUi *Application::createUi()
 {
-    return nullptr;
+    return new Ui(this);
 }
 
 VorStyle *Application::createStyle()

@@ -1,5 +1,6 @@
 #include "ui.h"
 
+#include "ui/mainwindow.h"
 #include "ui/progressdialog.h"
 #include "vordesktopapp/vorstyle.h"
 #include "vordesktopapp/widgets/vorbutton.h"
@@ -96,8 +97,8 @@ void Ui::showNewVersionAvailable(const QString &newVersion, const QString &newFe
         QCoreApplication::translate("Dialog_UpdateAvailable",
                                     "New version of the program is available: <b>%1</b>.")
             .arg(newVersion.toHtmlEscaped()) +
-        QStringLiteral("<br>") + QCoreApplication::translate("Dialog_UpdateAvailable", "Read about") +
-        QLatin1Char(' ') +
+        QStringLiteral("<br>") +
+        QCoreApplication::translate("Dialog_UpdateAvailable", "Read about") + QLatin1Char(' ') +
         linkHtml(newFeaturesUrl,
                  QCoreApplication::translate("Dialog_UpdateAvailable", "new features"), false);
     const int pressed = messageBox(
@@ -125,8 +126,7 @@ const char *Ui::alertIconPath() const
 
 VorWindow *Ui::createMainWindow()
 {
-    // The main window comes with its own work; until then the program has none.
-    return nullptr;
+    return new MainWindow(nullptr);
 }
 
 void Ui::prepareMessageBox(VorMessageBox *box)
