@@ -97,8 +97,8 @@ void Ui::showNewVersionAvailable(const QString &newVersion, const QString &newFe
         QCoreApplication::translate("Dialog_UpdateAvailable",
                                     "New version of the program is available: <b>%1</b>.")
             .arg(newVersion.toHtmlEscaped()) +
-        QStringLiteral("<br>") +
-        QCoreApplication::translate("Dialog_UpdateAvailable", "Read about") + QLatin1Char(' ') +
+        QStringLiteral("<br>") + QCoreApplication::translate("Dialog_UpdateAvailable", "Read about") +
+        QLatin1Char(' ') +
         linkHtml(newFeaturesUrl,
                  QCoreApplication::translate("Dialog_UpdateAvailable", "new features"), false);
     const int pressed = messageBox(
