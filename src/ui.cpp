@@ -11,6 +11,7 @@
 #include <QCoreApplication>
 #include <QLabel>
 #include <QPointer>
+#include <QThread>
 
 class Ui::Private
 {
@@ -25,7 +26,8 @@ Ui::~Ui() = default;
 
 ProgressDialog *Ui::progressDialog()
 {
-    if (!d->progressDialog)
+    // A widget made on a worker would belong to it: only the GUI thread makes the dialog.
+    if (!d->progressDialog && QThread::currentThread() == thread())
         d->progressDialog = new ProgressDialog(mainWindow());
     return d->progressDialog;
 }
