@@ -118,6 +118,8 @@ private slots:
     void switchProgress_data();
     void switchProgress();
     void programShellLetsAutosaveSave();
+    void failedLoadKeepsTheCurrentProject();
+    void failedLinkOpeningIsCounted();
     void crashReportsNeedHttpsAndConsent_data();
     void crashReportsNeedHttpsAndConsent();
 
@@ -807,6 +809,41 @@ void tst_Application::programShellLetsAutosaveSave()
     d()->onAutosaveTimerTimeout();
     ShellUi::setInstance(&m_ui);
     QVERIFY(QFileInfo::exists(file));
+}
+
+// A project that cannot be read: the open one stays, the dialog goes, autosave goes on and the
+// user is told which project it was.
+void tst_Application::failedLoadKeepsTheCurrentProject()
+{
+    resetProjects();
+    Document *open = newProject(QStringLiteral("open"), 2);
+    Document *unreadable = newProject(QStringLiteral("unreadable"), 1);
+    QVERIFY(open && unreadable);
+    m_app->setCurrentDocument(open);
+    QCOMPARE(m_app->currentDocument(), open);
+    const auto load = d()->loadContent;
+    d()->loadContent = [](Document *) {
+        QThread::msleep(700);
+        return false;
+    };
+    QSignalSpy changed(m_app, &Application::currentDocumentChanged);
+    m_app->setCurrentDocument(unreadable);
+    d()->loadContent = load;
+    QCOMPARE(m_app->currentDocument(), open);
+    QCOMPARE(changed.count(), 0);
+    QCOMPARE(m_ui.progressTitles.size(), 1);
+    QVERIFY(!m_ui.progressVisible);
+    QCOMPARE(m_ui.errors.size(), 1);
+    QVERIFY(m_ui.errors.first().contains(QStringLiteral("\"unreadable\"")));
+    QVERIFY(d()->autosaveTimer.isActive());
+    QVERIFY(!d()->autosaveSuspended);
+}
+
+void tst_Application::failedLinkOpeningIsCounted()
+{
+    MessageCapture capture;
+    emit m_app->ui()->shellExecuteFailed(QStringLiteral("https://example.invalid"), 2);
+    QCOMPARE(capture.infos, QStringList{QStringLiteral("\nerr0\t\t\r")});
 }
 
 void tst_Application::crashReportsNeedHttpsAndConsent_data()
