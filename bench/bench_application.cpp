@@ -3,11 +3,9 @@
 // thread's event loop went without a turn meanwhile (a dialog appears after 500 ms; a gap over
 // 50 ms is a visible stall).
 #include "application.h"
+#include "benchproject.h"
 #include "document/document.h"
 #include "project/documentsstorage.h"
-#include "repositories/mediafolderuuids.h"
-#include "repositories/medialibraryitem.h"
-#include "repositories/medialibrarymodel.h"
 #include "shared/settingsprovider.h"
 #include "vordesktopapp/vorapplication.h"
 
@@ -25,29 +23,7 @@ Document *benchSwitchProject(DocumentsStorage *storage, int clips)
     Document *doc = storage->createDocument(Enums::Pro);
     if (!doc)
         return nullptr;
-    // Clips find their library through the current project.
-    Application::instance()->setCurrentDocument(doc);
-    QVector<MediaLibraryItem> items;
-    for (int i = 0; i < 50; ++i) {
-        MediaLibraryItem it = MediaLibraryItem::create();
-        it.type = Enums::VideoClip;
-        it.folders = QStringList{MediaFolderUuid};
-        it.fileInfo = QFileInfo(QStringLiteral("/media/video%1.mp4").arg(i));
-        it.properties.insert(QStringLiteral("Duration"),
-                             QVariant::fromValue(Time(600 * Time::TicksPerSecond)));
-        it.properties.insert(QStringLiteral("ImageSize"), QSize(1920, 1080));
-        items.append(it);
-    }
-    doc->mediaLibraryModel()->mergeItems(items);
-    QStringList tracks{doc->mainVideoTrack(true)};
-    for (int t = 1; t < 4; ++t)
-        tracks.append(doc->addTrackAt(Enums::VideoTrack, t));
-    for (int i = 0; i < clips; ++i) {
-        const QString clip = doc->createClip(
-            Enums::VideoClip, tracks.at(i % 4), items.at(i % 50).uuid,
-            Time(qint64(i / 4) * 2 * Time::TicksPerSecond), Time(Time::TicksPerSecond));
-        doc->setClipProperty(clip, QStringLiteral("Volume"), 40 + i % 50);
-    }
+    fillBenchProject(doc, clips);
     doc->setForcedFullSave(true);
     if (!storage->saveDocument(doc))
         return nullptr;
