@@ -5,6 +5,7 @@
 #include "filesizelimit.h"
 #include "messagecapture.h"
 #include "project/documentsstorage.h"
+#include "repositories/favoritessaver.h"
 #include "repositories/medialibraryitem.h"
 #include "repositories/medialibrarymodel.h"
 #include "shared/settingsprovider.h"
@@ -120,6 +121,7 @@ private slots:
     void programShellLetsAutosaveSave();
     void failedLoadKeepsTheCurrentProject();
     void failedLinkOpeningIsCounted();
+    void favouritesOfBuiltInLibrariesAreSaved();
     void crashReportsNeedHttpsAndConsent_data();
     void crashReportsNeedHttpsAndConsent();
 
@@ -844,6 +846,25 @@ void tst_Application::failedLinkOpeningIsCounted()
     MessageCapture capture;
     emit m_app->ui()->shellExecuteFailed(QStringLiteral("https://example.invalid"), 2);
     QCOMPARE(capture.infos, QStringList{QStringLiteral("\nerr0\t\t\r")});
+}
+
+// Each of the transitions and effects libraries has a saver that follows its favourites.
+void tst_Application::favouritesOfBuiltInLibrariesAreSaved()
+{
+    const QList<FavoritesSaver *> savers =
+        m_app->findChildren<FavoritesSaver *>(QString(), Qt::FindDirectChildrenOnly);
+    QCOMPARE(savers.size(), 2);
+    for (Enums::ClipType type : {Enums::TransitionClip, Enums::EffectClip}) {
+        for (FavoritesSaver *saver : savers)
+            saver->saveNow();
+        emit m_app->libraryModel(type)->favoritesChanged();
+        int dirty = 0;
+        for (FavoritesSaver *saver : savers)
+            dirty += saver->isDirty();
+        QCOMPARE(dirty, 1);
+    }
+    for (FavoritesSaver *saver : savers)
+        saver->saveNow();
 }
 
 void tst_Application::crashReportsNeedHttpsAndConsent_data()
