@@ -64,6 +64,7 @@ private slots:
     void crashReportAnswer_data();
     void crashReportAnswer();
     void storageProgressAndCancel();
+    void switchProgress();
     void libraryProgressFromAWorker();
     void noDialogMadeOnAWorker();
 };
@@ -175,6 +176,21 @@ void tst_AppDialogs::storageProgressAndCancel()
     // The next run starts uncancelled.
     storage.startProgress(QStringLiteral("Import project"));
     QVERIFY(!storage.isProgressCanceled());
+}
+
+// The project switch's dialog: shown with its title and finished by the switch.
+void tst_AppDialogs::switchProgress()
+{
+    AppShellUi shell;
+    ProgressDialog *dialog = progressDialog();
+    QVERIFY(dialog);
+    QVERIFY(!shell.isProgressVisible());
+    shell.showProgress(QStringLiteral("Load project..."));
+    QVERIFY(shell.isProgressVisible());
+    QCOMPARE(dialog->windowTitle(), QStringLiteral("Load project..."));
+    shell.setProgressCancelEnabled(false);
+    shell.finishProgress(0);
+    QTRY_VERIFY(!shell.isProgressVisible());
 }
 
 // The import's worker drives the dialog as the import does; the GUI thread keeps serving.
