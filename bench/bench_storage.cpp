@@ -3,6 +3,7 @@
 // has room for four times that, else a quarter of its free space); the media bytes are made in
 // the set-up and deleted afterwards.
 #include "application.h"
+#include "benchproject.h"
 #include "document/docclip.h"
 #include "document/document.h"
 #include "project/documentsstorage.h"
@@ -32,28 +33,7 @@ QTemporaryDir &benchStorageDir()
 Document *benchStorageProject(int clips)
 {
     auto *doc = new Document(Enums::Pro, 16.0 / 9.0);
-    Application::instance()->setCurrentDocument(doc);
-    QVector<MediaLibraryItem> items;
-    for (int i = 0; i < 50; ++i) {
-        MediaLibraryItem it = MediaLibraryItem::create();
-        it.type = Enums::VideoClip;
-        it.folders = QStringList{MediaFolderUuid};
-        it.fileInfo = QFileInfo(QStringLiteral("/media/video%1.mp4").arg(i));
-        it.properties.insert(QStringLiteral("Duration"),
-                             QVariant::fromValue(Time(600 * Time::TicksPerSecond)));
-        it.properties.insert(QStringLiteral("ImageSize"), QSize(1920, 1080));
-        items.append(it);
-    }
-    doc->mediaLibraryModel()->mergeItems(items);
-    QStringList tracks{doc->mainVideoTrack(true)};
-    for (int t = 1; t < 4; ++t)
-        tracks.append(doc->addTrackAt(Enums::VideoTrack, t));
-    for (int i = 0; i < clips; ++i) {
-        const QString clip = doc->createClip(
-            Enums::VideoClip, tracks.at(i % 4), items.at(i % 50).uuid,
-            Time(qint64(i / 4) * 2 * Time::TicksPerSecond), Time(Time::TicksPerSecond));
-        doc->setClipProperty(clip, QStringLiteral("Volume"), 40 + i % 50);
-    }
+    fillBenchProject(doc, clips);
     return doc;
 }
 

@@ -10,9 +10,11 @@
 #include "metrics/metricsmessagehandler.h"
 #include "platform/files/atomicfile.h"
 #include "platform/files/regularfile.h"
+#include "platform/sysinfo/sysinfo.h"
 #include "project/documentsstorage.h"
 #include "project/projectpackage.h"
 #include "repositories/effectrepository.h"
+#include "repositories/favoritessaver.h"
 #include "repositories/medialibrarymodel.h"
 #include "repositories/textpresetsrepository.h"
 #include "repositories/transitionsrepository.h"
@@ -20,6 +22,10 @@
 #include "shared/settingsprovider.h"
 #include "shellui.h"
 #include "style.h"
+#include "ui.h"
+#include "ui/applibraryui.h"
+#include "ui/appshellui.h"
+#include "ui/appstorageui.h"
 #include "vordesktopapp/tracelogger.h"
 #include "vordesktopapp/vorui.h"
 
@@ -27,6 +33,7 @@
 #include <QEventLoop>
 #include <QFileInfo>
 #include <QImageReader>
+#include <QRandomGenerator>
 #include <QSslConfiguration>
 #include <QThread>
 #include <QTime>
@@ -46,6 +53,12 @@ QString errorsText(const char *text)
     return QCoreApplication::translate("Errors", text);
 }
 
+const QLatin1String kMotionFolderUuid("{A3B445C3-868C-452E-8818-447A27B8DCF0}");
+const QLatin1String kNoEffectUuid("{248bb39a-17aa-11e9-ab14-d663bd873d93}");
+const QLatin1String kRandomEffectUuid("{4809C2DA-E18D-44F5-8F25-F8298C3D3EEB}");
+const QLatin1String kNoTransitionUuid("{70bf0ef1-45c0-400d-a8d8-e9a6f69cd34b}");
+const QLatin1String kRandomTransitionUuid("{12376f4e-d17e-4626-b074-02953fb16341}");
+
 } // namespace
 
 // ---------------------------------------------------------------------------------------------
@@ -54,6 +67,29 @@ QString errorsText(const char *text)
 Application::Private::Private(Application *app) : owner(app)
 {
     autosaveTimer.setSingleShot(true);
+    startEngine = [] {
+        core *engine = core::instance();
+        if (!engine || !engine->init())
+            return false;
+        engine->checkCapabilities();
+        engine->dumpCaps();
+        return true;
+    };
+    probeCapabilities = [] {
+        core *engine = core::instance();
+        return engine ? engine->caps() : 0u;
+    };
+    loadContent = [this](Document *doc) { return storage && storage->loadDocumentContent(doc); };
+    saveContent = [this](Document *doc) { return storage && storage->saveDocument(doc); };
+    publishCrashProperties = &CrashInstaller::propertiesChanged;
+    seedRandom();
+}
+
+void Application::Private::seedRandom()
+{
+    auto generator =
+        std::make_shared<QRandomGenerator>(quint32(QTime::currentTime().msecsSinceStartOfDay()));
+    drawRandom = [generator] { return generator->generate(); };
 }
 
 Application::Private::~Private() = default;
@@ -113,6 +149,81 @@ void Application::Private::setAutosaveSuspended(bool suspended)
         owner->setAutosaveSuspended(suspended);
 }
 
+// The storage may ask from its workers: the dialogs are made on the GUI thread before it runs
+// and stay until the application goes.
+bool Application::Private::isProgressCanceled()
+{
+    return storageDialogs ? storageDialogs->isProgressCanceled() : StorageUi::isProgressCanceled();
+}
+
+void Application::Private::startProgress(const QString &title)
+{
+    storageDialogs ? storageDialogs->startProgress(title) : StorageUi::startProgress(title);
+}
+
+void Application::Private::setProgressValue(int value)
+{
+    storageDialogs ? storageDialogs->setProgressValue(value) : StorageUi::setProgressValue(value);
+}
+
+void Application::Private::finishProgress()
+{
+    storageDialogs ? storageDialogs->finishProgress() : StorageUi::finishProgress();
+}
+
+int Application::Private::messageBox(const QString &text, const QString &title, Icon icon,
+                                     const QStringList &buttons)
+{
+    return storageDialogs ? storageDialogs->messageBox(text, title, icon, buttons)
+                          : StorageUi::messageBox(text, title, icon, buttons);
+}
+
+void Application::Private::openLinkInExplorer(const QString &path)
+{
+    storageDialogs ? storageDialogs->openLinkInExplorer(path) : StorageUi::openLinkInExplorer(path);
+}
+
+bool Application::Private::passesCapabilityGate()
+{
+    if (!startEngine())
+        return false;
+    const quint32 caps = probeCapabilities();
+    if (!(caps & core::HardwareDevice)) {
+        const char *text = "Hardware based DirectX 11 is not supported on this PC.";
+        metricLine(QStringLiteral("compat"), QStringLiteral("-1"), QStringLiteral("dx11"));
+        qCWarning(lcApp) << text;
+        ShellUi::instance()->showError(errorsText(text));
+        return false;
+    }
+    if (!(caps & core::SecondDevice)) {
+        const char *text = "Couldn't create a critical component. Please make sure that the "
+                           "latest video drivers and OS updates are installed.";
+        metricLine(QStringLiteral("compat"), QStringLiteral("-1"), QStringLiteral("dx9"));
+        qCWarning(lcApp) << text;
+        ShellUi::instance()->showError(errorsText(text));
+        return false;
+    }
+    if (!(caps & core::TextLayer)) {
+        metricLine(QStringLiteral("compat"), QStringLiteral("-1"), QStringLiteral("directwrite"));
+        qCWarning(lcApp) << "DirectWrite interfaces is not fully supported on this PC.";
+    }
+    return true;
+}
+
+QString Application::Private::pick(const QStringList &candidates, int *lastIndex)
+{
+    if (candidates.isEmpty())
+        return QString();
+    if (candidates.size() == 1)
+        return candidates.first();
+    const int count = candidates.size();
+    int index = int(drawRandom() % quint32(count));
+    while (index == *lastIndex)
+        index = int(drawRandom() % quint32(count));
+    *lastIndex = index;
+    return candidates.at(index);
+}
+
 void Application::Private::showProgressCheck()
 {
     ShellUi *ui = ShellUi::instance();
@@ -148,6 +259,10 @@ Application::~Application()
     d->autosaveTimer.stop();
     if (StorageUi::instance() == d.get())
         StorageUi::setInstance(nullptr);
+    if (d->shellUi && ShellUi::instance() == d->shellUi.get())
+        ShellUi::setInstance(nullptr);
+    if (d->libraryUi && LibraryUi::instance() == d->libraryUi.get())
+        LibraryUi::setInstance(nullptr);
     d.reset();
     if (core *engine = core::instance())
         engine->shutdown();
@@ -162,32 +277,11 @@ Application *Application::instance()
 bool Application::init()
 {
     TraceLogger trace(QStringLiteral("Init app"), "Application::init", lcApp(), QtInfoMsg);
-    core *engine = core::instance();
-    if (!engine || !engine->init())
+    // The refusal boxes need the program's windows even when no main window follows.
+    installShellDialogs();
+    if (!d->passesCapabilityGate())
         return false;
-    engine->checkCapabilities();
-    engine->dumpCaps();
-    const quint32 caps = engine->caps();
-    if (!(caps & 0x2)) {
-        const char *text = "Hardware based DirectX 11 is not supported on this PC.";
-        metricLine(QStringLiteral("compat"), QStringLiteral("-1"), QStringLiteral("dx11"));
-        qCWarning(lcApp) << text;
-        ShellUi::instance()->showError(errorsText(text));
-        return false;
-    }
-    if (!(caps & 0x8)) {
-        const char *text = "Couldn't create a critical component. Please make sure that the "
-                           "latest video drivers and OS updates are installed.";
-        metricLine(QStringLiteral("compat"), QStringLiteral("-1"), QStringLiteral("dx9"));
-        qCWarning(lcApp) << text;
-        ShellUi::instance()->showError(errorsText(text));
-        return false;
-    }
-    if (!(caps & 0x4)) {
-        metricLine(QStringLiteral("compat"), QStringLiteral("-1"), QStringLiteral("directwrite"));
-        qCWarning(lcApp) << "DirectWrite interfaces is not fully supported on this PC.";
-    }
-    qsrand(uint(QTime::currentTime().msecsSinceStartOfDay()));
+    d->seedRandom();
 
     {
         TextPresetsRepository textPresets;
@@ -197,6 +291,12 @@ bool Application::init()
         d->transitionsModel->setRepository(&transitions);
         d->effectsModel->setRepository(&effects);
     }
+    new FavoritesSaver(
+        d->transitionsModel, [] { return std::make_unique<TransitionsRepository>(); }, 1000, this);
+    new FavoritesSaver(
+        d->effectsModel, [] { return std::make_unique<EffectRepository>(); }, 1000, this);
+    connect(this, &Application::maintenanceModeStateChanged, this,
+            &MediaLibraryModel::setDiagnosticToolTips);
 
     d->storage = new DocumentsStorage(this);
     StorageUi::setInstance(d.get());
@@ -204,10 +304,29 @@ bool Application::init()
         connect(settings, &SettingsProvider::autosaveIntervalChanged, d.get(),
                 [this] { d->restartAutosaveTimer(); });
     }
-    if (VorUi *registry = ui())
+    if (VorUi *registry = ui()) {
         registry->createMainWindowIfNotExists();
+        // Workers ask the progress dialog for their cancel flag: it is made here, on the GUI
+        // thread, over the main window.
+        if (auto *programUi = qobject_cast<Ui *>(registry))
+            programUi->progressDialog();
+        translateUi();
+        connect(registry, &VorUi::shellExecuteFailed, this,
+                [] { metricLine(QStringLiteral("err0"), QString(), QString()); });
+    }
     connect(this, &QCoreApplication::aboutToQuit, this, &Application::handleAboutToQuit);
     return true;
+}
+
+void Application::installShellDialogs()
+{
+    if (d->shellUi)
+        return;
+    d->shellUi = std::make_unique<AppShellUi>();
+    d->storageDialogs = std::make_unique<AppStorageUi>();
+    d->libraryUi = std::make_unique<AppLibraryUi>();
+    ShellUi::setInstance(d->shellUi.get());
+    LibraryUi::setInstance(d->libraryUi.get());
 }
 
 bool Application::isMainWindowNeeded()
@@ -217,7 +336,7 @@ bool Application::isMainWindowNeeded()
 
 VorUi *Application::createUi()
 {
-    return nullptr;
+    return new Ui(this);
 }
 
 VorStyle *Application::createStyle()
@@ -281,22 +400,41 @@ void Application::setCurrentDocument(Document *doc)
         qCCritical(lcApp) << "Trying to set null document";
         return;
     }
-    if (doc == d->currentDocument.data())
+    if (d->switching) {
+        // Asked for while the pump of a running switch delivered a timer or a queued call: the
+        // running switch ends first, the latest request then runs on its own.
+        qCInfo(lcApp) << "Document switch asked during a switch; it runs after the current one";
+        d->pendingSwitch = doc;
+        return;
+    }
+    d->switching = true;
+    d->runSwitch(doc);
+    while (Document *next = d->pendingSwitch.data()) {
+        d->pendingSwitch = nullptr;
+        d->runSwitch(next);
+    }
+    d->switching = false;
+}
+
+void Application::Private::runSwitch(Document *doc)
+{
+    Application *app = owner;
+    if (!app || doc == currentDocument.data())
         return;
 
-    d->switchClock.start();
-    d->forceProgress = false;
-    d->progressShownBySwitch = false;
+    switchClock.start();
+    forceProgress = false;
+    progressShownBySwitch = false;
     ShellUi *ui = ShellUi::instance();
     QTimer progressTimer;
     progressTimer.setInterval(50);
-    connect(&progressTimer, &QTimer::timeout, d.get(), [this] { d->showProgressCheck(); });
+    connect(&progressTimer, &QTimer::timeout, this, [this] { showProgressCheck(); });
     progressTimer.start();
 
-    Document *previous = d->currentDocument.data();
-    if (!d->autosaveSuspended) {
-        d->autosaveSuspended = true;
-        d->autosaveTimer.stop();
+    Document *previous = currentDocument.data();
+    if (!autosaveSuspended) {
+        autosaveSuspended = true;
+        autosaveTimer.stop();
     }
 
     // Runs a task on the global pool while the GUI keeps painting; user input only reaches the
@@ -312,14 +450,15 @@ void Application::setCurrentDocument(Document *doc)
         return future.result();
     };
 
-    DocumentsStorage *storage = d->storage;
+    DocumentsStorage *store = storage;
+    const std::function<bool(Document *)> load = loadContent;
     const bool loaded =
-        runAndPump(QtConcurrent::run([storage, doc] {
+        runAndPump(QtConcurrent::run([store, load, doc] {
                        TraceLogger loadTrace(QStringLiteral("Load document"),
                                              "Application::setCurrentDocument", lcApp(), QtInfoMsg);
-                       if (!storage || !storage->loadDocumentContent(doc)) {
-                           if (storage)
-                               storage->unloadDocumentContent(doc);
+                       if (!load(doc)) {
+                           if (store)
+                               store->unloadDocumentContent(doc);
                            return false;
                        }
                        return true;
@@ -327,24 +466,32 @@ void Application::setCurrentDocument(Document *doc)
                    true);
 
     if (loaded) {
-        d->currentDocument = doc;
+        currentDocument = doc;
+        // Only platforms whose decoder cannot read "mts" videos need the re-containered copies.
+        if (!plat::sysinfo::kNewestWindowsBehaviour)
+            app->onUpdateTempVideos(doc);
         qCInfo(lcApp) << "New document loaded. Notify documentChanged()";
-        emit currentDocumentChanged(doc);
-        emit currentDocumentPathChanged(storage->documentFilePath(doc));
+        emit app->currentDocumentChanged(doc);
+        emit app->currentDocumentPathChanged(storage->documentFilePath(doc));
         if (SettingsProvider *settings = SettingsProvider::instance())
             settings->set_lastOpenedDocUuid(doc->uuid());
         if (previous) {
             ui->setProgressCancelEnabled(false);
             QPointer<Document> guarded(previous);
+            const std::function<bool(Document *)> save = saveContent;
             const bool saved = runAndPump(
-                QtConcurrent::run([storage, guarded] {
+                QtConcurrent::run([save, guarded] {
                     TraceLogger saveTrace(QStringLiteral("Save previous document"),
                                           "Application::setCurrentDocument", lcApp(), QtInfoMsg);
-                    return !guarded || storage->saveDocument(guarded.data());
+                    return !guarded || save(guarded.data());
                 }),
                 false);
-            if (guarded)
-                d->noteSaveResult(guarded.data(), saved);
+            // A failed save is logged and told once; the project keeps its change marks.
+            if (guarded) {
+                if (!saved)
+                    qCWarning(lcApp) << "Can't save the previous document" << guarded->uuid();
+                noteSaveResult(guarded.data(), saved);
+            }
         }
     } else {
         qCWarning(lcApp) << "Can't load document" << doc->uuid();
@@ -357,14 +504,14 @@ void Application::setCurrentDocument(Document *doc)
     progressTimer.stop();
     if (ui->isProgressVisible()) {
         QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
-        const qint64 visible = d->progressShownBySwitch ? d->progressClock.elapsed() : 0;
+        const qint64 visible = progressShownBySwitch ? progressClock.elapsed() : 0;
         const int delay = visible < 500 ? 500 : 0;
         qCInfo(lcApp) << "Progress visibility time:" << visible << "Finish progress after" << delay;
         ui->finishProgress(delay);
     }
-    if (d->autosaveSuspended) {
-        d->autosaveSuspended = false;
-        d->restartAutosaveTimer();
+    if (autosaveSuspended) {
+        autosaveSuspended = false;
+        restartAutosaveTimer();
     }
 }
 
@@ -432,25 +579,18 @@ void Application::restoreLastSession()
 
 void Application::setCrashProperty(const QString &name, const QString &value)
 {
-    QHash<QString, QString> copy;
-    {
-        QMutexLocker lock(&d->crashPropertiesMutex);
-        d->crashProperties.insert(name, value);
-        copy = d->crashProperties;
-    }
-    CrashInstaller::propertiesChanged(copy);
+    // The crash layer's copy changes under the same lock, so the last change is the one it
+    // holds whichever thread gets there first.
+    QMutexLocker lock(&d->crashPropertiesMutex);
+    d->crashProperties.insert(name, value);
+    d->publishCrashProperties(d->crashProperties);
 }
 
 void Application::removeCrashProperty(const QString &name)
 {
-    QHash<QString, QString> copy;
-    {
-        QMutexLocker lock(&d->crashPropertiesMutex);
-        if (!d->crashProperties.remove(name))
-            return;
-        copy = d->crashProperties;
-    }
-    CrashInstaller::propertiesChanged(copy);
+    QMutexLocker lock(&d->crashPropertiesMutex);
+    if (d->crashProperties.remove(name))
+        d->publishCrashProperties(d->crashProperties);
 }
 
 const QHash<QString, QString> *Application::crashProperties()
@@ -496,6 +636,46 @@ void Application::setMaintenanceMode(bool on)
         return;
     d->maintenanceMode = on;
     emit maintenanceModeStateChanged(on);
+}
+
+bool Application::isMaintenanceModeAvailable() const
+{
+    return true;
+}
+
+Qt::KeyboardModifiers Application::maintenanceModeModifiers() const
+{
+    return Qt::ControlModifier | Qt::AltModifier;
+}
+
+QString Application::maintenanceModeCode() const
+{
+    return QStringLiteral("plank");
+}
+
+QString Application::randomTransitionUuid()
+{
+    QStringList candidates;
+    MediaLibraryModel *model = d->transitionsModel;
+    for (int row = 0; model && row < model->rowCount(); ++row) {
+        const QString uuid = model->itemAt(model->index(row, 0)).uuid;
+        if (uuid != kNoTransitionUuid && uuid != kRandomTransitionUuid)
+            candidates.append(uuid);
+    }
+    return d->pick(candidates, &d->lastTransitionIndex);
+}
+
+QString Application::randomMotionEffectUuid()
+{
+    QStringList candidates;
+    MediaLibraryModel *model = d->effectsModel;
+    for (int row = 0; model && row < model->rowCount(); ++row) {
+        const MediaLibraryItem item = model->itemAt(model->index(row, 0));
+        if (item.folders.contains(kMotionFolderUuid) && item.uuid != kNoEffectUuid &&
+            item.uuid != kRandomEffectUuid)
+            candidates.append(item.uuid);
+    }
+    return d->pick(candidates, &d->lastMotionEffectIndex);
 }
 
 // ---------------------------------------------------------------------------------------------

@@ -74,6 +74,15 @@ public:
 
     bool maintenanceMode() const;
     void setMaintenanceMode(bool on);
+    bool isMaintenanceModeAvailable() const;
+    // Held while the code is typed on the main window.
+    Qt::KeyboardModifiers maintenanceModeModifiers() const;
+    QString maintenanceModeCode() const;
+
+    // A built-in transition or motion effect at random, never the one of the previous call
+    // while there are two or more to choose from; empty when there is none.
+    QString randomTransitionUuid();
+    QString randomMotionEffectUuid();
 
     // Frees the preview caches of old projects while they hold more than the limit. The
     // snapshot form runs on any thread.
@@ -95,6 +104,8 @@ signals:
 
 private:
     void handleAboutToQuit();
+    // The boxes, progress and answers the storage, the library import and the shell ask for.
+    void installShellDialogs();
 
     class Private;
     std::unique_ptr<Private> d;

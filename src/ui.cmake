@@ -1,5 +1,11 @@
 # The UI root and the dialogs it hands out.
 vve_add_library(vve_ui SOURCES ${CMAKE_CURRENT_LIST_DIR}/ui.cpp ${CMAKE_CURRENT_LIST_DIR}/ui.h
+                ${CMAKE_CURRENT_LIST_DIR}/ui/mainwindow.cpp ${CMAKE_CURRENT_LIST_DIR}/ui/mainwindow.h
+                ${CMAKE_CURRENT_LIST_DIR}/ui/appshellui.cpp ${CMAKE_CURRENT_LIST_DIR}/ui/appshellui.h
+                ${CMAKE_CURRENT_LIST_DIR}/ui/appstorageui.cpp ${CMAKE_CURRENT_LIST_DIR}/ui/appstorageui.h
+                ${CMAKE_CURRENT_LIST_DIR}/ui/applibraryui.cpp ${CMAKE_CURRENT_LIST_DIR}/ui/applibraryui.h
                 ${CMAKE_CURRENT_LIST_DIR}/ui/progressdialog.cpp
                 ${CMAKE_CURRENT_LIST_DIR}/ui/progressdialog.h
-                PUBLIC_LIBS Qt5::Widgets vordesktopapp vve_style vve_ui_widgets vve_ui_thumbs vve_shared)
+                PUBLIC_LIBS Qt5::Widgets vordesktopapp vve_style vve_ui_widgets vve_ui_thumbs vve_app
+                            vve_shared vve_shared_document vve_project vve_repositories
+                PRIVATE_LIBS vve_export)

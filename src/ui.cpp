@@ -1,6 +1,7 @@
 #include "ui.h"
 
 #include "shared/logger.h"
+#include "ui/mainwindow.h"
 #include "ui/progressdialog.h"
 #include "ui/thumbs/thumbcache.h"
 #include "vordesktopapp/vorlogger.h"
@@ -13,6 +14,7 @@
 #include <QCoreApplication>
 #include <QLabel>
 #include <QPointer>
+#include <QThread>
 
 class Ui::Private
 {
@@ -28,7 +30,8 @@ Ui::~Ui() = default;
 
 ProgressDialog *Ui::progressDialog()
 {
-    if (!d->progressDialog)
+    // A widget made on a worker would belong to it: only the GUI thread makes the dialog.
+    if (!d->progressDialog && QThread::currentThread() == thread())
         d->progressDialog = new ProgressDialog(mainWindow());
     return d->progressDialog;
 }
@@ -155,8 +158,7 @@ const char *Ui::alertIconPath() const
 
 VorWindow *Ui::createMainWindow()
 {
-    // The main window comes with its own work; until then the program has none.
-    return nullptr;
+    return new MainWindow(nullptr);
 }
 
 void Ui::prepareMessageBox(VorMessageBox *box)

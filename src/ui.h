@@ -18,7 +18,8 @@ public:
     ~Ui() override;
 
     // The one progress dialog, made on first use with the main window as parent; that first
-    // call belongs on the GUI thread, later ones may come from any thread.
+    // call belongs on the GUI thread (another thread gets null until then), later ones may come
+    // from any thread.
     ProgressDialog *progressDialog();
     // The one thumbnail cache, made and configured on first use (GUI thread).
     ThumbCache *thumbCache();

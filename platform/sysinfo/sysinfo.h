@@ -17,6 +17,11 @@ struct SystemPaths
 
 namespace sysinfo {
 
+// The answer of every Windows-version test of the program: this platform's decoders and
+// encoders do what the newest system's do. So never "Windows 7" (no re-containered temporary
+// videos), always "Windows 8 or later" and "Windows 10" (every export size).
+constexpr bool kNewestWindowsBehaviour = true;
+
 // The sysfs folder of the whole disk that holds path (its nearest existing ancestor when path
 // does not exist yet). kNotFound when the file system has no block device behind it (overlay,
 // tmpfs: containers), an errno result when the path cannot be examined.

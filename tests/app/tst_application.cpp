@@ -5,17 +5,27 @@
 #include "filesizelimit.h"
 #include "messagecapture.h"
 #include "project/documentsstorage.h"
+#include "repositories/favoritessaver.h"
 #include "repositories/medialibraryitem.h"
 #include "repositories/medialibrarymodel.h"
 #include "shared/settingsprovider.h"
 #include "shellui.h"
+#include "ui.h"
+#include "ui/appshellui.h"
+#include "ui/mainwindow.h"
+#include "vordesktopapp/vorsettings.h"
+#include "vordesktopapp/widgets/vortitlebar.h"
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
+#include <QLabel>
 #include <QProcess>
+#include <QRandomGenerator>
 #include <QSignalSpy>
 #include <QSslConfiguration>
 #include <QTemporaryDir>
+#include <QThread>
 #include <QUuid>
 #include <QtTest>
 
@@ -31,8 +41,25 @@ public:
     int crashQuestions = 0;
     bool consent = false;
 
+    bool splash = false;
+    bool progressVisible = false;
+    QStringList progressTitles;
+    QList<int> finishDelays;
+
     PlayerState playerState() override { return state; }
     bool isExportRunning() override { return exporting; }
+    bool isSplashVisible() override { return splash; }
+    bool isProgressVisible() override { return progressVisible; }
+    void showProgress(const QString &title) override
+    {
+        progressTitles.append(title);
+        progressVisible = true;
+    }
+    void finishProgress(int delayMs) override
+    {
+        finishDelays.append(delayMs);
+        progressVisible = false;
+    }
     void showError(const QString &text) override { errors.append(text); }
     bool askSendCrashReport(const QString &summary, const QStringList &files) override
     {
@@ -62,6 +89,10 @@ private slots:
     void init();
     void cleanup();
 
+    void initMakesTheMainWindow();
+    void mainWindowTitleFollowsTheProject();
+    void closingTheMainWindowSavesItsPlace();
+
     void restoreChoosesProject();
     void restoreReportsProjectThatFailsToLoad();
     void switchToCurrentDoesNothing();
@@ -76,6 +107,21 @@ private slots:
     void failedSaveIsReported();
 
     void crashPropertiesAndMaintenanceMode();
+    void crashPropertiesFromManyThreads();
+    void maintenanceAccess();
+
+    void capabilityGate_data();
+    void capabilityGate();
+    void randomPicks_data();
+    void randomPicks();
+    void randomPickRedrawsTheLastIndex();
+    void switchAskedDuringASwitchRunsAfterIt();
+    void switchProgress_data();
+    void switchProgress();
+    void programShellLetsAutosaveSave();
+    void failedLoadKeepsTheCurrentProject();
+    void failedLinkOpeningIsCounted();
+    void favouritesOfBuiltInLibrariesAreSaved();
     void crashReportsNeedHttpsAndConsent_data();
     void crashReportsNeedHttpsAndConsent();
 
@@ -89,6 +135,8 @@ private slots:
 
 private:
     Application::Private *d() const { return m_app->d.get(); }
+    // A load that takes the given time on the worker.
+    void slowLoads(int msec);
     DocumentsStorage *storage() const { return m_app->documentsStorage(); }
     Document *newProject(const QString &title, int daysOld);
     QString projectFile(Document *doc) const { return storage()->documentFilePath(doc); }
@@ -106,6 +154,8 @@ void tst_Application::initTestCase()
                              QSettings::IniFormat, m_app);
     QVERIFY(m_app->init());
     QVERIFY(storage());
+    // The first switch starts autosave; init does not.
+    QVERIFY(!d()->autosaveTimer.isActive());
     ShellUi::setInstance(&m_ui);
 }
 
@@ -140,6 +190,69 @@ void tst_Application::resetProjects()
     m_settings->set_lastOpenedDocUuid(QString());
     // Each case starts like a new run: nothing current yet.
     d()->currentDocument = nullptr;
+}
+
+void tst_Application::initMakesTheMainWindow()
+{
+    // The splash hands over to the window the UI root made during init.
+    auto *ui = qobject_cast<Ui *>(m_app->ui());
+    QVERIFY(ui);
+    auto *window = qobject_cast<MainWindow *>(ui->mainWindow());
+    QVERIFY(window);
+    QCOMPARE(window->objectName(), QStringLiteral("MainWindow"));
+    // The built-in libraries, in their order, with their definitions.
+    QList<MediaLibraryModel *> models;
+    for (QObject *child : m_app->children()) {
+        if (auto *model = qobject_cast<MediaLibraryModel *>(child))
+            models.append(model);
+    }
+    QCOMPARE(models.size(), 3);
+    QCOMPARE(models.at(0), m_app->libraryModel(Enums::TextClip));
+    QCOMPARE(models.at(1), m_app->libraryModel(Enums::TransitionClip));
+    QCOMPARE(models.at(2), m_app->libraryModel(Enums::EffectClip));
+    for (MediaLibraryModel *model : models)
+        QVERIFY(model->rowCount() > 0);
+    QVERIFY(window->testAttribute(Qt::WA_DeleteOnClose));
+    QVERIFY(!window->parent());
+}
+
+void tst_Application::mainWindowTitleFollowsTheProject()
+{
+    QCoreApplication::setApplicationVersion(QStringLiteral("2.4.5"));
+    resetProjects();
+    Document *titled = newProject(QStringLiteral("Holiday"), 1);
+    Document *untitled = newProject(QString(), 2);
+    QVERIFY(titled && untitled);
+    MainWindow window;
+    QLabel *label = window.titleBar()->titleLabel();
+    const QString product = QStringLiteral("Vornaxa Video Editor 2.4.5");
+
+    m_app->setCurrentDocument(untitled);
+    QTRY_COMPARE(label->text(), product);
+    m_app->setCurrentDocument(titled);
+    QTRY_COMPARE(label->text(), product + QStringLiteral("  -"));
+    titled->setTitle(QString());
+    QCOMPARE(label->text(), product);
+    titled->setTitle(QStringLiteral("Trip"));
+    QCOMPARE(label->text(), product + QStringLiteral("  -"));
+    // The old project's title no longer reaches the window.
+    m_app->setCurrentDocument(untitled);
+    titled->setTitle(QString());
+    titled->setTitle(QStringLiteral("Again"));
+    QCOMPARE(label->text(), product);
+}
+
+void tst_Application::closingTheMainWindowSavesItsPlace()
+{
+    m_app->setQuitOnLastWindowClosed(false);
+    QPointer<MainWindow> window = new MainWindow;
+    window->setGeometry(40, 50, 900, 600);
+    QSignalSpy closed(window.data(), &MainWindow::closed);
+    QVERIFY(!VorWindow::hasSavedGeometry(window));
+    QVERIFY(window->close());
+    QCOMPARE(closed.count(), 1);
+    QVERIFY(VorWindow::hasSavedGeometry(window));
+    QTRY_VERIFY(!window);
 }
 
 void tst_Application::restoreChoosesProject()
@@ -383,6 +496,375 @@ void tst_Application::crashPropertiesAndMaintenanceMode()
     m_app->setMaintenanceMode(true);
     m_app->setMaintenanceMode(false);
     QCOMPARE(spy.count(), 2);
+}
+
+// Every change publishes the crash layer's copy under the table's lock: whatever the threads'
+// order, the copy published last is the table as it ends.
+void tst_Application::crashPropertiesFromManyThreads()
+{
+    QMutex publishedMutex;
+    QHash<QString, QString> published;
+    int publishes = 0;
+    const auto previous = d()->publishCrashProperties;
+    QAtomicInt unlocked;
+    QMutex *tableMutex = &d()->crashPropertiesMutex;
+    d()->publishCrashProperties = [&](const QHash<QString, QString> &copy) {
+        // The table's lock is held by the publishing thread, so nobody can take it now.
+        if (tableMutex->tryLock()) {
+            tableMutex->unlock();
+            unlocked.ref();
+        }
+        // A slow crash layer widens the window in which another setter could overtake.
+        QThread::usleep(QRandomGenerator::global()->bounded(50));
+        QMutexLocker lock(&publishedMutex);
+        published = copy;
+        ++publishes;
+    };
+    QVector<QThread *> threads;
+    for (int t = 0; t < 6; ++t) {
+        threads.append(QThread::create([this, t] {
+            for (int i = 0; i < 300; ++i) {
+                const QString name = QStringLiteral("key%1").arg(i % 4);
+                if ((i + t) % 5 == 0)
+                    m_app->removeCrashProperty(name);
+                else
+                    m_app->setCrashProperty(name, QStringLiteral("%1-%2").arg(t).arg(i));
+            }
+        }));
+        threads.last()->start();
+    }
+    for (QThread *thread : threads) {
+        QVERIFY(thread->wait(60000));
+        delete thread;
+    }
+    d()->publishCrashProperties = previous;
+    QVERIFY(publishes > 0);
+    QCOMPARE(unlocked.loadAcquire(), 0);
+    QCOMPARE(published, *m_app->crashProperties());
+    for (int i = 0; i < 4; ++i)
+        m_app->removeCrashProperty(QStringLiteral("key%1").arg(i));
+}
+
+void tst_Application::maintenanceAccess()
+{
+    QVERIFY(m_app->isMaintenanceModeAvailable());
+    QCOMPARE(int(m_app->maintenanceModeModifiers()), 0x0C000000);
+    QCOMPARE(m_app->maintenanceModeCode(), QStringLiteral("plank"));
+    // The libraries' tool tips follow the mode.
+    m_app->setMaintenanceMode(true);
+    QVERIFY(MediaLibraryModel::diagnosticToolTips());
+    m_app->setMaintenanceMode(false);
+    QVERIFY(!MediaLibraryModel::diagnosticToolTips());
+}
+
+void tst_Application::capabilityGate_data()
+{
+    QTest::addColumn<bool>("engineStarts");
+    QTest::addColumn<uint>("caps");
+    QTest::addColumn<bool>("passes");
+    QTest::addColumn<QString>("metric");
+    QTest::addColumn<QString>("warning");
+    QTest::addColumn<QString>("box");
+    const QString dx11 = QStringLiteral("Hardware based DirectX 11 is not supported on this PC.");
+    const QString dx9 =
+        QStringLiteral("Couldn't create a critical component. Please make sure that the latest "
+                       "video drivers and OS updates are installed.");
+    const QString dwrite =
+        QStringLiteral("DirectWrite interfaces is not fully supported on this PC.");
+    QTest::newRow("engine fails") << false << 0xFFu << false << ""
+                                  << ""
+                                  << "";
+    QTest::newRow("no hardware device")
+        << true << 0x1Du << false << "\ncompat\t-1\tdx11\r" << dx11 << dx11;
+    QTest::newRow("no second device")
+        << true << 0x17u << false << "\ncompat\t-1\tdx9\r" << dx9 << dx9;
+    QTest::newRow("neither device: the first wins")
+        << true << 0x05u << false << "\ncompat\t-1\tdx11\r" << dx11 << dx11;
+    QTest::newRow("no text layer")
+        << true << 0x1Bu << true << "\ncompat\t-1\tdirectwrite\r" << dwrite << "";
+    QTest::newRow("everything") << true << 0x7Fu << true << ""
+                                << ""
+                                << "";
+}
+
+void tst_Application::capabilityGate()
+{
+    QFETCH(bool, engineStarts);
+    QFETCH(uint, caps);
+    QFETCH(bool, passes);
+    QFETCH(QString, metric);
+    QFETCH(QString, warning);
+    QFETCH(QString, box);
+    const auto start = d()->startEngine;
+    const auto probe = d()->probeCapabilities;
+    d()->startEngine = [engineStarts] { return engineStarts; };
+    d()->probeCapabilities = [caps] { return quint32(caps); };
+    DocumentsStorage *storageBefore = storage();
+    bool result;
+    MessageCapture capture;
+    {
+        // A refusal ends init before anything is made, so init itself can be asked again; a
+        // pass would build a second set of libraries, so only the gate is asked then.
+        result = passes ? d()->passesCapabilityGate() : m_app->init();
+    }
+    d()->startEngine = start;
+    d()->probeCapabilities = probe;
+    QCOMPARE(result, passes);
+    QCOMPARE(storage(), storageBefore);
+    QStringList metrics;
+    for (const QString &info : capture.infos) {
+        if (info.startsWith(QLatin1Char('\n')))
+            metrics.append(info);
+    }
+    QCOMPARE(metrics, metric.isEmpty() ? QStringList() : QStringList{metric});
+    QCOMPARE(capture.warnings, warning.isEmpty() ? QStringList() : QStringList{warning});
+    QCOMPARE(m_ui.errors, box.isEmpty() ? QStringList() : QStringList{box});
+}
+
+void tst_Application::randomPicks_data()
+{
+    QTest::addColumn<bool>("motion");
+    QTest::addColumn<QStringList>("uuids");
+    QTest::addColumn<QStringList>("folders");
+    QTest::addColumn<QStringList>("expected"); // the distinct results of many calls
+    const QString motion = QStringLiteral("{A3B445C3-868C-452E-8818-447A27B8DCF0}");
+    const QString other = QStringLiteral("{00000000-0000-0000-0000-0000000000F0}");
+    const QString none = QStringLiteral("{70bf0ef1-45c0-400d-a8d8-e9a6f69cd34b}");
+    const QString random = QStringLiteral("{12376f4e-d17e-4626-b074-02953fb16341}");
+    const QString noEffect = QStringLiteral("{248bb39a-17aa-11e9-ab14-d663bd873d93}");
+    const QString randomEffect = QStringLiteral("{4809C2DA-E18D-44F5-8F25-F8298C3D3EEB}");
+    const QString a = QStringLiteral("{00000000-0000-0000-0000-00000000000A}");
+    const QString b = QStringLiteral("{00000000-0000-0000-0000-00000000000B}");
+    QTest::newRow("transitions: none to pick")
+        << false << QStringList{none, random} << QStringList{other, other} << QStringList{""};
+    QTest::newRow("transitions: one") << false << QStringList{none, random, a}
+                                      << QStringList{other, other, other} << QStringList{a};
+    QTest::newRow("transitions: two") << false << QStringList{a, none, b}
+                                      << QStringList{other, other, other} << QStringList{a, b};
+    QTest::newRow("motion: only the motion folder")
+        << true << QStringList{noEffect, a, randomEffect, b}
+        << QStringList{motion, motion, motion, other} << QStringList{a};
+    QTest::newRow("motion: uuids compared exactly")
+        << true << QStringList{randomEffect.toLower(), a} << QStringList{motion, motion}
+        << QStringList{a, randomEffect.toLower()};
+    QTest::newRow("motion: empty") << true << QStringList{} << QStringList{} << QStringList{""};
+}
+
+void tst_Application::randomPicks()
+{
+    QFETCH(bool, motion);
+    QFETCH(QStringList, uuids);
+    QFETCH(QStringList, folders);
+    QFETCH(QStringList, expected);
+    MediaLibraryModel model;
+    for (int i = 0; i < uuids.size(); ++i) {
+        MediaLibraryItem item;
+        item.type = motion ? Enums::EffectClip : Enums::TransitionClip;
+        item.uuid = uuids.at(i);
+        item.folders = QStringList{folders.at(i)};
+        model.items().append(item);
+    }
+    MediaLibraryModel *&slot = motion ? d()->effectsModel : d()->transitionsModel;
+    MediaLibraryModel *kept = slot;
+    slot = &model;
+    QStringList picks;
+    for (int i = 0; i < 12; ++i)
+        picks.append(motion ? m_app->randomMotionEffectUuid() : m_app->randomTransitionUuid());
+    slot = kept;
+    QStringList distinct = picks;
+    distinct.removeDuplicates();
+    std::sort(distinct.begin(), distinct.end());
+    std::sort(expected.begin(), expected.end());
+    QCOMPARE(distinct, expected);
+    // Never the same twice in a row while two or more can be picked.
+    for (int i = 1; expected.size() > 1 && i < picks.size(); ++i)
+        QVERIFY2(picks.at(i) != picks.at(i - 1), qPrintable(picks.join(QLatin1Char(' '))));
+}
+
+void tst_Application::randomPickRedrawsTheLastIndex()
+{
+    MediaLibraryModel model;
+    for (const char *uuid :
+         {"{00000000-0000-0000-0000-00000000000A}", "{00000000-0000-0000-0000-00000000000B}",
+          "{00000000-0000-0000-0000-00000000000C}"}) {
+        MediaLibraryItem item;
+        item.uuid = QString::fromLatin1(uuid);
+        model.items().append(item);
+    }
+    MediaLibraryModel *kept = d()->transitionsModel;
+    const auto draw = d()->drawRandom;
+    d()->transitionsModel = &model;
+    d()->lastTransitionIndex = -1;
+    QList<quint32> script{5, 5, 7, 3};
+    int draws = 0;
+    d()->drawRandom = [&] { return script.at(draws++); };
+    const QString first = m_app->randomTransitionUuid();  // 5 % 3 = 2
+    const QString second = m_app->randomTransitionUuid(); // 2 again, so 7 % 3 = 1
+    const QString third = m_app->randomTransitionUuid();  // 3 % 3 = 0
+    d()->drawRandom = draw;
+    d()->transitionsModel = kept;
+    QCOMPARE(first, QStringLiteral("{00000000-0000-0000-0000-00000000000C}"));
+    QCOMPARE(second, QStringLiteral("{00000000-0000-0000-0000-00000000000B}"));
+    QCOMPARE(third, QStringLiteral("{00000000-0000-0000-0000-00000000000A}"));
+    QCOMPARE(draws, 4);
+}
+
+void tst_Application::slowLoads(int msec)
+{
+    DocumentsStorage *docs = storage();
+    d()->loadContent = [docs, msec](Document *doc) {
+        QThread::msleep(ulong(msec));
+        return docs->loadDocumentContent(doc);
+    };
+}
+
+// A switch asked for by a timer or queued call while another one pumps events waits for it;
+// the later request is the one left current.
+void tst_Application::switchAskedDuringASwitchRunsAfterIt()
+{
+    resetProjects();
+    Document *first = newProject(QStringLiteral("first"), 2);
+    Document *second = newProject(QStringLiteral("second"), 1);
+    QVERIFY(first && second);
+    const auto load = d()->loadContent;
+    slowLoads(300);
+    QList<Document *> order;
+    QList<bool> pendingAtSignal;
+    QMetaObject::Connection c = connect(m_app, &Application::currentDocumentChanged, this,
+                                        [&](Document *doc) { order.append(doc); });
+    QTimer::singleShot(50, m_app, [this, second] { m_app->setCurrentDocument(second); });
+    m_app->setCurrentDocument(first);
+    disconnect(c);
+    d()->loadContent = load;
+    QCOMPARE(order, (QList<Document *>{first, second}));
+    QCOMPARE(m_app->currentDocument(), second);
+    QVERIFY(!d()->switching);
+    QVERIFY(d()->autosaveTimer.isActive());
+}
+
+void tst_Application::switchProgress_data()
+{
+    QTest::addColumn<int>("loadMs");
+    QTest::addColumn<bool>("splash");
+    QTest::addColumn<bool>("force");
+    QTest::addColumn<bool>("shown");
+    QTest::newRow("quick") << 50 << false << false << false;
+    QTest::newRow("slow") << 900 << false << false << true;
+    QTest::newRow("slow behind the splash") << 900 << true << false << false;
+    QTest::newRow("forced behind the splash") << 300 << true << true << true;
+}
+
+void tst_Application::switchProgress()
+{
+    QFETCH(int, loadMs);
+    QFETCH(bool, splash);
+    QFETCH(bool, force);
+    QFETCH(bool, shown);
+    resetProjects();
+    Document *doc = newProject(QStringLiteral("slow"), 1);
+    QVERIFY(doc);
+    m_ui.splash = splash;
+    const auto load = d()->loadContent;
+    slowLoads(loadMs);
+    QElapsedTimer clock;
+    qint64 shownAfter = -1;
+    QTimer watch;
+    connect(&watch, &QTimer::timeout, this, [&] {
+        if (shownAfter < 0 && m_ui.progressVisible)
+            shownAfter = clock.elapsed();
+        if (force)
+            d()->forceProgress = true;
+    });
+    watch.start(5);
+    clock.start();
+    m_app->setCurrentDocument(doc);
+    watch.stop();
+    d()->loadContent = load;
+    QCOMPARE(m_app->currentDocument(), doc);
+    if (!shown) {
+        QVERIFY(m_ui.progressTitles.isEmpty());
+        QVERIFY(m_ui.finishDelays.isEmpty());
+        return;
+    }
+    QCOMPARE(m_ui.progressTitles, QStringList{QStringLiteral("Load project...")});
+    // Shown for a short time only, so it stays half a second more.
+    QCOMPARE(m_ui.finishDelays, QList<int>{500});
+    if (!force)
+        QVERIFY2(shownAfter >= 500, qPrintable(QString::number(shownAfter)));
+}
+
+// With the program's own answers, an open project autosaves (no player yet means a paused one).
+void tst_Application::programShellLetsAutosaveSave()
+{
+    AppShellUi shell;
+    ShellUi::setInstance(&shell);
+    resetProjects();
+    QCOMPARE(shell.playerState(), ShellUi::PlayerState::NoPlayer);
+    Document *doc = newProject(QStringLiteral("autosaved"), 1);
+    QVERIFY(doc);
+    m_app->setCurrentDocument(doc);
+    QCOMPARE(m_app->currentDocument(), doc);
+    QCOMPARE(shell.playerState(), ShellUi::PlayerState::Paused);
+    QVERIFY(!shell.isExportRunning());
+    const QString file = projectFile(m_app->currentDocument());
+    QVERIFY(QFile::remove(file));
+    d()->onAutosaveTimerTimeout();
+    ShellUi::setInstance(&m_ui);
+    QVERIFY(QFileInfo::exists(file));
+}
+
+// A project that cannot be read: the open one stays, the dialog goes, autosave goes on and the
+// user is told which project it was.
+void tst_Application::failedLoadKeepsTheCurrentProject()
+{
+    resetProjects();
+    Document *open = newProject(QStringLiteral("open"), 2);
+    Document *unreadable = newProject(QStringLiteral("unreadable"), 1);
+    QVERIFY(open && unreadable);
+    m_app->setCurrentDocument(open);
+    QCOMPARE(m_app->currentDocument(), open);
+    const auto load = d()->loadContent;
+    d()->loadContent = [](Document *) {
+        QThread::msleep(700);
+        return false;
+    };
+    QSignalSpy changed(m_app, &Application::currentDocumentChanged);
+    m_app->setCurrentDocument(unreadable);
+    d()->loadContent = load;
+    QCOMPARE(m_app->currentDocument(), open);
+    QCOMPARE(changed.count(), 0);
+    QCOMPARE(m_ui.progressTitles.size(), 1);
+    QVERIFY(!m_ui.progressVisible);
+    QCOMPARE(m_ui.errors.size(), 1);
+    QVERIFY(m_ui.errors.first().contains(QStringLiteral("\"unreadable\"")));
+    QVERIFY(d()->autosaveTimer.isActive());
+    QVERIFY(!d()->autosaveSuspended);
+}
+
+void tst_Application::failedLinkOpeningIsCounted()
+{
+    MessageCapture capture;
+    emit m_app->ui()->shellExecuteFailed(QStringLiteral("https://example.invalid"), 2);
+    QCOMPARE(capture.infos, QStringList{QStringLiteral("\nerr0\t\t\r")});
+}
+
+// Each of the transitions and effects libraries has a saver that follows its favourites.
+void tst_Application::favouritesOfBuiltInLibrariesAreSaved()
+{
+    const QList<FavoritesSaver *> savers =
+        m_app->findChildren<FavoritesSaver *>(QString(), Qt::FindDirectChildrenOnly);
+    QCOMPARE(savers.size(), 2);
+    for (Enums::ClipType type : {Enums::TransitionClip, Enums::EffectClip}) {
+        for (FavoritesSaver *saver : savers)
+            saver->saveNow();
+        emit m_app->libraryModel(type)->favoritesChanged();
+        int dirty = 0;
+        for (FavoritesSaver *saver : savers)
+            dirty += saver->isDirty();
+        QCOMPARE(dirty, 1);
+    }
+    for (FavoritesSaver *saver : savers)
+        saver->saveNow();
 }
 
 void tst_Application::crashReportsNeedHttpsAndConsent_data()

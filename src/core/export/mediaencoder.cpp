@@ -6,6 +6,7 @@
 #include "core/export/mediaprocessorsource.h"
 #include "document/document.h"
 #include "platform/crash/crashhandler.h"
+#include "platform/sysinfo/sysinfo.h"
 
 #include <QDateTime>
 #include <QFile>
@@ -179,7 +180,7 @@ void mediaencoder::setMsecSource(std::function<qint64()> source)
 bool mediaencoder::isWindows10()
 {
     // libx264 and libvpx take every size of the lists, as the newest system's encoders do.
-    return true;
+    return plat::sysinfo::kNewestWindowsBehaviour;
 }
 
 int mediaencoder::videoBitrate(const QSize &size, int fps, int factor)
