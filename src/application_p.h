@@ -28,6 +28,7 @@ public:
     void noteSaveResult(Document *doc, bool saved);
     void onAutosaveTimerTimeout();
     void showProgressCheck();
+    void saveEvenIfSuspended();
 
     // StorageUi: the package export suspends autosave while it reads the project's folder.
     void setAutosaveSuspended(bool suspended) override;
