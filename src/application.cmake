@@ -6,4 +6,4 @@ vve_add_library(
     uienums.h ${CMAKE_CURRENT_LIST_DIR}/commandlineparser.cpp
     ${CMAKE_CURRENT_LIST_DIR}/commandlineparser.h ${CMAKE_CURRENT_LIST_DIR}/lowmemoryreserve.cpp
     ${CMAKE_CURRENT_LIST_DIR}/lowmemoryreserve.h PUBLIC_LIBS Qt5::Widgets Qt5::Concurrent vordesktopapp vve_style vve_document vve_repositories
-        PRIVATE_LIBS vve_core vve_project vve_shared vve_metrics crashinstaller platform_crash platform_sysinfo platform_files)
+        PRIVATE_LIBS vve_core vve_project vve_shared vve_metrics crashinstaller platform_crash platform_sysinfo platform_files vve_ui)

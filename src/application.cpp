@@ -22,6 +22,7 @@
 #include "shared/settingsprovider.h"
 #include "shellui.h"
 #include "style.h"
+#include "ui.h"
 #include "vordesktopapp/tracelogger.h"
 #include "vordesktopapp/vorui.h"
 
@@ -219,7 +220,7 @@ bool Application::isMainWindowNeeded()
 
 VorUi *Application::createUi()
 {
-    return nullptr;
+    return new Ui(this);
 }
 
 VorStyle *Application::createStyle()

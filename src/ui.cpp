@@ -1,5 +1,6 @@
 #include "ui.h"
 
+#include "ui/mainwindow.h"
 #include "ui/progressdialog.h"
 #include "vordesktopapp/vorstyle.h"
 #include "vordesktopapp/widgets/vorbutton.h"
@@ -125,8 +126,7 @@ const char *Ui::alertIconPath() const
 
 VorWindow *Ui::createMainWindow()
 {
-    // The main window comes with its own work; until then the program has none.
-    return nullptr;
+    return new MainWindow(nullptr);
 }
 
 void Ui::prepareMessageBox(VorMessageBox *box)

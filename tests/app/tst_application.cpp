@@ -9,9 +9,14 @@
 #include "repositories/medialibrarymodel.h"
 #include "shared/settingsprovider.h"
 #include "shellui.h"
+#include "ui.h"
+#include "ui/mainwindow.h"
+#include "vordesktopapp/vorsettings.h"
+#include "vordesktopapp/widgets/vortitlebar.h"
 
 #include <QDir>
 #include <QFile>
+#include <QLabel>
 #include <QProcess>
 #include <QSignalSpy>
 #include <QSslConfiguration>
@@ -61,6 +66,10 @@ private slots:
     void initTestCase();
     void init();
     void cleanup();
+
+    void initMakesTheMainWindow();
+    void mainWindowTitleFollowsTheProject();
+    void closingTheMainWindowSavesItsPlace();
 
     void restoreChoosesProject();
     void restoreReportsProjectThatFailsToLoad();
@@ -140,6 +149,57 @@ void tst_Application::resetProjects()
     m_settings->set_lastOpenedDocUuid(QString());
     // Each case starts like a new run: nothing current yet.
     d()->currentDocument = nullptr;
+}
+
+void tst_Application::initMakesTheMainWindow()
+{
+    // The splash hands over to the window the UI root made during init.
+    auto *ui = qobject_cast<Ui *>(m_app->ui());
+    QVERIFY(ui);
+    auto *window = qobject_cast<MainWindow *>(ui->mainWindow());
+    QVERIFY(window);
+    QCOMPARE(window->objectName(), QStringLiteral("MainWindow"));
+    QVERIFY(window->testAttribute(Qt::WA_DeleteOnClose));
+    QVERIFY(!window->parent());
+}
+
+void tst_Application::mainWindowTitleFollowsTheProject()
+{
+    QCoreApplication::setApplicationVersion(QStringLiteral("2.4.5"));
+    resetProjects();
+    Document *titled = newProject(QStringLiteral("Holiday"), 1);
+    Document *untitled = newProject(QString(), 2);
+    QVERIFY(titled && untitled);
+    MainWindow window;
+    QLabel *label = window.titleBar()->titleLabel();
+    const QString product = QStringLiteral("Vornaxa Video Editor 2.4.5");
+
+    m_app->setCurrentDocument(untitled);
+    QTRY_COMPARE(label->text(), product);
+    m_app->setCurrentDocument(titled);
+    QTRY_COMPARE(label->text(), product + QStringLiteral("  -"));
+    titled->setTitle(QString());
+    QCOMPARE(label->text(), product);
+    titled->setTitle(QStringLiteral("Trip"));
+    QCOMPARE(label->text(), product + QStringLiteral("  -"));
+    // The old project's title no longer reaches the window.
+    m_app->setCurrentDocument(untitled);
+    titled->setTitle(QString());
+    titled->setTitle(QStringLiteral("Again"));
+    QCOMPARE(label->text(), product);
+}
+
+void tst_Application::closingTheMainWindowSavesItsPlace()
+{
+    m_app->setQuitOnLastWindowClosed(false);
+    QPointer<MainWindow> window = new MainWindow;
+    window->setGeometry(40, 50, 900, 600);
+    QSignalSpy closed(window.data(), &MainWindow::closed);
+    QVERIFY(!VorWindow::hasSavedGeometry(window));
+    QVERIFY(window->close());
+    QCOMPARE(closed.count(), 1);
+    QVERIFY(VorWindow::hasSavedGeometry(window));
+    QTRY_VERIFY(!window);
 }
 
 void tst_Application::restoreChoosesProject()
