@@ -13,6 +13,7 @@
 #include "ui/widgets/metroprogressbar.h"
 #include "vordesktopapp/platform/win/windpihandler.h"
 #include "vordesktopapp/vorlogger.h"
+#include "vordesktopapp/vorui.h"
 #include "vordesktopapp/widgets/vorsplash.h"
 
 #include <QColor>
@@ -129,10 +130,16 @@ int main(int argc, char *argv[])
     if (app.isRunning())
         return app.sendMessage(QString(), 5000) ? 0 : 1;
 
-    // Logout and Ctrl+C end the program through its event loop, so it saves before leaving.
+    // Logout and Ctrl+C end the program through its event loop, so it saves before leaving. A
+    // request served while start-up pumps events would be lost to quit(), which only ends loops
+    // already running: it is kept and ends the event loop as soon as that runs.
     plat::TerminationWatcher termination;
+    bool endRequested = false;
     QObject::connect(&termination, &plat::TerminationWatcher::terminationRequested, &app,
-                     &QCoreApplication::quit);
+                     [&app, &endRequested] {
+                         endRequested = true;
+                         app.quit();
+                     });
 
     // Asked before this run saves its settings, which moves the folder's date to today.
     const bool previewCacheCheckDue =
@@ -168,10 +175,18 @@ int main(int argc, char *argv[])
     qCInfo(lcApp) << "Start-up done in" << sinceStart.elapsed()
                   << "msec (the splash stays at least 2000 msec)";
 
+    // The splash goes once the main window shows.
+    QObject::connect(&app, &VorApplication::splashDestroyed, &app, [&sinceStart, &app] {
+        VorUi *ui = app.ui();
+        if (ui && ui->mainWindow() && ui->mainWindow()->isVisible())
+            qCInfo(lcApp) << "Main window shown" << sinceStart.elapsed() << "msec after start";
+    });
     // Reports of an earlier crash are offered once the window is up.
     QTimer::singleShot(0, &app, [&app] {
         app.offerCrashReports(CrashInstaller::reportFolder(),
                               QSslConfiguration::defaultConfiguration());
     });
+    if (endRequested)
+        QTimer::singleShot(0, &app, &QCoreApplication::quit);
     return app.exec();
 }

@@ -1,4 +1,6 @@
 // The program's start as a user meets it: the real executable in a temporary home.
+#include "xvfbsession.h"
+
 #include <QDir>
 #include <QDirIterator>
 #include <QFile>
@@ -8,11 +10,26 @@
 #include <QtTest>
 #include <csignal>
 #include <memory>
+#include <utime.h>
 
 namespace {
 
 const int kWaitMs = 60000;
 const char kAppName[] = "Vornaxa Video Editor";
+
+// The lines in this order, each after the previous one; empty when all are there, else the first
+// missing one.
+QString firstMissing(const QString &log, const QStringList &lines)
+{
+    int at = 0;
+    for (const QString &line : lines) {
+        const int found = log.indexOf(line, at);
+        if (found < 0)
+            return line;
+        at = found + line.size();
+    }
+    return QString();
+}
 
 // Every file below the folder whose name matches.
 QStringList filesNamed(const QString &folder, const QString &pattern)
@@ -38,8 +55,17 @@ private slots:
     void secondStartHandsOver_data();
     void secondStartHandsOver();
     void wholeStartUpAndNormalEnd();
+    void previewCacheCheckFirstStartOfDay_data();
+    void previewCacheCheckFirstStartOfDay();
+    void capabilityRefusalEndsAfterSplash();
+    void endRequestDuringStartUp_data();
+    void endRequestDuringStartUp();
+    void fullRunUnderXvfb();
 
 private:
+    QString configDir() const;
+    // Starts the program, waits until its start-up is done and ends it as logout does.
+    void runUntilStarted(const QString &program, const QStringList &arguments = {});
     // The program's environment: its own home, configuration, data and runtime folders.
     QProcessEnvironment environment() const;
     QString logText() const;
@@ -148,11 +174,16 @@ void tst_Startup::secondStartHandsOver()
     } else {
         kill(pid_t(first.processId()), SIGCONT);
     }
-    // The second start built nothing: no settings, no translator, no splash.
+    // The second start built nothing: no settings, no translator, no splash, no run metrics,
+    // no project folder.
     QVERIFY(filesNamed(m_home->path(), QStringLiteral("vorvideoeditor.ini")).isEmpty());
     const QString log = logText();
     QVERIFY(!log.contains(QLatin1String("Translations directory")));
+    QVERIFY(!log.contains(QLatin1String("Working geometry:")));
     QVERIFY(!log.contains(QLatin1String("Init SSL libraries")));
+    QVERIFY(!log.contains(QLatin1String("Run from installer:")));
+    QVERIFY(filesNamed(m_home->path(), QStringLiteral("document.json")).isEmpty());
+    QVERIFY(filesNamed(m_home->path(), QStringLiteral("dxdiag.txt")).isEmpty());
     first.kill();
     first.waitForFinished(kWaitMs);
 }
@@ -199,6 +230,198 @@ void tst_Startup::wholeStartUpAndNormalEnd()
     QCOMPARE(ini.size(), 1);
     QCOMPARE(QSettings(ini.first(), QSettings::IniFormat).value(QStringLiteral("FirstRun")),
              QVariant(QStringLiteral("false")));
+}
+
+QString tst_Startup::configDir() const
+{
+    return m_home->path() + QStringLiteral("/config/Vornaxa/") + QLatin1String(kAppName);
+}
+
+void tst_Startup::runUntilStarted(const QString &programPath, const QStringList &arguments)
+{
+    QProcess program;
+    program.setProcessEnvironment(environment());
+    program.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    const int before = logText().count(QLatin1String("Start-up done in"));
+    program.start(programPath, arguments);
+    QVERIFY(program.waitForStarted(kWaitMs));
+    QTRY_VERIFY_WITH_TIMEOUT(logText().count(QLatin1String("Start-up done in")) > before, kWaitMs);
+    // The clean-up task may still be running: ending the program joins it.
+    QCOMPARE(kill(pid_t(program.processId()), SIGTERM), 0);
+    QVERIFY(program.waitForFinished(kWaitMs));
+    QCOMPARE(program.exitStatus(), QProcess::NormalExit);
+    QCOMPARE(program.exitCode(), 0);
+}
+
+void tst_Startup::previewCacheCheckFirstStartOfDay_data()
+{
+    QTest::addColumn<int>("daysSinceChange"); // -1: no configuration folder yet
+    QTest::addColumn<int>("checks");
+    QTest::newRow("first start ever") << -1 << 0;
+    QTest::newRow("configured yesterday") << 1 << 1;
+    QTest::newRow("configured today") << 0 << 0;
+}
+
+// The check runs once, at the first start of a day; that start's settings move the folder's date
+// to today, so a second start the same day does not run it.
+void tst_Startup::previewCacheCheckFirstStartOfDay()
+{
+    QFETCH(int, daysSinceChange);
+    QFETCH(int, checks);
+    if (daysSinceChange >= 0) {
+        QVERIFY(QDir().mkpath(configDir()));
+        const QDateTime when(QDate::currentDate().addDays(-daysSinceChange), QTime(0, 0, 1));
+        const struct utimbuf times = {time_t(when.toSecsSinceEpoch()),
+                                      time_t(when.toSecsSinceEpoch())};
+        QCOMPARE(::utime(QFile::encodeName(configDir()).constData(), &times), 0);
+    }
+    runUntilStarted(QStringLiteral(VVE_PROGRAM));
+    QString log = logText();
+    QCOMPARE(log.count(QLatin1String("run preview cache storage check...")), checks);
+    QCOMPARE(log.count(QLatin1String("preview cache storage check done")), checks);
+    QVERIFY(QFileInfo(configDir()).lastModified().date() == QDate::currentDate());
+
+    runUntilStarted(QStringLiteral(VVE_PROGRAM));
+    log = logText();
+    QCOMPARE(log.count(QLatin1String("Start-up done in")), 2);
+    QCOMPARE(log.count(QLatin1String("run preview cache storage check...")), checks);
+}
+
+void tst_Startup::endRequestDuringStartUp_data()
+{
+    QTest::addColumn<QString>("when");
+    QTest::newRow("splash up") << QStringLiteral("Working geometry:");
+    QTest::newRow("SSL warm-up") << QStringLiteral("Init SSL libraries: begin");
+    QTest::newRow("session restore") << QStringLiteral("Entering 'Restore last session'");
+}
+
+// A logout while the splash is up ends the run normally, with its project saved, instead of
+// being lost before the event loop runs.
+void tst_Startup::endRequestDuringStartUp()
+{
+    QFETCH(QString, when);
+    QProcess program;
+    program.setProcessEnvironment(environment());
+    program.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    program.start(QStringLiteral(VVE_PROGRAM), QStringList());
+    QVERIFY(program.waitForStarted(kWaitMs));
+    QTRY_VERIFY_WITH_TIMEOUT(logText().contains(when), kWaitMs);
+    QCOMPARE(kill(pid_t(program.processId()), SIGTERM), 0);
+    const bool ended = program.waitForFinished(kWaitMs);
+    if (!ended)
+        program.kill();
+    QVERIFY(ended);
+    QCOMPARE(program.exitStatus(), QProcess::NormalExit);
+    QCOMPARE(program.exitCode(), 0);
+    const QString log = logText();
+    const QString missing = firstMissing(log, {when, QStringLiteral("Start-up done in"),
+                                               QStringLiteral("App finished normally"),
+                                               QStringLiteral("App is finished normally.")});
+    QVERIFY2(missing.isEmpty(), qPrintable(QStringLiteral("missing or out of order: ") + missing));
+}
+
+// Without a graphics device the program says so after its splash and ends with 1, before it
+// queues run metrics or starts the system report.
+void tst_Startup::capabilityRefusalEndsAfterSplash()
+{
+    XvfbSession x;
+    if (!x.start())
+        QSKIP("Xvfb is not available");
+    QProcessEnvironment env = environment();
+    env.insert(QStringLiteral("DISPLAY"), x.display());
+    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
+    QProcess program;
+    program.setProcessEnvironment(env);
+    program.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    program.start(QStringLiteral(VVE_PROGRAM_NODEVICE), QStringList());
+    QVERIFY(program.waitForStarted(kWaitMs));
+    const QString refusal =
+        QStringLiteral("Hardware based DirectX 11 is not supported on this PC.");
+    QTRY_VERIFY_WITH_TIMEOUT(logText().contains(refusal), kWaitMs);
+    // The user answers the box, if one is up, as with the window's close button.
+    QElapsedTimer waited;
+    waited.start();
+    while (!program.waitForFinished(200) && waited.elapsed() < kWaitMs) {
+        for (const char *title : {"Vornaxa", ""}) {
+            if (const quint32 window = x.findWindow(QLatin1String(title)))
+                x.closeWindow(window);
+        }
+    }
+    QCOMPARE(program.state(), QProcess::NotRunning);
+    QCOMPARE(program.exitStatus(), QProcess::NormalExit);
+    QCOMPARE(program.exitCode(), 1);
+
+    const QString log = logText();
+    const QString missing = firstMissing(log, {QStringLiteral("Working geometry:"),
+                                               QStringLiteral("Entering 'Init app'"), refusal,
+                                               QStringLiteral("App finished normally"),
+                                               QStringLiteral("App is finished normally.")});
+    QVERIFY2(missing.isEmpty(), qPrintable(QStringLiteral("missing or out of order: ") + missing));
+    QVERIFY(!log.contains(QLatin1String("Run from installer:")));
+    QVERIFY(!log.contains(QLatin1String("Dxdiag tool")));
+    QVERIFY(filesNamed(m_home->path(), QStringLiteral("dxdiag.txt")).isEmpty());
+    QVERIFY(!log.contains(QLatin1String("Start-up done in")));
+}
+
+// The whole road as a user meets it on a display: splash with its busy bar, the window titled
+// with the product and version, closing it ends the program normally.
+void tst_Startup::fullRunUnderXvfb()
+{
+    XvfbSession x;
+    if (!x.start())
+        QSKIP("Xvfb is not available");
+    QProcessEnvironment env = environment();
+    env.insert(QStringLiteral("DISPLAY"), x.display());
+    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
+    QProcess program;
+    program.setProcessEnvironment(env);
+    program.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    program.start(QStringLiteral(VVE_PROGRAM), {QStringLiteral("--inst")});
+    QVERIFY(program.waitForStarted(kWaitMs));
+
+    const QString shots = QStringLiteral(VVE_SCREENSHOT_DIR);
+    QTRY_VERIFY_WITH_TIMEOUT(logText().contains(QLatin1String("Init SSL libraries: begin")),
+                             kWaitMs);
+    QVERIFY(x.screenshot(shots + QStringLiteral("/startup_splash.png")));
+
+    const QString title = QStringLiteral("Vornaxa Video Editor 2.4.5");
+    QTRY_VERIFY_WITH_TIMEOUT(logText().contains(QLatin1String("Main window shown")), kWaitMs);
+    quint32 window = 0;
+    QTRY_VERIFY_WITH_TIMEOUT((window = x.findWindow(title)) != 0, kWaitMs);
+    QTest::qWait(500); // the first frame
+    QVERIFY(x.screenshot(shots + QStringLiteral("/startup_window.png")));
+
+    QVERIFY(x.closeWindow(window));
+    QVERIFY(program.waitForFinished(kWaitMs));
+    QCOMPARE(program.exitStatus(), QProcess::NormalExit);
+    QCOMPARE(program.exitCode(), 0);
+
+    const QString log = logText();
+    const QString missing = firstMissing(
+        log,
+        {QStringLiteral("BuildVersion: \"2.4.5\""), QStringLiteral("Translations directory"),
+         QStringLiteral("Working geometry:"), QStringLiteral("Init SSL libraries: begin"),
+         QStringLiteral("Entering 'Init app'"), QStringLiteral("Leaving 'Init app'"),
+         QStringLiteral("Run from installer: true"),
+         QStringLiteral("Entering 'Restore last session'"), QStringLiteral("New doc created:"),
+         QStringLiteral("New document loaded."), QStringLiteral("Leaving 'Restore last session'"),
+         QStringLiteral("Start-up done in"), QStringLiteral("Main window shown"),
+         QStringLiteral("Entering 'Save document"), QStringLiteral("App finished normally"),
+         QStringLiteral("App is finished normally.")});
+    QVERIFY2(missing.isEmpty(), qPrintable(QStringLiteral("missing or out of order: ") + missing));
+    QVERIFY(log.contains(QLatin1String("Dxdiag tool completed with status :0")));
+    QCOMPARE(filesNamed(m_home->path(), QStringLiteral("dxdiag.txt")).size(), 1);
+    const QStringList ini = filesNamed(m_home->path(), QStringLiteral("vorvideoeditor.ini"));
+    QCOMPARE(ini.size(), 1);
+    QSettings settings(ini.first(), QSettings::IniFormat);
+    QVERIFY(!settings.value(QStringLiteral("lastOpenedDocUuid")).toString().isEmpty());
+    QCOMPARE(settings.value(QStringLiteral("first_run")).toString(), QStringLiteral("false"));
+    // The figures of this run, for the record.
+    for (const QString &line : log.split(QLatin1Char('\n'))) {
+        if (line.contains(QLatin1String("Start-up done in")) ||
+            line.contains(QLatin1String("Main window shown")))
+            qInfo().noquote() << line.trimmed();
+    }
 }
 
 QTEST_MAIN(tst_Startup)
