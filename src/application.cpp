@@ -419,8 +419,8 @@ void Application::handleLowMemory()
     qCWarning(lcApp) << "Low memory: saving the current project";
     d->saveEvenIfSuspended();
     ShellUi::instance()->showError(QCoreApplication::translate(
-        "Errors", "The computer is running out of memory. Your project has been saved. Close "
-                  "other programs, or save your work and restart the editor."));
+        "Errors", "The computer is running out of memory. Close other programs, or restart "
+                  "the editor."));
 }
 
 void Application::restoreLastSession()
