@@ -58,12 +58,16 @@ private slots:
     void previewCacheCheckFirstStartOfDay_data();
     void previewCacheCheckFirstStartOfDay();
     void capabilityRefusalEndsAfterSplash();
+    void crashReportCarriesFilesAndWaitsForNextStart();
     void endRequestDuringStartUp_data();
     void endRequestDuringStartUp();
     void fullRunUnderXvfb();
 
 private:
     QString configDir() const;
+    // Starts the program in the temporary home, on the X display when one is given.
+    void startProgram(QProcess &program, const QString &path, const QStringList &arguments = {},
+                      const QString &display = QString());
     // Starts the program, waits until its start-up is done and ends it as logout does.
     void runUntilStarted(const QString &program, const QStringList &arguments = {});
     // The program's environment: its own home, configuration, data and runtime folders.
@@ -110,7 +114,10 @@ QProcessEnvironment tst_Startup::environment() const
 QString tst_Startup::logText() const
 {
     QString text;
-    for (const QString &path : filesNamed(m_home->path(), QStringLiteral("log_*.txt"))) {
+    // Named by their start time: sorted, the runs follow each other.
+    QStringList paths = filesNamed(m_home->path(), QStringLiteral("log_*.txt"));
+    paths.sort();
+    for (const QString &path : qAsConst(paths)) {
         QFile file(path);
         if (file.open(QIODevice::ReadOnly))
             text += QString::fromUtf8(file.readAll());
@@ -232,6 +239,20 @@ void tst_Startup::wholeStartUpAndNormalEnd()
              QVariant(QStringLiteral("false")));
 }
 
+void tst_Startup::startProgram(QProcess &program, const QString &path, const QStringList &arguments,
+                               const QString &display)
+{
+    QProcessEnvironment env = environment();
+    if (!display.isEmpty()) {
+        env.insert(QStringLiteral("DISPLAY"), display);
+        env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
+    }
+    program.setProcessEnvironment(env);
+    program.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    program.start(path, arguments);
+    QVERIFY(program.waitForStarted(kWaitMs));
+}
+
 QString tst_Startup::configDir() const
 {
     return m_home->path() + QStringLiteral("/config/Vornaxa/") + QLatin1String(kAppName);
@@ -240,11 +261,10 @@ QString tst_Startup::configDir() const
 void tst_Startup::runUntilStarted(const QString &programPath, const QStringList &arguments)
 {
     QProcess program;
-    program.setProcessEnvironment(environment());
-    program.setProcessChannelMode(QProcess::ForwardedErrorChannel);
     const int before = logText().count(QLatin1String("Start-up done in"));
-    program.start(programPath, arguments);
-    QVERIFY(program.waitForStarted(kWaitMs));
+    startProgram(program, programPath, arguments);
+    if (QTest::currentTestFailed())
+        return;
     QTRY_VERIFY_WITH_TIMEOUT(logText().count(QLatin1String("Start-up done in")) > before, kWaitMs);
     // The clean-up task may still be running: ending the program joins it.
     QCOMPARE(kill(pid_t(program.processId()), SIGTERM), 0);
@@ -287,6 +307,42 @@ void tst_Startup::previewCacheCheckFirstStartOfDay()
     QCOMPARE(log.count(QLatin1String("run preview cache storage check...")), checks);
 }
 
+// A crash leaves a report that names the run's log, settings, system report and project; the
+// next start finds it and, with no https address to send it to, keeps it on disk.
+void tst_Startup::crashReportCarriesFilesAndWaitsForNextStart()
+{
+    QProcess program;
+    startProgram(program, QStringLiteral(VVE_PROGRAM));
+    QTRY_VERIFY_WITH_TIMEOUT(logText().contains(QLatin1String("Start-up done in")), kWaitMs);
+    QTRY_VERIFY_WITH_TIMEOUT(logText().contains(QLatin1String("Dxdiag tool completed")), kWaitMs);
+    QCOMPARE(kill(pid_t(program.processId()), SIGSEGV), 0);
+    QVERIFY(program.waitForFinished(kWaitMs));
+    QCOMPARE(program.exitStatus(), QProcess::CrashExit);
+
+    const QStringList reports = filesNamed(m_home->path(), QStringLiteral("crash-*.txt"));
+    QCOMPARE(reports.size(), 1);
+    QFile file(reports.first());
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    const QString report = QString::fromUtf8(file.readAll());
+    for (const char *expected :
+         {"Log file", "log_", "Configuration File", "vorvideoeditor.ini", "DirectX diagnostic File",
+          "dxdiag.txt", "Current project File", "m_id"}) {
+        QVERIFY2(report.contains(QLatin1String(expected)), expected);
+    }
+
+    startProgram(program, QStringLiteral(VVE_PROGRAM));
+    QTRY_VERIFY_WITH_TIMEOUT(
+        logText().contains(QLatin1String("Crash reports kept on disk, no https address")), kWaitMs);
+    QCOMPARE(kill(pid_t(program.processId()), SIGTERM), 0);
+    QVERIFY(program.waitForFinished(kWaitMs));
+    QCOMPARE(program.exitCode(), 0);
+    const QString missing = firstMissing(logText(), {QStringLiteral("Start-up done in"),
+                                                     QStringLiteral("Start-up done in"),
+                                                     QStringLiteral("Crash report found:"),
+                                                     QStringLiteral("Crash reports kept on disk")});
+    QVERIFY2(missing.isEmpty(), qPrintable(QStringLiteral("missing or out of order: ") + missing));
+}
+
 void tst_Startup::endRequestDuringStartUp_data()
 {
     QTest::addColumn<QString>("when");
@@ -301,10 +357,7 @@ void tst_Startup::endRequestDuringStartUp()
 {
     QFETCH(QString, when);
     QProcess program;
-    program.setProcessEnvironment(environment());
-    program.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-    program.start(QStringLiteral(VVE_PROGRAM), QStringList());
-    QVERIFY(program.waitForStarted(kWaitMs));
+    startProgram(program, QStringLiteral(VVE_PROGRAM));
     QTRY_VERIFY_WITH_TIMEOUT(logText().contains(when), kWaitMs);
     QCOMPARE(kill(pid_t(program.processId()), SIGTERM), 0);
     const bool ended = program.waitForFinished(kWaitMs);
@@ -327,14 +380,8 @@ void tst_Startup::capabilityRefusalEndsAfterSplash()
     XvfbSession x;
     if (!x.start())
         QSKIP("Xvfb is not available");
-    QProcessEnvironment env = environment();
-    env.insert(QStringLiteral("DISPLAY"), x.display());
-    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
     QProcess program;
-    program.setProcessEnvironment(env);
-    program.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-    program.start(QStringLiteral(VVE_PROGRAM_NODEVICE), QStringList());
-    QVERIFY(program.waitForStarted(kWaitMs));
+    startProgram(program, QStringLiteral(VVE_PROGRAM_NODEVICE), {}, x.display());
     const QString refusal =
         QStringLiteral("Hardware based DirectX 11 is not supported on this PC.");
     QTRY_VERIFY_WITH_TIMEOUT(logText().contains(refusal), kWaitMs);
@@ -370,14 +417,8 @@ void tst_Startup::fullRunUnderXvfb()
     XvfbSession x;
     if (!x.start())
         QSKIP("Xvfb is not available");
-    QProcessEnvironment env = environment();
-    env.insert(QStringLiteral("DISPLAY"), x.display());
-    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
     QProcess program;
-    program.setProcessEnvironment(env);
-    program.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-    program.start(QStringLiteral(VVE_PROGRAM), {QStringLiteral("--inst")});
-    QVERIFY(program.waitForStarted(kWaitMs));
+    startProgram(program, QStringLiteral(VVE_PROGRAM), {QStringLiteral("--inst")}, x.display());
 
     const QString shots = QStringLiteral(VVE_SCREENSHOT_DIR);
     QTRY_VERIFY_WITH_TIMEOUT(logText().contains(QLatin1String("Init SSL libraries: begin")),
