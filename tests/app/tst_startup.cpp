@@ -4,6 +4,7 @@
 #include <QDir>
 #include <QDirIterator>
 #include <QFile>
+#include <QImage>
 #include <QProcess>
 #include <QSettings>
 #include <QTemporaryDir>
@@ -423,7 +424,35 @@ void tst_Startup::fullRunUnderXvfb()
     const QString shots = QStringLiteral(VVE_SCREENSHOT_DIR);
     QTRY_VERIFY_WITH_TIMEOUT(logText().contains(QLatin1String("Init SSL libraries: begin")),
                              kWaitMs);
-    QVERIFY(x.screenshot(shots + QStringLiteral("/startup_splash.png")));
+    // The busy bar's dots run in cycles with a pause: shots are taken until one shows them.
+    const QString splashShot = shots + QStringLiteral("/startup_splash.png");
+    QRect dots;
+    QRect bar;
+    while (dots.isNull() && !logText().contains(QLatin1String("Main window shown"))) {
+        QVERIFY(x.screenshot(splashShot));
+        const QImage shot(splashShot);
+        QVERIFY(!shot.isNull());
+        QRect splash;
+        dots = QRect();
+        for (int y = 0; y < shot.height(); ++y) {
+            for (int x = 0; x < shot.width(); ++x) {
+                const QRgb pixel = shot.pixel(x, y);
+                if (qGray(pixel) > 0)
+                    splash |= QRect(x, y, 1, 1);
+                if (qAbs(qRed(pixel) - 0xFD) <= 2 && qAbs(qGreen(pixel) - 0xD4) <= 2 &&
+                    qBlue(pixel) <= 2)
+                    dots |= QRect(x, y, 1, 1);
+            }
+        }
+        bar = QRect(splash.topLeft() + QPoint(283, 273), QSize(345, 9));
+    }
+    QVERIFY2(!dots.isNull(), "no busy bar while the splash was up");
+    QVERIFY2(bar.adjusted(-1, -1, 1, 1).contains(dots),
+             qPrintable(QStringLiteral("dots at %1,%2 %3x%4")
+                            .arg(dots.x())
+                            .arg(dots.y())
+                            .arg(dots.width())
+                            .arg(dots.height())));
 
     const QString title = QStringLiteral("Vornaxa Video Editor 2.4.5");
     QTRY_VERIFY_WITH_TIMEOUT(logText().contains(QLatin1String("Main window shown")), kWaitMs);
