@@ -3,5 +3,7 @@ vve_add_library(
     application.h ${CMAKE_CURRENT_LIST_DIR} / application_p.h ${CMAKE_CURRENT_LIST_DIR} /
     maintasks.cpp ${CMAKE_CURRENT_LIST_DIR} / maintasks.h ${CMAKE_CURRENT_LIST_DIR} /
     shellui.cpp ${CMAKE_CURRENT_LIST_DIR} / shellui.h ${CMAKE_CURRENT_LIST_DIR} /
-    uienums.h PUBLIC_LIBS Qt5::Widgets Qt5::Concurrent vordesktopapp vve_style vve_document vve_repositories
-        PRIVATE_LIBS vve_core vve_project vve_shared vve_metrics crashinstaller platform_sysinfo platform_files vve_ui)
+    uienums.h ${CMAKE_CURRENT_LIST_DIR}/commandlineparser.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/commandlineparser.h ${CMAKE_CURRENT_LIST_DIR}/lowmemoryreserve.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/lowmemoryreserve.h PUBLIC_LIBS Qt5::Widgets Qt5::Concurrent vordesktopapp vve_style vve_document vve_repositories
+        PRIVATE_LIBS vve_core vve_project vve_shared vve_metrics crashinstaller platform_crash platform_sysinfo platform_files vve_ui)

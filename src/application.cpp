@@ -7,7 +7,9 @@
 #include "crashinstaller/crashreportsender.h"
 #include "document/document.h"
 #include "document/metatypes.h"
+#include "metrics/metricsender.h"
 #include "metrics/metricsmessagehandler.h"
+#include "metrics/sourceformats.h"
 #include "platform/files/atomicfile.h"
 #include "platform/files/regularfile.h"
 #include "platform/sysinfo/sysinfo.h"
@@ -536,19 +538,35 @@ void Application::setAutosaveSuspended(bool suspended)
         d->restartAutosaveTimer();
 }
 
+void Application::Private::saveEvenIfSuspended()
+{
+    // The user's last edits are saved even while a dialog holds autosave back; only a package
+    // export, which is reading the project's folder, keeps the file as it is.
+    if (autosaveSuspended && !packageExportRunning) {
+        autosaveSuspended = false;
+        owner->saveCurrentDocument();
+        autosaveSuspended = true;
+    } else {
+        owner->saveCurrentDocument();
+    }
+}
+
 void Application::handleAboutToQuit()
 {
     d->quitting = true;
-    // The user's last edits are saved even while a dialog holds autosave back; only a package
-    // export, which is reading the project's folder, keeps the file as it is.
-    if (d->autosaveSuspended && !d->packageExportRunning) {
-        d->autosaveSuspended = false;
-        saveCurrentDocument();
-        d->autosaveSuspended = true;
-    } else {
-        saveCurrentDocument();
-    }
+    d->saveEvenIfSuspended();
     d->autosaveTimer.stop();
+    sendSourceFormats();
+    MetricSender::waitForSendAll(10000);
+}
+
+void Application::handleLowMemory()
+{
+    qCWarning(lcApp) << "Low memory: saving the current project";
+    d->saveEvenIfSuspended();
+    ShellUi::instance()->showError(QCoreApplication::translate(
+        "Errors", "The computer is running out of memory. Close other programs, or restart "
+                  "the editor."));
 }
 
 void Application::restoreLastSession()

@@ -62,6 +62,9 @@ public:
     void saveCurrentDocument();
     void setAutosaveSuspended(bool suspended);
     void restoreLastSession();
+    // After the low-memory reserve was given back: saves the current project while that is
+    // still possible and tells the user that memory is low.
+    void handleLowMemory();
 
     // Any thread.
     void setCrashProperty(const QString &name, const QString &value);

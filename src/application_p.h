@@ -41,6 +41,7 @@ public:
     // Seeded with the milliseconds since midnight.
     void seedRandom();
     void runSwitch(Document *doc);
+    void saveEvenIfSuspended();
 
     // StorageUi: the package export suspends autosave while it reads the project's folder; the
     // rest goes to the program's dialogs once they are installed.

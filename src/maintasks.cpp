@@ -1,5 +1,6 @@
 #include "maintasks.h"
 
+#include "platform/crash/crashhandler.h"
 #include "platform/files/atomicfile.h"
 #include "shared/logger.h"
 #include "vordesktopapp/vorlogger.h"
@@ -7,6 +8,11 @@
 #include <QFileInfo>
 #include <QGuiApplication>
 #include <QScreen>
+#include <chrono>
+#include <future>
+#include <memory>
+#include <system_error>
+#include <thread>
 
 namespace MainTasks {
 
@@ -43,19 +49,36 @@ plat::sysinfo::ReportSources reportSources()
     return sources;
 }
 
-void runDxDiag(const plat::sysinfo::ReportSources &sources, const QString &path)
+void runDxDiag(const plat::sysinfo::ReportSources &sources, const QString &path, int timeoutMs)
 {
     if (!isDxDiagDue(path))
         return;
+    const auto logEnd = [](bool ok, const QString &error) {
+        qCInfo(lcApp).nospace() << "Dxdiag tool completed with status :" << (ok ? 0 : 1)
+                                << ". Exit code: " << (ok ? 0 : 1) << ". Error code: " << error;
+    };
+    // Shared with the report thread, which may outlive this task when it hangs.
+    auto report = std::make_shared<std::promise<QString>>();
+    std::future<QString> ready = report->get_future();
+    try {
+        std::thread(plat::crash::prepared([report, sources] {
+            report->set_value(plat::sysinfo::systemReport(sources));
+        })).detach();
+    } catch (const std::system_error &) {
+        qCInfo(lcApp) << "Can't start Dxdiag tool";
+        return;
+    }
+    if (ready.wait_for(std::chrono::milliseconds(timeoutMs)) != std::future_status::ready) {
+        logEnd(false, QStringLiteral("no report after %1 ms").arg(timeoutMs));
+        return;
+    }
     plat::files::AtomicFile file(path);
     if (!file.open()) {
         qCInfo(lcApp) << "Can't start Dxdiag tool";
         return;
     }
-    const bool ok = file.write(plat::sysinfo::systemReport(sources).toUtf8()) && file.commit();
-    qCInfo(lcApp).nospace() << "Dxdiag tool completed with status :" << (ok ? 0 : 1)
-                            << ". Exit code: " << (ok ? 0 : 1)
-                            << ". Error code: " << file.errorString();
+    const bool ok = file.write(ready.get().toUtf8()) && file.commit();
+    logEnd(ok, file.errorString());
 }
 
 bool isPreviewCacheCheckDue(const QString &configDir, const QDate &today)
@@ -64,9 +87,9 @@ bool isPreviewCacheCheckDue(const QString &configDir, const QDate &today)
     return info.exists() && info.lastModified().date() != today;
 }
 
-void checkPreviewCache(const Application::PreviewCacheSnapshot &snapshot, const QString &configDir)
+void checkPreviewCache(const Application::PreviewCacheSnapshot &snapshot, bool due)
 {
-    if (!isPreviewCacheCheckDue(configDir))
+    if (!due)
         return;
     qCInfo(lcApp) << "run preview cache storage check...";
     Application::cleanupPreviewCache(snapshot);

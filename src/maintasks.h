@@ -18,11 +18,15 @@ QString dxDiagFilePath();
 bool isDxDiagDue(const QString &path, const QDateTime &now = QDateTime::currentDateTime());
 // GUI thread: screens and display for the report.
 plat::sysinfo::ReportSources reportSources();
-void runDxDiag(const plat::sysinfo::ReportSources &sources, const QString &path = dxDiagFilePath());
+// The report is made on a thread of its own and waited for at most timeoutMs, so a read that
+// hangs (a stuck device file) never holds the pool, and with it the program's end, for longer;
+// such a report is dropped.
+void runDxDiag(const plat::sysinfo::ReportSources &sources, const QString &path = dxDiagFilePath(),
+               int timeoutMs = 30000);
 
-// The clean-up runs when the configuration folder was last modified on an earlier day.
+// The clean-up runs when the configuration folder was last modified on an earlier day. Asked
+// before the run writes its settings, since every settings save moves that date.
 bool isPreviewCacheCheckDue(const QString &configDir, const QDate &today = QDate::currentDate());
-void checkPreviewCache(const Application::PreviewCacheSnapshot &snapshot,
-                       const QString &configDir = VorApplication::appConfigDir());
+void checkPreviewCache(const Application::PreviewCacheSnapshot &snapshot, bool due);
 
 } // namespace MainTasks

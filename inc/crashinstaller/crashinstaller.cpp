@@ -79,6 +79,8 @@ CrashInstaller::CrashInstaller(const QString &version)
         return;
     }
     m_installed = true;
+    // Filled once here, before other threads run: property changes from any thread only read it.
+    m_deviceId = CpuInfo::deviceId();
     plat::crash::setSection(
         plat::crash::AppSection,
         plat::crash::formatApp({{QStringLiteral("application"), QStringLiteral("Video Editor")},
@@ -177,8 +179,6 @@ void CrashInstaller::updateProperties(const QHash<QString, QString> &properties)
 {
     if (!m_installed)
         return;
-    if (m_deviceId.isEmpty())
-        m_deviceId = CpuInfo::deviceId();
     QVector<QPair<QString, QString>> pairs;
     for (auto it = properties.constBegin(); it != properties.constEnd(); ++it)
         pairs.append({it.key(), it.value()});

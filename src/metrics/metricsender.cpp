@@ -1,5 +1,9 @@
 #include "metrics/metricsender.h"
 
+#include "shared/logger.h"
+#include "vordesktopapp/cpuinfo/vorcpuinfo.h"
+
+#include <QCryptographicHash>
 #include <QGlobalStatic>
 #include <QMutexLocker>
 #include <QUrl>
@@ -17,6 +21,9 @@ QString metricEncoded(const QString &text)
 {
     return QString::fromLatin1(QUrl::toPercentEncoding(text.toUtf8(), QByteArray(), ":"));
 }
+
+// Keeps the device hash of the metrics apart from every other use of the device identifier.
+const char kDeviceSalt[] = "lanternquay17";
 
 } // namespace
 
@@ -59,4 +66,34 @@ QStringList MetricSender::queuedParts()
         return QStringList();
     QMutexLocker lock(&sender->m_mutex);
     return sender->m_queue;
+}
+
+void MetricSender::init(const QString &productId, const QString &version)
+{
+    MetricSender *sender = instance();
+    if (!sender)
+        return;
+    const QByteArray device = (CpuInfo::deviceId() + QLatin1String(kDeviceSalt)).toUtf8();
+    const QString dev =
+        QString::fromLatin1(QCryptographicHash::hash(device, QCryptographicHash::Md5).toHex());
+    QMutexLocker lock(&sender->m_mutex);
+    sender->m_commonQuery = QStringLiteral("pid=%1&ver=%2&dev=%3").arg(productId, version, dev);
+}
+
+QString MetricSender::commonQuery()
+{
+    MetricSender *sender = instance();
+    if (!sender)
+        return QString();
+    QMutexLocker lock(&sender->m_mutex);
+    return sender->m_commonQuery;
+}
+
+void MetricSender::waitForSendAll(int timeoutMs)
+{
+    const int queued = queuedParts().size();
+    if (queued == 0)
+        return;
+    qCInfo(lcMetricsSender) << "Metrics not sent, no sender in this build. Count:" << queued
+                            << "timeout:" << timeoutMs;
 }

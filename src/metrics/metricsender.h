@@ -14,12 +14,19 @@ struct MetricItem
     QString extra;
 };
 
-// Keeps the queue of usage-metric request parts. Sending them is added with the network client.
+// Keeps the queue of usage-metric request parts. Sending them is added with the network client;
+// until then parts stay queued and nothing leaves the machine.
 class MetricSender : public QObject
 {
     Q_OBJECT
 
 public:
+    // The query every request starts with: product id, version and an anonymous device hash.
+    static void init(const QString &productId, const QString &version);
+    static QString commonQuery();
+    // Gives the queue at most timeoutMs to be sent. With no sender there is nothing to wait
+    // for: it returns at once and the parts stay queued.
+    static void waitForSendAll(int timeoutMs);
     // Queues one part with one numbered entry per item; an empty sequence queues nothing.
     static void enqueueNumbered(const QVector<MetricItem> &items);
     // The queued parts, oldest first.
@@ -34,6 +41,7 @@ private:
     static MetricSender *instance();
 
     int m_maxQueueLength = 32;
+    QString m_commonQuery;
     QStringList m_queue;
     QMutex m_mutex;
 };

@@ -1,5 +1,7 @@
 #include "metrics/sourceformats.h"
 
+#include "metrics/metricsender.h"
+
 #include <QMutex>
 #include <QMutexLocker>
 
@@ -29,4 +31,13 @@ QHash<QString, int> sourceFormatCounts()
 {
     QMutexLocker lock(&formatsMutex());
     return formats();
+}
+
+void sendSourceFormats()
+{
+    const QHash<QString, int> counts = sourceFormatCounts();
+    QVector<MetricItem> items;
+    for (auto it = counts.constBegin(); it != counts.constEnd(); ++it)
+        items.append({QStringLiteral("sfmt"), it.key(), QString::number(it.value())});
+    MetricSender::enqueueNumbered(items);
 }

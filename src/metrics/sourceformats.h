@@ -8,3 +8,5 @@
 void registerSourceFormat(const QString &suffix);
 // The counts so far.
 QHash<QString, int> sourceFormatCounts();
+// Queues the counts of the run as one group of "sfmt" items; nothing when none was counted.
+void sendSourceFormats();

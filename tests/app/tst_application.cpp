@@ -4,6 +4,8 @@
 #include "document/document.h"
 #include "filesizelimit.h"
 #include "messagecapture.h"
+#include "metrics/metricsender.h"
+#include "metrics/sourceformats.h"
 #include "project/documentsstorage.h"
 #include "repositories/favoritessaver.h"
 #include "repositories/medialibraryitem.h"
@@ -393,21 +395,27 @@ void tst_Application::intervalChangeRestartsTimer()
 
 void tst_Application::quitSaves_data()
 {
+    QTest::addColumn<bool>("lowMemory"); // the low-memory save instead of quitting
     QTest::addColumn<bool>("suspended");
     QTest::addColumn<bool>("packageExport");
     QTest::addColumn<bool>("saved");
-    QTest::newRow("idle") << false << false << true;
-    QTest::newRow("export dialog open") << true << false << true;
-    QTest::newRow("package export writing") << true << true << false;
+    QTest::newRow("idle") << false << false << false << true;
+    QTest::newRow("export dialog open") << false << true << false << true;
+    QTest::newRow("package export writing") << false << true << true << false;
+    QTest::newRow("low memory, idle") << true << false << false << true;
+    QTest::newRow("low memory, export dialog open") << true << true << false << true;
+    QTest::newRow("low memory, package export writing") << true << true << true << false;
 }
 
 void tst_Application::quitSaves()
 {
+    QFETCH(bool, lowMemory);
     QFETCH(bool, suspended);
     QFETCH(bool, packageExport);
     QFETCH(bool, saved);
     resetProjects();
     m_app->restoreLastSession();
+    m_ui.errors.clear();
     const QString file = projectFile(m_app->currentDocument());
     QVERIFY(QFile::remove(file));
     if (packageExport)
@@ -416,9 +424,24 @@ void tst_Application::quitSaves()
         m_app->setAutosaveSuspended(true);
     QCOMPARE(StorageUi::instance(), static_cast<StorageUi *>(d()));
 
+    if (lowMemory) {
+        m_app->handleLowMemory();
+        QCOMPARE(QFileInfo::exists(file), saved);
+        QVERIFY2(m_ui.errors.size() == 1, qPrintable(m_ui.errors.join(QStringLiteral(" | "))));
+        QVERIFY(m_ui.errors.first().contains(QStringLiteral("out of memory")));
+        static_cast<StorageUi *>(d())->setAutosaveSuspended(false);
+        m_app->setAutosaveSuspended(false);
+        return;
+    }
+    // The run's source formats are queued for the metrics before the wait for them.
+    registerSourceFormat(QStringLiteral("mkv"));
+    const QStringList queued = MetricSender::queuedParts();
     m_app->handleAboutToQuit();
     QCOMPARE(QFileInfo::exists(file), saved);
     QVERIFY(!d()->autosaveTimer.isActive());
+    const QStringList parts = MetricSender::queuedParts().mid(queued.size());
+    QCOMPARE(parts.size(), 1);
+    QVERIFY2(parts.first().contains(QStringLiteral("sfmt:mkv:")), qPrintable(parts.first()));
     // After quitting the timer's timeout saves nothing.
     m_app->setAutosaveSuspended(false);
     QVERIFY(QFile::remove(file) || !saved);

@@ -1,4 +1,6 @@
+#include "commandlineparser.h"
 #include "filesizelimit.h"
+#include "lowmemoryreserve.h"
 #include "maintasks.h"
 #include "messagecapture.h"
 
@@ -7,7 +9,21 @@
 #include <QFileInfo>
 #include <QTemporaryDir>
 #include <QtTest>
+#include <fcntl.h>
+#include <new>
+#include <sys/stat.h>
+#include <unistd.h>
 #include <utime.h>
+
+namespace {
+
+int g_previousHandlerCalls = 0;
+void previousHandler()
+{
+    ++g_previousHandlerCalls;
+}
+
+} // namespace
 
 class tst_MainTasks : public QObject
 {
@@ -19,8 +35,12 @@ private slots:
     void dxDiagWritesReport();
     void dxDiagOnFullDiskKeepsOldReport_data();
     void dxDiagOnFullDiskKeepsOldReport();
+    void dxDiagThatHangsIsDropped();
     void previewCacheCheckOncePerDay_data();
     void previewCacheCheckOncePerDay();
+    void runFromInstaller_data();
+    void runFromInstaller();
+    void lowMemoryReleasesReserveOnce();
 };
 
 void tst_MainTasks::dxDiagAge_data()
@@ -137,9 +157,102 @@ void tst_MainTasks::previewCacheCheckOncePerDay()
     QCOMPARE(MainTasks::isPreviewCacheCheckDue(config.path(), today), due);
 
     MessageCapture capture;
-    MainTasks::checkPreviewCache({}, config.path());
+    MainTasks::checkPreviewCache({}, MainTasks::isPreviewCacheCheckDue(config.path()));
     QCOMPARE(capture.infos.contains(QStringLiteral("run preview cache storage check...")), due);
     QCOMPARE(capture.infos.contains(QStringLiteral("preview cache storage check done")), due);
+}
+
+// A report whose source never answers (a read that blocks) is given up after the bound; the
+// earlier report stays and nothing half-written is left.
+void tst_MainTasks::dxDiagThatHangsIsDropped()
+{
+    QTemporaryDir tmp;
+    const QString path = tmp.filePath(QStringLiteral("dxdiag.txt"));
+    QVERIFY(QDir(tmp.path()).mkpath(QStringLiteral("proc/sys/kernel")));
+    const QByteArray fifo =
+        QFile::encodeName(tmp.filePath(QStringLiteral("proc/sys/kernel/ostype")));
+    QCOMPARE(::mkfifo(fifo.constData(), 0600), 0);
+    QFile old(path);
+    QVERIFY(old.open(QIODevice::WriteOnly));
+    old.write("old");
+    old.flush();
+    QVERIFY(old.setFileTime(QDateTime::currentDateTime().addDays(-40),
+                            QFileDevice::FileModificationTime));
+    old.close();
+
+    plat::sysinfo::ReportSources sources;
+    sources.procRoot = tmp.filePath(QStringLiteral("proc"));
+    MessageCapture capture;
+    MainTasks::runDxDiag(sources, path, 200);
+    QVERIFY2(
+        !capture.infos.filter(QStringLiteral("Dxdiag tool completed with status :1")).isEmpty(),
+        qPrintable(capture.infos.join('\n')));
+    QVERIFY(old.open(QIODevice::ReadOnly));
+    QCOMPARE(old.readAll(), QByteArray("old"));
+    old.close();
+    QCOMPARE(QDir(tmp.path()).entryList(QDir::Files | QDir::Hidden), QStringList{"dxdiag.txt"});
+    // Let the blocked reader finish before the folder goes.
+    const int writer = ::open(fifo.constData(), O_WRONLY);
+    QVERIFY(writer >= 0);
+    ::close(writer);
+}
+
+void tst_MainTasks::runFromInstaller_data()
+{
+    QTest::addColumn<QStringList>("arguments");
+    QTest::addColumn<bool>("fromInstaller");
+    QTest::newRow("none") << QStringList{"vve"} << false;
+    QTest::newRow("--inst") << QStringList{"vve", "--inst"} << true;
+    QTest::newRow("-inst") << QStringList{"vve", "-inst"} << true;
+    QTest::newRow("-inst after others") << QStringList{"vve", "a.vpr", "-x", "-inst"} << true;
+    QTest::newRow("--inst first of several") << QStringList{"vve", "--inst", "b"} << true;
+    QTest::newRow("capitals") << QStringList{"vve", "-INST", "--Inst"} << false;
+    QTest::newRow("with a value") << QStringList{"vve", "--inst=1"} << false;
+    QTest::newRow("inside a word") << QStringList{"vve", "x--inst", "-inst2"} << false;
+}
+
+void tst_MainTasks::runFromInstaller()
+{
+    QFETCH(QStringList, arguments);
+    QFETCH(bool, fromInstaller);
+    MessageCapture capture;
+    QCOMPARE(CommandLineParser::parseRunFromInstaller(arguments), fromInstaller);
+    QCOMPARE(capture.infos,
+             QStringList{QStringLiteral("Run from installer: ") +
+                         (fromInstaller ? QStringLiteral("true") : QStringLiteral("false"))});
+}
+
+// One call frees all ten blocks, the last first, puts the earlier handler back and posts the
+// save to the event loop once; nothing is freed twice.
+void tst_MainTasks::lowMemoryReleasesReserveOnce()
+{
+    int released = 0;
+    LowMemoryReserve::allocate();
+    QCOMPARE(LowMemoryReserve::heldBlocks(), LowMemoryReserve::kBlockCount);
+    LowMemoryReserve::setReleasedAction([&released] { ++released; });
+    const std::new_handler before = std::set_new_handler(previousHandler);
+    LowMemoryReserve::installHandler();
+    QVERIFY(std::get_new_handler() == &custom_memory_alloc_handler);
+
+    QStringList expected;
+    for (int level = 9; level >= 0; --level)
+        expected << QStringLiteral("Low memory condition, level %1").arg(level);
+    {
+        MessageCapture capture;
+        custom_memory_alloc_handler();
+        QCOMPARE(capture.warnings, expected);
+        // A thread that failed at the same moment finds nothing left to free.
+        custom_memory_alloc_handler();
+        QCOMPARE(capture.warnings, expected);
+    }
+    QCOMPARE(LowMemoryReserve::heldBlocks(), 0);
+    QVERIFY(std::get_new_handler() == &previousHandler);
+    QCOMPARE(released, 0); // posted, not run on the failing thread
+    QCoreApplication::processEvents();
+    QCOMPARE(released, 1);
+    QCOMPARE(g_previousHandlerCalls, 0);
+    std::set_new_handler(before);
+    LowMemoryReserve::setReleasedAction(nullptr);
 }
 
 QTEST_GUILESS_MAIN(tst_MainTasks)
