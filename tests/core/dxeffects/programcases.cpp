@@ -250,6 +250,13 @@ const QVector<ProgramCase> &programCases()
                 rgba(b.area, 0.13f, 0.2f, 0.71f, 0.65f);
                 return bytes(b);
             });
+        add("Textured blend burn faint", "{9C8590AD-7857-43E1-9F49-9E8A961D2E1E}", 2, false,
+            false, [](float p, int w, int h) {
+                ClipProperties1 b = clip(p, w, h);
+                b.blendmode = 11;
+                b.dummy2 = 128;
+                return bytes(b);
+            });
         add("Area wipe from the right band", "{30B69EFF-4DDE-43EB-8D9F-A8EC32C49E22}", 1, false,
             false, [](float p, int w, int h) {
                 ClipProperties1 b = clip(p, w, h);

@@ -64,7 +64,18 @@ struct VignetteProgram
     static constexpr bool kLanes = true;
     GFX_LANES gfx::color8 lanes(gfx::float8 u, gfx::float8 v) const
     {
-        return shadeEachLane(*this, a, u, v);
+        const gfx::color8 x = gfx::sample8(a, u, v);
+        const gfx::float8 dx = u - 0.5f, dy = v - 0.5f;
+        const gfx::float8 d{_mm256_sqrt_ps((dx * dx + dy * dy).v)};
+        // saturate: NaN and below zero to 0, above one to 1.
+        const gfx::float8 q = (radius - d) / soft;
+        const gfx::float8 t = gfx::select8(
+            gfx::less8(gfx::splat8(0.0f), q),
+            gfx::select8(gfx::less8(q, gfx::splat8(1.0f)), q, gfx::splat8(1.0f)),
+            gfx::splat8(0.0f));
+        const gfx::float8 s = t * t * (3.0f - 2.0f * t);
+        const gfx::float8 k = 1.0f - p * (1.0f - s);
+        return {x.x * k, x.y * k, x.z * k, x.w};
     }
 #endif
     gfx::Sampler a;
@@ -552,6 +563,59 @@ inline float4 apply(unsigned mode, unsigned dummy2, float progress, float4 a, fl
     return a + (x - a) * k;
 }
 
+#if defined(GFX_HAS_LANES)
+// The modes apply8 answers in lanes; the others run apply on each lane.
+inline bool hasLanes(unsigned mode)
+{
+    return mode == 2u || mode == 3u || mode == 8u || mode == 9u || mode == 10u || mode == 11u;
+}
+
+GFX_LANES gfx::float8 modeChannel8(unsigned mode, gfx::float8 a, gfx::float8 c)
+{
+    switch (mode) {
+    case 2:
+        return 0.5f - 2.0f * (a - 0.5f) * (c - 0.5f);
+    case 3:
+        return a * c;
+    case 9:
+        return 1.0f - (1.0f - a) * (1.0f - c);
+    default: // 11
+        return a + c - 1.0f;
+    }
+}
+
+// apply on each lane, operation for operation, for a mode of hasLanes (never 0).
+GFX_LANES gfx::color8 apply8(unsigned mode, unsigned dummy2, float progress, gfx::color8 a,
+                             gfx::color8 c)
+{
+    const float o = dummy2 == 0u ? 1.0f : float(dummy2) / 255.0f;
+    gfx::color8 x;
+    if (mode == 10u) {
+        const gfx::float8 k = c.w * o;
+        const gfx::float8 ik = 1.0f - k;
+        x = {a.x * ik + c.x * k, a.y * ik + c.y * k, a.z * ik + c.z * k, gfx::splat8(1.0f)};
+    } else if (mode == 8u) {
+        // The operands are samples, never NaN: max is fmax here.
+        const gfx::float8 ia{_mm256_max_ps(a.w.v, _mm256_set1_ps(1.0f / 256.0f))};
+        const gfx::float8 ic{_mm256_max_ps(c.w.v, _mm256_set1_ps(1.0f / 256.0f))};
+        const gfx::float8 m{_mm256_max_ps(a.w.v, c.w.v)};
+        x = {m * (a.x / ia + c.w * (c.x / ic - a.x / ia)),
+             m * (a.y / ia + c.w * (c.y / ic - a.y / ia)),
+             m * (a.z / ia + c.w * (c.z / ic - a.z / ia)), m};
+    } else {
+        x = {modeChannel8(mode, a.x, c.x), modeChannel8(mode, a.y, c.y),
+             modeChannel8(mode, a.z, c.z), gfx::splat8(1.0f)};
+    }
+    if (o < 1.0f) {
+        x.x = a.x * (1.0f - o) + x.x * o;
+        x.y = a.y * (1.0f - o) + x.y * o;
+        x.z = a.z * (1.0f - o) + x.z * o;
+    }
+    const gfx::float8 k = mode == 10u ? gfx::splat8(progress) : progress * c.w;
+    return a + (x - a) * k;
+}
+#endif
+
 } // namespace blend
 
 struct BlenderProgram
@@ -590,14 +654,14 @@ struct BlenderProgram
     static constexpr bool kLanes = true;
     GFX_LANES gfx::color8 lanes(gfx::float8 u, gfx::float8 v) const
     {
-        const unsigned m = c.blendmode;
-        if (m != 2u && m != 3u && m != 9u && m != 10u)
+        if (!blend::hasLanes(c.blendmode))
             return shadeEachLane(*this, a, u, v);
         const gfx::color8 x = gfx::sample8(a, u, v);
         const gfx::float8 inside = insideArea8(c.area, u, v);
         if (!gfx::any8(inside))
             return x;
-        return gfx::select8(inside, blend8(x, colorAt8(u, v)), x);
+        return gfx::select8(
+            inside, blend::apply8(c.blendmode, c.dummy2, c.progress, x, colorAt8(u, v)), x);
     }
     // colorAt on each lane.
     GFX_LANES gfx::color8 colorAt8(gfx::float8 u, gfx::float8 v) const
@@ -612,40 +676,6 @@ struct BlenderProgram
                          (t - from) / (to - from)));
         const float4 c1 = colorOf(c.ucolor), d = colorOf(c.ucolor2) - c1;
         return {c1.x + d.x * f, c1.y + d.y * f, c1.z + d.z * f, c1.w + d.w * f};
-    }
-    // blend::apply on each lane, for the modes 2, 3, 9 and 10.
-    GFX_LANES gfx::color8 blend8(gfx::color8 a, gfx::color8 col) const
-    {
-        const unsigned mode = c.blendmode;
-        const float o = c.dummy2 == 0u ? 1.0f : float(c.dummy2) / 255.0f;
-        gfx::color8 x;
-        if (mode == 10u) {
-            const gfx::float8 k = col.w * o;
-            const gfx::float8 ik = 1.0f - k;
-            x = {a.x * ik + col.x * k, a.y * ik + col.y * k, a.z * ik + col.z * k,
-                 gfx::splat8(1.0f)};
-        } else {
-            x = {channel8(mode, a.x, col.x), channel8(mode, a.y, col.y),
-                 channel8(mode, a.z, col.z), gfx::splat8(1.0f)};
-        }
-        if (o < 1.0f) {
-            x.x = a.x * (1.0f - o) + x.x * o;
-            x.y = a.y * (1.0f - o) + x.y * o;
-            x.z = a.z * (1.0f - o) + x.z * o;
-        }
-        const gfx::float8 k = mode == 10u ? gfx::splat8(c.progress) : c.progress * col.w;
-        return a + (x - a) * k;
-    }
-    static GFX_LANES gfx::float8 channel8(unsigned mode, gfx::float8 a, gfx::float8 c)
-    {
-        switch (mode) {
-        case 2:
-            return 0.5f - 2.0f * (a - 0.5f) * (c - 0.5f);
-        case 3:
-            return a * c;
-        default: // 9
-            return 1.0f - (1.0f - a) * (1.0f - c);
-        }
     }
 #endif
     gfx::Sampler a;
@@ -686,6 +716,19 @@ struct TexturedBlendProgram
             return gfx::sample8(a, u, v);
         gfx::color8 x, col;
         gfx::sample8(a, b, u, v, &x, &col);
+        if (blend::hasLanes(c.blendmode)) {
+            const __m256 zero = _mm256_setzero_ps();
+            const __m256 clear = _mm256_and_ps(
+                _mm256_and_ps(_mm256_cmp_ps(col.x.v, zero, _CMP_EQ_OQ),
+                              _mm256_cmp_ps(col.y.v, zero, _CMP_EQ_OQ)),
+                _mm256_and_ps(_mm256_cmp_ps(col.z.v, zero, _CMP_EQ_OQ),
+                              _mm256_cmp_ps(col.w.v, zero, _CMP_EQ_OQ)));
+            const gfx::float8 blended{_mm256_andnot_ps(clear, inside.v)};
+            if (!gfx::any8(blended))
+                return x;
+            return gfx::select8(blended,
+                                blend::apply8(c.blendmode, c.dummy2, c.progress, x, col), x);
+        }
         const int mask = _mm256_movemask_ps(inside.v);
         alignas(32) float xs[4][8], cs[4][8];
         const gfx::float8 *xv[4] = {&x.x, &x.y, &x.z, &x.w};
