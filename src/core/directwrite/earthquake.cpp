@@ -54,7 +54,9 @@ plat::Result blurPass(dxengine *engine, effectBuilder &builder, dxresource *from
                    .intersected(QRect(0, 0, to->width(), to->height()));
         engine->setScissor(*ink);
     }
-    return builder.apply(engine, inputs, 1, to->rtv(), true, QRectF());
+    const plat::Result hr = builder.apply(engine, inputs, 1, to->rtv(), true, QRectF());
+    engine->setScissor(QRect()); // not left for another draw when this one was refused early
+    return hr;
 }
 } // namespace
 
