@@ -542,6 +542,12 @@ plat::Result Device::draw(const DrawCall &call)
             const double bottom = *std::max_element(sy, sy + 4);
             ctx.yMin = std::max({0, firstCentre(vp.top()), firstCentre(top)});
             ctx.yMax = std::min({th, firstCentre(vp.top() + vp.height()), firstCentre(bottom)});
+            if (!call.scissor.isEmpty()) {
+                job.clipX0 = std::max(job.clipX0, call.scissor.left());
+                job.clipX1 = std::min(job.clipX1, call.scissor.left() + call.scissor.width());
+                ctx.yMin = std::max(ctx.yMin, call.scissor.top());
+                ctx.yMax = std::min(ctx.yMax, call.scissor.top() + call.scissor.height());
+            }
             if (job.clipX0 >= job.clipX1 || ctx.yMin >= ctx.yMax)
                 visible = false;
 

@@ -27,6 +27,10 @@ struct DrawCall
     ShaderResourceView *inputs[2] = {nullptr, nullptr}; // t0, t1 (null: unbound, reads 0)
     AddressMode samplers[2] = {AddressMode::Clamp, AddressMode::Clamp}; // s0, s1
     const Buffer *constants = nullptr;                                  // b0
+    // The pixels the draw may write, in target pixels; an empty rect means no limit. With
+    // `clear`, the target outside it is cleared like the rest: a caller that knows the program
+    // answers transparent black there skips those pixels.
+    QRect scissor;
 };
 
 // The device of one rendering context: creates textures, views and constant blocks, draws and

@@ -358,19 +358,71 @@ struct SamplerLanes
         return {{ch[2]}, {ch[1]}, {ch[0]}, {ch[3]}};
     }
 
+    // Eight taps on one pair of rows, within nine texels and inside the picture: most draws
+    // that neither turn nor shear place a program's taps so. Then two plain loads per row
+    // replace the gathers, with the same texels and the same filter.
+    struct RowTaps
+    {
+        alignas(32) std::int32_t ix[8];
+        alignas(32) std::uint32_t weights[8];
+        int iy = 0;
+        __m256 fy;
+    };
+    static GFX_LANES bool rowTaps(const Sampler &s, float8 u, float8 v, RowTaps *out)
+    {
+        const __m256i ty = subTexel(v.v, s.m_fheight);
+        const int ty0 = _mm256_cvtsi256_si32(ty);
+        const int iy = ty0 >> 8;
+        if (_mm256_movemask_ps(_mm256_castsi256_ps(_mm256_cmpeq_epi32(
+                ty, _mm256_set1_epi32(ty0)))) != 0xff ||
+            !(unsigned(iy) < unsigned(s.m_height - 1)))
+            return false;
+        const __m256i tx = subTexel(u.v, s.m_fwidth);
+        const __m256i ix = _mm256_srai_epi32(tx, 8);
+        const int ix0 = _mm256_cvtsi256_si32(ix);
+        const __m256i d = _mm256_sub_epi32(ix, _mm256_set1_epi32(ix0));
+        const __m256i near = _mm256_and_si256(_mm256_cmpgt_epi32(d, _mm256_set1_epi32(-1)),
+                                              _mm256_cmpgt_epi32(_mm256_set1_epi32(8), d));
+        if (_mm256_movemask_ps(_mm256_castsi256_ps(near)) != 0xff || ix0 < 0 ||
+            ix0 + 9 > s.m_width)
+            return false;
+        const __m256i wx = _mm256_and_si256(tx, _mm256_set1_epi32(255));
+        _mm256_store_si256(reinterpret_cast<__m256i *>(out->ix), ix);
+        _mm256_store_si256(reinterpret_cast<__m256i *>(out->weights),
+                           _mm256_or_si256(_mm256_sub_epi32(_mm256_set1_epi32(256), wx),
+                                           _mm256_slli_epi32(wx, 16)));
+        out->iy = iy;
+        out->fy = _mm256_set1_ps(float(ty0 & 255) * (1.0f / 256.0f));
+        return true;
+    }
+    static GFX_LANES color8 fetchRow(const Sampler &s, const RowTaps &t)
+    {
+        return twoRows(s.m_pixels + std::size_t(t.iy) * s.m_width, s.m_width, t.ix, t.weights,
+                       true, t.fy);
+    }
+
     static GFX_LANES color8 sample(const Sampler &s, float8 u, float8 v)
     {
         if (!s.m_pixels)
             return zero8();
+        RowTaps row;
+        if (rowTaps(s, u, v, &row))
+            return fetchRow(s, row);
         return fetch(s, taps(s, u, v), u, v);
     }
 
     static GFX_LANES void samplePair(const Sampler &a, const Sampler &b, float8 u, float8 v,
                                      color8 *ca, color8 *cb)
     {
-        if (a.m_width != b.m_width || a.m_height != b.m_height) {
+        if (a.m_width != b.m_width || a.m_height != b.m_height || !a.m_pixels || !b.m_pixels) {
             *ca = sample(a, u, v);
             *cb = sample(b, u, v);
+            return;
+        }
+        RowTaps row;
+        if (rowTaps(a, u, v, &row)) {
+            *ca = fetchRow(a, row);
+            *cb = fetchRow(b, row);
             return;
         }
         const Taps t = taps(a, u, v);

@@ -7,19 +7,56 @@
 #include "core/dxcore/effectbuilder.h"
 #include "platform/gfx/texture.h"
 
+#include <algorithm>
 #include <array>
+#include <cmath>
 #include <cstring>
 #include <random>
 
 namespace {
 const QString kDirectionalBlur = QStringLiteral("{7347DF16-EB79-4A89-AECA-4F51AEC6215E}");
 
+// The smallest rectangle holding every pixel of `texture` that is not transparent black; empty
+// when there is none.
+QRect inkBounds(const gfx::Texture *texture)
+{
+    int left = texture->width(), right = -1, top = -1, bottom = -1;
+    for (int y = 0; y < texture->height(); ++y) {
+        const std::uint32_t *row = texture->row(y);
+        int x0 = 0;
+        while (x0 < texture->width() && row[x0] == 0u)
+            ++x0;
+        if (x0 == texture->width())
+            continue;
+        int x1 = texture->width() - 1;
+        while (row[x1] == 0u)
+            --x1;
+        left = std::min(left, x0);
+        right = std::max(right, x1);
+        if (top < 0)
+            top = y;
+        bottom = y;
+    }
+    return top < 0 ? QRect() : QRect(QPoint(left, top), QPoint(right, bottom));
+}
+
+// A directional blur pass of `amount` pixels reads sixteen taps from 8 amounts before to 7
+// after each pixel, each bilinear: where all of them read transparent black it draws the same.
+// *ink, the part of `from` that is not transparent, becomes that of `to`.
 plat::Result blurPass(dxengine *engine, effectBuilder &builder, dxresource *from, dxresource *to,
-                      float angle, float amount)
+                      float angle, float amount, QRect *ink)
 {
     builder.setParameterVector({angle, amount, 0.f, 0.f});
     gfx::ShaderResourceView *inputs[] = {from->srv()};
-    return builder.apply(engine, inputs, 1, to->rtv(), true, QRectF());
+    if (!ink->isEmpty()) {
+        const int reach = int(std::ceil(8.0 * std::fabs(double(amount)))) + 2;
+        *ink = ink->adjusted(-reach, -reach, reach, reach)
+                   .intersected(QRect(0, 0, to->width(), to->height()));
+        engine->setScissor(*ink);
+    }
+    const plat::Result hr = builder.apply(engine, inputs, 1, to->rtv(), true, QRectF());
+    engine->setScissor(QRect()); // not left for another draw when this one was refused early
+    return hr;
 }
 } // namespace
 
@@ -72,19 +109,21 @@ void earthquake::blur(dxengine *dx, dxresource *text, dxresource *target, int ki
         }
     }
 
+    // The text covers a small part of the frame: the passes draw only within its reach.
+    QRect ink = inkBounds(text->texture());
     effectBuilder builder(kDirectionalBlur);
     if (kind == 0) {
-        blurPass(dx, builder, text, target, 0.f, amount);
+        blurPass(dx, builder, text, target, 0.f, amount, &ink);
     } else if (kind == 1) {
-        blurPass(dx, builder, text, target, 90.f, amount);
+        blurPass(dx, builder, text, target, 90.f, amount, &ink);
     } else {
         dxresource *second = nullptr;
         if (plat::failed(pool->getResource(&second, dxresource::Default)))
             return;
-        blurPass(dx, builder, text, second, 90.f, amount);
-        blurPass(dx, builder, second, text, 0.f, amount);
-        blurPass(dx, builder, text, second, 90.f, amount);
-        blurPass(dx, builder, second, target, 90.f, 1.f);
+        blurPass(dx, builder, text, second, 90.f, amount, &ink);
+        blurPass(dx, builder, second, text, 0.f, amount, &ink);
+        blurPass(dx, builder, text, second, 90.f, amount, &ink);
+        blurPass(dx, builder, second, target, 90.f, 1.f, &ink);
         second->release();
     }
 

@@ -88,6 +88,7 @@ void dxbaseengine::flush()
     m_constants.reset();
     m_samplers[0] = m_samplers[1] = gfx::AddressMode::Clamp;
     m_viewport = QRectF();
+    m_scissor = QRect();
 }
 
 plat::Result dxbaseengine::exec(gfx::RenderTargetView *target, bool clear, const QRectF &viewport,
@@ -137,8 +138,10 @@ plat::Result dxbaseengine::draw(gfx::RenderTargetView *target, bool clear)
     call.samplers[0] = m_samplers[0];
     call.samplers[1] = m_samplers[1];
     call.constants = m_constants.get();
+    call.scissor = m_scissor;
     const plat::Result hr = m_device ? m_device->draw(call) : plat::kPointer;
     // Nothing of this draw is left bound for the next one.
+    m_scissor = QRect();
     m_program = nullptr;
     m_inputs[0].reset();
     m_inputs[1].reset();

@@ -2,6 +2,7 @@
 
 #include "platform/gfx/device.h"
 
+#include <QRect>
 #include <QRectF>
 
 // The fixed part of every draw: a quad over the viewport with the vertex block, the engine's
@@ -30,6 +31,9 @@ public:
 
     void setSampler(int type);
     void setViewport(const QRectF &pixels);
+    // Limits the next draw to `pixels` of its target (see gfx::DrawCall::scissor); every draw
+    // forgets it.
+    void setScissor(const QRect &pixels) { m_scissor = pixels; }
     void setPixelShader(const gfx::PixelProgram *program);
     void setPixelShaderResources(gfx::ShaderResourceView *const *views, int count, int firstSlot);
     void setPixelConstantBuffers(gfx::Buffer *const *buffers, int count, int firstSlot);
@@ -63,4 +67,5 @@ private:
     gfx::Ref<gfx::Buffer> m_constants;
     gfx::AddressMode m_samplers[2] = {gfx::AddressMode::Clamp, gfx::AddressMode::Clamp};
     QRectF m_viewport;
+    QRect m_scissor;
 };

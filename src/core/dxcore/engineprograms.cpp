@@ -264,6 +264,18 @@ struct RenderMaskProgram
         const float k = t1.sample(u, v).w * m.p.dummy3;
         return {s.x * k, s.y * k, s.z * k, k};
     }
+#if defined(GFX_HAS_LANES)
+    // A picture-in-picture's shape over every frame: eight pixels at a time.
+    static constexpr bool kLanes = true;
+    GFX_LANES gfx::color8 lanes(gfx::float8 u, gfx::float8 v) const
+    {
+        gfx::float8 su, sv;
+        m.map(u, v, &su, &sv);
+        const gfx::color8 s = gfx::sample8(t0, su, sv);
+        const gfx::float8 k = gfx::sample8(t1, u, v).w * m.p.dummy3;
+        return {s.x * k, s.y * k, s.z * k, k};
+    }
+#endif
 
     gfx::Sampler t0, t1;
     RenderMapping m;
@@ -287,6 +299,17 @@ struct RenderMaskColorProgram
         const float k = t1.sample(u, v).w * m.p.dummy3;
         return {s.x * k, s.y * k, s.z * k, k};
     }
+#if defined(GFX_HAS_LANES)
+    static constexpr bool kLanes = true;
+    GFX_LANES gfx::color8 lanes(gfx::float8 u, gfx::float8 v) const
+    {
+        gfx::float8 su, sv;
+        m.map(u, v, &su, &sv);
+        const gfx::color8 s = adjust(gfx::sample8(t0, su, sv));
+        const gfx::float8 k = gfx::sample8(t1, u, v).w * m.p.dummy3;
+        return {s.x * k, s.y * k, s.z * k, k};
+    }
+#endif
 
     gfx::Sampler t0, t1;
     RenderMapping m;

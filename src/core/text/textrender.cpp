@@ -9,6 +9,80 @@
 #include <QTextOption>
 #include <algorithm>
 #include <vector>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
+namespace {
+
+// dst[n] += weights[n] * k for n < count.
+void glowAddScaled(float *__restrict dst, const float *__restrict weights, int count, float k)
+{
+    int n = 0;
+#if defined(__SSE2__)
+    const __m128 kk = _mm_set1_ps(k);
+    for (; n + 4 <= count; n += 4)
+        _mm_storeu_ps(dst + n, _mm_add_ps(_mm_loadu_ps(dst + n),
+                                          _mm_mul_ps(_mm_loadu_ps(weights + n), kk)));
+#endif
+    for (; n < count; ++n)
+        dst[n] += weights[n] * k;
+}
+
+// dst[X] += cum[hi'] - cum[lo'] for X in [from, to): hi' and lo' are hi and lo at X = from and
+// step with X where linear.
+template <bool kLinearHi, bool kLinearLo>
+void glowAddDifferences(float *__restrict dst, const float *__restrict cum, int from, int to, int hi,
+                    int lo)
+{
+    int X = from;
+#if defined(__SSE2__)
+    for (; X + 4 <= to; X += 4) {
+        const int d = X - from;
+        const __m128 h = kLinearHi ? _mm_loadu_ps(cum + hi + d) : _mm_set1_ps(cum[hi]);
+        const __m128 l = kLinearLo ? _mm_loadu_ps(cum + lo + d) : _mm_set1_ps(cum[lo]);
+        _mm_storeu_ps(dst + X, _mm_add_ps(_mm_loadu_ps(dst + X), _mm_sub_ps(h, l)));
+    }
+#endif
+    for (; X < to; ++X) {
+        const int d = X - from;
+        dst[X] += cum[kLinearHi ? hi + d : hi] - cum[kLinearLo ? lo + d : lo];
+    }
+}
+
+// One kernel row of a run of inked pixels [s, e] added to `dst`: at X the run's pixels within
+// reach (wj) give cum[X - max(s, X - wj) + wj + 1] - cum[X - min(e, X + wj) + wj]. Each index is
+// fixed or steps with X on either side of s + wj and e - wj, so the row splits into at most
+// three stretches of plain loads.
+void glowSpreadRun(float *dst, const float *cum, int s, int e, int wj)
+{
+    const int from = s - wj, to = e + wj + 1;
+    const int hiFixedFrom = s + wj + 1; // X - wj > s: hi = 2 wj + 1
+    const int loLinearFrom = e - wj + 1; // X + wj > e: lo = X - e + wj
+    const int cut1 = std::max(from, std::min(hiFixedFrom, loLinearFrom));
+    const int cut2 = std::min(to, std::max(hiFixedFrom, loLinearFrom));
+    const auto hiAt = [&](int X) { return X < hiFixedFrom ? X - s + wj + 1 : 2 * wj + 1; };
+    const auto loAt = [&](int X) { return X < loLinearFrom ? 0 : X - e + wj; };
+    const auto stretch = [&](int a, int b) {
+        if (a >= b)
+            return;
+        const bool linearHi = a < hiFixedFrom, linearLo = a >= loLinearFrom;
+        const int hi = hiAt(a), lo = loAt(a);
+        if (linearHi && linearLo)
+            glowAddDifferences<true, true>(dst, cum, a, b, hi, lo);
+        else if (linearHi)
+            glowAddDifferences<true, false>(dst, cum, a, b, hi, lo);
+        else if (linearLo)
+            glowAddDifferences<false, true>(dst, cum, a, b, hi, lo);
+        else
+            glowAddDifferences<false, false>(dst, cum, a, b, hi, lo);
+    };
+    stretch(from, cut1);
+    stretch(cut1, cut2);
+    stretch(cut2, to);
+}
+
+} // namespace
 
 TextRender::TextRender(const QString &text, const QSize &size)
     : lines(text.split(QLatin1Char('\n'), Qt::KeepEmptyParts, Qt::CaseSensitive)), targetSize(size)
@@ -185,6 +259,26 @@ void TextRender::drawGlow(QPainter *painter, const QPointF &origin)
         drawText(&maskPainter, origin);
     }
 
+    // Only the rows within reach of ink get any glow: the others stay transparent and are
+    // neither summed nor drawn.
+    const auto inked = [&](int y) {
+        const auto *src = reinterpret_cast<const QRgb *>(mask.constScanLine(y));
+        for (int x = r; x < w - r; ++x)
+            if (src[x] != 0xff000000u)
+                return true;
+        return false;
+    };
+    int firstInk = r;
+    while (firstInk < h - r && !inked(firstInk))
+        ++firstInk;
+    int lastInk = h - r - 1;
+    while (lastInk >= firstInk && !inked(lastInk))
+        --lastInk;
+    if (firstInk > lastInk)
+        return;
+    const int top = firstInk - r;
+    const int bandRows = lastInk + r + 1 - top;
+
     // Running sums of each kernel row, so that a run of fully inked pixels spreads in one sweep
     // per kernel row instead of once per pixel (the same sums, in another order).
     std::vector<std::vector<float>> cumulative(rows.size());
@@ -193,17 +287,18 @@ void TextRender::drawGlow(QPainter *painter, const QPointF &origin)
         for (std::size_t n = 0; n < rows[j].size(); ++n)
             cumulative[j][n + 1] = cumulative[j][n] + rows[j][n];
     }
-    std::vector<float> acc(std::size_t(w) * std::size_t(h), 0.f);
+    // Every destination pixel receives its terms in the order of the plain loops (source row,
+    // then source pixel, then kernel row), so the sums are the same to the bit.
+    std::vector<float> acc(std::size_t(w) * std::size_t(bandRows), 0.f);
+    const auto rowAt = [&](int y) { return acc.data() + std::size_t(y - top) * std::size_t(w); };
     const auto spreadPixel = [&](int x, int y, float weight) {
         for (int j = -r; j <= r; ++j) {
             const std::vector<float> &row = rows[std::size_t(j + r)];
             const int half = int(row.size() / 2);
-            float *dst = acc.data() + std::size_t(y + j) * std::size_t(w) + (x - half);
-            for (std::size_t n = 0; n < row.size(); ++n)
-                dst[n] += row[n] * weight;
+            glowAddScaled(rowAt(y + j) + (x - half), row.data(), int(row.size()), weight);
         }
     };
-    for (int y = r; y < h - r; ++y) {
+    for (int y = firstInk; y <= lastInk; ++y) {
         const auto *src = reinterpret_cast<const QRgb *>(mask.constScanLine(y));
         int x = r;
         while (x < w - r) {
@@ -224,21 +319,15 @@ void TextRender::drawGlow(QPainter *painter, const QPointF &origin)
             for (int j = -r; j <= r; ++j) {
                 const std::vector<float> &cum = cumulative[std::size_t(j + r)];
                 const int wj = (int(cum.size()) - 2) / 2; // the row has 2 * wj + 1 weights
-                float *dst = acc.data() + std::size_t(y + j) * std::size_t(w);
-                for (int X = s - wj; X <= e + wj; ++X) {
-                    // kernel offsets i = X - t for the run's pixels t within reach of X
-                    const int iLo = X - std::min(e, X + wj);
-                    const int iHi = X - std::max(s, X - wj);
-                    dst[X] += cum[std::size_t(iHi + wj + 1)] - cum[std::size_t(iLo + wj)];
-                }
+                glowSpreadRun(rowAt(y + j), cum.data(), s, e, wj);
             }
         }
     }
 
-    QImage glow(targetSize, QImage::Format_ARGB32);
+    QImage glow(w, bandRows, QImage::Format_ARGB32);
     const float factor = 1.333f / sum * float(glowColor.alpha());
     const QRgb rgb = glowColor.rgb() & 0x00ffffffu;
-    for (int y = 0; y < h; ++y) {
+    for (int y = 0; y < bandRows; ++y) {
         auto *dst = reinterpret_cast<QRgb *>(glow.scanLine(y));
         const float *in = acc.data() + std::size_t(y) * std::size_t(w);
         for (int x = 0; x < w; ++x) {
@@ -246,5 +335,5 @@ void TextRender::drawGlow(QPainter *painter, const QPointF &origin)
             dst[x] = rgb | (QRgb(alpha) << 24);
         }
     }
-    painter->drawImage(0, 0, glow);
+    painter->drawImage(0, top, glow);
 }

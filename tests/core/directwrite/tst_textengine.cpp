@@ -7,8 +7,10 @@
 #include "core/text/textpresetids.h"
 #include "textfixture.h"
 
+#include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
+#include <QSet>
 #include <QTemporaryDir>
 #include <QTest>
 #include <memory>
@@ -80,6 +82,8 @@ private slots:
     void earthquakeShakeIsRepeatable();
     void earthquakeKeptShakeIsTheDrawnOne_data();
     void earthquakeKeptShakeIsTheDrawnOne();
+    void earthquakeFramesKeepTheirPicture_data();
+    void earthquakeFramesKeepTheirPicture();
     void shadowScalesWithOutput();
     void drawWithoutClearKeepsTarget();
     void animationFraction_data();
@@ -365,6 +369,39 @@ void TstTextEngine::earthquakeKeptShakeIsTheDrawnOne()
         ++compared;
     }
     QCOMPARE(compared, 20);
+}
+
+// The bytes of thirty shaken frames of three clips (every kind of shake among them), as drawn
+// before the blur passes were limited to the text's reach.
+void TstTextEngine::earthquakeFramesKeepTheirPicture_data()
+{
+    QTest::addColumn<QString>("clip");
+    QTest::addColumn<QString>("digest");
+    QTest::newRow("clip 1") << QStringLiteral("{clip-1}") << QStringLiteral("f9547fa2c513db21");
+    QTest::newRow("clip 3") << QStringLiteral("{clip-3}") << QStringLiteral("5c68a9226067e8fc");
+    QTest::newRow("clip 7") << QStringLiteral("{clip-7}") << QStringLiteral("95719c506d8dafde");
+}
+
+void TstTextEngine::earthquakeFramesKeepTheirPicture()
+{
+    QFETCH(QString, clip);
+    QFETCH(QString, digest);
+    Setup s;
+    earthquake effect;
+    effect.setShakeSeed(qHash(clip));
+    effect.setText(QStringLiteral("Shake it"));
+    QCryptographicHash hash(QCryptographicHash::Sha1);
+    QSet<int> kinds;
+    for (int frame = 0; frame < 30; ++frame) {
+        const QImage image = s.draw(effect, 0.3f + 0.01f * float(frame));
+        const double v = effect.shake();
+        kinds.insert(v <= 0.4 ? 0 : v < 0.6 ? 1 : v < 0.8 ? 2 : 3);
+        for (int y = 0; y < image.height(); ++y)
+            hash.addData(reinterpret_cast<const char *>(image.constScanLine(y)),
+                         image.width() * 4);
+    }
+    QVERIFY(kinds.size() >= 2);
+    QCOMPARE(QString::fromLatin1(hash.result().toHex().left(16)), digest);
 }
 
 void TstTextEngine::shadowScalesWithOutput()

@@ -216,10 +216,15 @@ private slots:
         QTest::addColumn<double>("opacity");
         QTest::addColumn<bool>("clear");
         QTest::addColumn<bool>("colour");
-        QTest::newRow("opaque, cleared") << 1.0 << true << false;
-        QTest::newRow("opacity 0.6, blended") << 0.6 << false << false;
-        QTest::newRow("colour, cleared") << 1.0 << true << true;
-        QTest::newRow("colour, opacity 0.6, blended") << 0.6 << false << true;
+        QTest::addColumn<bool>("mask");
+        QTest::newRow("opaque, cleared") << 1.0 << true << false << false;
+        QTest::newRow("opacity 0.6, blended") << 0.6 << false << false << false;
+        QTest::newRow("colour, cleared") << 1.0 << true << true << false;
+        QTest::newRow("colour, opacity 0.6, blended") << 0.6 << false << true << false;
+        // A picture-in-picture shape: the mask's alpha shapes the picture.
+        QTest::newRow("mask, cleared") << 1.0 << true << false << true;
+        QTest::newRow("mask, opacity 0.6, blended") << 0.6 << false << false << true;
+        QTest::newRow("mask, colour, blended") << 1.0 << false << true << true;
     }
     void transformSameInEightPixelForm()
     {
@@ -231,18 +236,29 @@ private slots:
         QFETCH(double, opacity);
         QFETCH(bool, clear);
         QFETCH(bool, colour);
+        QFETCH(bool, mask);
         // Varied alpha, transparent pixels included.
-        QImage picture(97, 61, QImage::Format_ARGB32_Premultiplied);
-        for (int y = 0; y < picture.height(); ++y)
-            for (int x = 0; x < picture.width(); ++x) {
-                const uint a = uint(x * 7 + y * 3) & 255u;
-                picture.setPixel(
-                    x, y, qRgba(int(a * uint(x) / 97), int(a * uint(y) / 61), int(a / 2), int(a)));
-            }
+        const auto varied = [](int w, int h) {
+            QImage picture(w, h, QImage::Format_ARGB32_Premultiplied);
+            for (int y = 0; y < h; ++y)
+                for (int x = 0; x < w; ++x) {
+                    const uint a = uint(x * 7 + y * 3) & 255u;
+                    picture.setPixel(x, y,
+                                     qRgba(int(a * uint(x) / uint(w)), int(a * uint(y) / uint(h)),
+                                           int(a / 2), int(a)));
+                }
+            return picture;
+        };
+        const QImage picture = varied(97, 61);
         QImage results[2];
         for (int i = 0; i < 2; ++i) {
             gfx::setLanesEnabled(i == 0);
             Setup s = make(QSize(97, 61), QSize(131, 77), picture);
+            TstTexture shape;
+            if (mask) {
+                shape = tstMakeTexture(m_device.get(), 131, 77);
+                shape.load(varied(131, 77).mirrored(true, true));
+            }
             s.dst.load(tstGradient(131, 77).mirrored(true, false));
             render r;
             r.setTransform(true, 0.45, 0.55, 0.8, 0.3);
@@ -253,8 +269,8 @@ private slots:
                 r.setHue(25.f);
             }
             const plat::Result hr =
-                r.drawTwoInputs(s.engine.get(), s.src.srv.get(), nullptr, s.dst.rtv.get(), clear,
-                                QRect(), QRectF(), opacity);
+                r.drawTwoInputs(s.engine.get(), s.src.srv.get(), mask ? shape.srv.get() : nullptr,
+                                s.dst.rtv.get(), clear, QRect(), QRectF(), opacity);
             gfx::setLanesEnabled(true);
             QCOMPARE(hr, plat::kOk);
             results[i] = s.dst.image();

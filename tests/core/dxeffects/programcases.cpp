@@ -211,6 +211,74 @@ const QVector<ProgramCase> &programCases()
                 b.blendmode = 9;
                 return bytes(b);
             });
+        // The eight-pixel forms of the caption passes: bands whose edges cut through lanes,
+        // blend modes with an opacity below one, a gradient.
+        add("Blender screen gradient band", "{12945A11-8730-425A-BFE1-79ACA40E4432}", 1, false,
+            false, [](float p, int w, int h) {
+                ClipProperties1 b = clip(p, w, h);
+                b.blendmode = 9;
+                b.dummy1 = 1;
+                b.dummy2 = 229;
+                rgba(b.ucolor, 0.31f, 0.33f, 0.37f, 1);
+                rgba(b.ucolor2, 0.67f, 0.76f, 0.74f, 0.5f);
+                rgba(b.gradient_param, 180, 0.1f, 0.9f, 0);
+                rgba(b.area, 0.13f, 0.2f, 0.71f, 0.65f);
+                return bytes(b);
+            });
+        add("Blender exclusion faint", "{12945A11-8730-425A-BFE1-79ACA40E4432}", 1, false, false,
+            [](float p, int w, int h) {
+                ClipProperties1 b = clip(p, w, h);
+                b.blendmode = 2;
+                b.dummy2 = 128;
+                rgba(b.ucolor, 1.0f, 0.0f, 0.0f, 1);
+                return bytes(b);
+            });
+        add("Blender dim faint band", "{12945A11-8730-425A-BFE1-79ACA40E4432}", 1, false, false,
+            [](float p, int w, int h) {
+                ClipProperties1 b = clip(p, w, h);
+                b.blendmode = 10;
+                b.dummy2 = 100;
+                rgba(b.ucolor, 0.49f, 0.73f, 0.96f, 65 / 255.0f);
+                rgba(b.area, 0.3f, 0.1f, 0.9f, 0.5f);
+                return bytes(b);
+            });
+        add("Textured blend band", "{9C8590AD-7857-43E1-9F49-9E8A961D2E1E}", 2, false, false,
+            [](float p, int w, int h) {
+                ClipProperties1 b = clip(p, w, h);
+                b.blendmode = 8;
+                b.dummy2 = 204;
+                rgba(b.area, 0.13f, 0.2f, 0.71f, 0.65f);
+                return bytes(b);
+            });
+        add("Textured blend burn faint", "{9C8590AD-7857-43E1-9F49-9E8A961D2E1E}", 2, false,
+            false, [](float p, int w, int h) {
+                ClipProperties1 b = clip(p, w, h);
+                b.blendmode = 11;
+                b.dummy2 = 128;
+                return bytes(b);
+            });
+        add("Area wipe from the right band", "{30B69EFF-4DDE-43EB-8D9F-A8EC32C49E22}", 1, false,
+            false, [](float p, int w, int h) {
+                ClipProperties1 b = clip(p, w, h);
+                b.direction = 4;
+                rgba(b.area, 0.13f, 0.2f, 0.71f, 0.65f);
+                return bytes(b);
+            });
+        add("Inner Shadow Box band", "{8114C83F-DD81-47D6-B40A-2E6B41B10D20}", 1, false, false,
+            [](float p, int w, int h) {
+                ClipProperties1 b = clip(p, w, h);
+                rgba(b.ucolor, 0, 0, 0, 1);
+                b.dummy1 = 12;
+                rgba(b.area, 0.13f, 0.2f, 0.71f, 0.65f);
+                return bytes(b);
+            });
+        add("Area colour band", "{9DA3660A-C2EE-4A52-837E-265F1CFD3264}", 1, false, false,
+            [](float p, int w, int h) {
+                ClipProperties1 b = clip(p, w, h);
+                rgba(b.color_settings, 0.2f, 0.0f, 0.0f, 1.0f);
+                rgba(b.area, 0.13f, 0.2f, 0.71f, 0.65f);
+                return bytes(b);
+            });
         add("Cards", "{95EDE888-DF1D-4B5C-994A-57DD2D0090FC}", 2, true, false, plain);
         // Library transitions.
         add("Dissolve", "{D7D80A6A-CD3E-4390-B9F2-D2BD30C5061E}", 2, true, false, plain);

@@ -76,6 +76,8 @@ private slots:
     void initTestCase();
     void everyPresetLaysItsCaptionOver_data();
     void everyPresetLaysItsCaptionOver();
+    void everyPresetKeepsItsPicture_data();
+    void everyPresetKeepsItsPicture();
     void beforeClipStartNothing();
     void windowWithoutOutroKeepsCaption();
     void afterOutroNothing();
@@ -122,6 +124,48 @@ void TstTextProcessor::everyPresetLaysItsCaptionOver()
     QVERIFY2(changed > 200, qPrintable(QString::number(changed)));
     // only the clip's kept textures stay taken
     QCOMPARE(rig.context.texturesInUse(), baseline + rig.keptTextures());
+}
+
+// The bytes of each preset's caption through its intro, steady part and outro, as drawn before
+// the passes, the glow and the caches were made faster: a faster path that changes one pixel
+// fails here.
+void TstTextProcessor::everyPresetKeepsItsPicture_data()
+{
+    QTest::addColumn<QString>("preset");
+    QTest::addColumn<qint64>("time");
+    QTest::addColumn<QString>("digest");
+    static const QHash<QString, QString> digests = {
+#include "captiondigests.inc"
+    };
+    const QStringList presets = rasterPresets();
+    for (const QString &p : presets) {
+        for (const qint64 time : {kSecond * 3 / 10, 2 * kSecond, kSecond * 38 / 10}) {
+            const QString name = QStringLiteral("%1 %2").arg(p).arg(time);
+            QTest::newRow(qPrintable(name)) << p << time << digests.value(name);
+        }
+    }
+}
+
+void TstTextProcessor::everyPresetKeepsItsPicture()
+{
+    QFETCH(QString, preset);
+    QFETCH(qint64, time);
+    QFETCH(QString, digest);
+    Rig rig;
+    const QImage shown = rig.at(
+        texttest::textClip(preset, QStringLiteral("A caption\nover two lines"), 0, 4 * kSecond),
+        time);
+    QVERIFY(!shown.isNull());
+    QByteArray bytes;
+    for (int y = 0; y < shown.height(); ++y)
+        bytes.append(reinterpret_cast<const char *>(shown.constScanLine(y)), shown.width() * 4);
+    const QString actual = QString::fromLatin1(
+        QCryptographicHash::hash(bytes, QCryptographicHash::Sha1).toHex().left(16));
+    QVERIFY2(!digest.isEmpty(), qPrintable(QStringLiteral("DIGEST {QStringLiteral(\"%1\"), "
+                                                          "QStringLiteral(\"%2\")},")
+                                               .arg(QString::fromLatin1(QTest::currentDataTag()),
+                                                    actual)));
+    QCOMPARE(actual, digest);
 }
 
 void TstTextProcessor::beforeClipStartNothing()

@@ -302,17 +302,31 @@ private slots:
         QTest::addColumn<QRectF>("viewport");
         QTest::addColumn<bool>("clear");
         QTest::addColumn<QRect>("covered");
-        QTest::newRow("whole") << QRectF() << true << QRect(0, 0, 8, 4);
-        QTest::newRow("right half") << QRectF(4, 0, 4, 4) << true << QRect(4, 0, 4, 4);
-        QTest::newRow("right half, no clear") << QRectF(4, 0, 4, 4) << false << QRect(4, 0, 4, 4);
-        QTest::newRow("outside") << QRectF(10, 0, 4, 4) << true << QRect();
-        QTest::newRow("half-pixel edges") << QRectF(0.5, 0.5, 4, 2) << true << QRect(0, 0, 4, 2);
+        QTest::addColumn<QRect>("scissor");
+        QTest::newRow("whole") << QRectF() << true << QRect(0, 0, 8, 4) << QRect();
+        QTest::newRow("right half") << QRectF(4, 0, 4, 4) << true << QRect(4, 0, 4, 4) << QRect();
+        QTest::newRow("right half, no clear")
+            << QRectF(4, 0, 4, 4) << false << QRect(4, 0, 4, 4) << QRect();
+        QTest::newRow("outside") << QRectF(10, 0, 4, 4) << true << QRect() << QRect();
+        QTest::newRow("half-pixel edges")
+            << QRectF(0.5, 0.5, 4, 2) << true << QRect(0, 0, 4, 2) << QRect();
+        // A scissor limits what is drawn; a clear still clears the rest.
+        QTest::newRow("scissor") << QRectF() << true << QRect(2, 1, 3, 2) << QRect(2, 1, 3, 2);
+        QTest::newRow("scissor, no clear")
+            << QRectF() << false << QRect(2, 1, 3, 2) << QRect(2, 1, 3, 2);
+        QTest::newRow("scissor and viewport")
+            << QRectF(4, 0, 4, 4) << true << QRect(4, 1, 2, 2) << QRect(2, 1, 4, 2);
+        QTest::newRow("scissor past the target")
+            << QRectF() << true << QRect(6, 2, 2, 2) << QRect(6, 2, 10, 10);
+        QTest::newRow("scissor beside the viewport")
+            << QRectF(4, 0, 4, 4) << true << QRect() << QRect(0, 0, 3, 4);
     }
     void viewportAndClear()
     {
         QFETCH(QRectF, viewport);
         QFETCH(bool, clear);
         QFETCH(QRect, covered);
+        QFETCH(QRect, scissor);
         Target dst = makeTarget(m_device.get(), 8, 4);
         for (int y = 0; y < 4; ++y)
             for (int x = 0; x < 8; ++x)
@@ -322,6 +336,7 @@ private slots:
         call.target = dst.rtv.get();
         call.clear = clear;
         call.viewport = viewport;
+        call.scissor = scissor;
         call.program = m_catalogue.find(QString::fromLatin1(TstConstantProgram::kGuid));
         call.constants = buf.get();
         QCOMPARE(m_device->draw(call), plat::kOk);

@@ -494,6 +494,16 @@ struct InnerShadowBoxProgram
     static constexpr bool kLanes = true;
     GFX_LANES gfx::color8 lanes(gfx::float8 u, gfx::float8 v) const
     {
+        // Lanes inside the inner rectangle, or outside the area, keep their colour: most of a
+        // frame-wide box.
+        using gfx::lessEqual8;
+        using gfx::splat8;
+        const gfx::float8 inner =
+            gfx::and8(gfx::and8(lessEqual8(splat8(x1), u), lessEqual8(u, splat8(x2))),
+                      gfx::and8(lessEqual8(splat8(y1), v), lessEqual8(v, splat8(y2))));
+        const gfx::float8 kept{_mm256_or_ps(inner.v, gfx::not8(insideArea8(c.area, u, v)).v)};
+        if (gfx::all8(kept))
+            return gfx::sample8(a, u, v);
         return shadeEachLane(*this, a, u, v);
     }
 #endif

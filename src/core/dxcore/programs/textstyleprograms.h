@@ -22,6 +22,16 @@ struct OpacityProgram
         : a(in.t0), p(in.block<ClipProperties1>().progress)
     {}
     float4 operator()(float u, float v) const { return a.sample(u, v) * p; }
+#if defined(GFX_HAS_LANES)
+    static constexpr bool kLanes = true;
+    GFX_LANES gfx::color8 lanes(gfx::float8 u, gfx::float8 v) const
+    {
+        return shade(gfx::sample8(a, u, v));
+    }
+    static constexpr bool kAffineSample = true;
+    gfx::AffineSample affineSample() const { return {&a, 1.f, 0.f, 0.f, 0.f, 1.f, 0.f}; }
+    GFX_LANES gfx::color8 shade(gfx::color8 c) const { return c * p; }
+#endif
     gfx::Sampler a;
     float p = 0.f;
 };
@@ -40,9 +50,9 @@ struct VignetteProgram
         radius = c.dummy1 == 0u ? 0.65f : float(c.dummy1) / 255.0f;
         soft = c.dummy2 == 0u ? 0.2f : float(c.dummy2) / 255.0f;
     }
-    float4 operator()(float u, float v) const
+    float4 operator()(float u, float v) const { return shade(a.sample(u, v), u, v); }
+    float4 shade(float4 x, float u, float v) const
     {
-        const float4 x = a.sample(u, v);
         const float dx = u - 0.5f, dy = v - 0.5f;
         const float d = std::sqrt(dx * dx + dy * dy);
         const float t = gfx::saturate((radius - d) / soft);
@@ -50,6 +60,24 @@ struct VignetteProgram
         const float k = 1.0f - p * (1.0f - s);
         return {x.x * k, x.y * k, x.z * k, x.w};
     }
+#if defined(GFX_HAS_LANES)
+    static constexpr bool kLanes = true;
+    GFX_LANES gfx::color8 lanes(gfx::float8 u, gfx::float8 v) const
+    {
+        const gfx::color8 x = gfx::sample8(a, u, v);
+        const gfx::float8 dx = u - 0.5f, dy = v - 0.5f;
+        const gfx::float8 d{_mm256_sqrt_ps((dx * dx + dy * dy).v)};
+        // saturate: NaN and below zero to 0, above one to 1.
+        const gfx::float8 q = (radius - d) / soft;
+        const gfx::float8 t = gfx::select8(
+            gfx::less8(gfx::splat8(0.0f), q),
+            gfx::select8(gfx::less8(q, gfx::splat8(1.0f)), q, gfx::splat8(1.0f)),
+            gfx::splat8(0.0f));
+        const gfx::float8 s = t * t * (3.0f - 2.0f * t);
+        const gfx::float8 k = 1.0f - p * (1.0f - s);
+        return {x.x * k, x.y * k, x.z * k, x.w};
+    }
+#endif
     gfx::Sampler a;
     float p = 0.f, radius = 0.65f, soft = 0.2f;
 };
@@ -62,17 +90,35 @@ struct DuotoneProgram
     static constexpr int kConstantBytes = 144;
 
     explicit DuotoneProgram(const gfx::ProgramInputs &in) : a(in.t0), c(in.block<ClipProperties1>())
-    {}
+    {
+        for (int i = 0; i < 3; ++i)
+            span[i] = c.ucolor2[i] - c.ucolor[i];
+    }
     float4 operator()(float u, float v) const
     {
         const float4 x = a.sample(u, v);
         const float l = luma(x);
-        return {(c.ucolor[0] + l * (c.ucolor2[0] - c.ucolor[0])) * x.w,
-                (c.ucolor[1] + l * (c.ucolor2[1] - c.ucolor[1])) * x.w,
-                (c.ucolor[2] + l * (c.ucolor2[2] - c.ucolor[2])) * x.w, x.w};
+        return {(c.ucolor[0] + l * span[0]) * x.w, (c.ucolor[1] + l * span[1]) * x.w,
+                (c.ucolor[2] + l * span[2]) * x.w, x.w};
     }
+#if defined(GFX_HAS_LANES)
+    static constexpr bool kLanes = true;
+    GFX_LANES gfx::color8 lanes(gfx::float8 u, gfx::float8 v) const
+    {
+        return shade(gfx::sample8(a, u, v));
+    }
+    static constexpr bool kAffineSample = true;
+    gfx::AffineSample affineSample() const { return {&a, 1.f, 0.f, 0.f, 0.f, 1.f, 0.f}; }
+    GFX_LANES gfx::color8 shade(gfx::color8 x) const
+    {
+        const gfx::float8 l = 0.3f * x.x + 0.59f * x.y + 0.11f * x.z;
+        return {(c.ucolor[0] + l * span[0]) * x.w, (c.ucolor[1] + l * span[1]) * x.w,
+                (c.ucolor[2] + l * span[2]) * x.w, x.w};
+    }
+#endif
     gfx::Sampler a;
     ClipProperties1 c;
+    float span[3] = {}; // ucolor2 - ucolor
 };
 
 // Inside the area, towards the inverted premultiplied colour.
@@ -86,15 +132,29 @@ struct InvertAreaProgram
     explicit InvertAreaProgram(const gfx::ProgramInputs &in)
         : a(in.t0), c(in.block<ClipProperties1>())
     {}
-    float4 operator()(float u, float v) const
+    float4 operator()(float u, float v) const { return shade(a.sample(u, v), u, v); }
+    float4 shade(float4 x, float u, float v) const
     {
-        const float4 x = a.sample(u, v);
         if (!insideArea(c.area, u, v))
             return x;
         const float p = c.progress;
         return {x.x + p * (x.w - 2.0f * x.x), x.y + p * (x.w - 2.0f * x.y),
                 x.z + p * (x.w - 2.0f * x.z), x.w};
     }
+#if defined(GFX_HAS_LANES)
+    static constexpr bool kLanes = true;
+    GFX_LANES gfx::color8 lanes(gfx::float8 u, gfx::float8 v) const
+    {
+        const gfx::color8 x = gfx::sample8(a, u, v);
+        const gfx::float8 inside = insideArea8(c.area, u, v);
+        if (!gfx::any8(inside))
+            return x;
+        const float p = c.progress;
+        const gfx::color8 out{x.x + p * (x.w - 2.0f * x.x), x.y + p * (x.w - 2.0f * x.y),
+                              x.z + p * (x.w - 2.0f * x.z), x.w};
+        return gfx::select8(inside, out, x);
+    }
+#endif
     gfx::Sampler a;
     ClipProperties1 c;
 };
@@ -171,6 +231,19 @@ struct AreaWipeProgram
             fromRight ? u >= c.area[2] - c.progress * width : u <= c.area[0] + c.progress * width;
         return shown ? a.sample(u, v) : float4{};
     }
+#if defined(GFX_HAS_LANES)
+    static constexpr bool kLanes = true;
+    GFX_LANES gfx::color8 lanes(gfx::float8 u, gfx::float8 v) const
+    {
+        const gfx::float8 shown =
+            gfx::and8(insideArea8(c.area, u, v),
+                      fromRight ? gfx::lessEqual8(gfx::splat8(c.area[2] - c.progress * width), u)
+                                : gfx::lessEqual8(u, gfx::splat8(c.area[0] + c.progress * width)));
+        if (!gfx::any8(shown))
+            return gfx::zero8();
+        return gfx::select8(shown, gfx::sample8(a, u, v), gfx::zero8());
+    }
+#endif
     gfx::Sampler a;
     ClipProperties1 c;
     bool fromRight = false;
@@ -198,16 +271,29 @@ struct LayerTransformProgram
         const float theta = c.transform[3] * 3.14159265f / 180.0f;
         cs = std::cos(theta);
         sn = std::sin(theta);
+        csAspect = cs * aspect;
+        snAspect = -sn * aspect;
     }
     float4 operator()(float u, float v) const
     {
         const float dx = u - ox - mx, dy = v - oy - my;
-        const float x = cs * aspect * dx + sn * dy;
-        const float y = -sn * aspect * dx + cs * dy;
+        const float x = csAspect * dx + sn * dy;
+        const float y = snAspect * dx + cs * dy;
         return a.sample(mx + k * x / aspect, my + k * y);
     }
+#if defined(GFX_HAS_LANES)
+    static constexpr bool kLanes = true;
+    GFX_LANES gfx::color8 lanes(gfx::float8 u, gfx::float8 v) const
+    {
+        const gfx::float8 dx = u - ox - mx, dy = v - oy - my;
+        const gfx::float8 x = csAspect * dx + sn * dy;
+        const gfx::float8 y = snAspect * dx + cs * dy;
+        return gfx::sample8(a, mx + k * x / aspect, my + k * y);
+    }
+#endif
     gfx::Sampler a;
     float aspect = 1.f, mx = 0.5f, my = 0.5f, ox = 0.f, oy = 0.f, k = 1.f, cs = 1.f, sn = 0.f;
+    float csAspect = 1.f, snAspect = 0.f; // the products the rotation starts with
 };
 
 // The render pass's colour adjustment inside the area; color_settings holds (contrast,
@@ -222,13 +308,40 @@ struct AreaColorAdjustProgram
     explicit AreaColorAdjustProgram(const gfx::ProgramInputs &in)
         : a(in.t0), c(in.block<ClipProperties1>()), hue(c.color_settings[2])
     {}
-    float4 operator()(float u, float v) const
+    float4 operator()(float u, float v) const { return shade(a.sample(u, v), u, v); }
+    float4 shade(float4 x, float u, float v) const
     {
-        const float4 x = a.sample(u, v);
         if (!insideArea(c.area, u, v))
             return x;
         return colorAdjust(x, hue, c.color_settings[0], c.color_settings[1], c.color_settings[3]);
     }
+#if defined(GFX_HAS_LANES)
+    static constexpr bool kLanes = true;
+    GFX_LANES gfx::color8 lanes(gfx::float8 u, gfx::float8 v) const
+    {
+        const gfx::color8 x = gfx::sample8(a, u, v);
+        const gfx::float8 inside = insideArea8(c.area, u, v);
+        if (!gfx::any8(inside))
+            return x;
+        return gfx::select8(inside, colorAdjust8(x), x);
+    }
+    // colorAdjust on each lane, operation for operation.
+    GFX_LANES gfx::color8 colorAdjust8(gfx::color8 p) const
+    {
+        const float contrast = c.color_settings[0] + 1.0f;
+        const float brightness = c.color_settings[1];
+        const float saturation = c.color_settings[3];
+        gfx::color8 q{hue.a * p.x + hue.b * p.y + hue.c * p.z,
+                      hue.c * p.x + hue.a * p.y + hue.b * p.z,
+                      hue.b * p.x + hue.c * p.y + hue.a * p.z, p.w};
+        q.x = (q.x - 0.5f) * contrast + brightness + 0.5f;
+        q.y = (q.y - 0.5f) * contrast + brightness + 0.5f;
+        q.z = (q.z - 0.5f) * contrast + brightness + 0.5f;
+        const gfx::float8 l = 0.2125f * q.x + 0.7154f * q.y + 0.0721f * q.z;
+        return {l + saturation * (q.x - l), l + saturation * (q.y - l), l + saturation * (q.z - l),
+                p.w};
+    }
+#endif
     gfx::Sampler a;
     ClipProperties1 c;
     HueRotation hue;
@@ -250,6 +363,16 @@ struct MaskTintProgram
         const float4 m = b.sample(u, v) * a.sample(u, v).w;
         return {m.x + c.ucolor[0] * m.w, m.y + c.ucolor[1] * m.w, m.z + c.ucolor[2] * m.w, m.w};
     }
+#if defined(GFX_HAS_LANES)
+    static constexpr bool kLanes = true;
+    GFX_LANES gfx::color8 lanes(gfx::float8 u, gfx::float8 v) const
+    {
+        gfx::color8 ca, cb;
+        gfx::sample8(a, b, u, v, &ca, &cb);
+        const gfx::color8 m = cb * ca.w;
+        return {m.x + c.ucolor[0] * m.w, m.y + c.ucolor[1] * m.w, m.z + c.ucolor[2] * m.w, m.w};
+    }
+#endif
     gfx::Sampler a, b;
     ClipProperties1 c;
 };
@@ -440,6 +563,59 @@ inline float4 apply(unsigned mode, unsigned dummy2, float progress, float4 a, fl
     return a + (x - a) * k;
 }
 
+#if defined(GFX_HAS_LANES)
+// The modes apply8 answers in lanes; the others run apply on each lane.
+inline bool hasLanes(unsigned mode)
+{
+    return mode == 2u || mode == 3u || mode == 8u || mode == 9u || mode == 10u || mode == 11u;
+}
+
+GFX_LANES gfx::float8 modeChannel8(unsigned mode, gfx::float8 a, gfx::float8 c)
+{
+    switch (mode) {
+    case 2:
+        return 0.5f - 2.0f * (a - 0.5f) * (c - 0.5f);
+    case 3:
+        return a * c;
+    case 9:
+        return 1.0f - (1.0f - a) * (1.0f - c);
+    default: // 11
+        return a + c - 1.0f;
+    }
+}
+
+// apply on each lane, operation for operation, for a mode of hasLanes (never 0).
+GFX_LANES gfx::color8 apply8(unsigned mode, unsigned dummy2, float progress, gfx::color8 a,
+                             gfx::color8 c)
+{
+    const float o = dummy2 == 0u ? 1.0f : float(dummy2) / 255.0f;
+    gfx::color8 x;
+    if (mode == 10u) {
+        const gfx::float8 k = c.w * o;
+        const gfx::float8 ik = 1.0f - k;
+        x = {a.x * ik + c.x * k, a.y * ik + c.y * k, a.z * ik + c.z * k, gfx::splat8(1.0f)};
+    } else if (mode == 8u) {
+        // The operands are samples, never NaN: max is fmax here.
+        const gfx::float8 ia{_mm256_max_ps(a.w.v, _mm256_set1_ps(1.0f / 256.0f))};
+        const gfx::float8 ic{_mm256_max_ps(c.w.v, _mm256_set1_ps(1.0f / 256.0f))};
+        const gfx::float8 m{_mm256_max_ps(a.w.v, c.w.v)};
+        x = {m * (a.x / ia + c.w * (c.x / ic - a.x / ia)),
+             m * (a.y / ia + c.w * (c.y / ic - a.y / ia)),
+             m * (a.z / ia + c.w * (c.z / ic - a.z / ia)), m};
+    } else {
+        x = {modeChannel8(mode, a.x, c.x), modeChannel8(mode, a.y, c.y),
+             modeChannel8(mode, a.z, c.z), gfx::splat8(1.0f)};
+    }
+    if (o < 1.0f) {
+        x.x = a.x * (1.0f - o) + x.x * o;
+        x.y = a.y * (1.0f - o) + x.y * o;
+        x.z = a.z * (1.0f - o) + x.z * o;
+    }
+    const gfx::float8 k = mode == 10u ? gfx::splat8(progress) : progress * c.w;
+    return a + (x - a) * k;
+}
+#endif
+
 } // namespace blend
 
 struct BlenderProgram
@@ -478,7 +654,28 @@ struct BlenderProgram
     static constexpr bool kLanes = true;
     GFX_LANES gfx::color8 lanes(gfx::float8 u, gfx::float8 v) const
     {
-        return shadeEachLane(*this, a, u, v);
+        if (!blend::hasLanes(c.blendmode))
+            return shadeEachLane(*this, a, u, v);
+        const gfx::color8 x = gfx::sample8(a, u, v);
+        const gfx::float8 inside = insideArea8(c.area, u, v);
+        if (!gfx::any8(inside))
+            return x;
+        return gfx::select8(
+            inside, blend::apply8(c.blendmode, c.dummy2, c.progress, x, colorAt8(u, v)), x);
+    }
+    // colorAt on each lane.
+    GFX_LANES gfx::color8 colorAt8(gfx::float8 u, gfx::float8 v) const
+    {
+        if (!gradient)
+            return gfx::splat8(colorOf(c.ucolor));
+        const gfx::float8 t = (1.0f - cy) + sn * (u - cx) - cs * (v - cy);
+        const float from = c.gradient_param[1], to = c.gradient_param[2];
+        const gfx::float8 f = gfx::select8(
+            gfx::lessEqual8(t, gfx::splat8(from)), gfx::splat8(0.0f),
+            gfx::select8(gfx::lessEqual8(gfx::splat8(to), t), gfx::splat8(1.0f),
+                         (t - from) / (to - from)));
+        const float4 c1 = colorOf(c.ucolor), d = colorOf(c.ucolor2) - c1;
+        return {c1.x + d.x * f, c1.y + d.y * f, c1.z + d.z * f, c1.w + d.w * f};
     }
 #endif
     gfx::Sampler a;
@@ -502,11 +699,60 @@ struct TexturedBlendProgram
         const float4 x = a.sample(u, v);
         if (!insideArea(c.area, u, v) || c.blendmode == 0u)
             return x;
-        const float4 col = b.sample(u, v);
+        return shade(x, b.sample(u, v));
+    }
+    float4 shade(float4 x, float4 col) const
+    {
         if (col.x == 0.0f && col.y == 0.0f && col.z == 0.0f && col.w == 0.0f)
             return x;
         return blend::apply(c.blendmode, c.dummy2, c.progress, x, col);
     }
+#if defined(GFX_HAS_LANES)
+    static constexpr bool kLanes = true;
+    GFX_LANES gfx::color8 lanes(gfx::float8 u, gfx::float8 v) const
+    {
+        const gfx::float8 inside = insideArea8(c.area, u, v);
+        if (c.blendmode == 0u || !gfx::any8(inside))
+            return gfx::sample8(a, u, v);
+        gfx::color8 x, col;
+        gfx::sample8(a, b, u, v, &x, &col);
+        if (blend::hasLanes(c.blendmode)) {
+            const __m256 zero = _mm256_setzero_ps();
+            const __m256 clear = _mm256_and_ps(
+                _mm256_and_ps(_mm256_cmp_ps(col.x.v, zero, _CMP_EQ_OQ),
+                              _mm256_cmp_ps(col.y.v, zero, _CMP_EQ_OQ)),
+                _mm256_and_ps(_mm256_cmp_ps(col.z.v, zero, _CMP_EQ_OQ),
+                              _mm256_cmp_ps(col.w.v, zero, _CMP_EQ_OQ)));
+            const gfx::float8 blended{_mm256_andnot_ps(clear, inside.v)};
+            if (!gfx::any8(blended))
+                return x;
+            return gfx::select8(blended,
+                                blend::apply8(c.blendmode, c.dummy2, c.progress, x, col), x);
+        }
+        const int mask = _mm256_movemask_ps(inside.v);
+        alignas(32) float xs[4][8], cs[4][8];
+        const gfx::float8 *xv[4] = {&x.x, &x.y, &x.z, &x.w};
+        const gfx::float8 *cv[4] = {&col.x, &col.y, &col.z, &col.w};
+        for (int i = 0; i < 4; ++i) {
+            _mm256_store_ps(xs[i], xv[i]->v);
+            _mm256_store_ps(cs[i], cv[i]->v);
+        }
+        for (int i = 0; i < 8; ++i) {
+            if (!(mask & (1 << i)))
+                continue;
+            const float4 r = shade(float4{xs[0][i], xs[1][i], xs[2][i], xs[3][i]},
+                                   float4{cs[0][i], cs[1][i], cs[2][i], cs[3][i]});
+            xs[0][i] = r.x;
+            xs[1][i] = r.y;
+            xs[2][i] = r.z;
+            xs[3][i] = r.w;
+        }
+        return {{_mm256_load_ps(xs[0])},
+                {_mm256_load_ps(xs[1])},
+                {_mm256_load_ps(xs[2])},
+                {_mm256_load_ps(xs[3])}};
+    }
+#endif
     gfx::Sampler a, b;
     ClipProperties1 c;
 };
