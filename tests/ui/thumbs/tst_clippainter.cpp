@@ -472,7 +472,8 @@ void tst_ClipPainter::sheet()
         put(m_painter.missedFilePixmap(QSize(168, 94), QStringLiteral("A file with a much longer text that wraps")));
         y += 110;
 
-        title(QStringLiteral("Media tiles: photo, video (generating), audio (no file), gradient, colour, effect, transition, effect without icon"));
+        title(QStringLiteral("Tiles: photo, video (generating), audio (no file), gradient, "
+                             "colour, effect, transition, no icon"));
         x = 12;
         for (int row = 0; row < model.rowCount(); ++row) {
             p.fillRect(QRect(x - 1, y - 1, 110, 64), QColor(0x29, 0x29, 0x29));
