@@ -239,13 +239,7 @@ void tst_AppDialogs::noDialogMadeOnAWorker()
 
 int main(int argc, char **argv)
 {
-    QTemporaryDir home;
-    ProgramUiTestApp::enterHome(home, QStringLiteral("Vve App Dialogs Test"));
-    ProgramUiTestApp app(argc, argv);
-    app.setQuitOnLastWindowClosed(false);
-    app.ui();
-    tst_AppDialogs test;
-    return QTest::qExec(&test, argc, argv);
+    return ProgramUiTestApp::exec<tst_AppDialogs>(argc, argv, QStringLiteral("Vve App Dialogs Test"));
 }
 
 #include "tst_appdialogs.moc"

@@ -133,12 +133,7 @@ void tst_Ui::contentGetsATrailingStretch()
 
 int main(int argc, char **argv)
 {
-    QTemporaryDir home;
-    ProgramUiTestApp::enterHome(home, QStringLiteral("tst_ui"));
-    ProgramUiTestApp app(argc, argv);
-    app.ui();
-    tst_Ui test;
-    return QTest::qExec(&test, argc, argv);
+    return ProgramUiTestApp::exec<tst_Ui>(argc, argv, QStringLiteral("tst_ui"));
 }
 
 #include "tst_ui.moc"

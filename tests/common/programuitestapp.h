@@ -6,6 +6,7 @@
 
 #include <QByteArray>
 #include <QTemporaryDir>
+#include <QTest>
 
 // The program's UI root and style, without the program's start-up, over a temporary home.
 class ProgramUiTestApp : public VorApplication
@@ -23,5 +24,20 @@ public:
         qputenv("HOME", home.path().toLocal8Bit());
         qputenv("XDG_CONFIG_HOME", (home.path() + QStringLiteral("/config")).toLocal8Bit());
         QCoreApplication::setApplicationName(applicationName);
+    }
+
+    // The body of a UI test's main: a temporary home, the application with its UI root, then the
+    // test object.
+    template<typename Test>
+    static int exec(int argc, char **argv, const QString &applicationName)
+    {
+        QTemporaryDir home;
+        QCoreApplication::setOrganizationName(QStringLiteral("Vornaxa"));
+        enterHome(home, applicationName);
+        ProgramUiTestApp app(argc, argv);
+        app.setQuitOnLastWindowClosed(false);
+        app.ui();
+        Test test;
+        return QTest::qExec(&test, argc, argv);
     }
 };

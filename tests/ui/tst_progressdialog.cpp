@@ -307,13 +307,7 @@ void tst_ProgressDialog::screenshots()
 
 int main(int argc, char **argv)
 {
-    QTemporaryDir home;
-    QCoreApplication::setOrganizationName(QStringLiteral("Vornaxa"));
-    ProgramUiTestApp::enterHome(home, QStringLiteral("tst_progressdialog"));
-    ProgramUiTestApp app(argc, argv);
-    app.ui();
-    tst_ProgressDialog test;
-    return QTest::qExec(&test, argc, argv);
+    return ProgramUiTestApp::exec<tst_ProgressDialog>(argc, argv, QStringLiteral("tst_progressdialog"));
 }
 
 #include "tst_progressdialog.moc"

@@ -515,13 +515,7 @@ void tst_ClipPainter::sheet()
 
 int main(int argc, char **argv)
 {
-    QTemporaryDir home;
-    QCoreApplication::setOrganizationName(QStringLiteral("Vornaxa"));
-    ProgramUiTestApp::enterHome(home, QStringLiteral("tst_clippainter"));
-    ProgramUiTestApp app(argc, argv);
-    app.ui();
-    tst_ClipPainter test;
-    return QTest::qExec(&test, argc, argv);
+    return ProgramUiTestApp::exec<tst_ClipPainter>(argc, argv, QStringLiteral("tst_clippainter"));
 }
 
 #include "tst_clippainter.moc"

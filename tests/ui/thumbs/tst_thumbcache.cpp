@@ -665,13 +665,7 @@ void tst_ThumbCache::uiMakesOneConfiguredCache()
 
 int main(int argc, char **argv)
 {
-    QTemporaryDir home;
-    QCoreApplication::setOrganizationName(QStringLiteral("Vornaxa"));
-    ProgramUiTestApp::enterHome(home, QStringLiteral("tst_thumbcache"));
-    ProgramUiTestApp app(argc, argv);
-    app.ui();
-    tst_ThumbCache test;
-    return QTest::qExec(&test, argc, argv);
+    return ProgramUiTestApp::exec<tst_ThumbCache>(argc, argv, QStringLiteral("tst_thumbcache"));
 }
 
 #include "tst_thumbcache.moc"
