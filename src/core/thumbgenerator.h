@@ -111,7 +111,7 @@ private:
     void store(const QString &uuid, const QImage &image);
     void runVideo(const QString &path, qint64 time, const QString &uuid);
     // The video job's reader kept from an earlier thumbnail of the file, null for none: of
-    // several, the one that went least far before the time (it goes on without a seek).
+    // several, the one whose last frame is nearest before the time (it goes on from there).
     std::unique_ptr<mfreadervideo> takeReader(const QString &path, qint64 time, int engine,
                                               bool software);
     void keepReader(std::unique_ptr<mfreadervideo> reader, int engine, bool software);
