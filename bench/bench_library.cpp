@@ -87,6 +87,15 @@ double cpuMs(int who)
            (u.ru_utime.tv_usec + u.ru_stime.tv_usec) / 1e3;
 }
 
+// Page faults of this process so far: fresh memory costs one per page, and a lot each on a
+// virtual machine.
+double pageFaults()
+{
+    rusage u{};
+    getrusage(RUSAGE_SELF, &u);
+    return double(u.ru_minflt + u.ru_majflt);
+}
+
 // Requests the thumbnails at once and waits for all answers; false when one failed.
 bool thumbnails(ThumbGenerator &generator, const QVector<QPair<QString, qint64>> &asks, int *n)
 {
@@ -119,7 +128,8 @@ bool thumbnails(ThumbGenerator &generator, const QVector<QPair<QString, qint64>>
     return ok;
 }
 
-// One thumbnail, then the ffmpeg program on the same frame, alternating.
+// One thumbnail, then the ffmpeg program on the same frame, alternating (the program is spawned,
+// so that its start costs the thumbnail after it nothing).
 void BM_VideoThumb1080p(benchmark::State &state)
 {
     gfx::Ref<gfx::Device> device;
@@ -131,11 +141,12 @@ void BM_VideoThumb1080p(benchmark::State &state)
     generator.setDecoderDevice(int(state.range(0)));
     const QString seconds = QString::number(kThumbTime / 10000000.0);
     int n = 0;
-    double ours = 0, theirs = 0, oursCpu = 0, theirsCpu = 0;
+    double ours = 0, theirs = 0, oursCpu = 0, theirsCpu = 0, faults = 0;
     for (auto _ : state) {
         QElapsedTimer t;
         t.start();
         double cpu = cpuMs(RUSAGE_SELF);
+        const double faultsBefore = pageFaults();
         if (!thumbnails(generator, {{g_video, kThumbTime}}, &n)) {
             state.SkipWithError("no thumbnail");
             return;
@@ -144,10 +155,11 @@ void BM_VideoThumb1080p(benchmark::State &state)
         state.PauseTiming();
         pool.waitForDone();                  // the job's reader is closed before the next one
         oursCpu += cpuMs(RUSAGE_SELF) - cpu; // the reader's closing included
+        faults += pageFaults() - faultsBefore;
         t.restart();
         cpu = cpuMs(RUSAGE_CHILDREN);
-        if (!BenchFfmpeg::run({"-v", "error", "-ss", seconds, "-i", g_video, "-frames:v", "1", "-f",
-                               "null", "-"})) {
+        if (!BenchFfmpeg::spawn({"-v", "error", "-ss", seconds, "-i", g_video, "-frames:v", "1",
+                                 "-f", "null", "-"})) {
             state.SkipWithError("ffmpeg failed");
             return;
         }
@@ -161,6 +173,7 @@ void BM_VideoThumb1080p(benchmark::State &state)
     state.counters["ratio"] = theirs > 0 ? ours / theirs : 0;
     state.counters["thumb_cpu_ms"] = oursCpu / runs;
     state.counters["ffmpeg_cpu_ms"] = theirsCpu / runs;
+    state.counters["thumb_page_faults"] = faults / runs;
 }
 BENCHMARK(BM_VideoThumb1080p)
     ->Arg(9)
@@ -181,11 +194,12 @@ void BM_ThumbPage(benchmark::State &state)
         for (int i = 0; i < 10; ++i)
             asks.append({file, 2000000 + i * 7000000LL}); // 0.2 s to 6.5 s
     int n = 0;
-    double wall = 0, cpu = 0;
+    double wall = 0, cpu = 0, faults = 0;
     for (auto _ : state) {
         QElapsedTimer t;
         t.start();
         const double before = cpuMs(RUSAGE_SELF);
+        const double faultsBefore = pageFaults();
         if (!thumbnails(generator, asks, &n)) {
             state.SkipWithError("no thumbnail");
             return;
@@ -194,11 +208,13 @@ void BM_ThumbPage(benchmark::State &state)
         state.PauseTiming();
         generator.threadPool()->waitForDone(); // every page starts with closed readers
         cpu += cpuMs(RUSAGE_SELF) - before;
+        faults += pageFaults() - faultsBefore;
         state.ResumeTiming();
     }
     const double runs = double(state.iterations());
     state.counters["page_ms"] = wall / runs;
     state.counters["page_cpu_ms"] = cpu / runs;
+    state.counters["page_faults"] = faults / runs;
 }
 BENCHMARK(BM_ThumbPage)
     ->Arg(9)

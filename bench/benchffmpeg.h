@@ -1,9 +1,16 @@
 #pragma once
 
+#include <QFile>
 #include <QProcess>
 #include <QStandardPaths>
 #include <QString>
 #include <QStringList>
+#include <cerrno>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <vector>
+
+extern char **environ;
 
 // The ffmpeg program the benchmarks compare with and make their sources with
 // (VVE_BENCH_FFMPEG: the one found at configuration).
@@ -24,6 +31,30 @@ inline bool run(const QStringList &args)
     p.setProcessChannelMode(QProcess::ForwardedErrorChannel);
     p.start(program(), args);
     return p.waitForFinished(-1) && p.exitStatus() == QProcess::NormalExit && p.exitCode() == 0;
+}
+
+// The same, started without a copy of this process: a fork marks every page of the benchmark
+// copy-on-write, and the code measured next would pay a page fault on each page it writes again
+// (thousands for a decoder), which has nothing to do with the program compared with.
+inline bool spawn(const QStringList &args)
+{
+    const QByteArray programPath = QFile::encodeName(program());
+    std::vector<QByteArray> texts{programPath};
+    for (const QString &arg : args)
+        texts.push_back(arg.toLocal8Bit());
+    std::vector<char *> argv;
+    for (QByteArray &text : texts)
+        argv.push_back(text.data());
+    argv.push_back(nullptr);
+    pid_t pid = 0;
+    if (posix_spawn(&pid, programPath.constData(), nullptr, nullptr, argv.data(), environ) != 0)
+        return false;
+    int status = 0;
+    while (waitpid(pid, &status, 0) < 0) {
+        if (errno != EINTR)
+            return false;
+    }
+    return WIFEXITED(status) && WEXITSTATUS(status) == 0;
 }
 
 } // namespace BenchFfmpeg

@@ -2,10 +2,12 @@
 
 #include "platform/files/regularfile.h"
 #include "platform/media/videosample_p.h"
+#include "platform/process/processmemory.h"
 
 #include <QElapsedTimer>
 #include <QFileInfo>
 #include <cmath>
+#include <limits>
 
 extern "C" {
 #include <libavcodec/avcodec.h>
@@ -67,6 +69,11 @@ struct SourceReader::Private
     bool demuxEnded = false; // flush packet sent
     bool decoderDrained = false;
     qint64 nextTime = 0; // extrapolated time for frames without one
+    // skipFramesBefore(): its time, and the latest presentation time at or before it that went
+    // into the decoder since (ticks, as the samples' times; kNoTime for none).
+    static constexpr qint64 kNoTime = std::numeric_limits<qint64>::min();
+    qint64 skipUntil = kNoTime;
+    qint64 latestBefore = kNoTime;
     // video output
     std::shared_ptr<FrameConverter> converter;
     QSize fitBox;
@@ -102,6 +109,7 @@ struct SourceReader::Private
     void closeDecoder()
     {
         avcodec_free_context(&dec);
+        clearSkip();
         swr_free(&swr);
         av_channel_layout_uninit(&swrInLayout);
         swrInRate = 0;
@@ -216,6 +224,8 @@ struct SourceReader::Private
                 av_packet_unref(pkt);
                 continue;
             }
+            if (dec->codec_type == AVMEDIA_TYPE_VIDEO)
+                chooseSkip(pkt);
             ret = avcodec_send_packet(dec, pkt);
             av_packet_unref(pkt);
             if (ret < 0 && ret != AVERROR(EAGAIN)) {
@@ -226,6 +236,32 @@ struct SourceReader::Private
                 badPackets = 0;
             }
         }
+    }
+
+    // A packet that a later shown one, still at or before the skip time, went in before can be
+    // left out if nothing refers to it; the decoder knows which do.
+    void chooseSkip(const AVPacket *packet)
+    {
+        AVDiscard skip = AVDISCARD_DEFAULT;
+        if (skipUntil != kNoTime && packet->pts != AV_NOPTS_VALUE &&
+            !(packet->flags & AV_PKT_FLAG_DISCARD)) {
+            const qint64 time = ticksOf(packet->pts);
+            if (time <= skipUntil) {
+                if (latestBefore != kNoTime && time < latestBefore)
+                    skip = AVDISCARD_NONREF;
+                else
+                    latestBefore = time;
+            }
+        }
+        dec->skip_frame = skip;
+    }
+
+    void clearSkip()
+    {
+        skipUntil = kNoTime;
+        latestBefore = kNoTime;
+        if (dec)
+            dec->skip_frame = AVDISCARD_DEFAULT;
     }
 
     qint64 frameTime(qint64 *duration)
@@ -263,7 +299,11 @@ struct SourceReader::Private
     }
 };
 
-SourceReader::SourceReader() : d(std::make_unique<Private>()) {}
+SourceReader::SourceReader() : d(std::make_unique<Private>())
+{
+    // A decoder's memory is fresh pages on every open otherwise.
+    plat::process::keepFreedMemory();
+}
 
 SourceReader::~SourceReader() = default;
 
@@ -560,10 +600,21 @@ Result SourceReader::setPosition(qint64 ticks)
         return d->fail(kFail, QStringLiteral("seek failed: ") + avErrorText(ret));
     }
     avcodec_flush_buffers(d->dec);
+    d->clearSkip();
     d->demuxEnded = false;
     d->decoderDrained = false;
     d->nextTime = ticks;
     return kOk;
+}
+
+void SourceReader::skipFramesBefore(qint64 ticks)
+{
+    if (d->active < 0 || !d->dec || d->dec->codec_type != AVMEDIA_TYPE_VIDEO)
+        return;
+    d->skipUntil = ticks;
+    // A frame seen for a later time asked before says nothing about this one.
+    if (d->latestBefore != Private::kNoTime && d->latestBefore > ticks)
+        d->latestBefore = Private::kNoTime;
 }
 
 Result SourceReader::readVideo(VideoSamplePtr *sample, quint32 *flags)

@@ -59,6 +59,11 @@ public:
     // Positions the selected stream at the key frame at or before the time; decoding continues
     // from there.
     Result setPosition(qint64 ticks);
+    // Until the next setPosition, a video frame up to the time is not decoded when no other
+    // frame refers to it and a frame shown later, still at or before the time, went into the
+    // decoder before it: it is neither the frame shown at the time nor needed for that one.
+    // Frames after the time decode as ever.
+    void skipFramesBefore(qint64 ticks);
 
     // The next decoded unit of the selected stream. *flags gets kReadEndOfStream when the stream
     // ended (with no sample), kReadMediaTypeChanged when the output format changed.

@@ -3,6 +3,7 @@
 #include <QFile>
 #include <cstdlib>
 #include <malloc.h>
+#include <mutex>
 
 namespace plat::process {
 
@@ -30,6 +31,20 @@ bool memoryUsage(qint64 *peakResident, qint64 *resident)
     if (resident)
         *resident = current;
     return true;
+}
+
+void keepFreedMemory()
+{
+    static std::once_flag once;
+    std::call_once(once, [] {
+#ifdef __GLIBC__
+        // Blocks up to the largest size the allocator allows come from its heap rather than from
+        // mappings of their own (which are unmapped when freed); setting it also ends the
+        // allocator's own adjustment of both limits.
+        mallopt(M_MMAP_THRESHOLD, 32 * 1024 * 1024);
+        mallopt(M_TRIM_THRESHOLD, int(kKeptFreeBytes));
+#endif
+    });
 }
 
 void *alignedAlloc(std::size_t bytes, std::size_t alignment)

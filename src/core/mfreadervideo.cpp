@@ -81,6 +81,7 @@ plat::Result mfreadervideo::open(const QString &path, bool flag, bool softwareDe
     m_softwareDecoding = softwareDecoding || !m_manager;
     m_current.reset();
     m_next.reset();
+    m_first.reset();
     m_endOfStream = false;
     m_reader->close();
     m_reader->setDecoderThreads(m_frameThreads ? plat::media::SourceReader::DecoderThreads::Frame
@@ -197,6 +198,7 @@ void mfreadervideo::applyFlags(quint32 flags)
 
 plat::Result mfreadervideo::readOne(Sample *sample, quint32 *outFlags)
 {
+    m_first.reset(); // the decoder moves on
     quint32 flags = 0;
     const plat::Result r = m_reader->readVideo(sample, &flags);
     if (outFlags)
@@ -210,6 +212,7 @@ plat::Result mfreadervideo::readOne(Sample *sample, quint32 *outFlags)
 
 plat::Result mfreadervideo::setReaderPosition(qint64 position)
 {
+    m_first.reset();
     return m_reader->setPosition(position);
 }
 
@@ -229,6 +232,7 @@ plat::Result mfreadervideo::readFirstFrame()
         return r;
     }
     m_firstTimestamp = s->time();
+    m_first = s;
     return plat::kOk;
 }
 
@@ -263,6 +267,17 @@ plat::Result mfreadervideo::getVideoFrame3(qint64 time, Sample *sample)
         qCDebug(lcMfReader) << "read first";
     }
     const qint64 target = time + m_firstTimestamp;
+    if (!m_current && m_first) {
+        // Just opened: the decoder goes on from the first frame as from a frame asked for, so a
+        // time near the start needs no seek and no second decode of the frames before it.
+        QMutexLocker lock(&m_readerMutex);
+        Sample first = m_first;
+        m_reader->skipFramesBefore(target);
+        if (plat::succeeded(readOne(&m_next)))
+            m_current = first;
+        else
+            m_next.reset();
+    }
 
     bool needSeek = false;
     for (;;) {
@@ -289,6 +304,7 @@ plat::Result mfreadervideo::getVideoFrame3(qint64 time, Sample *sample)
         m_current = m_next;
         m_next.reset();
         QMutexLocker lock(&m_readerMutex);
+        m_reader->skipFramesBefore(target);
         if (plat::failed(readOne(&m_next))) {
             needSeek = true;
             break;
@@ -302,6 +318,9 @@ plat::Result mfreadervideo::getVideoFrame3(qint64 time, Sample *sample)
         QMutexLocker lock(&m_readerMutex);
         if (plat::succeeded(setReaderPosition(position))) {
             m_next.reset();
+            // Only the frame at the target is wanted: frames before it that nothing refers to
+            // are left out.
+            m_reader->skipFramesBefore(target);
             if (plat::failed(readOne(&m_current))) {
                 m_current.reset();
                 return plat::kFail;
@@ -331,6 +350,11 @@ plat::Result mfreadervideo::getVideoFrame3(qint64 time, Sample *sample)
         m_current = m_next;
         m_next.reset();
     }
+}
+
+qint64 mfreadervideo::currentFrameTime() const
+{
+    return m_current ? m_current->time() - m_firstTimestamp : -1;
 }
 
 plat::Result mfreadervideo::readSample(Sample *sample)

@@ -72,6 +72,8 @@ public:
     bool openFlag() const { return m_openFlag; }
     bool isSeekDone() const { return m_seekDone.load(); }
     qint64 firstTimestamp() const { return m_firstTimestamp; }
+    // Time (as getVideoFrame3 takes it) of the frame getVideoFrame3 gave last; -1 for none.
+    qint64 currentFrameTime() const;
     qint64 lastFrameTime() const { return m_lastFrameTime; }
     qint64 duration() const { return m_duration; }
     QSize frameSize() const { return m_frameSize; }
@@ -137,6 +139,8 @@ private:
     bool m_endOfStream = false;
     Sample m_current;
     Sample m_next;
+    // The first frame while the decoder still goes on right after it (since the open).
+    Sample m_first;
     QVector<qint64> m_readerHistory;
     QVector<qint64> m_decoderHistory;
     QVector<qint64> m_processingHistory;

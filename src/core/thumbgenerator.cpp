@@ -220,8 +220,11 @@ QImage ThumbGenerator::convertSample(const plat::media::VideoSamplePtr &sample,
                                      const QSize &frameSize, bool topDown)
 {
     if (sample && topDown && qMin(sample->size().width(), sample->size().height()) == kThumbSize) {
-        // Decoded at the picture's size already: drawing it would copy it pixel for pixel.
-        return sample->image().copy();
+        // Decoded at the picture's size already: drawing it would copy it pixel for pixel. The
+        // frame is converted straight into the picture that is kept.
+        QImage picture(sample->size(), QImage::Format_ARGB32_Premultiplied);
+        if (!picture.isNull() && sample->copyTo(picture.bits(), picture.bytesPerLine()))
+            return picture;
     }
     gfx::Ref<gfx::ShaderResourceView> view;
     QImage picture;
@@ -240,18 +243,26 @@ QImage ThumbGenerator::convertSample(const plat::media::VideoSamplePtr &sample,
     return picture;
 }
 
-std::unique_ptr<mfreadervideo> ThumbGenerator::takeReader(const QString &path, int engine,
-                                                          bool software)
+std::unique_ptr<mfreadervideo> ThumbGenerator::takeReader(const QString &path, qint64 time,
+                                                          int engine, bool software)
 {
     QMutexLocker lock(&m_keptMutex);
+    auto best = m_kept.end();
+    qint64 bestTime = -1;
     for (auto it = m_kept.begin(); it != m_kept.end(); ++it) {
-        if (it->engine == engine && it->software == software && it->reader->path() == path) {
-            std::unique_ptr<mfreadervideo> reader = std::move(it->reader);
-            m_kept.erase(it);
-            return reader;
+        if (it->engine != engine || it->software != software || it->reader->path() != path)
+            continue;
+        const qint64 at = it->reader->currentFrameTime();
+        if (best == m_kept.end() || (at <= time && at > bestTime)) {
+            best = it;
+            bestTime = at <= time ? at : -1;
         }
     }
-    return nullptr;
+    if (best == m_kept.end())
+        return nullptr;
+    std::unique_ptr<mfreadervideo> reader = std::move(best->reader);
+    m_kept.erase(best);
+    return reader;
 }
 
 void ThumbGenerator::keepReader(std::unique_ptr<mfreadervideo> reader, int engine, bool software)
@@ -290,7 +301,7 @@ void ThumbGenerator::runVideo(const QString &path, qint64 time, const QString &u
     const bool askedSoftware = m_softDecoding;
     bool software = askedSoftware;
     // A reader of the batch that showed this file before goes on from where it is.
-    std::unique_ptr<mfreadervideo> reader = takeReader(path, engine, software);
+    std::unique_ptr<mfreadervideo> reader = takeReader(path, time, engine, software);
     plat::media::DeviceManagerPtr manager;
     if (!reader)
         manager = createDeviceManager();

@@ -110,8 +110,10 @@ private:
                   const QSize &size, Qt::AspectRatioMode mode);
     void store(const QString &uuid, const QImage &image);
     void runVideo(const QString &path, qint64 time, const QString &uuid);
-    // The video job's reader: one kept from an earlier thumbnail of the file, or a new one.
-    std::unique_ptr<mfreadervideo> takeReader(const QString &path, int engine, bool software);
+    // The video job's reader kept from an earlier thumbnail of the file, null for none: of
+    // several, the one whose last frame is nearest before the time (it goes on from there).
+    std::unique_ptr<mfreadervideo> takeReader(const QString &path, qint64 time, int engine,
+                                              bool software);
     void keepReader(std::unique_ptr<mfreadervideo> reader, int engine, bool software);
     // A video job ended: the last one of a batch closes the kept readers.
     void videoJobDone();

@@ -64,6 +64,20 @@ private slots:
         QVERIFY(f.open(QIODevice::ReadOnly));
         m_reference = f.readAll();
         QCOMPARE(m_reference.size(), 60 * 64 * 64 * 4);
+        // The same frames with B frames, three before each P frame, referred to by none.
+        m_bframes = m_tmp.filePath(QStringLiteral("bframes.mp4"));
+        QVERIFY(TestFixtures::runFfmpeg(
+            {"-v", "error", "-y", "-f", "lavfi", "-i",
+             "color=c=black:s=64x64:r=30:d=2,format=yuv420p,geq=lum='16+N*3':cb=128:cr=128", "-c:v",
+             "libx264", "-preset", "veryfast", "-qp", "1", "-g", "30", "-x264-params",
+             "bframes=3:b-adapt=0:b-pyramid=none:scenecut=0", m_bframes}));
+        const QString bframesRaw = m_tmp.filePath(QStringLiteral("bframes.bgra"));
+        QVERIFY(TestFixtures::runFfmpeg({"-v", "error", "-y", "-i", m_bframes, "-f", "rawvideo",
+                                         "-pix_fmt", "bgra", bframesRaw}));
+        QFile b(bframesRaw);
+        QVERIFY(b.open(QIODevice::ReadOnly));
+        m_bframesReference = b.readAll();
+        QCOMPARE(m_bframesReference.size(), 60 * 64 * 64 * 4);
     }
 
     void openFacts_data()
@@ -178,30 +192,41 @@ private slots:
 
     // A frame fetched at a time is the frame the ffmpeg program shows at that time, whatever
     // came before (forward steps, long jumps, going back, past the end).
+    // The first time after the open goes on from the first frame (the open decoded it) or
+    // seeks; later ones go forward or seek; on the file with B frames, frames before the time
+    // that nothing refers to are skipped. Each time shows its frame, pixel for pixel.
     void frameByTime_data()
     {
+        QTest::addColumn<bool>("bframes");
         QTest::addColumn<QList<qint64>>("times");
         QTest::addColumn<QList<int>>("frames");
-        QTest::newRow("start") << QList<qint64>{0} << QList<int>{0};
-        QTest::newRow("inside frames")
-            << QList<qint64>{at(5, kFrame / 2), at(7, 1)} << QList<int>{5, 7};
-        QTest::newRow("exact frame times")
-            << QList<qint64>{at(10, 0), at(11, 0)} << QList<int>{10, 11};
-        QTest::newRow("sequential")
-            << QList<qint64>{0, at(1, 1), at(2, 1), at(3, 1)} << QList<int>{0, 1, 2, 3};
-        QTest::newRow("long jump") << QList<qint64>{0, 19000000} << QList<int>{0, 57};
-        QTest::newRow("backwards") << QList<qint64>{15000000, 1000000, 0} << QList<int>{45, 3, 0};
-        QTest::newRow("last frame") << QList<qint64>{19700000} << QList<int>{59};
-        QTest::newRow("past the end")
-            << QList<qint64>{50000000, 20000000, 60000000} << QList<int>{59, 59, 59};
+        for (bool bframes : {false, true}) {
+            auto row = [bframes](const char *name) -> QTestData & {
+                return QTest::addRow("%s%s", name, bframes ? ", B frames" : "") << bframes;
+            };
+            row("start") << QList<qint64>{0} << QList<int>{0};
+            row("inside frames") << QList<qint64>{at(5, kFrame / 2), at(7, 1)} << QList<int>{5, 7};
+            row("exact frame times") << QList<qint64>{at(10, 0), at(11, 0)} << QList<int>{10, 11};
+            row("sequential") << QList<qint64>{0, at(1, 1), at(2, 1), at(3, 1)}
+                              << QList<int>{0, 1, 2, 3};
+            row("first second, then on")
+                << QList<qint64>{at(27, 1), at(29, 1), at(38, 1)} << QList<int>{27, 29, 38};
+            row("long jump") << QList<qint64>{0, 19000000} << QList<int>{0, 57};
+            row("backwards") << QList<qint64>{15000000, 1000000, 0} << QList<int>{45, 3, 0};
+            row("last frame") << QList<qint64>{19700000} << QList<int>{59};
+            row("past the end") << QList<qint64>{50000000, 20000000, 60000000}
+                                << QList<int>{59, 59, 59};
+        }
     }
 
     void frameByTime()
     {
+        QFETCH(bool, bframes);
         QFETCH(QList<qint64>, times);
         QFETCH(QList<int>, frames);
+        const QByteArray &reference = bframes ? m_bframesReference : m_reference;
         mfreadervideo r;
-        QCOMPARE(r.open(m_framecount, false, false, -1), plat::kOk);
+        QCOMPARE(r.open(bframes ? m_bframes : m_framecount, false, false, -1), plat::kOk);
         for (int i = 0; i < times.size(); ++i) {
             mfreadervideo::Sample s;
             QCOMPARE(r.getVideoFrame3(times.at(i), &s), plat::kOk);
@@ -209,8 +234,9 @@ private slots:
             const QImage img = s->image();
             QCOMPARE(frameNumber(img), frames.at(i));
             const int frameBytes = 64 * 64 * 4;
-            QVERIFY(rawBytes(img) == m_reference.mid(frames.at(i) * frameBytes, frameBytes));
+            QVERIFY(rawBytes(img) == reference.mid(frames.at(i) * frameBytes, frameBytes));
             QVERIFY(s->time() <= times.at(i) + r.firstTimestamp());
+            QCOMPARE(r.currentFrameTime(), s->time() - r.firstTimestamp());
         }
     }
 
@@ -404,6 +430,8 @@ private slots:
 private:
     QTemporaryDir m_tmp;
     QString m_framecount;
+    QString m_bframes;
+    QByteArray m_bframesReference;
     QByteArray m_reference;
 };
 

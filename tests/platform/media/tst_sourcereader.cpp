@@ -6,6 +6,7 @@
 #include <QRandomGenerator>
 #include <QTemporaryDir>
 #include <QtTest>
+#include <sys/resource.h>
 
 using plat::media::AudioSamplePtr;
 using plat::media::MediaKind;
@@ -235,6 +236,119 @@ private slots:
         QVERIFY(s);
         QCOMPARE(frameNumberOfGrey(qGreen(s->image().pixel(1, 1))), firstFrame);
         QCOMPARE(s->time(), frameTime(firstFrame));
+    }
+
+    // Asked to skip before a time, the reader leaves out frames that no other frame refers to
+    // and that a later frame at or before the time follows; the frame shown at the time, and
+    // every frame after it, come out as without skipping, pixel for pixel.
+    void skipFramesBefore_data()
+    {
+        QTest::addColumn<int>("target");
+        QTest::addColumn<qint64>("offset");
+        QTest::addColumn<bool>("fewer");
+        // One key frame, then P frames with three B frames (referred to by none) before each.
+        QTest::newRow("key frame") << 0 << qint64(0) << false;
+        QTest::newRow("first B frame") << 1 << qint64(10) << false;
+        QTest::newRow("inside a B frame") << 14 << qint64(1666) << true;
+        QTest::newRow("P frame, exactly") << 20 << qint64(0) << true;
+        QTest::newRow("last B before a P") << 27 << qint64(10) << true;
+        QTest::newRow("near the end") << 57 << qint64(10) << true;
+    }
+    void skipFramesBefore()
+    {
+        QFETCH(int, target);
+        QFETCH(qint64, offset);
+        QFETCH(bool, fewer);
+        const QString path = m_tmp.filePath(QStringLiteral("bframes.mp4"));
+        if (!QFile::exists(path)) {
+            QVERIFY(TestFixtures::runFfmpeg(
+                {"-v", "error", "-y", "-f", "lavfi", "-i",
+                 "color=c=black:s=64x64:r=30:d=2,format=yuv420p,geq=lum='16+N*3':cb=128:cr=128",
+                 "-c:v", "libx264", "-preset", "veryfast", "-qp", "1", "-g", "60", "-x264-params",
+                 "bframes=3:b-adapt=0:b-pyramid=none:scenecut=0", path}));
+        }
+        const qint64 time = frameTime(target) + offset;
+        // Every frame read from the key frame up to five past the time; and how many came
+        // before the time.
+        auto read = [&](bool skip, QVector<int> *numbers, QVector<QByteArray> *pictures) {
+            SourceReader r;
+            if (r.open(path) != plat::kOk || r.selectStream(0) != plat::kOk ||
+                r.setPosition(time) != plat::kOk)
+                return -1;
+            if (skip)
+                r.skipFramesBefore(time);
+            int before = 0;
+            int after = 0;
+            VideoSamplePtr s;
+            quint32 flags = 0;
+            while (after < 5 && r.readVideo(&s, &flags) == plat::kOk && s) {
+                if (s->time() <= time)
+                    ++before;
+                else
+                    ++after;
+                numbers->append(frameNumberOfGrey(qGreen(s->image().pixel(32, 32))));
+                pictures->append(rawBytes(s->image()));
+            }
+            return before;
+        };
+        QVector<int> all, skipped;
+        QVector<QByteArray> allPictures, skippedPictures;
+        const int beforeAll = read(false, &all, &allPictures);
+        const int beforeSkipped = read(true, &skipped, &skippedPictures);
+        QVERIFY(beforeAll > 0 && beforeSkipped > 0);
+        // The frame shown at the time, and the ones after it.
+        const int tail = all.size() - beforeAll + 1;
+        QCOMPARE(skipped.mid(beforeSkipped - 1), all.mid(beforeAll - 1));
+        QCOMPARE(skipped.at(beforeSkipped - 1), target);
+        QVERIFY(skippedPictures.mid(beforeSkipped - 1) == allPictures.mid(beforeAll - 1));
+        QCOMPARE(skipped.size() - beforeSkipped + 1, tail);
+        QCOMPARE(beforeSkipped < beforeAll, fewer);
+    }
+
+    // A reader opened after another one closed decodes into the memory that one freed, instead
+    // of fresh pages that fault in one by one: a later round of open, decode and close faults
+    // in fewer pages than one full-HD frame has.
+    void readerReusesFreedMemory()
+    {
+        const QString path = m_tmp.filePath(QStringLiteral("full_hd.mp4"));
+        QVERIFY(TestFixtures::runFfmpeg({"-v", "error", "-y", "-f", "lavfi", "-i",
+                                         "testsrc2=size=1920x1080:rate=30:duration=0.5", "-c:v",
+                                         "libx264", "-preset", "ultrafast", "-pix_fmt", "yuv420p",
+                                         path}));
+        auto faultsOfOneRound = [&path]() -> long {
+            rusage before{};
+            getrusage(RUSAGE_SELF, &before);
+            {
+                SourceReader r;
+                if (r.open(path) != plat::kOk || r.selectStream(0) != plat::kOk)
+                    return -1;
+                r.setVideoOutput(QSize(480, 480));
+                VideoSamplePtr s;
+                quint32 flags = 0;
+                for (int i = 0; i < 8; ++i) {
+                    if (r.readVideo(&s, &flags) != plat::kOk || !s)
+                        return -1;
+                }
+                QImage picture(s->size(), QImage::Format_ARGB32_Premultiplied);
+                if (!s->copyTo(picture.bits(), picture.bytesPerLine()))
+                    return -1;
+            }
+            rusage after{};
+            getrusage(RUSAGE_SELF, &after);
+            return after.ru_minflt - before.ru_minflt;
+        };
+        // The first rounds also give the decoder's threads their heaps.
+        QVector<long> rounds;
+        for (int i = 0; i < 3; ++i) {
+            rounds.append(faultsOfOneRound());
+            QVERIFY(rounds.last() >= 0);
+        }
+        const long pagesOfAFrame = 1920L * 1080 * 3 / 2 / 4096;
+        QVERIFY2(rounds.last() < pagesOfAFrame,
+                 qPrintable(QStringLiteral("%1, %2 then %3 page faults")
+                                .arg(rounds.at(0))
+                                .arg(rounds.at(1))
+                                .arg(rounds.at(2))));
     }
 
     // Slice threads hand out a frame as soon as its packet is in, so a single frame costs the
