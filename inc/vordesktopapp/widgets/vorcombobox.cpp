@@ -4,6 +4,7 @@
 
 #include <QAbstractItemModel>
 #include <QBoxLayout>
+#include <QMouseEvent>
 #include <QPointer>
 #include <QSignalBlocker>
 
@@ -36,6 +37,8 @@ class VorComboBox::Private
 public:
     QVariant currentData;
     QPointer<VorButton> currentButton;
+    // A left press began on the checked current item.
+    bool currentPressed = false;
     QString currentText;
     QList<Item> items;
     QString suffix;
@@ -88,6 +91,8 @@ VorButton *VorComboBox::addItem(int itemType, const QVariant &data, const QStrin
     item.button = popup()->addButton(itemType);
     item.button->setText(item.text + d->suffix);
     connect(item.button.data(), &VorButton::toggled, this, &VorComboBox::onItemToggled);
+    // The current item's button may refuse presses (auto-exclusive): its clicks are seen here.
+    item.button->installEventFilter(this);
     d->items.append(item);
     if (d->popupWidthMode == 2)
         updateGeometry();
@@ -475,4 +480,29 @@ void VorComboBox::aboutToShowPopup(bool *allow)
 bool VorComboBox::event(QEvent *event)
 {
     return VorPopupMenuButton::event(event);
+}
+
+bool VorComboBox::eventFilter(QObject *watched, QEvent *event)
+{
+    // A click on the checked item is a pick too: report it and close as any other pick does.
+    const bool onRefusingCurrent = watched == d->currentButton && d->currentButton->isEnabled() &&
+                                   d->currentButton->isChecked() &&
+                                   d->currentButton->autoExclusive();
+    if (event->type() == QEvent::MouseButtonPress) {
+        d->currentPressed =
+            onRefusingCurrent && static_cast<QMouseEvent *>(event)->button() == Qt::LeftButton;
+    } else if (event->type() == QEvent::MouseButtonRelease && watched == d->currentButton) {
+        auto *mouse = static_cast<QMouseEvent *>(event);
+        const bool click = d->currentPressed && onRefusingCurrent &&
+                           mouse->button() == Qt::LeftButton &&
+                           d->currentButton->rect().contains(mouse->pos());
+        d->currentPressed = false;
+        if (click) {
+            const QVariant data = d->currentData;
+            if (popup()->closeOnItemClick())
+                closePopup();
+            emit itemClicked(data);
+        }
+    }
+    return VorPopupMenuButton::eventFilter(watched, event);
 }

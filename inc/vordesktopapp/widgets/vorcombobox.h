@@ -79,6 +79,7 @@ signals:
 
 protected:
     bool event(QEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
     void init(QSizePolicy::Policy horizontalPolicy, int popupWidthMode, bool deferOffset);

@@ -1,6 +1,7 @@
 #include "vordesktopapp/vorstyle.h"
 #include "vordesktopapp/widgets/vorcombobox.h"
 #include "vordesktopapp/widgets/vorpopupmenu.h"
+#include "widgetmouse.h"
 
 #include <QBoxLayout>
 #include <QSignalSpy>
@@ -58,6 +59,8 @@ private slots:
     void setCurrentDataRules();
     void equalDataLastWins();
     void clickEmitsChangeThenClick();
+    void clickOnCurrentItem_data();
+    void clickOnCurrentItem();
     void itemTextsAndSuffix();
     void clearIsQuiet();
     void modelRows();
@@ -185,6 +188,43 @@ void TstVorComboBox::clickEmitsChangeThenClick()
     QCOMPARE(combo.text(), QString("b"));
     QVERIFY(!a->isChecked()); // the previous item is unchecked without a signal
     QCOMPARE(combo.currentData(), QVariant("b"));
+}
+
+void TstVorComboBox::clickOnCurrentItem_data()
+{
+    QTest::addColumn<int>("which");
+    QTest::addColumn<QPoint>("releaseAt");
+    QTest::addColumn<int>("clicks");
+
+    QTest::newRow("left click") << int(Qt::LeftButton) << QPoint(5, 5) << 1;
+    QTest::newRow("released off the item") << int(Qt::LeftButton) << QPoint(-5, 5) << 0;
+    QTest::newRow("right click") << int(Qt::RightButton) << QPoint(5, 5) << 0;
+}
+
+// The current item's button refuses presses (checked and auto-exclusive), yet a click on it is
+// a pick: reported again without a change.
+void TstVorComboBox::clickOnCurrentItem()
+{
+    QFETCH(int, which);
+    const auto button = Qt::MouseButton(which);
+    QFETCH(QPoint, releaseAt);
+    QFETCH(int, clicks);
+
+    VorComboBox combo;
+    combo.setItems(QStringList{"a", "b"}, 1);
+    VorButton *a = combo.itemButtons().at(0).second;
+    QVERIFY(a->isChecked());
+    QVERIFY(a->autoExclusive());
+    QSignalSpy clicked(&combo, &VorComboBox::itemClicked);
+    QSignalSpy changed(&combo, &VorComboBox::currentDataChanged);
+    WidgetMouse::send(a, QEvent::MouseButtonPress, QPoint(5, 5), button, button);
+    WidgetMouse::send(a, QEvent::MouseButtonRelease, releaseAt, button, Qt::NoButton);
+    QCoreApplication::processEvents();
+    QCOMPARE(clicked.count(), clicks);
+    if (clicks)
+        QCOMPARE(clicked.at(0).at(0), QVariant("a"));
+    QCOMPARE(changed.count(), 0);
+    QVERIFY(a->isChecked());
 }
 
 void TstVorComboBox::itemTextsAndSuffix()
