@@ -10,3 +10,6 @@ list(APPEND VVE_FOLDER_SOURCES
 list(APPEND VVE_FOLDER_PRIVATE_LIBS vve_app vve_shared)
 list(APPEND VVE_FOLDER_SOURCES
      ${CMAKE_CURRENT_LIST_DIR}/flowlayout.cpp ${CMAKE_CURRENT_LIST_DIR}/flowlayout.h)
+list(APPEND VVE_FOLDER_SOURCES
+     ${CMAKE_CURRENT_LIST_DIR}/pagetoolbar.cpp ${CMAKE_CURRENT_LIST_DIR}/pagetoolbar.h
+     ${CMAKE_CURRENT_LIST_DIR}/pagewithtoolbar.cpp ${CMAKE_CURRENT_LIST_DIR}/pagewithtoolbar.h)
