@@ -401,6 +401,8 @@ void tst_PageWithToolbar::buttonsSignalButFrameNeverFinishes()
         QVERIFY(button);
         QSignalSpy clicked(button, &VorButton::clicked);
         QTest::mouseClick(button, Qt::LeftButton, Qt::NoModifier, button->rect().center());
+        // The button reports its click after the mouse handler has returned.
+        QVERIFY(clicked.wait(5000));
         QCOMPARE(clicked.count(), 1);
     }
     QCOMPARE(finished.count(), 0);
@@ -424,7 +426,11 @@ void tst_PageWithToolbar::sheet()
     auto *content = new QLabel(QStringLiteral("Content"));
     content->setAlignment(Qt::AlignCenter);
     content->setAutoFillBackground(true);
-    VorWidget::setBackgroundColor(content, QColor(0x30, 0x30, 0x30));
+    // Pages sit on the window's dark background and fill their content with what they show.
+    page.setAutoFillBackground(true);
+    VorWidget::setBackgroundColor(&page, VorStyle::instance()->color(3));
+    content->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Expanding);
+    VorWidget::setBackgroundColor(content, VorStyle::instance()->color(17));
     VorWidget::setPaletteColor(content, QPalette::WindowText, Qt::white);
     page.contentLayout()->addWidget(content);
     page.createFooter(PageWithToolbar::Reset | PageWithToolbar::Cancel | PageWithToolbar::Apply);
