@@ -13,3 +13,6 @@ list(APPEND VVE_FOLDER_SOURCES
 list(APPEND VVE_FOLDER_SOURCES
      ${CMAKE_CURRENT_LIST_DIR}/slidebutton.cpp ${CMAKE_CURRENT_LIST_DIR}/slidebutton.h
      ${CMAKE_CURRENT_LIST_DIR}/aspectratiobutton.cpp ${CMAKE_CURRENT_LIST_DIR}/aspectratiobutton.h)
+list(APPEND VVE_FOLDER_SOURCES
+     ${CMAKE_CURRENT_LIST_DIR}/pagetoolbar.cpp ${CMAKE_CURRENT_LIST_DIR}/pagetoolbar.h
+     ${CMAKE_CURRENT_LIST_DIR}/pagewithtoolbar.cpp ${CMAKE_CURRENT_LIST_DIR}/pagewithtoolbar.h)
