@@ -27,4 +27,28 @@ public:
 
     enum class DecoderEngine { Dx9 = 0, Dx11 = 1 };
     Q_ENUM(DecoderEngine)
+
+    // The main window's pages; a value v is a property page when (v & Prop_Mask) == v and v != 0.
+    enum class Page {
+        None = 0x1,
+        MyVideos = 0x2,
+        MediaLibrary = 0x4,
+        AddColor = 0x8,
+        Prop_General = 0x100,
+        Prop_Audio = 0x200,
+        Prop_Trim = 0x400,
+        Prop_Crop = 0x800,
+        Prop_Text = 0x1000,
+        Prop_Filters = 0x2000,
+        Prop_Duration = 0x4000,
+        Prop_AudioSilence = 0x8000,
+        Prop_Motion = 0x10000,
+        Prop_Pip = 0x20000,
+        Prop_Stickers = 0x40000,
+        Prop_Mask = 0xFFF00
+    };
+    Q_ENUM(Page)
+    Q_DECLARE_FLAGS(Pages, Page)
 };
+
+Q_DECLARE_OPERATORS_FOR_FLAGS(UiEnums::Pages)

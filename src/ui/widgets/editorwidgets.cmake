@@ -16,3 +16,11 @@ list(APPEND VVE_FOLDER_SOURCES
 list(APPEND VVE_FOLDER_SOURCES
      ${CMAKE_CURRENT_LIST_DIR}/pagetoolbar.cpp ${CMAKE_CURRENT_LIST_DIR}/pagetoolbar.h
      ${CMAKE_CURRENT_LIST_DIR}/pagewithtoolbar.cpp ${CMAKE_CURRENT_LIST_DIR}/pagewithtoolbar.h)
+# The clip tile and timeline bases: tiles paint through the clip painter, and the timeline base
+# builds the storyboard or the multi-track page from the widget libraries beside it.
+list(APPEND VVE_FOLDER_PUBLIC_LIBS vve_ui_thumbs vve_shared_document)
+list(APPEND VVE_FOLDER_PRIVATE_LIBS vve_simpletimeline_widgets vve_protimeline)
+list(APPEND VVE_FOLDER_SOURCES
+     ${CMAKE_CURRENT_LIST_DIR}/abstractclipwidget.cpp ${CMAKE_CURRENT_LIST_DIR}/abstractclipwidget.h
+     ${CMAKE_CURRENT_LIST_DIR}/abstracttimelinewidget.cpp
+     ${CMAKE_CURRENT_LIST_DIR}/abstracttimelinewidget.h)
