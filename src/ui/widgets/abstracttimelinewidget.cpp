@@ -5,7 +5,7 @@
 #include "vordesktopapp/widgets/vorwindow.h"
 
 AbstractTimelineWidget::AbstractTimelineWidget(int signalGroups, int docType, QWidget *parent)
-    : VorWidget(parent), IDocumentDependent(signalGroups, this), m_docType(docType)
+    : PageWithToolbar(0, parent), IDocumentDependent(signalGroups, this), m_docType(docType)
 {
     // The selection may travel through queued connections.
     qRegisterMetaType<DocClipPtr>("DocClipPtr");
@@ -24,8 +24,6 @@ AbstractTimelineWidget *AbstractTimelineWidget::create(int docType, VorWindow *p
         return nullptr;
     }
 }
-
-void AbstractTimelineWidget::applyStyle() {}
 
 void AbstractTimelineWidget::changeClipProperty(const QString &, const QString &, const QVariant &)
 {}

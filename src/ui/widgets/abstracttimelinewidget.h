@@ -4,7 +4,7 @@
 #include "document/docclip.h"
 #include "shared/idocumentdependent.h"
 #include "uienums.h"
-#include "vordesktopapp/widgets/vorwidget.h"
+#include "ui/widgets/pagewithtoolbar.h"
 
 #include <QSharedPointer>
 #include <QString>
@@ -18,7 +18,7 @@ Q_DECLARE_METATYPE(DocClipPtr)
 // The base of the two timeline pages (the storyboard of a Simple project, the multi-track
 // timeline of a Pro one): it follows the current project and is the one interface through which
 // the main window drives whichever timeline it shows.
-class AbstractTimelineWidget : public VorWidget, public IDocumentDependent
+class AbstractTimelineWidget : public PageWithToolbar, public IDocumentDependent
 {
     Q_OBJECT
 
@@ -29,8 +29,7 @@ public:
     // 0 gives the storyboard, 1 the multi-track timeline, anything else null.
     static AbstractTimelineWidget *create(int docType, VorWindow *parent);
 
-    virtual void retranslate() = 0;
-    virtual void applyStyle();
+    void retranslate() override = 0;
     virtual void placeOnTimeline(const QObject *mimeData, int index) = 0;
     virtual void changeClipProperty(const QString &clipUuid, const QString &key,
                                     const QVariant &value);
