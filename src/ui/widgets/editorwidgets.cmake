@@ -10,3 +10,7 @@ list(APPEND VVE_FOLDER_SOURCES
 list(APPEND VVE_FOLDER_PRIVATE_LIBS vve_app vve_shared)
 list(APPEND VVE_FOLDER_SOURCES
      ${CMAKE_CURRENT_LIST_DIR}/flowlayout.cpp ${CMAKE_CURRENT_LIST_DIR}/flowlayout.h)
+list(APPEND VVE_FOLDER_SOURCES
+     ${CMAKE_CURRENT_LIST_DIR}/editablelabel.cpp ${CMAKE_CURRENT_LIST_DIR}/editablelabel.h
+     ${CMAKE_CURRENT_LIST_DIR}/filenamelineedit.cpp ${CMAKE_CURRENT_LIST_DIR}/filenamelineedit.h
+     ${CMAKE_CURRENT_LIST_DIR}/folderlineedit.cpp ${CMAKE_CURRENT_LIST_DIR}/folderlineedit.h)
