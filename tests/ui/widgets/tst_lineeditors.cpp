@@ -28,6 +28,12 @@ QString hintOf(QWidget *parent)
     return QString();
 }
 
+bool makeEmptyFile(const QString &path)
+{
+    QFile out(path);
+    return out.open(QIODevice::WriteOnly);
+}
+
 // Through the window system, as a real press arrives: the program-wide watcher sees windows.
 void pressOn(QWidget *widget, const QPoint &position)
 {
@@ -240,9 +246,7 @@ void tst_LineEditors::folderSetPath()
     QTemporaryDir dir;
     QVERIFY(QDir(dir.path()).mkpath(QStringLiteral("sub")));
     const QString filePath = dir.filePath(QStringLiteral("sub/clip.mp4"));
-    QFile out(filePath);
-    QVERIFY(out.open(QIODevice::WriteOnly));
-    out.close();
+    QVERIFY(makeEmptyFile(filePath));
     // A path given in a roundabout way still shows as its plain absolute form with "/".
     const QString given = file ? dir.filePath(QStringLiteral("sub/../sub/clip.mp4"))
                                : dir.filePath(QStringLiteral("sub"));
@@ -291,9 +295,7 @@ void tst_LineEditors::folderButtonShowsFolder()
 {
     QTemporaryDir dir;
     const QString filePath = dir.filePath(QStringLiteral("clip.mp4"));
-    QFile out(filePath);
-    QVERIFY(out.open(QIODevice::WriteOnly));
-    out.close();
+    QVERIFY(makeEmptyFile(filePath));
     FolderLineEdit edit(FolderLineEdit::ShowFolder, filePath);
     QCOMPARE(edit.path(), dir.path());
     UrlCatcher catcher;
