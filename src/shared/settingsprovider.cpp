@@ -4,14 +4,21 @@
 #include "vordesktopapp/vorlogger.h"
 
 #include <QCoreApplication>
+#include <QDir>
+#include <QFileInfo>
 #include <QStandardPaths>
 
 namespace {
 
+// Many systems have no Desktop folder; a default folder that is not there would leave the folder
+// fields and dialogs with nothing to show, so the home folder stands in.
 QString settingsDesktopPath()
 {
     const QStringList paths = QStandardPaths::standardLocations(QStandardPaths::DesktopLocation);
-    return paths.isEmpty() ? QString() : paths.first();
+    const QString desktop = paths.isEmpty() ? QString() : paths.first();
+    if (!desktop.isEmpty() && QFileInfo(desktop).isDir())
+        return desktop;
+    return QDir::homePath();
 }
 
 } // namespace

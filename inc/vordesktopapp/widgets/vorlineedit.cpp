@@ -250,7 +250,8 @@ void VorLineEdit::setValidatorRegexp(const QString &pattern)
                     return;
                 QString probe = current;
                 int position = cursorPosition();
-                const bool valid = d->validator->validate(probe, position) != QValidator::Invalid;
+                const bool valid = d->validator->validate(probe, position) != QValidator::Invalid &&
+                                   isTextAcceptable(current);
                 if (valid == d->valid)
                     return;
                 d->valid = valid;
@@ -262,6 +263,11 @@ void VorLineEdit::setValidatorRegexp(const QString &pattern)
     d->valid = false;
     setHintText(QString());
     emit textChanged(text());
+}
+
+bool VorLineEdit::isTextAcceptable(const QString &) const
+{
+    return true;
 }
 
 bool VorLineEdit::isValid() const

@@ -72,6 +72,11 @@ signals:
     void cancelPressed();
 
 protected:
+    // A further check of the validity besides the regular expression, for verdicts a
+    // prefix-matching expression cannot give (a whole text that is refused though longer texts
+    // starting with it are fine).
+    virtual bool isTextAcceptable(const QString &text) const;
+
     bool eventFilter(QObject *watched, QEvent *event) override;
     void mouseMoveEvent(QMouseEvent *event) override;
     void paintEvent(QPaintEvent *event) override;

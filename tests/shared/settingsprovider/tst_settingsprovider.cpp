@@ -1,6 +1,8 @@
 #include "../../document/common/doctestsupport.h"
 #include "shared/settingsprovider.h"
 
+#include <QDir>
+#include <QFileInfo>
 #include <QSignalSpy>
 #include <QStandardPaths>
 #include <QTemporaryDir>
@@ -18,8 +20,9 @@ private slots:
     void defaults()
     {
         SettingsProvider s(file(), QSettings::IniFormat);
-        const QString desktop =
+        const QString located =
             QStandardPaths::standardLocations(QStandardPaths::DesktopLocation).value(0);
+        const QString desktop = QFileInfo(located).isDir() ? located : QDir::homePath();
         QCOMPARE(s.get_autosaveInterval(), UiEnums::AutosaveInterval::Every_5_mins);
         QCOMPARE(s.get_useSoftDecoder(), false);
         QCOMPARE(s.get_useHardwareEncoder(), true);
@@ -36,6 +39,40 @@ private slots:
         QCOMPARE(s.get_audioRenderDevice(), QStringLiteral("default"));
         QCOMPARE(s.get_previewQuality(), UiEnums::PreviewQuality::Normal);
         QCOMPARE(s.get_decoderEngine(), UiEnums::DecoderEngine::Dx9);
+    }
+
+    void folderDefaultsFallBackToHome_data()
+    {
+        QTest::addColumn<bool>("desktopExists");
+        QTest::newRow("no Desktop folder") << false;
+        QTest::newRow("Desktop folder") << true;
+    }
+
+    void folderDefaultsFallBackToHome()
+    {
+        QFETCH(bool, desktopExists);
+        QTemporaryDir home;
+        const QByteArray oldHome = qgetenv("HOME");
+        const QByteArray oldConfig = qgetenv("XDG_CONFIG_HOME");
+        qputenv("HOME", home.path().toLocal8Bit());
+        qputenv("XDG_CONFIG_HOME", (home.path() + QStringLiteral("/config")).toLocal8Bit());
+        const QString desktop = home.filePath(QStringLiteral("Desktop"));
+        if (desktopExists)
+            QVERIFY(QDir().mkpath(desktop));
+        SettingsProvider s(file(), QSettings::IniFormat);
+        const QString expected = desktopExists ? desktop : QDir::homePath();
+        const QString exportDir = s.get_exportDirPath();
+        const QString importFile = s.get_importProjectFilePath();
+        const QString importDir = s.get_importProjectDirPath();
+        qputenv("HOME", oldHome);
+        if (oldConfig.isNull())
+            qunsetenv("XDG_CONFIG_HOME");
+        else
+            qputenv("XDG_CONFIG_HOME", oldConfig);
+        QCOMPARE(QDir::cleanPath(exportDir), QDir::cleanPath(expected));
+        QCOMPARE(QDir::cleanPath(importFile), QDir::cleanPath(expected));
+        QCOMPARE(QDir::cleanPath(importDir), QDir::cleanPath(expected));
+        QVERIFY(QFileInfo(exportDir).isDir());
     }
 
     void setOnlyOnChange()
