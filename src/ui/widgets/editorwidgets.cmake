@@ -24,6 +24,7 @@ list(APPEND VVE_FOLDER_SOURCES
      ${CMAKE_CURRENT_LIST_DIR}/abstractclipwidget.cpp ${CMAKE_CURRENT_LIST_DIR}/abstractclipwidget.h
      ${CMAKE_CURRENT_LIST_DIR}/abstracttimelinewidget.cpp
      ${CMAKE_CURRENT_LIST_DIR}/abstracttimelinewidget.h)
+list(APPEND VVE_FOLDER_SOURCES
      ${CMAKE_CURRENT_LIST_DIR}/editablelabel.cpp ${CMAKE_CURRENT_LIST_DIR}/editablelabel.h
      ${CMAKE_CURRENT_LIST_DIR}/filenamelineedit.cpp ${CMAKE_CURRENT_LIST_DIR}/filenamelineedit.h
      ${CMAKE_CURRENT_LIST_DIR}/folderlineedit.cpp ${CMAKE_CURRENT_LIST_DIR}/folderlineedit.h)
