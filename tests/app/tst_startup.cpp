@@ -9,8 +9,10 @@
 #include <QSettings>
 #include <QTemporaryDir>
 #include <QtTest>
+#include <algorithm>
 #include <csignal>
 #include <memory>
+#include <utility>
 #include <utime.h>
 
 namespace {
@@ -115,9 +117,18 @@ QProcessEnvironment tst_Startup::environment() const
 QString tst_Startup::logText() const
 {
     QString text;
-    // Named by their start time: sorted, the runs follow each other.
+    // Named by their start time; runs started within one second get "-1", "-2", ... after the
+    // first one's name, which a plain sort would put before it.
     QStringList paths = filesNamed(m_home->path(), QStringLiteral("log_*.txt"));
-    paths.sort();
+    const auto runOrder = [](const QString &path) {
+        const QString base = QFileInfo(path).completeBaseName();
+        const int dash = base.indexOf(QLatin1Char('-'), base.lastIndexOf(QLatin1Char('_')));
+        return std::make_pair(dash < 0 ? base : base.left(dash),
+                              dash < 0 ? 0 : base.mid(dash + 1).toInt());
+    };
+    std::sort(paths.begin(), paths.end(), [&runOrder](const QString &a, const QString &b) {
+        return runOrder(a) < runOrder(b);
+    });
     for (const QString &path : qAsConst(paths)) {
         QFile file(path);
         if (file.open(QIODevice::ReadOnly))
