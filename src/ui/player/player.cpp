@@ -14,10 +14,7 @@ struct Player::Private
     QSharedPointer<const DocClip> selectedClip;
 };
 
-Player::Player(QWidget *parent)
-    : PageWithToolbar(5, parent), d(new Private)
-{
-}
+Player::Player(QWidget *parent) : PageWithToolbar(5, parent), d(new Private) {}
 
 Player::~Player() = default;
 
@@ -92,6 +89,6 @@ bool Player::isFullscreenKey(QKeyEvent *event)
 
 bool Player::isPlayPauseKey(QKeyEvent *event)
 {
-    return event && event->key() == Qt::Key_Space
-           && (event->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier;
+    return event && event->key() == Qt::Key_Space &&
+           (event->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier;
 }

@@ -6,7 +6,6 @@
 
 #include <QSharedPointer>
 #include <QVariant>
-
 #include <memory>
 
 class DocClip;

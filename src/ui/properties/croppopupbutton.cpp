@@ -47,8 +47,7 @@ const char *presetIcon(CropLogic::CropPreset preset, int orientation)
 
 } // namespace
 
-CropPopupButton::CropPopupButton(QWidget *parent)
-    : VorButton(parent)
+CropPopupButton::CropPopupButton(QWidget *parent) : VorButton(parent)
 {
     VorStyle::instance()->setupButton(this, 1037, presetIcon(m_preset, m_orientation));
 }
@@ -80,6 +79,6 @@ int CropPopupButton::orientation() const
 
 void CropPopupButton::updateToolTip()
 {
-    setToolTip(QCoreApplication::translate(popupContext, "Current size: %1")
-                       .arg(presetName(m_preset)));
+    setToolTip(
+        QCoreApplication::translate(popupContext, "Current size: %1").arg(presetName(m_preset)));
 }

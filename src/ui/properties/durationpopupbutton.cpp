@@ -2,8 +2,7 @@
 
 #include "vordesktopapp/vorstyle.h"
 
-DurationPopupButton::DurationPopupButton(int styleButtonType, const char *iconName,
-                                         QWidget *parent)
+DurationPopupButton::DurationPopupButton(int styleButtonType, const char *iconName, QWidget *parent)
     : VorButton(parent)
 {
     VorStyle::instance()->setupButton(this, styleButtonType, iconName);

@@ -47,9 +47,8 @@ QString MotionPopupButton::motionUuid() const
     const QSharedPointer<DocClip> effectClip = m_document->clip(first);
     if (!effectClip) {
         qCWarning(lcProperties).noquote()
-                << "Private motion clip inconsistence found! Photo clip" << m_clip->uuid()
-                << "has \"MotionEffects\" =" << effects
-                << "but there is no private effect clip found!";
+            << "Private motion clip inconsistence found! Photo clip" << m_clip->uuid()
+            << "has \"MotionEffects\" =" << effects << "but there is no private effect clip found!";
         return MotionPopup::noMotionUuid();
     }
     return effectClip->libraryUuid();

@@ -17,16 +17,21 @@ private slots:
         QTest::addColumn<bool>("fullscreen");
         QTest::addColumn<bool>("playPause");
 
-        QTest::newRow("ctrl+return") << int(Qt::Key_Return) << int(Qt::ControlModifier) << true << false;
+        QTest::newRow("ctrl+return")
+            << int(Qt::Key_Return) << int(Qt::ControlModifier) << true << false;
         QTest::newRow("alt+enter on the keypad")
-                << int(Qt::Key_Enter) << int(Qt::AltModifier | Qt::KeypadModifier) << true << false;
+            << int(Qt::Key_Enter) << int(Qt::AltModifier | Qt::KeypadModifier) << true << false;
         QTest::newRow("ctrl+alt+return")
-                << int(Qt::Key_Return) << int(Qt::ControlModifier | Qt::AltModifier) << false << false;
-        QTest::newRow("plain return") << int(Qt::Key_Return) << int(Qt::NoModifier) << false << false;
-        QTest::newRow("shift+return") << int(Qt::Key_Return) << int(Qt::ShiftModifier) << false << false;
+            << int(Qt::Key_Return) << int(Qt::ControlModifier | Qt::AltModifier) << false << false;
+        QTest::newRow("plain return")
+            << int(Qt::Key_Return) << int(Qt::NoModifier) << false << false;
+        QTest::newRow("shift+return")
+            << int(Qt::Key_Return) << int(Qt::ShiftModifier) << false << false;
         QTest::newRow("space") << int(Qt::Key_Space) << int(Qt::NoModifier) << false << true;
-        QTest::newRow("ctrl+space") << int(Qt::Key_Space) << int(Qt::ControlModifier) << false << false;
-        QTest::newRow("shift+space") << int(Qt::Key_Space) << int(Qt::ShiftModifier) << false << false;
+        QTest::newRow("ctrl+space")
+            << int(Qt::Key_Space) << int(Qt::ControlModifier) << false << false;
+        QTest::newRow("shift+space")
+            << int(Qt::Key_Space) << int(Qt::ShiftModifier) << false << false;
     }
 
     void keys()

@@ -1,9 +1,9 @@
 #include "../../document/common/doctestsupport.h"
+#include "application.h"
 #include "document/docclip.h"
 #include "document/document.h"
-#include "messagecapture.h"
-#include "application.h"
 #include "loggerhome.h"
+#include "messagecapture.h"
 #include "ui/properties/croppopupbutton.h"
 #include "ui/properties/motionpopup.h"
 #include "ui/properties/motionpopupbutton.h"
@@ -25,12 +25,12 @@ private slots:
         const QString none = MotionPopup::noMotionUuid();
         QTest::newRow("no entry") << QVariant() << QString() << false;
         QTest::newRow("empty list") << QVariant(QStringList()) << QString() << false;
-        QTest::newRow("empty first entry") << QVariant(QStringList {QString()}) << none << false;
-        QTest::newRow("no motion") << QVariant(QStringList {none}) << none << false;
+        QTest::newRow("empty first entry") << QVariant(QStringList{QString()}) << none << false;
+        QTest::newRow("no motion") << QVariant(QStringList{none}) << none << false;
         QTest::newRow("effect clip gone")
-                << QVariant(QStringList {QStringLiteral("{gone}")}) << none << true;
+            << QVariant(QStringList{QStringLiteral("{gone}")}) << none << true;
         // "@effect" stands for the uuid of a real private clip, filled in by the test.
-        QTest::newRow("effect clip") << QVariant(QStringList {QStringLiteral("@effect")})
+        QTest::newRow("effect clip") << QVariant(QStringList{QStringLiteral("@effect")})
                                      << QStringLiteral("{effect}") << false;
     }
 
@@ -39,8 +39,8 @@ private slots:
         QFETCH(QVariant, motion);
         QScopedPointer<Document> doc(DocTest::newProject(nullptr, Enums::Simple));
         const QString row = doc->mainVideoTrack(true);
-        const QString photo = doc->addClip(Enums::PhotoClip, row, QStringLiteral("{photo}"), Time(0),
-                                           DocTest::sec(5));
+        const QString photo = doc->addClip(Enums::PhotoClip, row, QStringLiteral("{photo}"),
+                                           Time(0), DocTest::sec(5));
         const QString effect = doc->addClip(Enums::EffectClip, row, QStringLiteral("{effect}"),
                                             DocTest::sec(5), DocTest::sec(5));
         QVERIFY(!photo.isEmpty() && !effect.isEmpty());
@@ -59,7 +59,7 @@ private slots:
         QTEST(button.motionUuid(), "expected");
         QFETCH(bool, warns);
         QCOMPARE(capture.warnings.filter(QStringLiteral("Private motion clip inconsistence found!"))
-                         .size(),
+                     .size(),
                  warns ? 1 : 0);
         QVERIFY(button.isCheckable());
 
