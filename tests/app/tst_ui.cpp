@@ -6,6 +6,7 @@
 #include "ui.h"
 #include "ui/mainwindow.h"
 #include "ui/servicemodewindow.h"
+#include "ui/thumbs/thumbcache.h"
 #include "ui/uploadcontroller.h"
 #include "urlcatcher.h"
 #include "vordesktopapp/vorapplication.h"
@@ -108,6 +109,9 @@ private slots:
     void notificationClick_data();
     void notificationClick();
     void noNotificationWhileActive();
+    void notificationCarriesTheProgramName();
+    void onlineHelpOpensTheHelpAddress();
+    void retranslationReachesTheThumbnailCache();
     void updateBox_data();
     void updateBox();
     void uploadCompleteBox_data();
@@ -330,6 +334,35 @@ void tst_Ui::noNotificationWhileActive()
     QTRY_VERIFY(QApplication::activeWindow());
     ui()->notifyIfInactive(QStringLiteral("Done"));
     QVERIFY(notificationWindows().isEmpty());
+}
+
+void tst_Ui::notificationCarriesTheProgramName()
+{
+    ui()->showNotification(QStringLiteral("Saved <b>now</b>"));
+    const QList<QWidget *> shown = notificationWindows();
+    QCOMPARE(shown.size(), 1);
+    QStringList texts;
+    for (QLabel *label : shown.first()->findChildren<QLabel *>())
+        texts << label->text();
+    QVERIFY2(texts.contains(QCoreApplication::applicationName()), qPrintable(texts.join('|')));
+    QVERIFY2(texts.contains(QStringLiteral("Saved <b>now</b>")), qPrintable(texts.join('|')));
+}
+
+void tst_Ui::onlineHelpOpensTheHelpAddress()
+{
+    VorApplication::instance()->setHelpUrl(QStringLiteral("https://example.org/help"));
+    ui()->showOnlineHelp();
+    QCOMPARE(m_urls.urls, QList<QUrl>{QUrl(QStringLiteral("https://example.org/help"))});
+}
+
+void tst_Ui::retranslationReachesTheThumbnailCache()
+{
+    QVERIFY(ui()->thumbCache());
+    QCOMPARE(ui()->thumbCache(), ui()->thumbCache());
+    QCOMPARE(ui()->thumbCache()->parent(), ui());
+    MessageCapture capture;
+    ui()->translateUi();
+    QVERIFY(capture.debugs.contains(QStringLiteral("Retranslate Ui (thumbcache)")));
 }
 
 void tst_Ui::updateBox_data()
