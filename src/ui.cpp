@@ -40,6 +40,15 @@ bool isWebAddress(const QString &address)
            (scheme == QLatin1String("https") || scheme == QLatin1String("http"));
 }
 
+// Opens an address from outside when it is a web page; anything else is only logged.
+void openWebAddress(VorUi *ui, const QString &address)
+{
+    if (isWebAddress(address))
+        ui->openLinkInSuitableApp(address);
+    else
+        qCWarning(lcUi) << "Not a web address, not opened:" << address;
+}
+
 } // namespace
 
 class Ui::Private
@@ -200,7 +209,6 @@ void Ui::exportCurrentDocument()
     // The dialog may have gone with its parent while it ran.
     const QString path = dialog ? dialog->exportedFilePath() : QString();
     const QString videoTitle = dialog ? dialog->videoTitle() : QString();
-    delete dialog.data();
 
     if (result == ExportDialog::Cancel) {
         qCInfo(lcExport) << "Export cancelled by user";
@@ -229,6 +237,7 @@ void Ui::exportCurrentDocument()
         }
     }
     app->setAutosaveSuspended(false);
+    delete dialog.data();
 }
 
 void Ui::showOnlineHelp()
@@ -273,12 +282,8 @@ void Ui::showUploadComplete(const QString &url)
         QCoreApplication::translate("Dialog_UploadComplete", "Upload complete!"), shown,
         ReadOnlyTextInput, NoIcon, QCoreApplication::translate("Dialog_UploadComplete", "OK"),
         QCoreApplication::translate("Dialog_UploadComplete", "OPEN BROWSER"));
-    if (pressed != 2)
-        return;
-    if (isWebAddress(url))
-        openLinkInSuitableApp(url);
-    else
-        qCWarning(lcUi) << "Upload link is not a web address, not opened:" << url;
+    if (pressed == 2)
+        openWebAddress(this, url);
 }
 
 void Ui::showInvalidDocumentMessage()
@@ -315,12 +320,8 @@ void Ui::showNewVersionAvailable(const QString &newVersion, const QString &newFe
         message, QCoreApplication::translate("Dialog_UpdateAvailable", "Update available!"), NoIcon,
         QCoreApplication::translate("Dialog_UpdateAvailable", "CANCEL"),
         QCoreApplication::translate("Dialog_UpdateAvailable", "DOWNLOAD"));
-    if (pressed != 2)
-        return;
-    if (isWebAddress(downloadUrl))
-        openLinkInSuitableApp(downloadUrl);
-    else
-        qCWarning(lcUpdater) << "Download page is not a web address, not opened:" << downloadUrl;
+    if (pressed == 2)
+        openWebAddress(this, downloadUrl);
 }
 
 const char *Ui::infoIconPath() const

@@ -52,6 +52,7 @@ struct ShownBox
     QString edit;
     bool editReadOnly = false;
     bool iconShown = false;
+    bool answered = false;
 };
 
 void readBox(VorMessageBox *box, ShownBox *shown)
@@ -67,6 +68,19 @@ void readBox(VorMessageBox *box, ShownBox *shown)
         shown->editReadOnly = edit->isReadOnly();
     }
     shown->iconShown = box->iconLabel() && !box->iconLabel()->icon().isEmpty();
+}
+
+// Runs show() and answers the box it opens by the button of that index.
+ShownBox answerBox(int press, const std::function<void()> &show)
+{
+    ShownBox shown;
+    TopLevelDriver<VorMessageBox> driver([&](VorMessageBox *box) {
+        readBox(box, &shown);
+        box->done(press);
+    });
+    show();
+    shown.answered = driver.done();
+    return shown;
 }
 
 QList<QWidget *> notificationWindows()
@@ -404,13 +418,9 @@ void tst_Ui::updateBox()
     QFETCH(QString, shownVersion);
     QFETCH(bool, linked);
     QFETCH(QString, opened);
-    ShownBox shown;
-    TopLevelDriver<VorMessageBox> driver([&](VorMessageBox *box) {
-        readBox(box, &shown);
-        box->done(press);
-    });
-    ui()->showNewVersionAvailable(version, features, download);
-    QVERIFY(driver.done());
+    const ShownBox shown =
+        answerBox(press, [&] { ui()->showNewVersionAvailable(version, features, download); });
+    QVERIFY(shown.answered);
     QCOMPARE(shown.title, QStringLiteral("Update available!"));
     QCOMPARE(shown.buttons, QStringList({"CANCEL", "DOWNLOAD"}));
     QVERIFY(!shown.iconShown);
@@ -441,13 +451,8 @@ void tst_Ui::uploadCompleteBox()
     QFETCH(QString, url);
     QFETCH(int, press);
     QFETCH(bool, opened);
-    ShownBox shown;
-    TopLevelDriver<VorMessageBox> driver([&](VorMessageBox *box) {
-        readBox(box, &shown);
-        box->done(press);
-    });
-    ui()->showUploadComplete(url);
-    QVERIFY(driver.done());
+    const ShownBox shown = answerBox(press, [&] { ui()->showUploadComplete(url); });
+    QVERIFY(shown.answered);
     QCOMPARE(shown.title, QStringLiteral("Upload complete!"));
     QCOMPARE(shown.text, QStringLiteral("Download Url"));
     QCOMPARE(shown.buttons, QStringList({"OK", "OPEN BROWSER"}));
@@ -459,13 +464,8 @@ void tst_Ui::uploadCompleteBox()
 
 void tst_Ui::invalidDocumentBox()
 {
-    ShownBox shown;
-    TopLevelDriver<VorMessageBox> driver([&](VorMessageBox *box) {
-        readBox(box, &shown);
-        box->done(1);
-    });
-    ui()->showInvalidDocumentMessage();
-    QVERIFY(driver.done());
+    const ShownBox shown = answerBox(1, [&] { ui()->showInvalidDocumentMessage(); });
+    QVERIFY(shown.answered);
     QCOMPARE(shown.title, QCoreApplication::applicationName());
     QCOMPARE(shown.text, QStringLiteral("Invalid document"));
     QCOMPARE(shown.buttons, QStringList({"OK"}));
