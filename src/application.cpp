@@ -538,6 +538,11 @@ void Application::setAutosaveSuspended(bool suspended)
         d->restartAutosaveTimer();
 }
 
+bool Application::isAutosaveSuspended() const
+{
+    return d->autosaveSuspended;
+}
+
 void Application::Private::saveEvenIfSuspended()
 {
     // The user's last edits are saved even while a dialog holds autosave back; only a package

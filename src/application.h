@@ -61,6 +61,7 @@ public:
 
     void saveCurrentDocument();
     void setAutosaveSuspended(bool suspended);
+    bool isAutosaveSuspended() const;
     void restoreLastSession();
     // After the low-memory reserve was given back: saves the current project while that is
     // still possible and tells the user that memory is low.

@@ -9,3 +9,11 @@ vve_add_library(vve_ui SOURCES ${CMAKE_CURRENT_LIST_DIR}/ui.cpp ${CMAKE_CURRENT_
                 PUBLIC_LIBS Qt5::Widgets vordesktopapp vve_style vve_ui_widgets vve_ui_thumbs vve_app
                             vve_shared vve_shared_document vve_project vve_repositories
                 PRIVATE_LIBS vve_export)
+# What the UI root runs of the export, upload and maintenance windows.
+target_sources(vve_ui PRIVATE ${CMAKE_CURRENT_LIST_DIR}/ui/exportdialog.cpp
+               ${CMAKE_CURRENT_LIST_DIR}/ui/exportdialog.h
+               ${CMAKE_CURRENT_LIST_DIR}/ui/uploadcontroller.cpp
+               ${CMAKE_CURRENT_LIST_DIR}/ui/uploadcontroller.h
+               ${CMAKE_CURRENT_LIST_DIR}/ui/servicemodewindow.cpp
+               ${CMAKE_CURRENT_LIST_DIR}/ui/servicemodewindow.h)
+target_link_libraries(vve_ui PUBLIC platform_taskbar)

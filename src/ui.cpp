@@ -1,27 +1,70 @@
 #include "ui.h"
 
+#include "application.h"
+#include "document/document.h"
+#include "platform/taskbar/taskbarprogress.h"
 #include "shared/logger.h"
+#include "ui/exportdialog.h"
 #include "ui/mainwindow.h"
 #include "ui/progressdialog.h"
+#include "ui/servicemodewindow.h"
 #include "ui/thumbs/thumbcache.h"
+#include "ui/uploadcontroller.h"
+#include "vordesktopapp/vorapplication.h"
 #include "vordesktopapp/vorlogger.h"
+#include "vordesktopapp/vornotificationmanager.h"
 #include "vordesktopapp/vorstyle.h"
 #include "vordesktopapp/widgets/vorbutton.h"
+#include "vordesktopapp/widgets/vorlabel.h"
 #include "vordesktopapp/widgets/vormessagebox.h"
 #include "vordesktopapp/widgets/vortitlebar.h"
 
+#include <QApplication>
 #include <QBoxLayout>
 #include <QCoreApplication>
+#include <QFileInfo>
 #include <QLabel>
 #include <QPointer>
 #include <QThread>
+#include <QUrl>
+
+namespace {
+
+// Addresses from outside (the update server, the upload services) are opened or linked only
+// when they are web pages, never as local files or other handlers.
+bool isWebAddress(const QString &address)
+{
+    const QUrl url(address, QUrl::StrictMode);
+    const QString scheme = url.scheme().toLower();
+    return url.isValid() && !url.host().isEmpty() &&
+           (scheme == QLatin1String("https") || scheme == QLatin1String("http"));
+}
+
+// Opens an address from outside when it is a web page; anything else is only logged.
+void openWebAddress(VorUi *ui, const QString &address)
+{
+    if (isWebAddress(address))
+        ui->openLinkInSuitableApp(address);
+    else
+        qCWarning(lcUi) << "Not a web address, not opened:" << address;
+}
+
+} // namespace
 
 class Ui::Private
 {
 public:
+    // Playback would compete with the export for the engine; the player is not reachable from
+    // here yet, so there is nothing to stop.
+    void pausePlayer() {}
+
+    // Dies with the main window.
+    QPointer<plat::taskbar::Progress> taskbarProgress;
     bool dialogMinimumSizeEnabled = true;
     QPointer<ProgressDialog> progressDialog;
     ThumbCache *thumbCache = nullptr;
+    QPointer<UploadController> uploadController;
+    QPointer<ServiceModeWindow> serviceWindow;
 };
 
 Ui::Ui(QObject *parent) : VorUi(parent), d(new Private) {}
@@ -31,8 +74,14 @@ Ui::~Ui() = default;
 ProgressDialog *Ui::progressDialog()
 {
     // A widget made on a worker would belong to it: only the GUI thread makes the dialog.
-    if (!d->progressDialog && QThread::currentThread() == thread())
+    if (!d->progressDialog) {
+        if (QThread::currentThread() != thread()) {
+            qCCritical(lcProgress)
+                << "Progress dialog asked for first from a worker thread, refused";
+            return nullptr;
+        }
         d->progressDialog = new ProgressDialog(mainWindow());
+    }
     return d->progressDialog;
 }
 
@@ -116,6 +165,132 @@ void Ui::setDialogPolishEnabled(bool enabled)
     d->dialogMinimumSizeEnabled = enabled;
 }
 
+void Ui::setTaskbarProgress(int percent)
+{
+    if (!d->taskbarProgress)
+        return;
+    const bool indeterminate = percent == -1;
+    d->taskbarProgress->setMaximum(indeterminate ? 0 : 100);
+    d->taskbarProgress->setValue(indeterminate ? 0 : percent);
+}
+
+void Ui::setTaskbarProgressPaused(bool paused)
+{
+    if (d->taskbarProgress)
+        d->taskbarProgress->setPaused(paused);
+}
+
+void Ui::setTaskbarProgressVisible(bool visible)
+{
+    if (d->taskbarProgress)
+        d->taskbarProgress->setVisible(visible);
+}
+
+void Ui::uploadFile(const QString &filePath, const QString &serviceName, const QString &title)
+{
+    if (!d->uploadController)
+        d->uploadController = new UploadController(this);
+    d->uploadController->upload(filePath, serviceName, title);
+}
+
+void Ui::exportCurrentDocument()
+{
+    Application *app = Application::instance();
+    Document *doc = app ? app->currentDocument() : nullptr;
+    if (!doc)
+        return;
+    qCInfo(lcExport) << "Begin export";
+    d->pausePlayer();
+    app->saveCurrentDocument();
+    app->setAutosaveSuspended(true);
+
+    QPointer<ExportDialog> dialog = new ExportDialog(doc->title(), mainWindow());
+    const int result = dialog->exec();
+    // The dialog may have gone with its parent while it ran.
+    const QString path = dialog ? dialog->exportedFilePath() : QString();
+    const QString videoTitle = dialog ? dialog->videoTitle() : QString();
+
+    if (result == ExportDialog::Cancel) {
+        qCInfo(lcExport) << "Export cancelled by user";
+    } else if (!path.isEmpty() && QFileInfo(path).isFile()) {
+        // Only a regular file that is there is uploaded or shown.
+        switch (result) {
+        case ExportDialog::Gdrive:
+            qCInfo(lcExport) << "Export finished using \"Upload Google Drive\"";
+            uploadFile(path, QStringLiteral("GoogleDrive"), QString());
+            break;
+        case ExportDialog::Youtube:
+            qCInfo(lcExport) << "Export finished using \"Upload Youtube\"";
+            uploadFile(path, QStringLiteral("Youtube"), videoTitle);
+            break;
+        case ExportDialog::Dropbox:
+            qCInfo(lcExport) << "Export finished using \"Upload DropBox\"";
+            uploadFile(path, QStringLiteral("DropBox"), QString());
+            break;
+        case ExportDialog::OpenFolder:
+            qCInfo(lcExport) << "Export finished using \"Open folder\"";
+            openLinkInExplorer(path);
+            break;
+        default:
+            qCWarning(lcExport) << "Export finished, check export dialog result code" << result;
+            break;
+        }
+    }
+    app->setAutosaveSuspended(false);
+    delete dialog.data();
+}
+
+void Ui::showOnlineHelp()
+{
+    if (VorApplication *app = VorApplication::instance())
+        openLinkInSuitableApp(app->helpUrl());
+}
+
+void Ui::showServiceModeWindow()
+{
+    if (!d->serviceWindow)
+        d->serviceWindow = new ServiceModeWindow(mainWindow());
+    d->serviceWindow->show();
+}
+
+void Ui::showNotification(const QString &text)
+{
+    notificationManager()->showNotification(QCoreApplication::applicationName(), text, 0);
+}
+
+void Ui::notifyIfInactive(const QString &text)
+{
+    VorWindow *window = mainWindow();
+    if (!window || QApplication::activeWindow())
+        return;
+    QApplication::alert(window, 0);
+    VorNotificationManager *manager = notificationManager();
+    const int id = manager->showNotification(QCoreApplication::applicationName(), text, 0);
+    // The main window may be gone by the time the user clicks: it is looked up again then.
+    QPointer<Ui> self(this);
+    manager->setClickCallback(id, [self] {
+        if (VorWindow *current = self ? self->mainWindow() : nullptr)
+            current->showAndActivate(VorWindow::NoChange, false);
+    });
+}
+
+void Ui::showUploadComplete(const QString &url)
+{
+    QString shown = url;
+    const int pressed = textInputBox(
+        QCoreApplication::translate("Dialog_UploadComplete", "Download Url"),
+        QCoreApplication::translate("Dialog_UploadComplete", "Upload complete!"), shown,
+        ReadOnlyTextInput, NoIcon, QCoreApplication::translate("Dialog_UploadComplete", "OK"),
+        QCoreApplication::translate("Dialog_UploadComplete", "OPEN BROWSER"));
+    if (pressed == 2)
+        openWebAddress(this, url);
+}
+
+void Ui::showInvalidDocumentMessage()
+{
+    messageBox(QCoreApplication::translate("Errors", "Invalid document"), QString(), Info);
+}
+
 VorWindow::ShadowRendererType Ui::shadowRendererType() const
 {
     return VorWindow::ShadowRendererType::DWM_API;
@@ -124,21 +299,29 @@ VorWindow::ShadowRendererType Ui::shadowRendererType() const
 void Ui::showNewVersionAvailable(const QString &newVersion, const QString &newFeaturesUrl,
                                  const QString &downloadUrl)
 {
-    // The version comes from the update server: it is shown as text, never as markup.
+    // Version and links come from the update server: the version is shown as text, and only
+    // web addresses become a link or are opened.
+    const QString featuresText =
+        QCoreApplication::translate("Dialog_UpdateAvailable", "new features");
+    QString features = VorLabel::plainToHtml(featuresText);
+    if (isWebAddress(newFeaturesUrl)) {
+        const QString href =
+            newFeaturesUrl.toHtmlEscaped().replace(QLatin1Char('\''), QLatin1String("&#39;"));
+        features = linkHtml(href, features, false);
+    }
     const QString message =
         QCoreApplication::translate("Dialog_UpdateAvailable",
                                     "New version of the program is available: <b>%1</b>.")
-            .arg(newVersion.toHtmlEscaped()) +
-        QStringLiteral("<br>") + QCoreApplication::translate("Dialog_UpdateAvailable", "Read about") +
-        QLatin1Char(' ') +
-        linkHtml(newFeaturesUrl,
-                 QCoreApplication::translate("Dialog_UpdateAvailable", "new features"), false);
+            .arg(VorLabel::plainToHtml(newVersion)) +
+        QStringLiteral("<br>") +
+        QCoreApplication::translate("Dialog_UpdateAvailable", "Read about") + QLatin1Char(' ') +
+        features;
     const int pressed = messageBox(
         message, QCoreApplication::translate("Dialog_UpdateAvailable", "Update available!"), NoIcon,
         QCoreApplication::translate("Dialog_UpdateAvailable", "CANCEL"),
         QCoreApplication::translate("Dialog_UpdateAvailable", "DOWNLOAD"));
     if (pressed == 2)
-        openLinkInSuitableApp(downloadUrl);
+        openWebAddress(this, downloadUrl);
 }
 
 const char *Ui::infoIconPath() const
@@ -158,7 +341,16 @@ const char *Ui::alertIconPath() const
 
 VorWindow *Ui::createMainWindow()
 {
-    return new MainWindow(nullptr);
+    auto *window = new MainWindow(nullptr);
+    // The diagnostics window belongs to the main window's session: it goes when the user closes
+    // the main window and is made again on the next request.
+    connect(window, &MainWindow::closed, this, [this] {
+        if (d->serviceWindow)
+            d->serviceWindow->deleteLater();
+    });
+    d->taskbarProgress = plat::taskbar::createProgress(window);
+    d->taskbarProgress->setMinimum(0);
+    return window;
 }
 
 void Ui::prepareMessageBox(VorMessageBox *box)

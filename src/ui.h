@@ -28,6 +28,29 @@ public:
     void polishDialog(QWidget *dialog);
     void setDialogPolishEnabled(bool enabled);
 
+    // The progress on the main window's taskbar entry; nothing before the main window exists.
+    // A percent of -1 is the indeterminate display.
+    void setTaskbarProgress(int percent);
+    void setTaskbarProgressPaused(bool paused);
+    void setTaskbarProgressVisible(bool visible);
+
+    // Hands a file to the one upload controller ("Youtube", "GoogleDrive" or "DropBox"), made
+    // again when the previous one is gone.
+    void uploadFile(const QString &filePath, const QString &serviceName, const QString &title);
+    // Saves the current project, runs the export dialog and follows the road the user took
+    // afterwards: an upload or the file shown in its folder.
+    void exportCurrentDocument();
+
+    void showOnlineHelp();
+    void showServiceModeWindow();
+    // The text is rich text: outside names in it go through VorLabel::plainToHtml.
+    void showNotification(const QString &text);
+    // A notification and a flashing taskbar entry, only while no window of the program is
+    // active; clicking it brings the main window back when it still exists.
+    void notifyIfInactive(const QString &text);
+    void showUploadComplete(const QString &url);
+    void showInvalidDocumentMessage();
+
     void translateUi() override;
     VorWindow::ShadowRendererType shadowRendererType() const override;
     void showNewVersionAvailable(const QString &newVersion, const QString &newFeaturesUrl,

@@ -1,5 +1,6 @@
 #include "../common/programuitestapp.h"
-#include "../vordesktopapp/ui/uitestsupport.h"
+#include "../common/topleveldriver.h"
+#include "messagecapture.h"
 #include "ui.h"
 #include "ui/applibraryui.h"
 #include "ui/appshellui.h"
@@ -227,11 +228,14 @@ void tst_AppDialogs::noDialogMadeOnAWorker()
 {
     Ui other;
     ProgressDialog *fromWorker = reinterpret_cast<ProgressDialog *>(1);
+    MessageCapture capture;
     QThread *worker = QThread::create([&] { fromWorker = other.progressDialog(); });
     worker->start();
     QVERIFY(worker->wait(10000));
     delete worker;
     QCOMPARE(fromWorker, nullptr);
+    // The refusal is logged as critical: a caller that gets null is a programming fault.
+    QCOMPARE(capture.criticals.size(), 1);
     ProgressDialog *made = other.progressDialog();
     QVERIFY(made);
     QCOMPARE(made->thread(), QThread::currentThread());

@@ -1,4 +1,5 @@
 #include "../shownlabeltext.h"
+#include "topleveldriver.h"
 #include "uitestsupport.h"
 #include "urlcatcher.h"
 #include "vordesktopapp/vorsettings.h"
