@@ -29,9 +29,9 @@ public:
         layout->setContentsMargins(0, 1, 5, 0);
         layout->setSpacing(0);
         layout->addStretch();
-        m_close = style->createButton(kCloseButtonType, kCrossIcon, this);
-        layout->addWidget(m_close, 0, Qt::AlignRight | Qt::AlignVCenter);
-        connect(m_close, &VorButton::clicked, this, [this] {
+        VorButton *close = style->createButton(kCloseButtonType, kCrossIcon, this);
+        layout->addWidget(close, 0, Qt::AlignRight | Qt::AlignVCenter);
+        connect(close, &VorButton::clicked, this, [this] {
             if (m_owner)
                 emit m_owner->removeClicked(m_id);
         });
@@ -39,12 +39,10 @@ public:
 
     QString id() const { return m_id; }
     void setId(const QString &id) { m_id = id; }
-    VorButton *closeButton() const { return m_close; }
 
 private:
     QPointer<ClipSelectorToolbar> m_owner;
     QString m_id;
-    VorButton *m_close = nullptr;
 };
 
 // Takes whatever width the toolbar leaves; a long row scrolls instead of widening the toolbar.
@@ -78,6 +76,13 @@ public:
     ItemButton *buttonOf(const QString &id) const
     {
         return group ? dynamic_cast<ItemButton *>(group->buttonByData(id)) : nullptr;
+    }
+
+    static void assign(ItemButton *button, const Item &item)
+    {
+        VorExclusiveButtonGroup::setButtonData(button, item.id);
+        button->setId(item.id);
+        button->setText(item.title);
     }
 
     ItemButton *createButton(ClipSelectorToolbar *owner, const Item &item)
@@ -128,11 +133,8 @@ void ClipSelectorToolbar::insertItem(int index, const Item &item)
 void ClipSelectorToolbar::updateItem(const QString &id, const Item &item)
 {
     ItemButton *button = d->buttonOf(id);
-    if (!button)
-        return;
-    VorExclusiveButtonGroup::setButtonData(button, item.id);
-    button->setId(item.id);
-    button->setText(item.title);
+    if (button)
+        Private::assign(button, item);
 }
 
 void ClipSelectorToolbar::setItemTitle(const QString &id, const QString &title)
@@ -158,13 +160,10 @@ void ClipSelectorToolbar::setItems(const QList<Item> &items)
     }
     for (int i = 0; i < items.size(); ++i) {
         const Item &item = items.at(i);
-        if (ItemButton *button = d->buttonAt(i)) {
-            VorExclusiveButtonGroup::setButtonData(button, item.id);
-            button->setId(item.id);
-            button->setText(item.title);
-        } else {
+        if (ItemButton *button = d->buttonAt(i))
+            Private::assign(button, item);
+        else
             d->layout->addWidget(d->createButton(this, item));
-        }
     }
     setUpdatesEnabled(true);
 }
