@@ -1,5 +1,6 @@
 #include "ui/widgets/clipselectortoolbar.h"
 
+#include "style.h"
 #include "vordesktopapp/utils/vorexclusivebuttongroup.h"
 #include "vordesktopapp/vorstyle.h"
 #include "vordesktopapp/widgets/vorbutton.h"
@@ -56,6 +57,9 @@ public:
         setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
         setWidgetResizable(true);
         viewport()->setAutoFillBackground(false);
+        // The thin dark bar of the program: it fits under the buttons inside the toolbar.
+        if (const Style *style = Style::instance())
+            style->setupScrollBar(horizontalScrollBar(), false, false);
     }
 
     QSize sizeHint() const override { return QSize(0, 0); }

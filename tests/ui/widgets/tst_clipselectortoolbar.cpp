@@ -354,21 +354,34 @@ void tst_ClipSelectorToolbar::toolbarSheet()
     m_toolbar->setCurrentItemSilently(QStringLiteral("b"));
     m_toolbar->setFixedWidth(m_host->width());
     QCoreApplication::processEvents();
-    for (int ratio : {1, 2}) {
-        QImage image(m_host->size() * ratio, QImage::Format_ARGB32_Premultiplied);
-        image.setDevicePixelRatio(ratio);
-        image.fill(Qt::transparent);
-        m_host->render(&image);
-        const QString path =
-            QStringLiteral(VVE_SHEET_DIR "/clip_selector_toolbar_%1x.png").arg(ratio);
-        QVERIFY2(image.save(path), qPrintable(path));
-    }
+    const auto save = [this](const QString &name) {
+        for (int ratio : {1, 2}) {
+            QImage image(m_host->size() * ratio, QImage::Format_ARGB32_Premultiplied);
+            image.setDevicePixelRatio(ratio);
+            image.fill(Qt::transparent);
+            m_host->render(&image);
+            const QString path = QStringLiteral(VVE_SHEET_DIR "/%1_%2x.png").arg(name).arg(ratio);
+            QVERIFY2(image.save(path), qPrintable(path));
+        }
+    };
+    save(QStringLiteral("clip_selector_toolbar"));
     // Every item is on the row, side by side, below the title's top.
     const QList<VorButton *> buttons = itemButtons();
     QCOMPARE(buttons.size(), 3);
     for (int i = 1; i < buttons.size(); ++i)
         QVERIFY(buttons.at(i)->x() > buttons.at(i - 1)->geometry().right());
     QCOMPARE(buttons.first()->height(), 24);
+
+    // A row longer than the toolbar, scrolled to its end.
+    QStringList many;
+    for (int i = 0; i < 12; ++i)
+        many << QStringLiteral("Sticker %1").arg(i + 1);
+    m_toolbar->setItems(makeItems(many));
+    QTest::qWait(50);
+    auto *area = m_toolbar->findChild<QScrollArea *>();
+    area->horizontalScrollBar()->setValue(area->horizontalScrollBar()->maximum());
+    QCoreApplication::processEvents();
+    save(QStringLiteral("clip_selector_toolbar_long"));
 }
 
 int main(int argc, char **argv)
