@@ -28,3 +28,15 @@ list(APPEND VVE_FOLDER_SOURCES
      ${CMAKE_CURRENT_LIST_DIR}/editablelabel.cpp ${CMAKE_CURRENT_LIST_DIR}/editablelabel.h
      ${CMAKE_CURRENT_LIST_DIR}/filenamelineedit.cpp ${CMAKE_CURRENT_LIST_DIR}/filenamelineedit.h
      ${CMAKE_CURRENT_LIST_DIR}/folderlineedit.cpp ${CMAKE_CURRENT_LIST_DIR}/folderlineedit.h)
+# The clip tiles' scroll area with its selection group and frame layer.
+list(APPEND VVE_FOLDER_SOURCES
+     ${CMAKE_CURRENT_LIST_DIR}/clipsscrollarea.cpp ${CMAKE_CURRENT_LIST_DIR}/clipsscrollarea.h
+     ${CMAKE_CURRENT_LIST_DIR}/clipwidgetsgroup.cpp ${CMAKE_CURRENT_LIST_DIR}/clipwidgetsgroup.h
+     ${CMAKE_CURRENT_LIST_DIR}/clipwidgetsselectionpainter.cpp
+     ${CMAKE_CURRENT_LIST_DIR}/clipwidgetsselectionpainter.h)
+list(APPEND VVE_FOLDER_SOURCES
+     ${CMAKE_CURRENT_LIST_DIR}/clipselectortoolbar.cpp
+     ${CMAKE_CURRENT_LIST_DIR}/clipselectortoolbar.h)
+# Its file-local button and scroll area keep generic names: compiled on its own.
+set_source_files_properties(${CMAKE_CURRENT_LIST_DIR}/clipselectortoolbar.cpp
+                            PROPERTIES SKIP_UNITY_BUILD_INCLUSION ON)
