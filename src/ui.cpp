@@ -4,6 +4,7 @@
 #include "ui/mainwindow.h"
 #include "ui/progressdialog.h"
 #include "ui/thumbs/thumbcache.h"
+#include "ui/widgets/dndvisualizer.h"
 #include "vordesktopapp/vorlogger.h"
 #include "vordesktopapp/vorstyle.h"
 #include "vordesktopapp/widgets/vorbutton.h"
@@ -22,6 +23,7 @@ public:
     bool dialogMinimumSizeEnabled = true;
     QPointer<ProgressDialog> progressDialog;
     ThumbCache *thumbCache = nullptr;
+    std::unique_ptr<DndVisualizer> dndVisualizer;
 };
 
 Ui::Ui(QObject *parent) : VorUi(parent), d(new Private) {}
@@ -52,6 +54,13 @@ ThumbCache *Ui::thumbCache()
         qCInfo(lcThumbCache) << "Scaled cache limit:" << d->thumbCache->scaledCacheLimit() << "Mb";
     }
     return d->thumbCache;
+}
+
+DndVisualizer *Ui::dndVisualizer()
+{
+    if (!d->dndVisualizer)
+        d->dndVisualizer = std::make_unique<DndVisualizer>();
+    return d->dndVisualizer.get();
 }
 
 void Ui::translateUi()

@@ -28,3 +28,9 @@ list(APPEND VVE_FOLDER_SOURCES
      ${CMAKE_CURRENT_LIST_DIR}/editablelabel.cpp ${CMAKE_CURRENT_LIST_DIR}/editablelabel.h
      ${CMAKE_CURRENT_LIST_DIR}/filenamelineedit.cpp ${CMAKE_CURRENT_LIST_DIR}/filenamelineedit.h
      ${CMAKE_CURRENT_LIST_DIR}/folderlineedit.cpp ${CMAKE_CURRENT_LIST_DIR}/folderlineedit.h)
+# The drag image and drop feedback, and the cursor reading that drags need.
+list(APPEND VVE_FOLDER_SOURCES
+     ${CMAKE_CURRENT_LIST_DIR}/cursorpoller.cpp ${CMAKE_CURRENT_LIST_DIR}/cursorpoller.h
+     ${CMAKE_CURRENT_LIST_DIR}/dragicon.cpp ${CMAKE_CURRENT_LIST_DIR}/dragicon.h
+     ${CMAKE_CURRENT_LIST_DIR}/dropindicator.cpp ${CMAKE_CURRENT_LIST_DIR}/dropindicator.h
+     ${CMAKE_CURRENT_LIST_DIR}/dndvisualizer.cpp ${CMAKE_CURRENT_LIST_DIR}/dndvisualizer.h)
