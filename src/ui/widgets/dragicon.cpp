@@ -27,6 +27,9 @@ public:
 DragIcon::DragIcon(QWidget *parent)
     : OverlayWindow(parent), VorVisibilityAnimatable(this), d(new Private)
 {
+    // Kept out of the window manager's hands: a managed window could be placed, animated on
+    // mapping or listed among the open windows, and would lag behind the cursor.
+    setWindowFlag(Qt::X11BypassWindowManagerHint);
     hide();
 }
 

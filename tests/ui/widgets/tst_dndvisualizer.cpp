@@ -1,4 +1,5 @@
 #include "programuitestapp.h"
+#include "ui.h"
 #include "ui/widgets/dndvisualizer.h"
 #include "ui/widgets/dragicon.h"
 #include "ui/widgets/dropindicator.h"
@@ -285,6 +286,10 @@ private slots:
 
     void overlaysWaitForTheMainWindow();
     void overlaysGoWithTheVisualizer();
+    void mixColors_data();
+    void mixColors();
+    void iconStaysOutOfTheWindowManager();
+    void uiHandsOutOneVisualizer();
 };
 
 void tst_DndVisualizer::initTestCase()
@@ -802,6 +807,56 @@ void tst_DndVisualizer::overlaysGoWithTheVisualizer()
     }
     QVERIFY(!icon);
     QVERIFY(!indicator);
+}
+
+void tst_DndVisualizer::mixColors_data()
+{
+    QTest::addColumn<QColor>("from");
+    QTest::addColumn<QColor>("to");
+    QTest::addColumn<double>("t");
+    QTest::addColumn<QColor>("mixed");
+    const QColor idle(0x80, 0x80, 0x80);
+    const QColor accent(0xFD, 0xD4, 0x00);
+    QTest::newRow("start") << idle << accent << 0.0 << idle;
+    QTest::newRow("end") << idle << accent << 1.0 << accent;
+    // Red: 128 + (253 - 128) / 2 = 190.5, truncated to 190.
+    QTest::newRow("half, truncated") << idle << accent << 0.5 << QColor(190, 170, 64);
+    QTest::newRow("alpha too") << QColor(0, 0, 0, 0) << QColor(0, 0, 0, 255) << 0.25
+                               << QColor(0, 0, 0, 63);
+    QTest::newRow("overshoot bounded")
+        << QColor(250, 10, 0) << QColor(255, 0, 0) << 3.0 << QColor(255, 0, 0);
+}
+
+void tst_DndVisualizer::mixColors()
+{
+    QFETCH(QColor, from);
+    QFETCH(QColor, to);
+    QFETCH(double, t);
+    QFETCH(QColor, mixed);
+    QCOMPARE(DropIndicator::mixColors(from, to, t), mixed);
+}
+
+void tst_DndVisualizer::iconStaysOutOfTheWindowManager()
+{
+    Fixture f;
+    const Qt::WindowFlags flags = dragIcon()->windowFlags();
+    QVERIFY(flags & Qt::X11BypassWindowManagerHint);
+    QVERIFY(flags & Qt::WindowTransparentForInput);
+    QVERIFY(flags & Qt::FramelessWindowHint);
+    QVERIFY(dragIcon()->testAttribute(Qt::WA_ShowWithoutActivating));
+    QVERIFY(dropIndicator()->testAttribute(Qt::WA_TransparentForMouseEvents));
+}
+
+void tst_DndVisualizer::uiHandsOutOneVisualizer()
+{
+    auto *ui = qobject_cast<Ui *>(VorUi::instance());
+    QVERIFY(ui);
+    DndVisualizer *visualizer = ui->dndVisualizer();
+    QVERIFY(visualizer);
+    QCOMPARE(ui->dndVisualizer(), visualizer);
+    // Owned by the UI root without being its child.
+    QVERIFY(!visualizer->parent());
+    QVERIFY(dragIcon());
 }
 
 int main(int argc, char **argv)
