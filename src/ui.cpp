@@ -10,6 +10,7 @@
 #include "ui/servicemodewindow.h"
 #include "ui/thumbs/thumbcache.h"
 #include "ui/uploadcontroller.h"
+#include "ui/widgets/dndvisualizer.h"
 #include "vordesktopapp/vorapplication.h"
 #include "vordesktopapp/vorlogger.h"
 #include "vordesktopapp/vornotificationmanager.h"
@@ -65,6 +66,7 @@ public:
     ThumbCache *thumbCache = nullptr;
     QPointer<UploadController> uploadController;
     QPointer<ServiceModeWindow> serviceWindow;
+    std::unique_ptr<DndVisualizer> dndVisualizer;
 };
 
 Ui::Ui(QObject *parent) : VorUi(parent), d(new Private) {}
@@ -101,6 +103,13 @@ ThumbCache *Ui::thumbCache()
         qCInfo(lcThumbCache) << "Scaled cache limit:" << d->thumbCache->scaledCacheLimit() << "Mb";
     }
     return d->thumbCache;
+}
+
+DndVisualizer *Ui::dndVisualizer()
+{
+    if (!d->dndVisualizer)
+        d->dndVisualizer = std::make_unique<DndVisualizer>();
+    return d->dndVisualizer.get();
 }
 
 void Ui::translateUi()

@@ -4,6 +4,7 @@
 
 #include <memory>
 
+class DndVisualizer;
 class ProgressDialog;
 class ThumbCache;
 
@@ -23,6 +24,8 @@ public:
     ProgressDialog *progressDialog();
     // The one thumbnail cache, made and configured on first use (GUI thread).
     ThumbCache *thumbCache();
+    // The drag image and drop feedback of the main window, made on first use and owned here.
+    DndVisualizer *dndVisualizer();
 
     // The common layout of the program's dialogs and message boxes.
     void polishDialog(QWidget *dialog);

@@ -40,3 +40,9 @@ list(APPEND VVE_FOLDER_SOURCES
 # Its file-local button and scroll area keep generic names: compiled on its own.
 set_source_files_properties(${CMAKE_CURRENT_LIST_DIR}/clipselectortoolbar.cpp
                             PROPERTIES SKIP_UNITY_BUILD_INCLUSION ON)
+# The drag image and drop feedback, and the cursor reading that drags need.
+list(APPEND VVE_FOLDER_SOURCES
+     ${CMAKE_CURRENT_LIST_DIR}/cursorpoller.cpp ${CMAKE_CURRENT_LIST_DIR}/cursorpoller.h
+     ${CMAKE_CURRENT_LIST_DIR}/dragicon.cpp ${CMAKE_CURRENT_LIST_DIR}/dragicon.h
+     ${CMAKE_CURRENT_LIST_DIR}/dropindicator.cpp ${CMAKE_CURRENT_LIST_DIR}/dropindicator.h
+     ${CMAKE_CURRENT_LIST_DIR}/dndvisualizer.cpp ${CMAKE_CURRENT_LIST_DIR}/dndvisualizer.h)
