@@ -28,3 +28,6 @@ list(APPEND VVE_FOLDER_SOURCES
      ${CMAKE_CURRENT_LIST_DIR}/editablelabel.cpp ${CMAKE_CURRENT_LIST_DIR}/editablelabel.h
      ${CMAKE_CURRENT_LIST_DIR}/filenamelineedit.cpp ${CMAKE_CURRENT_LIST_DIR}/filenamelineedit.h
      ${CMAKE_CURRENT_LIST_DIR}/folderlineedit.cpp ${CMAKE_CURRENT_LIST_DIR}/folderlineedit.h)
+list(APPEND VVE_FOLDER_SOURCES
+     ${CMAKE_CURRENT_LIST_DIR}/clipselectortoolbar.cpp
+     ${CMAKE_CURRENT_LIST_DIR}/clipselectortoolbar.h)
