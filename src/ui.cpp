@@ -2,8 +2,11 @@
 
 #include "shared/logger.h"
 #include "ui/mainwindow.h"
+#include "ui/player/player.h"
 #include "ui/progressdialog.h"
+#include "ui/settingsdialog.h"
 #include "ui/thumbs/thumbcache.h"
+#include "vordesktopapp/vorapplication.h"
 #include "vordesktopapp/vorlogger.h"
 #include "vordesktopapp/vorstyle.h"
 #include "vordesktopapp/widgets/vorbutton.h"
@@ -15,6 +18,7 @@
 #include <QLabel>
 #include <QPointer>
 #include <QThread>
+#include <QUrl>
 
 class Ui::Private
 {
@@ -52,6 +56,26 @@ ThumbCache *Ui::thumbCache()
         qCInfo(lcThumbCache) << "Scaled cache limit:" << d->thumbCache->scaledCacheLimit() << "Mb";
     }
     return d->thumbCache;
+}
+
+Player *Ui::player() const
+{
+    auto *window = qobject_cast<MainWindow *>(mainWindow());
+    return window ? window->player() : nullptr;
+}
+
+void Ui::pausePlayer()
+{
+    if (Player *p = player())
+        p->setState(Player::Paused);
+}
+
+int Ui::execSettingsDialog()
+{
+    QPointer<SettingsDialog> dialog = new SettingsDialog(mainWindow());
+    const int result = dialog->exec();
+    delete dialog.data();
+    return result;
 }
 
 void Ui::translateUi()
@@ -164,4 +188,15 @@ VorWindow *Ui::createMainWindow()
 void Ui::prepareMessageBox(VorMessageBox *box)
 {
     polishDialog(box);
+}
+
+// Stand-ins until the export road and the help link land with the rest of the facade.
+void Ui::exportCurrentDocument() {}
+
+void Ui::showOnlineHelp()
+{
+    auto *app = qobject_cast<VorApplication *>(QCoreApplication::instance());
+    const QUrl url(app ? app->helpUrl() : QString());
+    if (url.scheme() == QLatin1String("http") || url.scheme() == QLatin1String("https"))
+        openLinkInSuitableApp(url.toString());
 }

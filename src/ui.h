@@ -4,6 +4,7 @@
 
 #include <memory>
 
+class Player;
 class ProgressDialog;
 class ThumbCache;
 
@@ -23,6 +24,16 @@ public:
     ProgressDialog *progressDialog();
     // The one thumbnail cache, made and configured on first use (GUI thread).
     ThumbCache *thumbCache();
+
+    // The main window's player; null without a main window.
+    Player *player() const;
+    void pausePlayer();
+    // Runs the settings dialog over the main window and returns its result.
+    int execSettingsDialog();
+
+    // Reached from the main window's Export video and Help buttons.
+    void exportCurrentDocument();
+    void showOnlineHelp();
 
     // The common layout of the program's dialogs and message boxes.
     void polishDialog(QWidget *dialog);
