@@ -53,7 +53,8 @@ void BM_MainWindowConstruction(benchmark::State &state)
     for (int i = 0; i < stepOrder.size(); ++i) {
         const double ms = longestStep.value(stepOrder.at(i));
         longest = std::max(longest, ms);
-        state.counters[QStringLiteral("%1 %2").arg(i + 1, 2, 10, QLatin1Char('0'))
+        state.counters[QStringLiteral("%1 %2")
+                           .arg(i + 1, 2, 10, QLatin1Char('0'))
                            .arg(stepOrder.at(i))
                            .toStdString()] = ms;
     }

@@ -327,18 +327,12 @@ void MainWindow::Private::initTimelineToolbar()
     toolbarDelimiter = verticalDelimiter(toolbar);
     clearAllButton = style->createButton(1006, ":/svg/cross-12.svg", toolbar);
 
-    for (QWidget *w : {static_cast<QWidget *>(generalButton), static_cast<QWidget *>(audioButton),
-                       static_cast<QWidget *>(trimButton), static_cast<QWidget *>(durationButton),
-                       static_cast<QWidget *>(motionButton), static_cast<QWidget *>(offsetButton),
-                       static_cast<QWidget *>(cropButton), static_cast<QWidget *>(textButton),
-                       static_cast<QWidget *>(filtersButton),
-                       static_cast<QWidget *>(splitDelimiter),
-                       static_cast<QWidget *>(splitButton)})
+    for (QWidget *w : QList<QWidget *>{generalButton, audioButton, trimButton, durationButton,
+                                       motionButton, offsetButton, cropButton, textButton,
+                                       filtersButton, splitDelimiter, splitButton})
         toolbar->addWidget(w);
     toolbar->addWidget(hintLabel, 1);
-    for (QWidget *w : {static_cast<QWidget *>(undoButton), static_cast<QWidget *>(redoButton),
-                       static_cast<QWidget *>(toolbarDelimiter),
-                       static_cast<QWidget *>(clearAllButton)})
+    for (QWidget *w : QList<QWidget *>{undoButton, redoButton, toolbarDelimiter, clearAllButton})
         toolbar->addWidget(w);
 
     style->applyFontSize(hintLabel, 2);
@@ -372,10 +366,8 @@ void MainWindow::Private::initConnections()
             &AbstractTimelineWidget::placeOnTimeline);
     connect(mediaLibrary, &MediaLibraryWidget::isEmptyChanged, timeline,
             &AbstractTimelineWidget::setLibraryEmpty);
-    for (PageWithToolbar *page : {static_cast<PageWithToolbar *>(mediaLibrary),
-                                  static_cast<PageWithToolbar *>(myVideos),
-                                  static_cast<PageWithToolbar *>(clipProperties),
-                                  static_cast<PageWithToolbar *>(player)})
+    for (PageWithToolbar *page :
+         QList<PageWithToolbar *>{mediaLibrary, myVideos, clipProperties, player})
         connect(page, &PageWithToolbar::finished, this, [this] { showLibraryPage(); });
     connect(clipProperties, &ClipPropertiesWidget::changeClipPropertyRequest, timeline,
             &AbstractTimelineWidget::changeClipProperty);
@@ -409,9 +401,7 @@ void MainWindow::Private::initConnections()
     connect(splitButton, &VorButton::clicked, this, [this] { splitSelectedClip(); });
     connect(player, &Player::sliderPosChanged, this,
             [this](const Time &time) { updateSplitButton(time); });
-    for (VorButton *popup : {static_cast<VorButton *>(motionButton),
-                             static_cast<VorButton *>(durationButton),
-                             static_cast<VorButton *>(offsetButton)})
+    for (VorButton *popup : QList<VorButton *>{motionButton, durationButton, offsetButton})
         connect(popup, &VorButton::toggled, this, [this] { showLibraryPage(); });
     connect(motionButton, &MotionPopupButton::changeClipPropertyRequest, timeline,
             &AbstractTimelineWidget::changeClipProperty);
@@ -508,10 +498,8 @@ void MainWindow::Private::setPage(UiEnums::Page target)
     page = target;
 
     const bool library = page == UiEnums::Page::MediaLibrary;
-    for (QWidget *w : {static_cast<QWidget *>(aspectButton),
-                       static_cast<QWidget *>(myProjectsButton),
-                       static_cast<QWidget *>(exportButton),
-                       static_cast<QWidget *>(playerTopDelimiter)})
+    for (QWidget *w :
+         QList<QWidget *>{aspectButton, myProjectsButton, exportButton, playerTopDelimiter})
         w->setVisible(library);
     const bool projects = page == UiEnums::Page::MyVideos;
     player->setVisible(!projects);
@@ -590,10 +578,9 @@ void MainWindow::Private::updateSplitButton(const Time &time)
     Time t = time;
     if (!t.isValid())
         t = player ? player->currentTime() : Time();
-    const bool visible = page == UiEnums::Page::MediaLibrary && selectedClip &&
-                         selectedClip->isVideoAudioOrEffect();
-    const bool enabled = visible &&
-                         t > selectedClip->visibleStart() + Time(kSplitEdgeTicks) &&
+    const bool visible =
+        page == UiEnums::Page::MediaLibrary && selectedClip && selectedClip->isVideoAudioOrEffect();
+    const bool enabled = visible && t > selectedClip->visibleStart() + Time(kSplitEdgeTicks) &&
                          t < selectedClip->visibleEnd() - Time(kSplitEdgeTicks);
     splitButton->setVisible(visible);
     splitDelimiter->setVisible(visible);
@@ -914,11 +901,13 @@ void MainWindow::onDocumentChanged(Document *doc)
         return;
     }
     d->mediaLibrary->setModel(doc->mediaLibraryModel());
-    addConnection(connect(doc, &Document::titleChanged, d.get(), [this] { d->updateWindowTitle(); }));
+    addConnection(
+        connect(doc, &Document::titleChanged, d.get(), [this] { d->updateWindowTitle(); }));
     d->updateWindowTitle();
     addConnection(connect(d->aspectButton, &AspectRatioButton::aspectRatioClicked, doc,
                           &Document::changeAspectRatio));
-    addConnection(connect(d->clearAllButton, &VorButton::clicked, d.get(), [this] { d->clearAll(); }));
+    addConnection(
+        connect(d->clearAllButton, &VorButton::clicked, d.get(), [this] { d->clearAll(); }));
 }
 
 void MainWindow::onDocGraphicalDurationChanged(const Time &duration)

@@ -173,13 +173,14 @@ void TstMainWindow::constructionLogsItsStepsInOrder()
             }
         }
     }
-    const QStringList expected = {
-        "Basic init done",         "Titlebar init done",        "Main layout prepare done",
-        "Player init done",        "Timeline init done",        "Media library init done",
-        "My videos init done",     "Clip properties init done", "Player toolbar init done",
-        "Timeline toolbar init done", "Connections init done",  "Object names init done",
-        "Initial set page done",   "Initial sel change done",   "Styling change done",
-        "Restore state done"};
+    const QStringList expected = {"Basic init done",          "Titlebar init done",
+                                  "Main layout prepare done", "Player init done",
+                                  "Timeline init done",       "Media library init done",
+                                  "My videos init done",      "Clip properties init done",
+                                  "Player toolbar init done", "Timeline toolbar init done",
+                                  "Connections init done",    "Object names init done",
+                                  "Initial set page done",    "Initial sel change done",
+                                  "Styling change done",      "Restore state done"};
     QCOMPARE(steps, expected);
     QVERIFY(created);
 }
@@ -216,8 +217,8 @@ void TstMainWindow::objectNamesAtTheirGridCells()
     // The spacer beside the stack keeps the row when the stack is hidden.
     grid->getItemPosition(grid->indexOf(window->findChild<QWidget *>("PagesStack")) + 1, &row,
                           &column, &rowSpan, &columnSpan);
-    QVERIFY(grid->itemAt(grid->indexOf(window->findChild<QWidget *>("PagesStack")) + 1)
-                ->spacerItem());
+    QVERIFY(
+        grid->itemAt(grid->indexOf(window->findChild<QWidget *>("PagesStack")) + 1)->spacerItem());
     QCOMPARE(QPoint(column, row), QPoint(1, 1));
 
     // The clip selector floats over the grid, hidden; the pages live in the stack.
@@ -246,8 +247,7 @@ void TstMainWindow::titleBarWidgetsInOrder()
     QLayoutItem *last = right->itemAt(right->count() - 1);
     QVERIFY(last->spacerItem());
     QCOMPARE(last->sizeHint().width(), 8);
-    QCOMPARE(bar->rightWidgetsContainer()->sizePolicy().horizontalPolicy(),
-             QSizePolicy::Expanding);
+    QCOMPARE(bar->rightWidgetsContainer()->sizePolicy().horizontalPolicy(), QSizePolicy::Expanding);
     auto *settings = window->findChild<VorButton *>("SettingsButton");
     auto *help = window->findChild<VorButton *>("HelpButton");
     QCOMPARE(settings->icon().path(), QStringLiteral(":/svg/settings-18.svg"));
@@ -459,11 +459,18 @@ void TstMainWindow::settingsRunsAfterTheClick()
         }
     });
     closer.start(20);
-    // The click has returned before the dialog exists.
-    QTest::mouseClick(settings, Qt::LeftButton);
+    // The click has returned before the dialog runs: a dialog run inside it would have been
+    // seen and closed by the time the click returned.
+    emit settings->clicked();
+    QVERIFY(!sawDialog);
     QVERIFY(!openDialog());
     QTRY_VERIFY(sawDialog);
     QTRY_VERIFY(!openDialog());
+    // A real click reaches the dialog the same way.
+    sawDialog = false;
+    QTest::mouseClick(settings, Qt::LeftButton);
+    QVERIFY(!sawDialog);
+    QTRY_VERIFY(sawDialog);
 }
 
 void TstMainWindow::helpOpensOnlyWebAddressesAfterTheClick_data()
@@ -528,6 +535,9 @@ void TstMainWindow::firstRunOnAnEmptyProject()
     for (VorButton *button : qAsConst(untitled))
         QVERIFY(!button->isEnabled());
     QVERIFY(window->findChild<QWidget *>("BackButton")->isHidden());
+    // The project current before the window was built reached it once the window was done.
+    QVERIFY(window->findChild<QWidget *>("MediaLibrary")->isEnabled());
+    QVERIFY(window->titleBar()->findChild<QLineEdit *>()->isEnabled());
 }
 
 void TstMainWindow::screenshots()
@@ -542,10 +552,10 @@ void TstMainWindow::screenshots()
         QTest::qWait(100);
         const QImage shot = window->grab().toImage();
         QVERIFY(!shot.isNull());
-        const QString name = QStringLiteral("%1/mainwindow_%2_%3x.png")
-                                 .arg(folder, withClips ? QStringLiteral("clips")
-                                                        : QStringLiteral("empty"))
-                                 .arg(qRound(window->devicePixelRatioF()));
+        const QString name =
+            QStringLiteral("%1/mainwindow_%2_%3x.png")
+                .arg(folder, withClips ? QStringLiteral("clips") : QStringLiteral("empty"))
+                .arg(qRound(window->devicePixelRatioF()));
         QVERIFY(shot.save(name));
         window->close();
         QTRY_VERIFY(!m_window);

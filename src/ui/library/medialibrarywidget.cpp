@@ -88,8 +88,9 @@ bool MediaLibraryWidget::handleKeyPress(QKeyEvent *)
 void MediaLibraryWidget::retranslate()
 {
     PageWithToolbar::retranslate();
-    toolbar()->setTitle(d->colors ? QCoreApplication::translate("MainWindow_MediaLibrary", "Colors")
-                                  : QCoreApplication::translate("MainWindow_MediaLibrary", "Media"));
+    toolbar()->setTitle(d->colors
+                            ? QCoreApplication::translate("MainWindow_MediaLibrary", "Colors")
+                            : QCoreApplication::translate("MainWindow_MediaLibrary", "Media"));
     d->placeholder->setText(
         d->empty ? QCoreApplication::translate("MainWindow_MediaLibrary", "No media yet")
                  : QString());

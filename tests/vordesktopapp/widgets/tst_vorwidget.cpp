@@ -231,9 +231,8 @@ void TstVorWidget::keepOnScreen_data()
                                 << QRect(s.x() + 10, s.bottom() - 19, 20, 20);
     QTest::newRow("off right") << QRect(s.right() - 5, s.y() + 10, 20, 20)
                                << QRect(s.right() - 19, s.y() + 10, 20, 20);
-    QTest::newRow("off bottom right")
-        << QRect(s.right() - 1, s.bottom() - 1, 20, 20)
-        << QRect(s.right() - 19, s.bottom() - 19, 20, 20);
+    QTest::newRow("off bottom right") << QRect(s.right() - 1, s.bottom() - 1, 20, 20)
+                                      << QRect(s.right() - 19, s.bottom() - 19, 20, 20);
     QRect wide(s.x() - 5, s.y(), s.width() + 50, 10);
     QRect cut = wide;
     cut.setLeft(s.x());
