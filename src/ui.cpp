@@ -6,8 +6,10 @@
 #include "shared/logger.h"
 #include "ui/exportdialog.h"
 #include "ui/mainwindow.h"
+#include "ui/player/player.h"
 #include "ui/progressdialog.h"
 #include "ui/servicemodewindow.h"
+#include "ui/settingsdialog.h"
 #include "ui/thumbs/thumbcache.h"
 #include "ui/uploadcontroller.h"
 #include "ui/widgets/dndvisualizer.h"
@@ -55,10 +57,6 @@ void openWebAddress(VorUi *ui, const QString &address)
 class Ui::Private
 {
 public:
-    // Playback would compete with the export for the engine; the player is not reachable from
-    // here yet, so there is nothing to stop.
-    void pausePlayer() {}
-
     // Dies with the main window.
     QPointer<plat::taskbar::Progress> taskbarProgress;
     bool dialogMinimumSizeEnabled = true;
@@ -110,6 +108,26 @@ DndVisualizer *Ui::dndVisualizer()
     if (!d->dndVisualizer)
         d->dndVisualizer = std::make_unique<DndVisualizer>();
     return d->dndVisualizer.get();
+}
+
+Player *Ui::player() const
+{
+    auto *window = qobject_cast<MainWindow *>(mainWindow());
+    return window ? window->player() : nullptr;
+}
+
+void Ui::pausePlayer()
+{
+    if (Player *p = player())
+        p->setState(Player::Paused);
+}
+
+int Ui::execSettingsDialog()
+{
+    QPointer<SettingsDialog> dialog = new SettingsDialog(mainWindow());
+    const int result = dialog->exec();
+    delete dialog.data();
+    return result;
 }
 
 void Ui::translateUi()
@@ -209,7 +227,7 @@ void Ui::exportCurrentDocument()
     if (!doc)
         return;
     qCInfo(lcExport) << "Begin export";
-    d->pausePlayer();
+    pausePlayer();
     app->saveCurrentDocument();
     app->setAutosaveSuspended(true);
 
@@ -251,8 +269,9 @@ void Ui::exportCurrentDocument()
 
 void Ui::showOnlineHelp()
 {
+    // The help address is a setting: only a web page is opened.
     if (VorApplication *app = VorApplication::instance())
-        openLinkInSuitableApp(app->helpUrl());
+        openWebAddress(this, app->helpUrl());
 }
 
 void Ui::showServiceModeWindow()

@@ -5,6 +5,7 @@
 #include <memory>
 
 class DndVisualizer;
+class Player;
 class ProgressDialog;
 class ThumbCache;
 
@@ -26,6 +27,12 @@ public:
     ThumbCache *thumbCache();
     // The drag image and drop feedback of the main window, made on first use and owned here.
     DndVisualizer *dndVisualizer();
+
+    // The main window's player; null without a main window.
+    Player *player() const;
+    void pausePlayer();
+    // Runs the settings dialog over the main window and returns its result.
+    int execSettingsDialog();
 
     // The common layout of the program's dialogs and message boxes.
     void polishDialog(QWidget *dialog);

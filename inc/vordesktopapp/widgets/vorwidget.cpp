@@ -280,13 +280,15 @@ QRect VorWidget::rectAtEdge(const QRect &anchor, QRect rect, Qt::Edge edge,
 QRect VorWidget::keepOnScreen(const QRect &anchor, QRect rect, int step, int border)
 {
     const QRect screen = availableGeometryAt(anchor.center());
-    const int leftLimit = screen.x();
-    const int rightLimit = screen.x() + screen.width();
-    int topLimit = screen.y();
-    const int bottomLimit = screen.y() + screen.height();
-    if (step > 1)
-        topLimit =
-            bottomLimit - 2 * border - step * ((bottomLimit - 2 * border - screen.y()) / step);
+    // Limits are the last pixels inside the work area, as QRect::right() and bottom() count.
+    const int leftLimit = screen.left();
+    const int rightLimit = screen.right();
+    int topLimit = screen.top();
+    const int bottomLimit = screen.bottom();
+    if (step > 1) {
+        const int end = screen.y() + screen.height();
+        topLimit = end - 2 * border - step * ((end - 2 * border - screen.y()) / step);
+    }
 
     if (rect.left() < leftLimit)
         rect.translate(leftLimit - rect.left(), 0);

@@ -226,12 +226,17 @@ void TstVorWidget::keepOnScreen_data()
                             << QRect(s.x() + 10, s.y() + 10, 20, 20);
     QTest::newRow("off left") << QRect(s.x() - 15, s.y() + 10, 20, 20)
                               << QRect(s.x(), s.y() + 10, 20, 20);
+    // Pushed back from an edge, the rectangle's last pixel is the work area's last pixel.
     QTest::newRow("off bottom") << QRect(s.x() + 10, s.bottom() + 30, 20, 20)
-                                << QRect(s.x() + 10, s.y() + s.height() - 19, 20, 20);
+                                << QRect(s.x() + 10, s.bottom() - 19, 20, 20);
+    QTest::newRow("off right") << QRect(s.right() - 5, s.y() + 10, 20, 20)
+                               << QRect(s.right() - 19, s.y() + 10, 20, 20);
+    QTest::newRow("off bottom right") << QRect(s.right() - 1, s.bottom() - 1, 20, 20)
+                                      << QRect(s.right() - 19, s.bottom() - 19, 20, 20);
     QRect wide(s.x() - 5, s.y(), s.width() + 50, 10);
     QRect cut = wide;
     cut.setLeft(s.x());
-    cut.setRight(s.x() + s.width());
+    cut.setRight(s.right());
     QTest::newRow("wider than screen") << wide << cut;
 }
 

@@ -365,10 +365,9 @@ void TstVorWindow::showAndActivateStrategies()
     QCursor::setPos(area.right() - 10, area.center().y());
     window.showAndActivate(VorWindow::CursorPos, false);
     QVERIFY(window.isVisible());
-    // Pushed back left from the cursor to the screen's right limit (which the placement
-    // arithmetic takes as left + width).
+    // Pushed back left from the cursor: its last column is the work area's last column.
     QVERIFY(window.geometry().left() < area.right() - 10);
-    QCOMPARE(window.geometry().right(), area.x() + area.width());
+    QCOMPARE(window.geometry().right(), area.right());
     QCOMPARE(window.geometry().top(), area.center().y());
 
     // A dialog whose parent is minimised restores the parent first and centres on it.

@@ -1,0 +1,89 @@
+// Building the editor window: every page is made at once, so the window's own step log is the
+// measure. Each logged step becomes a counter (its longest run over the iterations, in ms) and
+// the wall time of the whole construction is the benchmark's time.
+#include "application.h"
+#include "shared/settingsprovider.h"
+#include "ui.h"
+#include "ui/mainwindow.h"
+#include "vordesktopapp/vorapplication.h"
+
+#include <QFile>
+#include <QHash>
+#include <QMutex>
+#include <QRegularExpression>
+#include <QStringList>
+#include <QTemporaryDir>
+#include <benchmark/benchmark.h>
+
+namespace {
+
+QMutex stepsMutex;
+QStringList stepOrder;
+QHash<QString, double> longestStep;
+double stepSum = 0;
+
+void collectSteps(QtMsgType, const QMessageLogContext &, const QString &text)
+{
+    static const QRegularExpression step(QStringLiteral("^ - (.+), elapsed time (\\d+)$"));
+    const QRegularExpressionMatch m = step.match(text);
+    if (!m.hasMatch())
+        return;
+    QMutexLocker lock(&stepsMutex);
+    const QString name = m.captured(1);
+    const double ms = m.captured(2).toDouble();
+    if (!stepOrder.contains(name))
+        stepOrder << name;
+    longestStep[name] = std::max(longestStep.value(name), ms);
+    stepSum += ms;
+}
+
+void BM_MainWindowConstruction(benchmark::State &state)
+{
+    const QtMessageHandler previous = qInstallMessageHandler(&collectSteps);
+    int runs = 0;
+    for (auto _ : state) {
+        auto *window = new MainWindow;
+        state.PauseTiming();
+        delete window;
+        ++runs;
+        state.ResumeTiming();
+    }
+    qInstallMessageHandler(previous);
+    double longest = 0;
+    for (int i = 0; i < stepOrder.size(); ++i) {
+        const double ms = longestStep.value(stepOrder.at(i));
+        longest = std::max(longest, ms);
+        state.counters[QStringLiteral("%1 %2")
+                           .arg(i + 1, 2, 10, QLatin1Char('0'))
+                           .arg(stepOrder.at(i))
+                           .toStdString()] = ms;
+    }
+    state.counters["longest step ms"] = longest;
+    state.counters["logged total ms"] = runs ? stepSum / runs : 0;
+}
+
+BENCHMARK(BM_MainWindowConstruction)->Unit(benchmark::kMillisecond)->Iterations(5);
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    QTemporaryDir home;
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    qputenv("QT_LOGGING_RULES", "*.debug=false;*.info=false;ui.mainwindow.debug=true");
+    qputenv("HOME", QFile::encodeName(home.path()));
+    qputenv("XDG_DATA_HOME", QFile::encodeName(home.path() + "/data"));
+    qputenv("XDG_CONFIG_HOME", QFile::encodeName(home.path() + "/config"));
+    QCoreApplication::setOrganizationName(QStringLiteral("Vornaxa"));
+    QCoreApplication::setApplicationName(QStringLiteral("Vornaxa Video Editor"));
+    Application app(argc, argv);
+    auto *settings =
+        new SettingsProvider(VorApplication::appConfigDir() + QStringLiteral("/vorvideoeditor.ini"),
+                             QSettings::IniFormat, &app);
+    app.setSettings(settings);
+    app.ui();
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}
