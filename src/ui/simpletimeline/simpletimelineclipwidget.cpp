@@ -9,23 +9,35 @@
 #include "ui/properties/durationpopupbutton.h"
 #include "ui/properties/motionpopup.h"
 #include "ui/properties/motionpopupbutton.h"
+#include "ui/simpletimeline/audiomovehandle.h"
+#include "ui/simpletimeline/audiopopup.h"
 #include "ui/simpletimeline/clipdiagnosticstext.h"
 #include "ui/simpletimeline/simpletimelineclipwidget_p.h"
 #include "ui/simpletimeline/simpletimelinetrackwidget.h"
 #include "ui/simpletimeline/simpletimelinetransitionbutton.h"
 #include "ui/thumbs/thumbcache.h"
+#include "vordesktopapp/eventfilters/vorglobalmousewatcher.h"
 #include "vordesktopapp/eventfilters/vortooltipeventfilter.h"
+#include "vordesktopapp/painting/voricon.h"
+#include "vordesktopapp/painting/voriconsprovider.h"
 #include "vordesktopapp/vorstyle.h"
 #include "vordesktopapp/widgets/vorbutton.h"
 #include "vordesktopapp/widgets/vorpopupmenu.h"
+#include "vordesktopapp/widgets/vorwidget.h"
 
+#include <QApplication>
 #include <QCoreApplication>
+#include <QCursor>
 #include <QDir>
+#include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QKeySequence>
+#include <QLinearGradient>
 #include <QMouseEvent>
+#include <QMoveEvent>
 #include <QPaintEvent>
 #include <QPainter>
+#include <QPolygonF>
 
 namespace {
 
@@ -37,6 +49,9 @@ constexpr int kDurationButtonType = 1002;
 constexpr int kBadgeButtonType = 1037;
 constexpr int kMenuItemType = 8;
 constexpr const char *kFiltersIcon = ":/svg/filters-12x20.svg";
+constexpr int kSnapToleranceId = 1054;
+constexpr int kLoopIconSpacingId = 1042;
+constexpr int kCaptionShadeHeight = 40;
 
 QString tileText(const char *text, const char *disambiguation = nullptr)
 {
@@ -405,6 +420,8 @@ SimpleTimelineClipWidget::SimpleTimelineClipWidget(Document *document, QSharedPo
 SimpleTimelineClipWidget::~SimpleTimelineClipWidget()
 {
     d->finishHandleDrag();
+    // The popup is a window of its own: it goes first, with the copy of this tile it shows.
+    delete d->popup.data();
 }
 
 QSharedPointer<DocClip> SimpleTimelineClipWidget::docClip() const
@@ -558,7 +575,33 @@ QString SimpleTimelineClipWidget::toolTipText(const QPoint &pos) const
 
 bool SimpleTimelineClipWidget::eventFilter(QObject *watched, QEvent *event)
 {
+    // The popup of a selected tile is framed in the selection colour.
+    if (d->popup && watched == d->popup.data() && event->type() == QEvent::Paint && isChecked()) {
+        QPainter painter(d->popup.data());
+        painter.fillRect(d->popup->rect(), VorStyle::instance()->color(0));
+        return true;
+    }
     return AbstractClipWidget::eventFilter(watched, event);
+}
+
+QSize SimpleTimelineClipWidget::fullAudioTileSize() const
+{
+    if (isGraphicTile())
+        return d->graphicTileSize;
+    if (!isAudioTile())
+        return QSize();
+    const QString text = d->audioTitleText();
+    if (text.isEmpty())
+        return d->audioTileSize;
+    int width = d->audioContentMargins.left() + d->audioContentMargins.right();
+    if (d->moveHandle && !d->isMissing())
+        width += d->moveHandleWidth();
+    else if (d->loop)
+        width += VorIconsProvider::instance()->icon(":/svg/loop-20.svg").size().width() +
+                 VorStyle::instance()->metric(kLoopIconSpacingId);
+    width += QFontMetrics(d->audioFont).horizontalAdvance(text);
+    width += d->durationRect.width() + d->durationMargins.right();
+    return QSize(width, d->audioTileSize.height());
 }
 
 QSize SimpleTimelineClipWidget::sizeHint() const
@@ -759,18 +802,255 @@ void SimpleTimelineClipWidget::paintEvent(QPaintEvent *)
     const QRect vis = visibleRegion().boundingRect();
     if (vis.isEmpty())
         return;
+    if (vis != d->lastVisibleRect) {
+        d->lastVisibleRect = vis;
+        // The label of an audio tile stays in the visible part of it.
+        if (isAudioTile())
+            d->durationRect = QRect();
+    }
+    const double ratio = devicePixelRatioF();
+    if (!(ClipPainter::devicePixelRatio() == ratio)) {
+        setDevicePixelRatio(ratio);
+        d->clearDurationCaches();
+        d->speedPixmap = QPixmap();
+    }
     QPainter painter(this);
-    painter.fillRect(rect(), d->backgroundColor);
+    const QSharedPointer<DocClip> clip = d->clip;
+    if (!clip) {
+        painter.fillRect(rect(), d->backgroundColor);
+        return;
+    }
+    // One read of the clip's state per paint: the document is never waited on twice.
+    const Enums::ClipType type = clip->type();
+    const QHash<QString, QVariant> props = clip->properties();
+    const bool reversed = props.value(ClipProperties::Reverse).toBool();
+    const bool missing = clip->isFileMissing();
+    VorStyle *style = VorStyle::instance();
+
+    if (d->silence)
+        paintSilenceStripes(&painter);
+    else
+        painter.fillRect(rect(), d->backgroundColor);
+
+    bool thumbReady = false;
+    if (type == Enums::VideoClip || type == Enums::PhotoClip) {
+        ThumbCache::ResultCode code = ThumbCache::NoThumb;
+        const QPixmap thumb = paintThumbnail(&painter, props, reversed, &code);
+        thumbReady = code == ThumbCache::Ok;
+        if (code != d->lastThumbResult) {
+            const bool wasGenerating = d->lastThumbResult == ThumbCache::Generating;
+            d->lastThumbResult = code;
+            if (wasGenerating)
+                emit thumbGeneratingDone();
+        }
+    } else if (type == Enums::AudioClip && !d->silence) {
+        paintColumnLines(&painter);
+    } else if (type == Enums::ColorClip) {
+        if (ThumbCache *cache = ThumbCache::instance())
+            painter.drawPixmap(0, 0,
+                               cache->colorThumb(clip->libraryUuid(),
+                                                 props.value(ClipProperties::Brush).value<QBrush>(),
+                                                 size(), ClipPainter::devicePixelRatio()));
+    }
+
     bool labelMoved = false;
     d->updateDurationLabel(&labelMoved);
     // The close button of an audio tile sits where its label is.
     if (labelMoved && isAudioTile())
         updateCloseButtonGeometry();
+
+    QRect textRect = isAudioTile() ? vis.marginsRemoved(d->audioContentMargins) : vis;
+    const bool durationDrawn = ((isGraphicTile() && !d->durationButton) ||
+                                (isAudioTile() && d->durationFits && !d->silence)) &&
+                               !d->durationPixmap.isNull();
+    if (durationDrawn) {
+        painter.drawPixmap(d->durationRect, d->durationPixmap);
+        textRect.setRight(d->durationRect.left());
+    }
+
+    if (missing) {
+        const QRect area = isAudioTile() ? vis : rect();
+        painter.drawPixmap(
+            area, missedFilePixmap(area.size(), isAudioTile() ? QString() : missedFileText()));
+    }
+
+    QRect speedRect;
+    if (durationDrawn && isGraphicTile() && !qFuzzyCompare(d->speed, 1.0)) {
+        if (d->speedPixmap.isNull())
+            d->speedPixmap = badgePixmap(QStringLiteral("x%1").arg(d->speed, 0, 'g', -1));
+        const double r = d->speedPixmap.devicePixelRatio();
+        speedRect = QRect(QPoint(), QSize(qRound(d->speedPixmap.width() / r),
+                                          qRound(d->speedPixmap.height() / r)));
+        speedRect.moveTo(d->durationRect.right() - speedRect.width() + 1,
+                         d->durationRect.y() - d->badgeSpacing - speedRect.height());
+        painter.drawPixmap(speedRect, d->speedPixmap);
+    }
+
+    if (reversed) {
+        const VorIcon icon = VorIconsProvider::instance()->icon(":/svg/reverse-20.svg");
+        QRect r(QPoint(), icon.size());
+        if (!speedRect.isEmpty())
+            r.moveTo(speedRect.x() - d->badgeSpacing - r.width(), speedRect.y());
+        else
+            r.moveTo(d->durationRect.right() - r.width() + 1,
+                     d->durationRect.y() - d->badgeSpacing - r.height());
+        painter.save();
+        painter.setRenderHint(QPainter::Antialiasing);
+        painter.setPen(Qt::NoPen);
+        painter.setBrush(style->color(1005));
+        const int radius = style->metric(1000);
+        painter.drawRoundedRect(r, radius, radius, Qt::AbsoluteSize);
+        icon.paint(&painter, r, Qt::AlignCenter, QSize(), style->color(1006), VorPainting::Normal);
+        painter.restore();
+    }
+
+    if (isAudioTile())
+        paintAudioTitle(&painter, textRect);
+
+    d->textEditRect = QRect();
+    if (isGraphicTile())
+        paintCaption(&painter, type, thumbReady);
+}
+
+void SimpleTimelineClipWidget::paintSilenceStripes(QPainter *painter) const
+{
+    const double h = height();
+    const QPolygonF stripe(
+        {QPointF(0, h), QPointF(h - h / 2, 0), QPointF(h, 0), QPointF(h / 2, h)});
+    painter->save();
+    painter->setPen(Qt::NoPen);
+    QColor fill = d->backgroundColor;
+    fill.setAlphaF(0.2);
+    painter->setBrush(fill);
+    painter->setRenderHint(QPainter::Antialiasing);
+    double x = -0.7 * h;
+    painter->translate(x, 0);
+    while (width() + h > x && h > 0) {
+        painter->drawPolygon(stripe);
+        painter->translate(h, 0);
+        x += h;
+    }
+    painter->restore();
+}
+
+QPixmap SimpleTimelineClipWidget::paintThumbnail(QPainter *painter,
+                                                 const QHash<QString, QVariant> &props,
+                                                 bool reversed, ThumbCache::ResultCode *code)
+{
+    ThumbCache *cache = ThumbCache::instance();
+    const QSharedPointer<DocClip> clip = d->clip;
+    if (!cache)
+        return QPixmap();
+    const Time start = reversed ? clip->rightTrim() : clip->leftTrim();
+    const Time position = clip->position();
+    const Time offset =
+        start.isZero()
+            ? Time(qint64(double(clip->duration().ticks()) * cache->libraryThumbPositionFactor()))
+            : Time(qint64(double((clip->visibleStart() - position).ticks()) * speed()));
+    const qint64 mediaTime = clip->mediaTimeAt((position + offset).ticks());
+    const auto flips =
+        props.value(ClipProperties::RotateFlip).value<ClipProperties::RotateFlipStruct>();
+    const QPixmap thumb = cache->mediaThumbForClipWidget(
+        clip->uuid(), clip->filePath(), clip->type(), size(), ClipPainter::devicePixelRatio(),
+        mediaTime, flips.vFlip, flips.hFlip, flips.angle, this, code);
+    painter->drawPixmap(0, 0, thumb);
+    return thumb;
+}
+
+void SimpleTimelineClipWidget::paintColumnLines(QPainter *painter) const
+{
+    const int period = d->audioTileSize.width() + d->tileSpacing;
+    if (period <= 0)
+        return;
+    painter->save();
+    painter->setPen(QPen(QBrush(d->backgroundColor.lighter(110)), 3.0, Qt::SolidLine, Qt::SquareCap,
+                         Qt::BevelJoin));
+    // The lines go on from the columns of the graphic row above.
+    int x = period - ((this->x() - d->contentMargins.left()) % period);
+    for (; x < width(); x += period)
+        painter->drawLine(x - 1, rect().top(), x - 1, rect().bottom());
+    painter->restore();
+}
+
+void SimpleTimelineClipWidget::paintAudioTitle(QPainter *painter, QRect textRect)
+{
+    if (d->loop) {
+        const VorIcon icon = VorIconsProvider::instance()->icon(":/svg/loop-20.svg");
+        icon.paint(painter, textRect, Qt::AlignLeft | Qt::AlignVCenter, QSize(), QColor(),
+                   VorPainting::Normal);
+        textRect.setLeft(textRect.left() + icon.size().width() +
+                         VorStyle::instance()->metric(kLoopIconSpacingId));
+    }
+    if (d->moveHandle && d->moveHandle->isVisible())
+        textRect.setLeft(textRect.left() + d->moveHandle->width());
+    d->titleElided = false;
+    QString text = d->audioTitleText();
+    if (text.isEmpty())
+        return;
+    const QFontMetrics metrics(d->audioFont);
+    d->titleElided = metrics.horizontalAdvance(text) > textRect.width();
+    if (d->titleElided) {
+        text = metrics.elidedText(text, Qt::ElideRight, qMax(0, textRect.width()));
+        if (text == QStringLiteral("\u2026"))
+            text.clear();
+    }
+    if (text.isEmpty())
+        return;
+    painter->save();
+    painter->setFont(d->audioFont);
+    painter->setPen(d->audioTextColor);
+    painter->drawText(textRect, Qt::AlignLeft | Qt::AlignVCenter, text);
+    painter->restore();
+}
+
+void SimpleTimelineClipWidget::paintCaption(QPainter *painter, Enums::ClipType type,
+                                            bool thumbReady)
+{
+    const QSharedPointer<DocClip> caption = d->textClip;
+    const bool hasCaption = !caption.isNull();
+    const bool needTitle = !thumbReady && type != Enums::ColorClip;
+    if (!hasCaption && !needTitle)
+        return;
+    QRect r = rect().marginsRemoved(d->durationMargins);
+    if (isCloseButtonShown())
+        r.setRight(closeButtonRect().left());
+    if (r.isEmpty())
+        return;
+    QString text;
+    if (hasCaption) {
+        text = caption->property(ClipProperties::Html).toString();
+        text.replace(QLatin1Char('\n'), QLatin1Char(' '))
+            .replace(QLatin1Char('\t'), QLatin1Char(' '));
+    } else {
+        text = d->title;
+    }
+    if (text.isEmpty())
+        return;
+    const QRect strip(0, 0, width(), kCaptionShadeHeight);
+    QLinearGradient shade(strip.topLeft(), strip.bottomLeft());
+    shade.setColorAt(0, QColor(0, 0, 0, 192));
+    shade.setColorAt(0.9, QColor(0, 0, 0, 8));
+    shade.setColorAt(1, QColor(0, 0, 0, 0));
+    painter->save();
+    painter->setPen(Qt::NoPen);
+    painter->setBrush(shade);
+    painter->drawRect(strip);
+    painter->restore();
+    QRect textBox;
+    const QPixmap picture = titlePixmap(text, r.size(), &textBox);
+    if (picture.isNull())
+        return;
+    painter->drawPixmap(r.topLeft(), picture);
+    if (hasCaption && !needTitle)
+        d->textEditRect = textBox.translated(r.topLeft()).adjusted(-1, -1, 1, 1);
 }
 
 void SimpleTimelineClipWidget::moveEvent(QMoveEvent *event)
 {
     QWidget::moveEvent(event);
+    // The popup stays beside the tile while the storyboard scrolls.
+    if (d->popup && d->popup->isVisible())
+        d->popup->move(d->popup->x() + event->pos().x() - event->oldPos().x(), d->popup->y());
 }
 
 void SimpleTimelineClipWidget::resizeEvent(QResizeEvent *event)
@@ -797,30 +1077,136 @@ QDebug operator<<(QDebug debug, const SimpleTimelineClipWidget *tile)
 
 void SimpleTimelineClipWidget::Private::beginTileDrag(const QPoint &globalPos)
 {
+    QPoint at = globalPos;
+    if (auto *popupWindow = qobject_cast<AudioPopup *>(q->window())) {
+        QWidget *active = QApplication::activePopupWidget();
+        if (active && active != popupWindow)
+            active->close();
+        if (SimpleTimelineClipWidget *owner = popupWindow->owner())
+            at = owner->mapToGlobal(owner->rect().center());
+    }
     if (auto *track = qobject_cast<SimpleTimelineTrackWidget *>(trackWidget))
-        track->beginDragTracking(globalPos);
+        track->beginDragTracking(at);
 }
 
-void SimpleTimelineClipWidget::Private::createMoveHandle() {}
+void SimpleTimelineClipWidget::Private::createMoveHandle()
+{
+    moveHandle = new AudioMoveHandle(q);
+    moveHandle->hide();
+    QObject::connect(q, &AbstractClipWidget::hovered, q, [this] { showAudioPopup(); });
+}
 
-void SimpleTimelineClipWidget::Private::styleMoveHandle() {}
+void SimpleTimelineClipWidget::Private::styleMoveHandle()
+{
+    if (!moveHandle)
+        return;
+    moveHandle->setGridStep(graphicTileSize.width() + tileSpacing);
+    moveHandle->setSnapTolerance(VorStyle::instance()->metric(kSnapToleranceId));
+}
 
 int SimpleTimelineClipWidget::Private::moveHandleWidth() const
 {
-    return 0;
+    return moveHandle ? moveHandle->sizeHint().width() : 0;
 }
 
-bool SimpleTimelineClipWidget::Private::handleDragKey(QKeyEvent *, bool)
+bool SimpleTimelineClipWidget::Private::handleDragKey(QKeyEvent *event, bool press)
 {
+    if (!moveHandle || !moveHandle->isDragging())
+        return false;
+    if (moveHandle->handleModifierKey(event)) {
+        event->accept();
+        return true;
+    }
+    if (press && event->matches(QKeySequence::Cancel)) {
+        moveHandle->finishDrag();
+        event->accept();
+        return true;
+    }
     return false;
 }
 
-void SimpleTimelineClipWidget::Private::finishHandleDrag() {}
+void SimpleTimelineClipWidget::Private::finishHandleDrag()
+{
+    if (moveHandle)
+        moveHandle->finishDrag();
+}
 
-void SimpleTimelineClipWidget::Private::updateMoveHandleVisibility() {}
+void SimpleTimelineClipWidget::Private::updateMoveHandleVisibility()
+{
+    if (!moveHandle || moveHandle->isDown())
+        return;
+    if (loop || silence || isMissing()) {
+        moveHandle->hide();
+        return;
+    }
+    if (durationRect.isEmpty())
+        return;
+    if (!durationFits) {
+        moveHandle->hide();
+        return;
+    }
+    QRect free = q->contentsRect();
+    free.setRight(durationRect.left());
+    const QSize hint = moveHandle->sizeHint();
+    const bool visible = 2 * hint.width() < free.width();
+    if (visible) {
+        moveHandle->resize(hint);
+        moveHandle->move(0, (free.height() - hint.height()) / 2);
+    }
+    moveHandle->setVisible(visible);
+}
 
-void SimpleTimelineClipWidget::Private::showAudioPopup() {}
+void SimpleTimelineClipWidget::Private::showAudioPopup()
+{
+    QWidget *active = QApplication::activePopupWidget();
+    if (!q->isEnabled() || durationFits || popup || popupTile || reopenBlockTimer.isActive() ||
+        (active && !qobject_cast<AudioPopup *>(active)) ||
+        QApplication::mouseButtons() != Qt::NoButton)
+        return;
+    popupTile = new SimpleTimelineClipWidget(document, clip, trackWidget, nullptr);
+    popupTile->setFixedSize(q->fullAudioTileSize());
+    SimpleTimelineClipWidget *copy = popupTile.data();
+    QObject::connect(copy, &AbstractClipWidget::clicked, q, &AbstractClipWidget::clicked);
+    QObject::connect(copy, &AbstractClipWidget::closeClicked, q, &AbstractClipWidget::closeClicked);
+    QObject::connect(copy, &SimpleTimelineClipWidget::changeClipPropertyRequest, q,
+                     &SimpleTimelineClipWidget::changeClipPropertyRequest);
+    QObject::connect(copy, &SimpleTimelineClipWidget::showPropertyPageRequest, q,
+                     &SimpleTimelineClipWidget::showPropertyPageRequest);
+    popup = new AudioPopup(q);
+    popup->installEventFilter(q);
+    auto *layout = new QHBoxLayout(popup->centralWidget());
+    layout->addWidget(copy);
+    QObject::connect(q, &AbstractClipWidget::checkedChanged, popup.data(),
+                     [this] { popup->update(); });
+    QObject::connect(q, &AbstractClipWidget::clicked, popup.data(), [this] { popup->update(); });
+    popup->placeNearRect(qobject_cast<VorWindow *>(q->window()), VorWidget::globalRect(q),
+                         Qt::TopEdge, Qt::AlignLeft, true,
+                         QPoint(-(q->height() / 2), -layout->contentsMargins().left()), 1);
+    auto *watcher = new VorGlobalMouseWatcher(popup.data());
+    QObject::connect(
+        watcher, &VorGlobalMouseWatcher::mouseMoved, q, [this] { onGlobalMouseMoved(); },
+        Qt::QueuedConnection);
+}
 
-void SimpleTimelineClipWidget::Private::onGlobalMouseMoved() {}
+void SimpleTimelineClipWidget::Private::onGlobalMouseMoved()
+{
+    if (!popup || !popupTile || popup->isDragging())
+        return;
+    QWidget *active = QApplication::activePopupWidget();
+    if (active && active != popup.data()) {
+        // A menu opened from the tile or its copy keeps ours open.
+        if (active->parentWidget() != q && active->parentWidget() != popupTile.data())
+            closeAudioPopup();
+        return;
+    }
+    const QPoint cursor = QCursor::pos();
+    if (!popup->geometry().contains(cursor) && !VorWidget::globalRect(q).contains(cursor))
+        closeAudioPopup();
+}
 
-void SimpleTimelineClipWidget::Private::closeAudioPopup() {}
+void SimpleTimelineClipWidget::Private::closeAudioPopup()
+{
+    if (!popup || popup->isDragging())
+        return;
+    delete popup.data();
+}

@@ -2,10 +2,12 @@
 
 #include "core/time.h"
 #include "document/types.h"
+#include "ui/thumbs/thumbcache.h"
 #include "ui/widgets/abstractclipwidget.h"
 #include "uienums.h"
 
 #include <QDebug>
+#include <QHash>
 #include <QSharedPointer>
 #include <QString>
 #include <QVariant>
@@ -13,6 +15,7 @@
 
 class DocClip;
 class Document;
+class QPainter;
 
 // The tile of one clip on the storyboard: a graphic tile for videos, photos and colours, an
 // audio tile for sound. It shows the clip, carries badges for its crop, motion, filters and
@@ -78,6 +81,12 @@ protected:
 
 private:
     void showContextMenu();
+    void paintSilenceStripes(QPainter *painter) const;
+    QPixmap paintThumbnail(QPainter *painter, const QHash<QString, QVariant> &props, bool reversed,
+                           ThumbCache::ResultCode *code);
+    void paintColumnLines(QPainter *painter) const;
+    void paintAudioTitle(QPainter *painter, QRect textRect);
+    void paintCaption(QPainter *painter, Enums::ClipType type, bool thumbReady);
 
     class Private;
     std::unique_ptr<Private> d;

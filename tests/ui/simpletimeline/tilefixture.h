@@ -115,3 +115,27 @@ struct TileBoard : Storyboard
         return QTest::qWaitForWindowExposed(&window) && QTest::qWaitForWindowActive(&window);
     }
 };
+
+#include "application.h"
+#include "loggerhome.h"
+#include "shared/settingsprovider.h"
+
+#include <QStandardPaths>
+#include <QTemporaryDir>
+
+// The body of a tile test's main: the program's application object with its UI root over a
+// temporary home, and settings of its own.
+template <typename Test> int runTileTest(int argc, char **argv, const QString &name)
+{
+    QStandardPaths::setTestModeEnabled(true);
+    const LoggerHome home;
+    home.enter(name);
+    Application app(argc, argv);
+    app.setQuitOnLastWindowClosed(false);
+    app.ui();
+    QTemporaryDir settingsDir;
+    new SettingsProvider(settingsDir.filePath(QStringLiteral("settings.ini")), QSettings::IniFormat,
+                         &app);
+    Test test;
+    return QTest::qExec(&test, argc, argv);
+}

@@ -1,7 +1,4 @@
-#include "application.h"
 #include "document/croplogic.h"
-#include "loggerhome.h"
-#include "shared/settingsprovider.h"
 #include "tilefixture.h"
 #include "ui/properties/croppopupbutton.h"
 #include "ui/properties/durationpopupbutton.h"
@@ -14,8 +11,6 @@
 #include "vordesktopapp/widgets/vorpopupmenu.h"
 
 #include <QHelpEvent>
-#include <QStandardPaths>
-#include <QTemporaryDir>
 #include <QToolTip>
 #include <QtTest>
 
@@ -519,17 +514,8 @@ void tst_SimpleTimelineClipWidget::goneDocumentLooksNothingUp()
 
 int main(int argc, char **argv)
 {
-    QStandardPaths::setTestModeEnabled(true);
-    const LoggerHome home;
-    home.enter(QStringLiteral("tst_simpletimelineclipwidget"));
-    Application app(argc, argv);
-    app.setQuitOnLastWindowClosed(false);
-    app.ui();
-    QTemporaryDir settingsDir;
-    new SettingsProvider(settingsDir.filePath(QStringLiteral("settings.ini")), QSettings::IniFormat,
-                         &app);
-    tst_SimpleTimelineClipWidget test;
-    return QTest::qExec(&test, argc, argv);
+    return runTileTest<tst_SimpleTimelineClipWidget>(
+        argc, argv, QStringLiteral("tst_simpletimelineclipwidget"));
 }
 
 #include "tst_simpletimelineclipwidget.moc"
