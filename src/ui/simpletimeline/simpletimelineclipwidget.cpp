@@ -390,6 +390,13 @@ SimpleTimelineClipWidget::SimpleTimelineClipWidget(Document *document, QSharedPo
         d->silence = clip->libraryUuid() == SilenceLibraryUuid;
         setEnabled(!d->silence);
         d->createMoveHandle();
+        // A drag whose release never comes still ends when the keyboard goes elsewhere; the
+        // storyboard tile and its copy in the popup hand it to each other during a drag.
+        connect(this, &AbstractClipWidget::focusLost, this, [this] {
+            auto *next = qobject_cast<SimpleTimelineClipWidget *>(QApplication::focusWidget());
+            if (!next || next->docClip() != d->clip)
+                d->finishHandleDrag();
+        });
         connect(this, &AbstractClipWidget::doubleClicked, this,
                 [this] { d->requestPropertyPage(UiEnums::Page::Prop_Audio); });
         break;
@@ -1133,7 +1140,8 @@ void SimpleTimelineClipWidget::Private::finishHandleDrag()
 
 void SimpleTimelineClipWidget::Private::updateMoveHandleVisibility()
 {
-    if (!moveHandle || moveHandle->isDown())
+    // A held handle stays where it is: hiding it would end the drag it carries.
+    if (!moveHandle || moveHandle->isDown() || moveHandle->isDragging())
         return;
     if (loop || silence || isMissing()) {
         moveHandle->hide();
