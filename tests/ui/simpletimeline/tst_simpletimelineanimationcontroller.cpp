@@ -51,6 +51,9 @@ private slots:
     void reversalRunsBackFromCurrentValue();
 
 private:
+    // Blurring for 100 ms of the 200 ms run; the value reached.
+    double blurHalfWay(SimpleTimelineAnimationController &controller);
+
     ManualClock *m_clock = nullptr;
 };
 
@@ -142,15 +145,21 @@ void tst_SimpleTimelineAnimationController::runsToTheEnd()
     QVERIFY(std::is_sorted(seen.rbegin(), seen.rend()));
 }
 
-void tst_SimpleTimelineAnimationController::secondSameRequestDoesNotRestart()
+double tst_SimpleTimelineAnimationController::blurHalfWay(
+    SimpleTimelineAnimationController &controller)
 {
-    SimpleTimelineAnimationController controller;
     controller.applyStyle();
     controller.setBlurred(true);
     for (int i = 0; i < 10; ++i)
         m_clock->step(10);
-    const double reached = controller.blurProgress();
-    QVERIFY(reached > 0.0 && reached < 1.0);
+    return controller.blurProgress();
+}
+
+void tst_SimpleTimelineAnimationController::secondSameRequestDoesNotRestart()
+{
+    SimpleTimelineAnimationController controller;
+    const double reached = blurHalfWay(controller);
+    QVERIFY(reached > 0.05 && reached < 0.95);
     QSignalSpy spy(&controller, &SimpleTimelineAnimationController::blurProgressChanged);
     controller.setBlurred(true);
     m_clock->step(10);
@@ -165,11 +174,7 @@ void tst_SimpleTimelineAnimationController::secondSameRequestDoesNotRestart()
 void tst_SimpleTimelineAnimationController::reversalRunsBackFromCurrentValue()
 {
     SimpleTimelineAnimationController controller;
-    controller.applyStyle();
-    controller.setBlurred(true);
-    for (int i = 0; i < 10; ++i)
-        m_clock->step(10);
-    const double reached = controller.blurProgress();
+    const double reached = blurHalfWay(controller);
     QVERIFY(reached > 0.05 && reached < 0.95);
     QSignalSpy spy(&controller, &SimpleTimelineAnimationController::blurProgressChanged);
     controller.setBlurred(false);

@@ -303,19 +303,23 @@ void tst_SimpleTimelineTilePainting::captionLookedUpOnceMore()
     const QString uuid = readyVideo(board);
     SimpleTimelineClipWidget *tile = board.tile(uuid);
     QVERIFY(board.show());
-    const QImage without = grab(tile);
-    // Announced before the caption is in the document: it is found on the second look.
-    const QString textTrack = board.doc->textTrackAbove(board.row);
+    const QRect strip(8, 8, 150, 24);
+    QVERIFY(!hasLightPixel(grab(tile), strip));
+    // Announced before the caption is in the document; it arrives before the second look.
     tile->onClipPropertyChanged(ClipProperties::TextEffects, QStringList{"{later}"});
-    QVERIFY(diffBox(without, grab(tile)).isEmpty());
-    const QString caption = board.doc->addClip(Enums::TextClip, textTrack,
-                                               QStringLiteral("{preset}"), Time(), DocTest::sec(3));
-    board.doc->setClipProperty(caption, ClipProperties::Html, QStringLiteral("Caption"));
-    tile->onClipPropertyChanged(ClipProperties::TextEffects, QStringList{caption});
-    // Its clip is not announced yet when asked for under another uuid: nothing is dereferenced.
+    QVERIFY(!hasLightPixel(grab(tile), strip));
+    const QString textTrack = board.doc->textTrackAbove(board.row);
+    QSharedPointer<DocClip> caption(new DocClip(Enums::TextClip, textTrack,
+                                                DocTest::item(Enums::TextClip, "{preset}"), Time(),
+                                                DocTest::sec(3), QStringLiteral("{later}")));
+    caption->setProperty(ClipProperties::Html, QStringLiteral("Caption"));
+    board.doc->loadClip(caption, textTrack);
+    QTRY_VERIFY(hasLightPixel(grab(tile), strip));
+    // One that never comes: looked up twice, then simply not shown.
     tile->onClipPropertyChanged(ClipProperties::TextEffects, QStringList{"{never}"});
     QCoreApplication::processEvents();
-    QVERIFY(diffBox(without, grab(tile)).isEmpty());
+    QTest::qWait(5);
+    QVERIFY(!hasLightPixel(grab(tile), strip));
 }
 
 void tst_SimpleTimelineTilePainting::audioTitleElided_data()
