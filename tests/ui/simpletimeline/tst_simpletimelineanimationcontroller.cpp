@@ -145,8 +145,8 @@ void tst_SimpleTimelineAnimationController::runsToTheEnd()
     QVERIFY(std::is_sorted(seen.rbegin(), seen.rend()));
 }
 
-double tst_SimpleTimelineAnimationController::blurHalfWay(
-    SimpleTimelineAnimationController &controller)
+double
+tst_SimpleTimelineAnimationController::blurHalfWay(SimpleTimelineAnimationController &controller)
 {
     controller.applyStyle();
     controller.setBlurred(true);
