@@ -2,8 +2,10 @@
 
 #include "ui/widgets/abstracttimelinewidget.h"
 
-// The storyboard page of a Simple project. For now an empty page that answers the timeline
-// operations as the base does.
+#include <memory>
+
+// The storyboard page of a Simple project. For now a page without rows that carries out the
+// tiles' silence drags through the edit commands; every other operation is the base's.
 class SimpleTimelineWidget : public AbstractTimelineWidget
 {
     Q_OBJECT
@@ -15,4 +17,14 @@ public:
     void retranslate() override;
     void placeOnTimeline(const QObject *mimeData, int index) override;
     void onDocumentChanged(Document *document) override;
+    void changeClipProperty(const QString &clipUuid, const QString &key,
+                            const QVariant &value) override;
+
+    // The storyboard time at x pixels along the graphic row, whose tiles stand one column each
+    // for the clips in their order.
+    Time timeAtGraphicX(int x) const;
+
+private:
+    class Private;
+    std::unique_ptr<Private> d;
 };
