@@ -3,6 +3,7 @@
 #include "platform/secrets/secretstore.h"
 #include "platform/shell/shell.h"
 #include "shared/logger.h"
+#include "upload/youtubehandler.h"
 #include "vordesktopapp/vorapplication.h"
 #include "vordesktopapp/vorsettings.h"
 
@@ -147,6 +148,38 @@ QOAuth2AuthorizationCodeFlow *BaseOauth2Uploader::createGoogleFlow(const QString
         m_settings.credential(ServiceSettings::GoogleClientId),
         m_settings.credential(ServiceSettings::GoogleClientSecret),
         QStringLiteral("https://www.googleapis.com") + scopePath);
+}
+
+void BaseOauth2Uploader::startGoogleOauth(const QString &scopePath)
+{
+    QOAuth2AuthorizationCodeFlow *flow = createGoogleFlow(scopePath);
+    auto *handler = createReplyHandler<YoutubeHandler>(kGoogleReplyPort);
+    handler->setCallbackPath(QStringLiteral("cb"));
+    startOauth(flow, handler, true);
+    handler->routeTo(flow);
+}
+
+void BaseOauth2Uploader::startGoogleUpload(const QString &tokenKey,
+                                           ServiceSettings::Address uploadAddress,
+                                           const QLoggingCategory &category,
+                                           const char *networkErrorMessage,
+                                           const char *emptyTokenMessage)
+{
+    if (!checkConfigured(
+            {ServiceSettings::GoogleAuthorization, ServiceSettings::GoogleToken, uploadAddress},
+            {ServiceSettings::GoogleClientId, ServiceSettings::GoogleClientSecret}) ||
+        !checkSourceFile(m_filePath))
+        return;
+    const QString refreshToken = loadToken(tokenKey);
+    if (refreshToken.isEmpty())
+        startOauthService();
+    else
+        refreshGoogleToken(refreshToken, category, networkErrorMessage, emptyTokenMessage);
+}
+
+QVariantMap BaseOauth2Uploader::answerMap(const QByteArray &body)
+{
+    return QJsonDocument::fromJson(body).object().toVariantMap();
 }
 
 QString BaseOauth2Uploader::answerPage(const QString &picture, const QString &line1,

@@ -69,6 +69,17 @@ protected:
     // scopePath ("/auth/youtube", "/auth/drive.file").
     QOAuth2AuthorizationCodeFlow *createGoogleFlow(const QString &scopePath);
 
+    // The Google sign-in: a flow with the scope of scopePath, the reply server on
+    // 127.0.0.1:15674 at "cb" with the code decoded, offline access requested.
+    void startGoogleOauth(const QString &scopePath);
+    // The start shared by the Google services: refuses at once when the settings or the file
+    // are missing, then refreshes the stored token of tokenKey or signs in.
+    void startGoogleUpload(const QString &tokenKey, ServiceSettings::Address uploadAddress,
+                           const QLoggingCategory &category, const char *networkErrorMessage,
+                           const char *emptyTokenMessage);
+    // The JSON object of a service answer as a map; empty when the body is not an object.
+    static QVariantMap answerMap(const QByteArray &body);
+
     QString loadToken(const QString &key) const;
     void saveToken(const QString &key, const QByteArray &value);
 

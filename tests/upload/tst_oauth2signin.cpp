@@ -1,12 +1,8 @@
-#include "servicefake.h"
 #include "shared/logger.h"
 #include "upload/baseoauth2uploader.h"
-#include "upload/youtubehandler.h"
 #include "uploadtestsupport.h"
 
 #include <QHostAddress>
-#include <QOAuth2AuthorizationCodeFlow>
-#include <QOAuthHttpServerReplyHandler>
 #include <QSignalSpy>
 #include <QTcpServer>
 #include <QtTest>
@@ -56,19 +52,12 @@ protected:
         refreshed << accessToken;
         emit finished(accessToken, QString());
     }
-    void startOauthService() override
-    {
-        QOAuth2AuthorizationCodeFlow *flow = createGoogleFlow(QStringLiteral("/auth/youtube"));
-        auto *handler = createReplyHandler<YoutubeHandler>(kGoogleReplyPort);
-        handler->setCallbackPath(QStringLiteral("cb"));
-        startOauth(flow, handler, true);
-        handler->routeTo(flow);
-    }
+    void startOauthService() override { startGoogleOauth(QStringLiteral("/auth/youtube")); }
 };
 
 VorSettings *settings()
 {
-    return static_cast<UploadTestApp *>(QCoreApplication::instance())->uploadSettings();
+    return FakeServicesFixture::settings();
 }
 
 } // namespace
@@ -104,9 +93,8 @@ private slots:
 private:
     std::unique_ptr<SignInUploader> makeUploader();
 
-    std::unique_ptr<QTemporaryDir> m_certDir;
-    std::unique_ptr<ServiceFake> m_fake;
-    QStringList m_secrets;
+    FakeServicesFixture m_services;
+    std::unique_ptr<ServiceFake> &m_fake = m_services.fake;
 };
 
 void tst_Oauth2SignIn::initTestCase()
@@ -117,22 +105,14 @@ void tst_Oauth2SignIn::initTestCase()
 
 void tst_Oauth2SignIn::init()
 {
-    m_certDir = std::make_unique<QTemporaryDir>();
-    m_fake = std::make_unique<ServiceFake>();
     QString error;
-    QVERIFY2(m_fake->start(m_certDir->path(), &error), qPrintable(error));
-    settings()->remove(QStringLiteral("services"));
-    settings()->remove(QStringLiteral("toyt"));
-    m_fake->configure(settings());
+    QVERIFY2(m_services.setUp(&error), qPrintable(error));
 }
 
 void tst_Oauth2SignIn::cleanup()
 {
-    if (m_fake) {
-        m_secrets << m_fake->secrets();
-        QVERIFY2(m_fake->problems.isEmpty(), qPrintable(m_fake->problems.join(QLatin1Char('\n'))));
-    }
-    m_fake.reset();
+    const QString problems = m_services.tearDown();
+    QVERIFY2(problems.isEmpty(), qPrintable(problems));
 }
 
 std::unique_ptr<SignInUploader> tst_Oauth2SignIn::makeUploader()
@@ -449,12 +429,10 @@ void tst_Oauth2SignIn::progressIsTruncatedPercentage()
 
 void tst_Oauth2SignIn::noTokenOrCodeInAnyLog()
 {
-    QVERIFY(!m_secrets.isEmpty());
-    const QStringList lines = LogRecorder::lines();
-    QVERIFY(!lines.isEmpty());
-    for (const QString &line : lines)
-        for (const QString &secret : qAsConst(m_secrets))
-            QVERIFY2(!line.contains(secret), qPrintable(line));
+    QVERIFY(!m_services.secrets.isEmpty());
+    QVERIFY(!LogRecorder::lines().isEmpty());
+    const QString line = m_services.lineWithSecret();
+    QVERIFY2(line.isEmpty(), qPrintable(line));
 }
 
 int main(int argc, char **argv)

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "servicefake.h"
 #include "vordesktopapp/vorapplication.h"
 #include "vordesktopapp/vorsettings.h"
 
@@ -9,6 +10,7 @@
 #include <QStringList>
 #include <QTemporaryDir>
 #include <QTest>
+#include <memory>
 
 // Every message of the run, with its category, kept for a look at what reached the logs.
 class LogRecorder
@@ -78,4 +80,55 @@ public:
         Test test;
         return QTest::qExec(&test, argc, argv);
     }
+};
+
+// A fresh fake of the services for each test, the settings pointed at it, no stored tokens; the
+// secrets of every fake are kept for the look at the logs.
+class FakeServicesFixture
+{
+public:
+    static VorSettings *settings()
+    {
+        return static_cast<UploadTestApp *>(QCoreApplication::instance())->uploadSettings();
+    }
+
+    bool setUp(QString *error)
+    {
+        m_certDir = std::make_unique<QTemporaryDir>();
+        fake = std::make_unique<ServiceFake>();
+        if (!fake->start(m_certDir->path(), error))
+            return false;
+        settings()->remove(QStringLiteral("services"));
+        for (const char *key : {"toyt", "togd", "todb"})
+            settings()->remove(QLatin1String(key));
+        fake->configure(settings());
+        return true;
+    }
+
+    // The fake's problems, one a line; empty when it saw only what it expects.
+    QString tearDown()
+    {
+        if (!fake)
+            return QString();
+        secrets << fake->secrets();
+        const QString problems = fake->problems.join(QLatin1Char('\n'));
+        fake.reset();
+        return problems;
+    }
+
+    // The first recorded line that holds a secret; empty when none does.
+    QString lineWithSecret() const
+    {
+        for (const QString &line : LogRecorder::lines())
+            for (const QString &secret : secrets)
+                if (line.contains(secret))
+                    return line;
+        return QString();
+    }
+
+    std::unique_ptr<ServiceFake> fake;
+    QStringList secrets;
+
+private:
+    std::unique_ptr<QTemporaryDir> m_certDir;
 };

@@ -1,0 +1,16 @@
+#include "upload/uploaderfactory.h"
+
+#include "upload/googledriveuploader.h"
+#include "upload/youtubeuploader.h"
+
+BaseUploader *createUploader(const QString &serviceName)
+{
+    const QString name = serviceName.toLower();
+    if (name.isEmpty())
+        return nullptr;
+    if (name == QLatin1String("youtube"))
+        return new YoutubeUploader;
+    if (name == QLatin1String("googledrive"))
+        return new GoogleDriveUploader;
+    return nullptr;
+}
