@@ -1,5 +1,6 @@
 #include "upload/uploaderfactory.h"
 
+#include "upload/dropboxupload.h"
 #include "upload/googledriveuploader.h"
 #include "upload/youtubeuploader.h"
 
@@ -12,5 +13,7 @@ BaseUploader *createUploader(const QString &serviceName)
         return new YoutubeUploader;
     if (name == QLatin1String("googledrive"))
         return new GoogleDriveUploader;
+    if (name == QLatin1String("dropbox"))
+        return new DropboxUpload;
     return nullptr;
 }

@@ -184,6 +184,12 @@ HttpResponse ServiceFake::handle(const HttpRequest &request)
         own = upload(request, youtubeAnswer);
     else if (request.path == QLatin1String("/upload/drive/v2/files"))
         own = upload(request, driveAnswer);
+    else if (request.path == QLatin1String("/2/users/get_current_account"))
+        own = dropboxAccount(request);
+    else if (request.path.startsWith(QLatin1String("/2/files/upload")))
+        own = dropboxContent(request);
+    else if (request.path == QLatin1String("/2/files/get_metadata"))
+        own = dropboxMetadata(request);
     else
         own = HttpResponse::json(R"({"error":"not found"})", 404);
 
@@ -300,4 +306,75 @@ HttpResponse ServiceFake::upload(const HttpRequest &request, const QByteArray &a
     if (!authorised)
         return HttpResponse::json(R"({"error":{"code":401,"message":"Invalid Credentials"}})", 401);
     return HttpResponse::json(answer);
+}
+
+QJsonObject ServiceFake::dropboxArgument(const HttpRequest &request)
+{
+    return QJsonDocument::fromJson(request.header("dropbox-api-arg")).object();
+}
+
+HttpResponse ServiceFake::dropboxAccount(const HttpRequest &request)
+{
+    const QByteArray authorization = request.header("authorization");
+    for (const QString &t : validAccessTokens)
+        if (authorization == "Bearer " + t.toUtf8())
+            return HttpResponse::json(R"({"account_id":"dbid:AAA","email":"a@example.org"})");
+    return HttpResponse::json(R"({"error_summary":"invalid_access_token/","error":{}})", 401);
+}
+
+HttpResponse ServiceFake::dropboxContent(const HttpRequest &request)
+{
+    if (!checkBearer(request))
+        return HttpResponse::json(R"({"error_summary":"invalid_access_token/"})", 401);
+    if (request.header("content-type") != "application/octet-stream")
+        problem(request, QStringLiteral("content type"));
+    const QByteArray raw = request.header("dropbox-api-arg");
+    for (const char ch : raw)
+        if (uchar(ch) >= 0x80)
+            problem(request, QStringLiteral("Dropbox-API-arg is not ASCII"));
+    const QJsonObject argument = dropboxArgument(request);
+    if (argument.isEmpty())
+        problem(request, QStringLiteral("no Dropbox-API-arg"));
+    const auto stored = [&](const QJsonObject &commit, qint64 size) {
+        const QString path = commit.value(QStringLiteral("path")).toString();
+        return HttpResponse::json(
+            QJsonDocument(QJsonObject{{QStringLiteral("name"), path.mid(path.lastIndexOf('/') + 1)},
+                                      {QStringLiteral("path_display"), path},
+                                      {QStringLiteral("size"), double(size)}})
+                .toJson(QJsonDocument::Compact));
+    };
+    if (request.path == QLatin1String("/2/files/upload"))
+        return stored(argument, request.bodySize);
+    if (request.path == QLatin1String("/2/files/upload_session/start")) {
+        if (request.bodySize != 0)
+            problem(request, QStringLiteral("data in the session start"));
+        const QString id = QStringLiteral("session-%1").arg(++m_sessionCount);
+        m_sessions.insert(id, 0);
+        return HttpResponse::json(
+            QJsonDocument(QJsonObject{{QStringLiteral("session_id"), id}}).toJson());
+    }
+    const QJsonObject cursor = argument.value(QStringLiteral("cursor")).toObject();
+    const QString id = cursor.value(QStringLiteral("session_id")).toString();
+    if (!m_sessions.contains(id)) {
+        problem(request, QStringLiteral("unknown session"));
+        return HttpResponse::json(R"({"error_summary":"not_found/"})", 409);
+    }
+    if (qint64(cursor.value(QStringLiteral("offset")).toDouble()) != m_sessions.value(id))
+        problem(request, QStringLiteral("offset"));
+    m_sessions[id] += request.bodySize;
+    if (request.path == QLatin1String("/2/files/upload_session/append_v2"))
+        return HttpResponse::json("null");
+    if (request.path == QLatin1String("/2/files/upload_session/finish"))
+        return stored(argument.value(QStringLiteral("commit")).toObject(), m_sessions.take(id));
+    problem(request, QStringLiteral("unknown content call"));
+    return HttpResponse::json(R"({"error_summary":"not_found/"})", 404);
+}
+
+HttpResponse ServiceFake::dropboxMetadata(const HttpRequest &request)
+{
+    checkBearer(request);
+    const QString path =
+        QJsonDocument::fromJson(request.body).object().value(QStringLiteral("path")).toString();
+    return HttpResponse::json(
+        QJsonDocument(QJsonObject{{QStringLiteral("path_display"), path}}).toJson());
 }

@@ -39,6 +39,7 @@ public:
 
     bool start(const QString &dir, QString *error = nullptr);
     HttpsServer &server() { return m_server; }
+    const HttpsServer &server() const { return m_server; }
 
     // Points every service address of the settings at the fake, sets the credentials below and
     // trusts the fake's certificate.
@@ -83,6 +84,9 @@ public:
     QByteArray youtubeAnswer = R"({"id":"vid-1","snippet":{"title":"t"}})";
     QByteArray driveAnswer = R"({"id":"file-1","alternateLink":"https://drive.example/file-1"})";
 
+    // The Dropbox-API-arg of a request, parsed.
+    static QJsonObject dropboxArgument(const HttpRequest &request);
+
     QStringList problems;
     QList<QUrl> openedUrls;
     QByteArray lastAnswerPage; // the page the program's reply server showed
@@ -103,6 +107,9 @@ private:
     HttpResponse authorize(const HttpRequest &request, bool google);
     HttpResponse token(const HttpRequest &request, bool google);
     HttpResponse upload(const HttpRequest &request, const QByteArray &answer);
+    HttpResponse dropboxAccount(const HttpRequest &request);
+    HttpResponse dropboxContent(const HttpRequest &request);
+    HttpResponse dropboxMetadata(const HttpRequest &request);
     void problem(const HttpRequest &request, const QString &text);
     bool checkBearer(const HttpRequest &request);
 
@@ -112,4 +119,6 @@ private:
     QHash<QString, QList<QPair<HttpResponse, RequestFilter>>> m_scripts;
     QHash<QString, Grant> m_grants;
     QStringList m_issued;
+    QHash<QString, qint64> m_sessions; // session id → bytes received
+    int m_sessionCount = 0;
 };
