@@ -7,6 +7,7 @@
 
 #include <QDir>
 #include <QJsonDocument>
+#include <QNetworkReply>
 #include <QSignalSpy>
 #include <QTimer>
 #include <QtTest>
@@ -237,6 +238,11 @@ void tst_Dropbox::failedStepsFailTheUpload_data()
                          << single;
     QTest::newRow("500") << qint64(10) << upload << HttpResponse::text("", "text/plain", 500)
                          << ErrorList{{500, ""}, {500, ""}} << single;
+    QTest::newRow("dropped connection")
+        << qint64(10) << upload << HttpResponse::drop()
+        << ErrorList{{QNetworkReply::RemoteHostClosedError, ""},
+                     {QNetworkReply::RemoteHostClosedError, ""}}
+        << QStringList(); // resent by the network layer as often as it sees fit
     QTest::newRow("409 on an append")
         << 3 * kChunk << append
         << HttpResponse::json(R"({"error_summary":"incorrect_offset/"})", 409)
@@ -257,11 +263,19 @@ void tst_Dropbox::failedStepsFailTheUpload()
     QFETCH(ErrorList, errors);
     QFETCH(QStringList, calls);
     const QString local = makeFile(QStringLiteral("failing.mp4"), size);
-    m_fake->script(failingPath, answer);
+    // The network layer resends a request whose connection dropped a few times.
+    for (int i = 0; i < 5; ++i)
+        m_fake->script(failingPath, answer);
     Transfer transfer(*m_fake);
     QVERIFY(!transfer.upload(local, QStringLiteral("/failing.mp4")));
     QCOMPARE(transfer.errors, errors);
-    QCOMPARE(contentCalls(*m_fake), calls);
+    if (calls.isEmpty()) {
+        QStringList seen = contentCalls(*m_fake);
+        seen.removeDuplicates();
+        QCOMPARE(seen, QStringList{QStringLiteral("upload:10")});
+    } else {
+        QCOMPARE(contentCalls(*m_fake), calls);
+    }
     QVERIFY(transfer.file->uploadedMetadata().isEmpty());
 }
 
