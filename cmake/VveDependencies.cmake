@@ -1,5 +1,5 @@
 find_package(Qt5 5.15 REQUIRED COMPONENTS Core Gui Widgets Network Concurrent Svg Test LinguistTools)
-find_package(Qt5NetworkAuth QUIET)
+find_package(Qt5NetworkAuth 5.15 REQUIRED)
 find_package(PkgConfig REQUIRED)
 pkg_check_modules(FFMPEG REQUIRED IMPORTED_TARGET
   libavformat libavcodec libavutil libavfilter libswresample libswscale)

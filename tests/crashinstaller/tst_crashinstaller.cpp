@@ -1,4 +1,5 @@
 #include "crashinstaller/crashinstaller.h"
+#include "httpsserver.h"
 #include "crashinstaller/crashreportsender.h"
 #include "platform/crash/crashreport.h"
 #include "vordesktopapp/cpuinfo/vorcpuinfo.h"
@@ -9,10 +10,8 @@
 #include <QFile>
 #include <QProcess>
 #include <QSslCertificate>
-#include <QSslKey>
 #include <QSslSocket>
 #include <QStandardPaths>
-#include <QTcpServer>
 #include <QTemporaryDir>
 #include <QtTest>
 #include <csignal>
@@ -45,43 +44,6 @@ int runCrashChild(const QString &dir, bool withProject)
     *p = 42;
     return 0;
 }
-
-// A one-shot HTTPS server on loopback that records the request it gets.
-class HttpsServer : public QTcpServer
-{
-public:
-    QSslCertificate certificate;
-    QSslKey key;
-    QByteArray request;
-    bool gotRequest = false;
-
-protected:
-    void incomingConnection(qintptr handle) override
-    {
-        auto *socket = new QSslSocket(this);
-        socket->setSocketDescriptor(handle);
-        socket->setLocalCertificate(certificate);
-        socket->setPrivateKey(key);
-        connect(socket, &QSslSocket::readyRead, this, [this, socket] {
-            request += socket->readAll();
-            const int headerEnd = request.indexOf("\r\n\r\n");
-            if (headerEnd < 0)
-                return;
-            const QByteArray headers = request.left(headerEnd).toLower();
-            const int at = headers.indexOf("content-length:");
-            const int length =
-                at < 0
-                    ? 0
-                    : headers.mid(at + 15, headers.indexOf('\r', at) - at - 15).trimmed().toInt();
-            if (request.size() - headerEnd - 4 < length)
-                return;
-            gotRequest = true;
-            socket->write("HTTP/1.1 200 OK\r\nContent-Length: 2\r\nConnection: close\r\n\r\nok");
-            socket->disconnectFromHost();
-        });
-        socket->startServerEncryption();
-    }
-};
 
 } // namespace
 
@@ -236,28 +198,11 @@ void tst_CrashInstaller::sentReportGoesToLoopbackHttpsServer()
     if (!QSslSocket::supportsSsl())
         QSKIP("no TLS support in this Qt");
     QTemporaryDir certDir;
-    const QString keyPath = certDir.filePath(QStringLiteral("key.pem"));
-    const QString certPath = certDir.filePath(QStringLiteral("cert.pem"));
-    QProcess openssl;
-    openssl.start(QStringLiteral("openssl"),
-                  {QStringLiteral("req"), QStringLiteral("-x509"), QStringLiteral("-newkey"),
-                   QStringLiteral("rsa:2048"), QStringLiteral("-nodes"), QStringLiteral("-keyout"),
-                   keyPath, QStringLiteral("-out"), certPath, QStringLiteral("-days"),
-                   QStringLiteral("1"), QStringLiteral("-subj"), QStringLiteral("/CN=127.0.0.1"),
-                   QStringLiteral("-addext"), QStringLiteral("subjectAltName=IP:127.0.0.1")});
-    if (!openssl.waitForFinished(60000) || openssl.exitCode() != 0)
-        QSKIP("openssl could not make a certificate");
-
     HttpsServer server;
-    QFile certFile(certPath);
-    QVERIFY(certFile.open(QIODevice::ReadOnly));
-    server.certificate = QSslCertificate(&certFile, QSsl::Pem);
-    QFile keyFile(keyPath);
-    QVERIFY(keyFile.open(QIODevice::ReadOnly));
-    server.key = QSslKey(&keyFile, QSsl::Rsa, QSsl::Pem);
-    QVERIFY(!server.certificate.isNull());
-    QVERIFY(!server.key.isNull());
-    QVERIFY(server.listen(QHostAddress::LocalHost));
+    QString error;
+    if (!server.start(certDir.path(), &error))
+        QSKIP(qPrintable(error));
+    server.setHandler([](const HttpRequest &) { return HttpResponse::text("ok", "text/plain"); });
 
     const QString folder = makeReport(true);
     QVERIFY(!folder.isEmpty());
@@ -266,18 +211,20 @@ void tst_CrashInstaller::sentReportGoesToLoopbackHttpsServer()
 
     CrashReportSender sender;
     QSslConfiguration ssl = QSslConfiguration::defaultConfiguration();
-    ssl.setCaCertificates({server.certificate});
+    ssl.setCaCertificates({server.certificate()});
     sender.setSslConfiguration(ssl);
     const QUrl url(QStringLiteral("https://127.0.0.1:%1/upload").arg(server.serverPort()));
     const int sent = CrashInstaller::offerReports(
         reports, [](const CrashInstaller::PendingReport &) { return true; },
         [&](const CrashInstaller::PendingReport &r) { return sender.send(r, url, 30000); });
     QCOMPARE(sent, 1);
-    QVERIFY(server.gotRequest);
-    QVERIFY(server.request.startsWith("POST /upload "));
-    QVERIFY(server.request.contains("name=\"report\"; filename=\"report.txt\""));
-    QVERIFY(server.request.contains("log line"));
-    QVERIFY(server.request.contains("m_id"));
+    QCOMPARE(server.requests.size(), 1);
+    const HttpRequest &request = server.requests.first();
+    QCOMPARE(request.method, QByteArray("POST"));
+    QCOMPARE(request.path, QStringLiteral("/upload"));
+    QVERIFY(request.body.contains("name=\"report\"; filename=\"report.txt\""));
+    QVERIFY(request.body.contains("log line"));
+    QVERIFY(request.body.contains("m_id"));
     QVERIFY(!QFileInfo::exists(reports.first().folder));
 }
 
