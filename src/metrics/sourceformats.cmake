@@ -1,3 +1,3 @@
-#Counts of imported source formats.
-target_sources(vve_metrics PRIVATE ${CMAKE_CURRENT_LIST_DIR} /
-               sourceformats.cpp ${CMAKE_CURRENT_LIST_DIR} / sourceformats.h)
+# Counts of imported source formats.
+target_sources(vve_metrics PRIVATE
+               ${CMAKE_CURRENT_LIST_DIR}/sourceformats.cpp ${CMAKE_CURRENT_LIST_DIR}/sourceformats.h)
