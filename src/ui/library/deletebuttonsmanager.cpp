@@ -71,6 +71,10 @@ void DeleteButtonsManager::updateButtons()
     for (VorButton *button : qAsConst(released)) {
         uuids.removeAll(m_buttons.at(entryOf(button)).uuid);
         button->hideAnimated();
+        // A button whose fade-in had not begun never shows, so no end of a fade-out will
+        // return it: it goes back to the pool now.
+        if (button->isHidden())
+            releaseButton(button);
     }
     // Buttons whose widget is gone serve nobody.
     for (int i = m_buttons.size() - 1; i >= 0; --i) {
