@@ -50,6 +50,9 @@ bool boolRole(const QModelIndex &index, int role)
 MediaLibraryView::MediaLibraryView(int delegateType, QWidget *parent) : VorListView(parent)
 {
     initLibraryViewMenuResources();
+    // The icon mode switches the item view's drag on: set it first, so that the delegate type
+    // decides.
+    setViewMode(QListView::IconMode);
     setDelegateType(delegateType);
     viewport()->setAutoFillBackground(false);
     setContextMenuPolicy(Qt::CustomContextMenu);
@@ -60,7 +63,6 @@ MediaLibraryView::MediaLibraryView(int delegateType, QWidget *parent) : VorListV
     setResizeMode(QListView::Adjust);
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
     setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
-    setViewMode(QListView::IconMode);
     setAcceptDrops(false);
     connect(this, &QWidget::customContextMenuRequested, this, [this] { showContextMenu(); });
     if (Style *style = Style::instance())

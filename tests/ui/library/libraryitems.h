@@ -51,6 +51,8 @@ struct TestItem
                                  QVariant::fromValue(Time::fromMsec(durationMs)));
         if (type == Enums::VideoClip)
             it.properties.insert(MediaLibraryItemProperties::HasAudioSubtrack, hasAudio);
+        if (type == Enums::ColorClip)
+            it.brush = QBrush(QColor(0x00, 0x78, 0xD7));
         return it;
     }
 };
