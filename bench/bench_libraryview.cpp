@@ -6,6 +6,7 @@
 //  - one tick of a hovered video's preview: only the hovered tile is repainted (counter
 //    repainted_tiles, 1), 20 ticks a second (counter ticks_per_second).
 #include "../tests/common/programuitestapp.h"
+#include "instantthumbproducer.h"
 #include "../tests/ui/library/libraryitems.h"
 #include "guipaint.h"
 #include "shared/settingsprovider.h"
@@ -13,7 +14,6 @@
 #include "ui/library/medialibraryview.h"
 #include "ui/library/previewanimationmanager.h"
 #include "ui/thumbs/thumbcache.h"
-#include "ui/thumbs/thumbproducer.h"
 
 #include <QFile>
 #include <QHash>
@@ -29,49 +29,8 @@ namespace {
 constexpr int kItems = 10000;
 const QSize kViewSize(1000, 700);
 
-// Every video picture at once, announced when the bench flushes.
-class InstantProducer : public ThumbProducer
-{
-public:
-    bool requestVideoThumb(const QString &, qint64, const QString &key, const QSize &,
-                           Qt::AspectRatioMode) override
-    {
-        m_images.insert(key, m_frame);
-        m_announce << key;
-        return true;
-    }
-    bool requestPhotoThumb(const QString &, const QString &, const QSize &,
-                           Qt::AspectRatioMode) override
-    {
-        return false;
-    }
-    bool requestAudioThumb(const QString &, const QString &, const QSize &,
-                           Qt::AspectRatioMode) override
-    {
-        return false;
-    }
-    QImage image(const QString &key) const override { return m_images.value(key); }
-    bool isPending(const QString &) const override { return false; }
-    void forget(const QString &key) override { m_images.remove(key); }
-    void setPreviewSource(const QString &) override {}
-    QImage nextPreviewImage() override { return m_frame; }
-
-    void flush()
-    {
-        const QStringList keys = m_announce;
-        m_announce.clear();
-        for (const QString &key : keys)
-            emit imageReady(key);
-        QCoreApplication::processEvents();
-    }
-
-    QImage m_frame;
-    QHash<QString, QImage> m_images;
-    QStringList m_announce;
-};
-
 QString g_media;
-InstantProducer *g_producer = nullptr;
+InstantThumbProducer *g_producer = nullptr;
 
 // Counts the tiles a paint of the viewport covers.
 class PaintCounter : public QObject
@@ -160,6 +119,7 @@ void BM_ScrollFrameWarm(benchmark::State &state)
     for (int y = 0; y <= span + library.view->viewport()->height(); y += 120) {
         scrollFrame(library, frame, 0, span + 1000, &at);
         g_producer->flush();
+        QCoreApplication::processEvents();
     }
     at = 0;
     for (auto _ : state)
@@ -189,6 +149,7 @@ void BM_HoverPreviewTick(benchmark::State &state)
         library.view->viewport()->render(&painter);
     }
     g_producer->flush();
+    QCoreApplication::processEvents();
     PreviewAnimationManager *preview = library.view->previewAnimationManager();
     const QModelIndex hovered = library.model.index(2, 0);
     preview->setHoveredIndex(hovered);
@@ -223,7 +184,7 @@ int main(int argc, char **argv)
     QFile file(g_media);
     file.open(QIODevice::WriteOnly);
     file.close();
-    InstantProducer producer;
+    InstantThumbProducer producer;
     QImage picture(854, 480, QImage::Format_RGB32);
     picture.fill(QColor(40, 90, 160));
     producer.m_frame = picture;

@@ -130,10 +130,8 @@ void MediaLibraryDelegate::setDeleteButtonUuids(const QStringList &uuids)
 
 QSize MediaLibraryDelegate::frameExtra() const
 {
-    const QMargins m = margins();
-    const QMargins b = borderWidths();
-    return QSize(m.left() + m.right() + b.left() + b.right(),
-                 m.top() + m.bottom() + b.top() + b.bottom());
+    // Margins and border widths: the frame has no padding.
+    return VorFramePainter::sizeHint();
 }
 
 void MediaLibraryDelegate::computeSize() const

@@ -45,6 +45,25 @@ bool boolRole(const QModelIndex &index, int role)
     return index.data(role).toBool();
 }
 
+// The menu's entries act on the items chosen when it opened, as far as they still exist.
+QList<QPersistentModelIndex> keptIndexes(const QModelIndexList &indexes)
+{
+    QList<QPersistentModelIndex> kept;
+    for (const QModelIndex &index : indexes)
+        kept.append(index);
+    return kept;
+}
+
+QModelIndexList liveIndexes(const QList<QPersistentModelIndex> &kept)
+{
+    QModelIndexList indexes;
+    for (const QPersistentModelIndex &index : kept) {
+        if (index.isValid())
+            indexes.append(index);
+    }
+    return indexes;
+}
+
 } // namespace
 
 MediaLibraryView::MediaLibraryView(int delegateType, QWidget *parent) : VorListView(parent)
@@ -339,21 +358,14 @@ void MediaLibraryView::showContextMenu()
     menu->setAttribute(Qt::WA_DeleteOnClose);
     const QPointer<MediaLibraryView> self(this);
     if (!placeable.isEmpty()) {
-        QList<QPersistentModelIndex> items;
-        for (const QModelIndex &index : placeable)
-            items.append(index);
+        const QList<QPersistentModelIndex> items = keptIndexes(placeable);
         menu->addAction(QStringLiteral(":/svg/add-media-16.svg"),
                         trLibrary("Add %n items to timeline", placeable.size()),
                         [self, items] {
-                            if (!self || !self->model())
+                            const QModelIndexList indexes = liveIndexes(items);
+                            if (!self || !self->model() || indexes.isEmpty())
                                 return;
-                            QModelIndexList indexes;
-                            for (const QPersistentModelIndex &item : items) {
-                                if (item.isValid())
-                                    indexes.append(item);
-                            }
-                            QMimeData *data =
-                                indexes.isEmpty() ? nullptr : self->model()->mimeData(indexes);
+                            QMimeData *data = self->model()->mimeData(indexes);
                             if (!data)
                                 return;
                             emit self->placeOnTimeline(data, -1);
@@ -362,20 +374,12 @@ void MediaLibraryView::showContextMenu()
                         kMenuButtonType);
     }
     if (!removable.isEmpty()) {
-        QList<QPersistentModelIndex> items;
-        for (const QModelIndex &index : removable)
-            items.append(index);
+        const QList<QPersistentModelIndex> items = keptIndexes(removable);
         menu->addAction(QStringLiteral(":/svg/trash.svg"),
                         trLibrary("Remove %n items", removable.size()),
                         [self, items] {
-                            if (!self)
-                                return;
-                            QModelIndexList indexes;
-                            for (const QPersistentModelIndex &item : items) {
-                                if (item.isValid())
-                                    indexes.append(item);
-                            }
-                            if (!indexes.isEmpty())
+                            const QModelIndexList indexes = liveIndexes(items);
+                            if (self && !indexes.isEmpty())
                                 emit self->remove(indexes);
                         },
                         kMenuButtonType);

@@ -47,10 +47,8 @@ void SimpleLibraryDelegate::setItemSize(const QSize &size)
 
 QSize SimpleLibraryDelegate::frameExtra() const
 {
-    const QMargins m = margins();
-    const QMargins b = borderWidths();
-    return QSize(m.left() + m.right() + b.left() + b.right(),
-                 m.top() + m.bottom() + b.top() + b.bottom());
+    // Margins and border widths: the frame has no padding.
+    return VorFramePainter::sizeHint();
 }
 
 QSize SimpleLibraryDelegate::sizeHint(const QStyleOptionViewItem &, const QModelIndex &index) const

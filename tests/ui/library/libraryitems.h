@@ -57,36 +57,32 @@ struct TestItem
     }
 };
 
-inline TestItem video(const QString &title = QString())
+inline TestItem itemOfType(Enums::ClipType type, const QString &title)
 {
     TestItem t;
-    t.type = Enums::VideoClip;
+    t.type = type;
     t.title = title;
     return t;
+}
+
+inline TestItem video(const QString &title = QString())
+{
+    return itemOfType(Enums::VideoClip, title);
 }
 
 inline TestItem photo(const QString &title = QString())
 {
-    TestItem t;
-    t.type = Enums::PhotoClip;
-    t.title = title;
-    return t;
+    return itemOfType(Enums::PhotoClip, title);
 }
 
 inline TestItem audio(const QString &title = QString())
 {
-    TestItem t;
-    t.type = Enums::AudioClip;
-    t.title = title;
-    return t;
+    return itemOfType(Enums::AudioClip, title);
 }
 
 inline TestItem effect(const QString &title = QString())
 {
-    TestItem t;
-    t.type = Enums::EffectClip;
-    t.title = title;
-    return t;
+    return itemOfType(Enums::EffectClip, title);
 }
 
 inline void fillModel(MediaLibraryModel &model, const QVector<TestItem> &items)

@@ -1,6 +1,7 @@
 #include "../../common/programuitestapp.h"
 #include "document/mimedata.h"
 #include "libraryitems.h"
+#include "recordingdragvisuals.h"
 #include "shared/settingsprovider.h"
 #include "ui/library/librarydragvisuals.h"
 #include "ui/library/medialibraryview.h"
@@ -14,18 +15,6 @@
 #include <xcb/xtest.h>
 
 namespace {
-
-class RecordingVisuals : public LibraryDragVisuals
-{
-public:
-    void setDragParams(const Params &p) override { params.append(p); }
-    void resetDragParams() override { ++resets; }
-    void setDragIconEnabled(bool enabled) override { iconEnabled.append(enabled); }
-
-    QVector<Params> params;
-    int resets = 0;
-    QVector<bool> iconEnabled;
-};
 
 // A row that takes library items of its kind only, as the storyboard's rows do: the graphic
 // row videos, photos and colours, the audio row audio.
@@ -108,7 +97,7 @@ private slots:
 
 private:
     QTemporaryDir m_dir;
-    RecordingVisuals m_visuals;
+    RecordingDragVisuals m_visuals;
 };
 
 void tst_LibraryDrag::initTestCase()
@@ -131,7 +120,7 @@ void tst_LibraryDrag::realDragOntoTheRows_data()
 void tst_LibraryDrag::realDragOntoTheRows()
 {
     QFETCH(bool, ontoGraphicRow);
-    m_visuals = RecordingVisuals();
+    m_visuals = RecordingDragVisuals();
     MediaLibraryModel model;
     fillModel(model, {video(), video(), audio()});
     QWidget window;

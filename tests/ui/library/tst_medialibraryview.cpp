@@ -1,6 +1,7 @@
 #include "../../common/programuitestapp.h"
 #include "document/mimedata.h"
 #include "libraryitems.h"
+#include "recordingdragvisuals.h"
 #include "shared/settingsprovider.h"
 #include "ui/library/deletebuttonsmanager.h"
 #include "ui/library/librarydragvisuals.h"
@@ -20,18 +21,6 @@
 #include <cmath>
 
 namespace {
-
-class RecordingVisuals : public LibraryDragVisuals
-{
-public:
-    void setDragParams(const Params &p) override { params.append(p); }
-    void resetDragParams() override { ++resets; }
-    void setDragIconEnabled(bool enabled) override { iconEnabled.append(enabled); }
-
-    QVector<Params> params;
-    int resets = 0;
-    QVector<bool> iconEnabled;
-};
 
 class TestView : public MediaLibraryView
 {
@@ -104,7 +93,7 @@ private:
     MediaLibraryModel *m_model = nullptr;
     TestView *m_view = nullptr;
     KeyCatcher *m_window = nullptr;
-    RecordingVisuals m_visuals;
+    RecordingDragVisuals m_visuals;
 };
 
 void tst_MediaLibraryView::initTestCase()
@@ -123,7 +112,7 @@ void tst_MediaLibraryView::cleanup()
     m_view = nullptr;
     delete m_model;
     m_model = nullptr;
-    m_visuals = RecordingVisuals();
+    m_visuals = RecordingDragVisuals();
 }
 
 QString tst_MediaLibraryView::existingFile(const QString &name)
