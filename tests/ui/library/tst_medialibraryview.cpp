@@ -1,3 +1,4 @@
+#include "../../common/messagecapture.h"
 #include "../../common/programuitestapp.h"
 #include "document/mimedata.h"
 #include "libraryitems.h"
@@ -17,6 +18,7 @@
 #include <QMimeData>
 #include <QPainter>
 #include <QSignalSpy>
+#include <QStyledItemDelegate>
 #include <QtTest>
 #include <cmath>
 
@@ -70,8 +72,10 @@ private slots:
     void contextMenu_data();
     void contextMenu();
     void contextMenuActions();
+    void fileManagerGetsOnlyAnExistingPath();
     void drag_data();
     void drag();
+    void withoutModelOrPainterNothingHappens();
     void dragFlagOffSwallowsMoves_data();
     void dragFlagOffSwallowsMoves();
     void deleteKey_data();
@@ -314,6 +318,24 @@ void tst_MediaLibraryView::contextMenuActions()
     QCOMPARE(m_model->rowCount(), 4);
 }
 
+void tst_MediaLibraryView::fileManagerGetsOnlyAnExistingPath()
+{
+    const QString file = existingFile(QStringLiteral("gone.mp4"));
+    makeView({video().atPath(file)});
+    select({0});
+    m_view->showContextMenu();
+    VorButton *show = menuEntry(QStringLiteral("Show in Explorer"));
+    QVERIFY(show);
+    // The file goes away while the menu is open.
+    QVERIFY(QFile::remove(file));
+    MessageCapture capture;
+    QTest::mouseClick(show, Qt::LeftButton);
+    QTRY_VERIFY(!m_view->findChild<VorPopupMenu *>());
+    QTest::qWait(50);
+    for (const QString &message : capture.nonCriticals())
+        QVERIFY2(!message.contains(QLatin1String("explorer")), qPrintable(message));
+}
+
 void tst_MediaLibraryView::drag_data()
 {
     QTest::addColumn<QVector<TestItem>>("items");
@@ -408,6 +430,37 @@ void tst_MediaLibraryView::drag()
     QTRY_COMPARE(m_visuals.resets, 1);
     QVERIFY(!m_view->hasFocus());
     QVERIFY(m_view->selectedIndexes().isEmpty());
+}
+
+void tst_MediaLibraryView::withoutModelOrPainterNothingHappens()
+{
+    makeView({video(), video()});
+    QSignalSpy remove(m_view, &MediaLibraryView::remove);
+    // No selection: no drag, no remove.
+    m_view->startDrag(Qt::CopyAction);
+    QVERIFY(!m_view->findChild<QDrag *>());
+    m_view->setFocus();
+    QTest::keyClick(m_view, Qt::Key_Delete);
+    QCOMPARE(remove.count(), 0);
+
+    // A delegate that is not a tile painter: the drag carries the items without a picture.
+    select({0});
+    m_view->setItemDelegate(new QStyledItemDelegate(m_view));
+    bool started = false;
+    QTimer::singleShot(100, this, [&] { QTest::keyClick(m_view, Qt::Key_Escape); });
+    m_view->startDrag(Qt::CopyAction);
+    started = m_view->findChild<QDrag *>() != nullptr;
+    QTest::qWait(150);
+    QVERIFY(started || QGuiApplication::platformName() == QLatin1String("xcb"));
+    QVERIFY(m_visuals.params.isEmpty());
+
+    // No model: no menu, no drag.
+    m_view->setModel(nullptr);
+    m_view->showContextMenu();
+    QVERIFY(!m_view->findChild<VorPopupMenu *>());
+    m_view->startDrag(Qt::CopyAction);
+    QTest::qWait(20);
+    QVERIFY(!m_view->findChild<QDrag *>());
 }
 
 void tst_MediaLibraryView::dragFlagOffSwallowsMoves_data()
