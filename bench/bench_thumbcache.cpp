@@ -5,9 +5,9 @@
 //  - a frame of 200 storyboard tiles of 168 px that all hit memory: each tile's picture, its
 //    duration badge and its title drawn into the frame (target within one 16 ms frame).
 #include "../tests/common/programuitestapp.h"
+#include "instantthumbproducer.h"
 #include "ui/thumbs/clippainter.h"
 #include "ui/thumbs/thumbcache.h"
-#include "ui/thumbs/thumbproducer.h"
 
 #include <QDir>
 #include <QFile>
@@ -19,47 +19,6 @@
 #include <memory>
 
 namespace {
-
-// Pictures at once; announced when the bench flushes, after the request returned, as the
-// engine's generator announces them later from its worker threads.
-class InstantProducer : public ThumbProducer
-{
-public:
-    bool requestVideoThumb(const QString &, qint64, const QString &key, const QSize &,
-                           Qt::AspectRatioMode) override
-    {
-        m_images.insert(key, m_frame);
-        m_announce << key;
-        return true;
-    }
-    bool requestPhotoThumb(const QString &, const QString &, const QSize &,
-                           Qt::AspectRatioMode) override
-    {
-        return false;
-    }
-    bool requestAudioThumb(const QString &, const QString &, const QSize &,
-                           Qt::AspectRatioMode) override
-    {
-        return false;
-    }
-    QImage image(const QString &key) const override { return m_images.value(key); }
-    bool isPending(const QString &) const override { return false; }
-    void forget(const QString &key) override { m_images.remove(key); }
-    void setPreviewSource(const QString &) override {}
-    QImage nextPreviewImage() override { return QImage(); }
-
-    void flush()
-    {
-        const QStringList keys = m_announce;
-        m_announce.clear();
-        for (const QString &key : keys)
-            emit imageReady(key);
-    }
-
-    QImage m_frame;
-    QHash<QString, QImage> m_images;
-    QStringList m_announce;
-};
 
 QString g_media;
 const QSize kTile(168, 94);
@@ -78,7 +37,7 @@ QImage videoFrame()
     return frame;
 }
 
-std::unique_ptr<ThumbCache> makeCache(InstantProducer *producer, const QString &folder)
+std::unique_ptr<ThumbCache> makeCache(InstantThumbProducer *producer, const QString &folder)
 {
     std::unique_ptr<ThumbCache> cache(new ThumbCache(nullptr));
     cache->setProducerSource([producer] { return producer; });
@@ -97,7 +56,7 @@ QPixmap ask(ThumbCache *cache, const QString &uuid, ThumbCache::ResultCode *code
 void BM_MemoryHit(benchmark::State &state)
 {
     QTemporaryDir folder;
-    InstantProducer producer;
+    InstantThumbProducer producer;
     producer.m_frame = videoFrame();
     auto cache = makeCache(&producer, folder.path());
     const QString uuid = QUuid::createUuid().toString();
@@ -116,7 +75,7 @@ BENCHMARK(BM_MemoryHit)->Unit(benchmark::kMicrosecond);
 void BM_DiskHit(benchmark::State &state)
 {
     QTemporaryDir folder;
-    InstantProducer producer;
+    InstantThumbProducer producer;
     producer.m_frame = videoFrame();
     const QString uuid = QUuid::createUuid().toString();
     {
@@ -127,7 +86,7 @@ void BM_DiskHit(benchmark::State &state)
     }
     if (QDir(folder.path()).entryList(QDir::Files).size() != 1)
         state.SkipWithError("no disk-cache file");
-    InstantProducer none;
+    InstantThumbProducer none;
     for (auto _ : state) {
         state.PauseTiming();
         auto cache = makeCache(&none, folder.path());
@@ -146,7 +105,7 @@ BENCHMARK(BM_DiskHit)->Unit(benchmark::kMillisecond);
 void BM_Paint200Tiles(benchmark::State &state)
 {
     QTemporaryDir folder;
-    InstantProducer producer;
+    InstantThumbProducer producer;
     producer.m_frame = videoFrame();
     auto cache = makeCache(&producer, folder.path());
     QStringList uuids;

@@ -1,0 +1,191 @@
+#include "../../common/programuitestapp.h"
+#include "document/mimedata.h"
+#include "libraryitems.h"
+#include "recordingdragvisuals.h"
+#include "shared/settingsprovider.h"
+#include "ui/library/librarydragvisuals.h"
+#include "ui/library/medialibraryview.h"
+
+#include <QDragEnterEvent>
+#include <QDropEvent>
+#include <QHBoxLayout>
+#include <QMimeData>
+#include <QtTest>
+#include <xcb/xcb.h>
+#include <xcb/xtest.h>
+
+namespace {
+
+// A row that takes library items of its kind only, as the storyboard's rows do: the graphic
+// row videos, photos and colours, the audio row audio.
+class DropRow : public QWidget
+{
+public:
+    explicit DropRow(bool graphic) : m_graphic(graphic)
+    {
+        setAcceptDrops(true);
+        setMinimumSize(200, 150);
+    }
+    QStringList dropped;
+    bool placeholderShown = false;
+    int refusals = 0;
+
+protected:
+    bool takes(const QMimeData *data) const
+    {
+        const QList<LibraryItemRef> items = MimeData::decodeLibraryItems(data);
+        if (items.isEmpty())
+            return false;
+        for (const LibraryItemRef &item : items) {
+            const bool audio = item.type == Enums::AudioClip;
+            if (audio == m_graphic)
+                return false;
+        }
+        return true;
+    }
+    void dragEnterEvent(QDragEnterEvent *event) override
+    {
+        if (takes(event->mimeData())) {
+            event->acceptProposedAction();
+            placeholderShown = true;
+        } else {
+            ++refusals;
+            event->ignore();
+        }
+    }
+    void dragLeaveEvent(QDragLeaveEvent *) override { placeholderShown = false; }
+    void dropEvent(QDropEvent *event) override
+    {
+        for (const LibraryItemRef &item : MimeData::decodeLibraryItems(event->mimeData()))
+            dropped.append(item.uuid);
+        event->acceptProposedAction();
+    }
+
+private:
+    bool m_graphic;
+};
+
+// Pointer input from the X server itself, as a user's would arrive.
+void fakeInput(uint8_t type, uint8_t detail, const QPoint &global = QPoint())
+{
+    xcb_connection_t *connection = xcb_connect(nullptr, nullptr);
+    if (!connection || xcb_connection_has_error(connection))
+        return;
+    const xcb_window_t root = xcb_setup_roots_iterator(xcb_get_setup(connection)).data->root;
+    xcb_test_fake_input(connection, type, detail, XCB_CURRENT_TIME,
+                        type == XCB_MOTION_NOTIFY ? root : XCB_NONE, int16_t(global.x()),
+                        int16_t(global.y()), 0);
+    free(xcb_get_input_focus_reply(connection, xcb_get_input_focus(connection), nullptr));
+    xcb_disconnect(connection);
+}
+
+void moveTo(const QPoint &global)
+{
+    fakeInput(XCB_MOTION_NOTIFY, 0, global);
+}
+
+} // namespace
+
+class tst_LibraryDrag : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void realDragOntoTheRows_data();
+    void realDragOntoTheRows();
+
+private:
+    QTemporaryDir m_dir;
+    RecordingDragVisuals m_visuals;
+};
+
+void tst_LibraryDrag::initTestCase()
+{
+    if (QGuiApplication::platformName() != QLatin1String("xcb"))
+        QSKIP("A real drag needs an X server");
+    QVERIFY(m_dir.isValid());
+    new SettingsProvider(m_dir.filePath(QStringLiteral("settings.ini")), QSettings::IniFormat,
+                         qApp);
+    LibraryDragVisuals::setInstance(&m_visuals);
+}
+
+void tst_LibraryDrag::realDragOntoTheRows_data()
+{
+    QTest::addColumn<bool>("ontoGraphicRow");
+    QTest::newRow("graphic row takes videos") << true;
+    QTest::newRow("audio row refuses videos") << false;
+}
+
+void tst_LibraryDrag::realDragOntoTheRows()
+{
+    QFETCH(bool, ontoGraphicRow);
+    m_visuals = RecordingDragVisuals();
+    MediaLibraryModel model;
+    fillModel(model, {video(), video(), audio()});
+    QWidget window;
+    auto *layout = new QHBoxLayout(&window);
+    auto *view = new MediaLibraryView(MediaLibraryView::MediaDelegate);
+    view->setModel(&model);
+    view->updateStyle();
+    layout->addWidget(view, 1);
+    auto *graphicRow = new DropRow(true);
+    auto *audioRow = new DropRow(false);
+    layout->addWidget(graphicRow);
+    layout->addWidget(audioRow);
+    window.resize(900, 400);
+    window.move(0, 0);
+    window.show();
+    window.activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&window));
+    view->selectionModel()->select(model.index(0, 0), QItemSelectionModel::Select);
+    view->selectionModel()->select(model.index(1, 0), QItemSelectionModel::Select);
+
+    const QPoint start = view->viewport()->mapToGlobal(view->visualRect(model.index(1, 0)).center());
+    DropRow *target = ontoGraphicRow ? graphicRow : audioRow;
+    const QPoint end = target->mapToGlobal(target->rect().center());
+    bool placeholderWhileOver = false;
+    int refusalsWhileOver = 0;
+    // The drag's own loop runs these.
+    for (int step = 1; step <= 8; ++step)
+        QTimer::singleShot(300 + step * 40, this, [=] { moveTo(start + (end - start) * step / 8); });
+    QTimer::singleShot(800, this, [&] {
+        moveTo(end + QPoint(2, 2));
+        QTest::qWait(100);
+        placeholderWhileOver = target->placeholderShown;
+        refusalsWhileOver = target->refusals;
+        fakeInput(XCB_BUTTON_RELEASE, 1);
+    });
+    moveTo(start);
+    QTest::qWait(50);
+    fakeInput(XCB_BUTTON_PRESS, 1);
+    QTest::qWait(50);
+    for (int step = 1; step <= 4; ++step) {
+        moveTo(start + QPoint(8 * step, 0));
+        QTest::qWait(30);
+    }
+    QTRY_VERIFY_WITH_TIMEOUT(m_visuals.resets == 1, 5000);
+
+    QCOMPARE(m_visuals.params.size(), 1);
+    QVERIFY(m_visuals.params.first().graphic);
+    const QStringList uuids{model.index(0, 0).data(MediaLibraryModel::UuidRole).toString(),
+                            model.index(1, 0).data(MediaLibraryModel::UuidRole).toString()};
+    if (ontoGraphicRow) {
+        QVERIFY(placeholderWhileOver);
+        QCOMPARE(graphicRow->dropped, uuids);
+        QVERIFY(m_visuals.iconEnabled.contains(true));
+    } else {
+        QVERIFY(!placeholderWhileOver);
+        QVERIFY(refusalsWhileOver > 0);
+        QVERIFY(audioRow->dropped.isEmpty());
+        QVERIFY(graphicRow->dropped.isEmpty());
+        QCOMPARE(m_visuals.iconEnabled.value(0, true), false);
+    }
+}
+
+int main(int argc, char **argv)
+{
+    return ProgramUiTestApp::exec<tst_LibraryDrag>(argc, argv, QStringLiteral("tst_librarydrag"));
+}
+
+#include "tst_librarydrag.moc"
