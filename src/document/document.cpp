@@ -38,9 +38,8 @@ QString docNewUuid()
 }
 
 // Where a clip starting at `ticks` belongs in a track's order by position, then uuid; the clip
-// itself, when listed, counts as starting there whatever its position is now. The clips table
-// must be locked.
-int placeInOrder(const QHash<QString, QSharedPointer<DocClip>> &clips, const QStringList &order,
+// itself, when listed, counts as starting there whatever its position is now.
+int placeInOrder(const QStringList &order, const QVector<QSharedPointer<DocClip>> &clips,
                  qint64 ticks, const QString &clipUuid)
 {
     int lo = 0;
@@ -48,8 +47,7 @@ int placeInOrder(const QHash<QString, QSharedPointer<DocClip>> &clips, const QSt
     while (lo < hi) {
         const int mid = (lo + hi) / 2;
         const QString &other = order.at(mid);
-        const QSharedPointer<DocClip> c = other == clipUuid ? nullptr : clips.value(other);
-        const qint64 t = c ? c->position().ticks() : ticks;
+        const qint64 t = other == clipUuid ? ticks : clips.at(mid)->position().ticks();
         if (t < ticks || (t == ticks && other < clipUuid))
             lo = mid + 1;
         else
@@ -306,22 +304,18 @@ QHash<QString, QString> Document::clipTracks() const
 // ---------------------------------------------------------------------------------------------
 // Clip apply operations
 
-int Document::cachedOrderPlaceLocked(const QStringList &order, qint64 ticks,
-                                     const QString &clipUuid) const
-{
-    // clipsLock is taken inside mainLock, as the lock order allows.
-    QReadLocker locker(&m_clipsLock);
-    return placeInOrder(m_clips, order, ticks, clipUuid);
-}
-
-void Document::cacheInsertLocked(const QString &trackUuid, const QString &clipUuid, qint64 ticks)
+void Document::cacheInsertLocked(const QString &trackUuid, const QSharedPointer<DocClip> &clip,
+                                 qint64 ticks)
 {
     // A clip that comes or moves keeps the cached order of its track: a place found by halving
     // costs far less than sorting the track again on the next question.
     const auto cached = m_sortedClipsCache.find(trackUuid);
     if (cached == m_sortedClipsCache.end())
         return;
-    cached->insert(cachedOrderPlaceLocked(cached.value(), ticks, clipUuid), clipUuid);
+    const QString uuid = clip->uuid();
+    const int place = placeInOrder(cached->uuids, cached->clips, ticks, uuid);
+    cached->uuids.insert(place, uuid);
+    cached->clips.insert(place, clip);
 }
 
 void Document::cacheRemoveLocked(const QString &trackUuid, const QString &clipUuid, qint64 ticks)
@@ -329,11 +323,13 @@ void Document::cacheRemoveLocked(const QString &trackUuid, const QString &clipUu
     const auto cached = m_sortedClipsCache.find(trackUuid);
     if (cached == m_sortedClipsCache.end())
         return;
-    const int place = cachedOrderPlaceLocked(cached.value(), ticks, clipUuid);
-    if (place < cached->size() && cached->at(place) == clipUuid)
-        cached->removeAt(place);
-    else
+    const int place = placeInOrder(cached->uuids, cached->clips, ticks, clipUuid);
+    if (place < cached->uuids.size() && cached->uuids.at(place) == clipUuid) {
+        cached->uuids.removeAt(place);
+        cached->clips.remove(place);
+    } else {
         m_sortedClipsCache.erase(cached);
+    }
 }
 
 QString Document::assignClipTrackLocked(const QString &clipUuid, const QString &trackUuid)
@@ -381,7 +377,7 @@ QString Document::createClip(Enums::ClipType type, const QString &trackUuid,
     {
         QWriteLocker locker(&m_mainLock);
         assignClipTrackLocked(uuid, trackUuid);
-        cacheInsertLocked(trackUuid, uuid, clip->position().ticks());
+        cacheInsertLocked(trackUuid, clip, clip->position().ticks());
     }
     markDurationDirty(uuid);
     if (clip->isVisualType() && clip->position().isZero())
@@ -434,7 +430,7 @@ void Document::applyAddClip(const QString &clipUuid, const QString &trackUuid)
         const QString previous = assignClipTrackLocked(clipUuid, trackUuid);
         if (!previous.isEmpty())
             m_sortedClipsCache.remove(previous);
-        cacheInsertLocked(trackUuid, clipUuid, clip->position().ticks());
+        cacheInsertLocked(trackUuid, clip, clip->position().ticks());
     }
     markDurationDirty(clipUuid);
     if (clip->isVisualType() && clip->position().isZero())
@@ -485,7 +481,7 @@ void Document::setClipProperty(const QString &clipUuid, const QString &key, cons
         const QString track = m_clipTracks.value(clipUuid);
         // Out of the order at its old place, in at its new one.
         cacheRemoveLocked(track, clipUuid, oldTicks);
-        cacheInsertLocked(track, clipUuid, c->position().ticks());
+        cacheInsertLocked(track, c, c->position().ticks());
     }
     announceClipProperty(c, key, value);
 }
@@ -581,13 +577,56 @@ void Document::removeTrackEndLocked(const QString &trackUuid, qint64 end)
         m_trackEnds.erase(track);
 }
 
+bool Document::reorderShiftedRunLocked(TrackOrder &order, int runStart, int runEnd,
+                                       const QStringList &excluded, int moved)
+{
+    // The run is [runStart, runEnd) of the order before the shift; every clip of it moved by
+    // one offset but the excluded ones, and no other clip of the track moved. The excluded clips
+    // come out of the run, so that the moved ones lie side by side and keep their order among
+    // themselves; only the two places where they meet the clips that stayed need a look. Then
+    // the excluded clips go back in at their places.
+    QStringList stayedUuids;
+    QVector<QSharedPointer<DocClip>> stayed;
+    for (int i = runEnd - 1; i >= runStart; --i) {
+        if (!excluded.contains(order.uuids.at(i)))
+            continue;
+        stayedUuids.append(order.uuids.takeAt(i));
+        stayed.append(order.clips.takeAt(i));
+        --runEnd;
+    }
+    if (runEnd - runStart != moved)
+        return false;
+    const auto inOrder = [&order](int a, int b) {
+        const qint64 ta = order.clips.at(a)->position().ticks();
+        const qint64 tb = order.clips.at(b)->position().ticks();
+        return ta < tb || (ta == tb && order.uuids.at(a) < order.uuids.at(b));
+    };
+    if (runStart < runEnd) {
+        if (runStart > 0 && !inOrder(runStart - 1, runStart))
+            return false;
+        if (runEnd < order.uuids.size() && !inOrder(runEnd - 1, runEnd))
+            return false;
+    }
+    for (int i = 0; i < stayed.size(); ++i) {
+        const int place = placeInOrder(order.uuids, order.clips, stayed.at(i)->position().ticks(),
+                                       stayedUuids.at(i));
+        order.uuids.insert(place, stayedUuids.at(i));
+        order.clips.insert(place, stayed.at(i));
+    }
+    return true;
+}
+
 void Document::applyClipShift(const QString &trackUuid, const TimePair &range,
                               const QStringList &excluded,
-                              const QVector<QPair<QString, int>> &moves, const Time &offset)
+                              const QVector<QPair<QString, int>> &moves, const Time &offset,
+                              const QVector<QSharedPointer<DocClip>> &movedClips, int onTrack)
 {
     if (moves.isEmpty() || offset.isZero())
         return;
     static const QString positionKey = ClipProperties::ClipPos;
+    const bool hinted = movedClips.size() == moves.size();
+    if (!hinted)
+        onTrack = 0;
     QVector<QPair<QSharedPointer<DocClip>, QVariant>> changed;
     QVector<qint64> deltas;
     changed.reserve(moves.size());
@@ -595,10 +634,6 @@ void Document::applyClipShift(const QString &trackUuid, const TimePair &range,
     {
         QWriteLocker mainLocker(&m_mainLock);
         QReadLocker clipsLocker(&m_clipsLock);
-        const auto positionOf = [this](const QString &uuid) {
-            const QSharedPointer<DocClip> c = m_clips.value(uuid);
-            return c ? c->position().ticks() : qint64(0);
-        };
         // The moved clips of the track start in the range: a run of the cached order, less the
         // excluded ones. Moved by one offset they keep their order among themselves, so only
         // the places where the run meets a clip that stays need a look.
@@ -607,48 +642,39 @@ void Document::applyClipShift(const QString &trackUuid, const TimePair &range,
         int runStart = 0;
         int runEnd = 0;
         if (keepOrder) {
-            runStart = placeInOrder(m_clips, cached.value(), range.first.ticks(), QString());
-            runEnd = placeInOrder(m_clips, cached.value(), range.second.ticks(), QString());
+            runStart = placeInOrder(cached->uuids, cached->clips, range.first.ticks(), QString());
+            runEnd = placeInOrder(cached->uuids, cached->clips, range.second.ticks(), QString());
         }
         QSet<QString> otherTracks;
         int movedOnTrack = 0;
-        for (const auto &move : moves) {
-            const QSharedPointer<DocClip> c = m_clips.value(move.first);
+        for (int i = 0; i < moves.size(); ++i) {
+            const auto &move = moves.at(i);
+            const QSharedPointer<DocClip> c = hinted ? movedClips.at(i) : m_clips.value(move.first);
             if (!c)
                 continue;
-            const QString track = m_clipTracks.value(move.first);
-            if (track == trackUuid) {
-                ++movedOnTrack;
-                keepOrder = keepOrder && move.second == 1;
-            } else {
-                otherTracks.insert(track);
-            }
             const qint64 delta = offset.ticks() * move.second;
-            changed.append({c, c->shiftPosition(delta)});
+            const QVariant value = c->shiftPosition(delta);
+            if (i < onTrack || m_clipTracks.value(move.first) == trackUuid) {
+                ++movedOnTrack;
+                // Only a clip moved once from inside the range, and not excluded, is one of the
+                // run's.
+                const qint64 was = value.value<Time>().ticks() - delta;
+                keepOrder = keepOrder && move.second == 1 && was >= range.first.ticks() &&
+                            was < range.second.ticks() && !excluded.contains(move.first);
+            } else {
+                otherTracks.insert(m_clipTracks.value(move.first));
+            }
+            changed.append({c, value});
             deltas.append(delta);
         }
-        for (const QString &track : qAsConst(otherTracks))
-            m_sortedClipsCache.remove(track);
-        if (keepOrder) {
-            const QStringList &order = cached.value();
-            const auto moved = [&](int i) {
-                return i >= runStart && i < runEnd && !excluded.contains(order.at(i));
-            };
-            int inRun = 0;
-            for (int i = runStart; i < runEnd; ++i)
-                inRun += moved(i) ? 1 : 0;
-            keepOrder = inRun == movedOnTrack;
-            for (int i = qMax(runStart - 1, 0); keepOrder && i + 1 < order.size() && i < runEnd;
-                 ++i) {
-                if (moved(i) == moved(i + 1))
-                    continue;
-                const qint64 a = positionOf(order.at(i));
-                const qint64 b = positionOf(order.at(i + 1));
-                keepOrder = a < b || (a == b && order.at(i) < order.at(i + 1));
-            }
-        }
+        if (keepOrder)
+            keepOrder =
+                reorderShiftedRunLocked(cached.value(), runStart, runEnd, excluded, movedOnTrack);
         if (!keepOrder && cached != m_sortedClipsCache.end())
             m_sortedClipsCache.erase(cached);
+        // Last, as a removal may move the table's other entries.
+        for (const QString &track : qAsConst(otherTracks))
+            m_sortedClipsCache.remove(track);
     }
     moveClipEnds(changed, deltas);
     for (const auto &entry : qAsConst(changed))
@@ -966,14 +992,19 @@ QStringList Document::clipsOfTrack(const QString &trackUuid) const
     return m_trackClips.value(trackUuid).values();
 }
 
-QStringList Document::sortedClipsOfTrack(const QString &trackUuid)
+const Document::TrackOrder &Document::sortedOrderLocked(const QString &trackUuid)
 {
-    QWriteLocker locker(&m_mainLock);
     const auto cached = m_sortedClipsCache.constFind(trackUuid);
     if (cached != m_sortedClipsCache.constEnd())
         return cached.value();
     // Order by position, then by uuid, so clips that share a position are all kept.
-    QVector<QPair<qint64, QString>> entries;
+    struct Entry
+    {
+        qint64 ticks;
+        QString uuid;
+        QSharedPointer<DocClip> clip;
+    };
+    QVector<Entry> entries;
     {
         QReadLocker clipsLocker(&m_clipsLock);
         const QSet<QString> onTrack = m_trackClips.value(trackUuid);
@@ -981,16 +1012,32 @@ QStringList Document::sortedClipsOfTrack(const QString &trackUuid)
         for (const QString &uuid : onTrack) {
             const QSharedPointer<DocClip> c = m_clips.value(uuid);
             if (c)
-                entries.append({c->position().ticks(), uuid});
+                entries.append({c->position().ticks(), uuid, c});
         }
     }
-    std::sort(entries.begin(), entries.end());
-    QStringList result;
-    result.reserve(entries.size());
-    for (const auto &entry : qAsConst(entries))
-        result.append(entry.second);
-    m_sortedClipsCache.insert(trackUuid, result);
-    return result;
+    std::sort(entries.begin(), entries.end(), [](const Entry &a, const Entry &b) {
+        return a.ticks < b.ticks || (a.ticks == b.ticks && a.uuid < b.uuid);
+    });
+    TrackOrder order;
+    order.uuids.reserve(entries.size());
+    order.clips.reserve(entries.size());
+    for (const Entry &entry : qAsConst(entries)) {
+        order.uuids.append(entry.uuid);
+        order.clips.append(entry.clip);
+    }
+    return m_sortedClipsCache.insert(trackUuid, order).value();
+}
+
+QStringList Document::sortedClipsOfTrack(const QString &trackUuid)
+{
+    QWriteLocker locker(&m_mainLock);
+    return sortedOrderLocked(trackUuid).uuids;
+}
+
+QVector<QSharedPointer<DocClip>> Document::sortedClipObjectsOfTrack(const QString &trackUuid)
+{
+    QWriteLocker locker(&m_mainLock);
+    return sortedOrderLocked(trackUuid).clips;
 }
 
 DocTrack *Document::track(const QString &trackUuid) const

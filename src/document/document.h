@@ -118,10 +118,12 @@ public:
     // Adds each move's count times the offset to the clip's "ClipPos", announcing every clip as
     // setClipProperty does. `range` is where the moved clips of `trackUuid` start before the
     // shift, `excluded` the clips of that range that stay: the track's order is kept when the
-    // shift cannot have changed it.
+    // shift cannot have changed it. `movedClips`, when it has one clip per move, spares the
+    // look-ups, and then the first `onTrack` moves are known to be clips of `trackUuid`.
     void applyClipShift(const QString &trackUuid, const TimePair &range,
                         const QStringList &excluded, const QVector<QPair<QString, int>> &moves,
-                        const Time &offset);
+                        const Time &offset, const QVector<QSharedPointer<DocClip>> &movedClips = {},
+                        int onTrack = 0);
     void setTrackIndex(const QString &trackUuid, int index);
     void setTrackProperty(const QString &trackUuid, const QString &key, const QVariant &value);
     // The whole vertical order at once; each track whose index changes is announced.
@@ -154,6 +156,8 @@ public:
     QString trackOfClip(const QString &clipUuid) const;
     QStringList clipsOfTrack(const QString &trackUuid) const;
     QStringList sortedClipsOfTrack(const QString &trackUuid);
+    // The same order as the clips themselves (no clip is null), from the same cached table.
+    QVector<QSharedPointer<DocClip>> sortedClipObjectsOfTrack(const QString &trackUuid);
     DocTrack *track(const QString &trackUuid) const;
     Enums::TrackType trackType(const QString &trackUuid) const;
     int trackIndex(const QString &trackUuid) const;
@@ -241,11 +245,22 @@ private:
     // mainLock held for writing.
     QString assignClipTrackLocked(const QString &clipUuid, const QString &trackUuid);
     QString unassignClipLocked(const QString &clipUuid);
+    // A track's clips by position, then uuid, with the clips themselves, so that walking or
+    // halving the order needs no look-up per clip.
+    struct TrackOrder
+    {
+        QStringList uuids;
+        QVector<QSharedPointer<DocClip>> clips;
+    };
+    // The cached order of a track, made when missing; mainLock held for writing.
+    const TrackOrder &sortedOrderLocked(const QString &trackUuid);
     // The cached order of a track follows a clip that comes, goes or moves.
-    int cachedOrderPlaceLocked(const QStringList &order, qint64 ticks,
-                               const QString &clipUuid) const;
-    void cacheInsertLocked(const QString &trackUuid, const QString &clipUuid, qint64 ticks);
+    void cacheInsertLocked(const QString &trackUuid, const QSharedPointer<DocClip> &clip,
+                           qint64 ticks);
     void cacheRemoveLocked(const QString &trackUuid, const QString &clipUuid, qint64 ticks);
+    // Keeps the cached order of a shift's track; false when it has to be made again.
+    bool reorderShiftedRunLocked(TrackOrder &order, int runStart, int runEnd,
+                                 const QStringList &excluded, int moved);
 
     std::atomic<bool> m_forcedFullSave{false};
     QString m_filePath;
@@ -285,7 +300,7 @@ private:
     QHash<QString, QSharedPointer<DocClip>> m_clips;
     QHash<QString, QSharedPointer<DocClip>> m_parkedClips;
     QHash<QString, QString> m_clipTracks;
-    QHash<QString, QStringList> m_sortedClipsCache;
+    QHash<QString, TrackOrder> m_sortedClipsCache;
     QHash<QString, QSet<QString>> m_trackClips; // the reverse of m_clipTracks
 
     // Ends of the clips per track, kept up to date from the clips marked as changed, so that a
