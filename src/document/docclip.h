@@ -12,6 +12,7 @@
 #include <QSize>
 #include <QString>
 #include <QVariant>
+#include <atomic>
 
 class MediaLibraryItem;
 
@@ -75,17 +76,25 @@ public:
     bool hasProperty(const QString &key) const;
     void setProperty(const QString &key, const QVariant &value);
     // Moves the clip by `ticks`, as setting "ClipPos" to its position plus them would; returns
-    // the value set.
-    QVariant shiftPosition(qint64 ticks);
+    // the new position. Only the document calls it, from the thread that edits.
+    Time shiftPosition(qint64 ticks);
     QVariant cachedValue(const QString &key) const;
     void setCachedValue(const QString &key, const QVariant &value) const;
 
     QString toDebugString() const;
 
 private:
+    // The document keeps its table of clip ends in the clips themselves.
+    friend class Document;
+
     void initDefaultProperties();
     void refreshLinksLocked();
     Time durationLocked() const;
+    Time positionNow() const { return Time(m_positionTicks.load(std::memory_order_relaxed)); }
+    void setPositionNow(const Time &position)
+    {
+        m_positionTicks.store(position.ticks(), std::memory_order_relaxed);
+    }
     double effectiveSpeedLocked() const;
     Time startSideTrimLocked() const;
 
@@ -98,19 +107,33 @@ private:
     QSize m_imageSize;
     int m_rotation = 0;
     bool m_fileMissing = false;
-    Time m_position;
+    // Read without the lock where the position is all that is wanted; a shift writes it alone
+    // and leaves the "ClipPos" entry of the table behind (`m_positionUnsaved`), which whole reads
+    // of the table make up for.
+    std::atomic<qint64> m_positionTicks{0};
+    std::atomic<bool> m_positionUnsaved{false};
     Time m_leftTrim;
     Time m_rightTrim;
     double m_speed = 1.0;
     bool m_reversed = false;
     // Whether any owned or linked clip or a transition with a length is recorded.
-    bool m_hasLinks = false;
+    std::atomic<bool> m_hasLinks{false};
     QHash<QString, QVariant> m_properties;
     mutable QMutex m_cacheMutex;
     mutable QHash<QString, QVariant> m_cachedValues;
     bool m_hasAudio = false;
     mutable QReadWriteLock m_lock;
     mutable QMutex m_trackMutex;
+    // The document's record of the end it counts for the clip on a track, and whether the clip
+    // changed since; only the document reads or writes it, under its lock of durations.
+    struct EndRecord
+    {
+        QString track;
+        qint64 end = 0;
+        bool counted = false;
+        bool dirty = false;
+    };
+    EndRecord m_endRecord;
 };
 
 QDebug operator<<(QDebug debug, const DocClip *clip);

@@ -19,6 +19,7 @@
 #include "shared/logger.h"
 
 #include <QDebug>
+#include <QMetaMethod>
 #include <QMetaObject>
 #include <QTimer>
 #include <QUndoStack>
@@ -27,6 +28,7 @@
 #include <cmath>
 #include <iterator>
 #include <tuple>
+#include <vector>
 
 namespace {
 
@@ -54,6 +56,12 @@ int placeInOrder(const QStringList &order, const QVector<QSharedPointer<DocClip>
             hi = mid;
     }
     return lo;
+}
+
+const QMetaMethod &clipPropertyChangedSignal()
+{
+    static const QMetaMethod signal = QMetaMethod::fromSignal(&Document::clipPropertyChanged);
+    return signal;
 }
 
 } // namespace
@@ -229,8 +237,10 @@ void Document::loadClip(const QSharedPointer<DocClip> &clip, const QString &trac
         return;
     const QString uuid = clip->uuid();
     clip->setTrackUuid(trackUuid);
+    QSharedPointer<DocClip> replaced;
     {
         QWriteLocker locker(&m_clipsLock);
+        replaced = m_clips.value(uuid);
         m_clips.insert(uuid, clip);
     }
     {
@@ -239,7 +249,9 @@ void Document::loadClip(const QSharedPointer<DocClip> &clip, const QString &trac
         m_sortedClipsCache.remove(old);
         m_sortedClipsCache.remove(trackUuid);
     }
-    markDurationDirty(uuid);
+    if (replaced && replaced != clip)
+        forgetClipEnd(replaced);
+    markDurationDirty(clip);
     emit clipAdded(uuid, trackUuid);
 }
 
@@ -276,17 +288,30 @@ void Document::unloadContent()
     {
         QMutexLocker locker(&m_durationMutex);
         m_durationAllDirty = true;
+        for (const QSharedPointer<DocClip> &c : qAsConst(m_durationDirty))
+            c->m_endRecord.dirty = false;
         m_durationDirty.clear();
     }
     m_libraryLoaded = false;
     m_timelineLoaded = false;
 }
 
-void Document::markDurationDirty(const QString &clipUuid)
+void Document::markDurationDirty(const QSharedPointer<DocClip> &clip)
 {
     QMutexLocker locker(&m_durationMutex);
-    if (!m_durationAllDirty)
-        m_durationDirty.insert(clipUuid);
+    if (m_durationAllDirty || clip->m_endRecord.dirty)
+        return;
+    clip->m_endRecord.dirty = true;
+    m_durationDirty.append(clip);
+}
+
+void Document::forgetClipEnd(const QSharedPointer<DocClip> &clip)
+{
+    QMutexLocker locker(&m_durationMutex);
+    DocClip::EndRecord &record = clip->m_endRecord;
+    if (record.counted && !m_durationAllDirty)
+        removeTrackEndLocked(record.track, record.end);
+    record.counted = false;
 }
 
 QStringList Document::clipUuids() const
@@ -379,7 +404,7 @@ QString Document::createClip(Enums::ClipType type, const QString &trackUuid,
         assignClipTrackLocked(uuid, trackUuid);
         cacheInsertLocked(trackUuid, clip, clip->position().ticks());
     }
-    markDurationDirty(uuid);
+    markDurationDirty(clip);
     if (clip->isVisualType() && clip->position().isZero())
         startThumbnailTimer();
     emit clipAdded(uuid, trackUuid);
@@ -404,7 +429,7 @@ void Document::applyRemoveClip(const QString &clipUuid)
         oldTrack = unassignClipLocked(clipUuid);
         cacheRemoveLocked(oldTrack, clipUuid, clip->position().ticks());
     }
-    markDurationDirty(clipUuid);
+    forgetClipEnd(clip);
     if (clip->isVisualType() && clip->position().isZero())
         startThumbnailTimer();
     emit clipDeleted(clipUuid, oldTrack);
@@ -432,7 +457,7 @@ void Document::applyAddClip(const QString &clipUuid, const QString &trackUuid)
             m_sortedClipsCache.remove(previous);
         cacheInsertLocked(trackUuid, clip, clip->position().ticks());
     }
-    markDurationDirty(clipUuid);
+    markDurationDirty(clip);
     if (clip->isVisualType() && clip->position().isZero())
         startThumbnailTimer();
     emit clipAdded(clipUuid, trackUuid);
@@ -462,7 +487,7 @@ void Document::applyMoveClipToTrack(const QString &clipUuid, const QString &from
         m_sortedClipsCache.remove(toTrackUuid);
     }
     c->setTrackUuid(toTrackUuid);
-    markDurationDirty(clipUuid);
+    markDurationDirty(c);
     emit clipMovedToAnotherTrack(clipUuid, fromTrackUuid, toTrackUuid);
 }
 
@@ -475,7 +500,7 @@ void Document::setClipProperty(const QString &clipUuid, const QString &key, cons
         return;
     const qint64 oldTicks = c->position().ticks();
     c->setProperty(key, value);
-    markDurationDirty(clipUuid);
+    markDurationDirty(c);
     if (key == ClipProperties::ClipPos) {
         QWriteLocker locker(&m_mainLock);
         const QString track = m_clipTracks.value(clipUuid);
@@ -489,17 +514,20 @@ void Document::setClipProperty(const QString &clipUuid, const QString &key, cons
 void Document::announceClipProperty(const QSharedPointer<DocClip> &c, const QString &key,
                                     const QVariant &value)
 {
-    const QString clipUuid = c->uuid();
-    const bool ownLength = c->hasOwnMediaLength();
-    if (ownLength && key == ClipProperties::ClipDuration)
-        emit clipPropertyChanged(clipUuid, ClipProperties::RightTrimSize,
-                                 QVariant::fromValue(c->rightTrim()));
-    else
-        emit clipPropertyChanged(clipUuid, key, value);
-    if (ownLength && ClipProperties::isTimingProperty(key)) {
-        const Time d = c->duration();
-        qCDebug(lcDocument) << "Setting" << key << "will change clip duration to" << d;
-        emit clipPropertyChanged(clipUuid, ClipProperties::ClipDuration, QVariant::fromValue(d));
+    if (isSignalConnected(clipPropertyChangedSignal())) {
+        const QString clipUuid = c->uuid();
+        const bool ownLength = c->hasOwnMediaLength();
+        if (ownLength && key == ClipProperties::ClipDuration)
+            emit clipPropertyChanged(clipUuid, ClipProperties::RightTrimSize,
+                                     QVariant::fromValue(c->rightTrim()));
+        else
+            emit clipPropertyChanged(clipUuid, key, value);
+        if (ownLength && ClipProperties::isTimingProperty(key)) {
+            const Time d = c->duration();
+            qCDebug(lcDocument) << "Setting" << key << "will change clip duration to" << d;
+            emit clipPropertyChanged(clipUuid, ClipProperties::ClipDuration,
+                                     QVariant::fromValue(d));
+        }
     }
     if (c->isVisualType() && c->position().isZero() &&
         (key == ClipProperties::ClipPos || key == ClipProperties::LeftTrimSize ||
@@ -509,7 +537,7 @@ void Document::announceClipProperty(const QSharedPointer<DocClip> &c, const QStr
         startThumbnailTimer();
 }
 
-void Document::moveClipEnds(const QVector<QPair<QSharedPointer<DocClip>, QVariant>> &changed,
+void Document::moveClipEnds(const QVector<QSharedPointer<DocClip>> &changed,
                             const QVector<qint64> &deltas)
 {
     // The end of a shifted clip moves with it: the table of ends follows here, so the duration
@@ -520,41 +548,43 @@ void Document::moveClipEnds(const QVector<QPair<QSharedPointer<DocClip>, QVarian
         return;
     struct TrackMoves
     {
-        QVector<qint64> removed;
-        QVector<qint64> added;
+        std::vector<qint64> removed;
+        std::vector<qint64> added;
     };
     QHash<QString, TrackMoves> perTrack;
-    QString lastTrack;
+    const QString *lastTrack = nullptr;
     TrackMoves *last = nullptr;
     for (int i = 0; i < changed.size(); ++i) {
-        const QString uuid = changed.at(i).first->uuid();
-        if (!m_durationDirty.isEmpty() && m_durationDirty.contains(uuid))
+        DocClip::EndRecord &record = changed.at(i)->m_endRecord;
+        if (record.dirty)
             continue;
-        const auto old = m_clipEnds.find(uuid);
-        if (old == m_clipEnds.end() || !m_trackEnds.contains(old->first)) {
-            m_durationDirty.insert(uuid);
+        if (!record.counted) {
+            record.dirty = true;
+            m_durationDirty.append(changed.at(i));
             continue;
         }
-        if (!last || old->first != lastTrack) {
-            lastTrack = old->first;
-            last = &perTrack[lastTrack];
+        if (!last || record.track != *lastTrack) {
+            lastTrack = &record.track;
+            last = &perTrack[record.track];
+            last->removed.reserve(size_t(changed.size()));
+            last->added.reserve(size_t(changed.size()));
         }
-        last->removed.append(old->second);
-        old->second += deltas.at(i);
-        last->added.append(old->second);
+        last->removed.push_back(record.end);
+        record.end += deltas.at(i);
+        last->added.push_back(record.end);
     }
+    std::vector<qint64> kept;
     for (auto it = perTrack.begin(); it != perTrack.end(); ++it) {
         QVector<qint64> &ends = m_trackEnds[it.key()];
         std::sort(it->removed.begin(), it->removed.end());
         std::sort(it->added.begin(), it->added.end());
-        QVector<qint64> kept;
-        kept.reserve(ends.size());
-        std::set_difference(ends.cbegin(), ends.cend(), it->removed.cbegin(), it->removed.cend(),
-                            std::back_inserter(kept));
-        QVector<qint64> merged;
-        merged.reserve(kept.size() + it->added.size());
+        kept.resize(size_t(ends.size()));
+        kept.resize(size_t(std::set_difference(ends.cbegin(), ends.cend(), it->removed.cbegin(),
+                                               it->removed.cend(), kept.begin()) -
+                           kept.begin()));
+        QVector<qint64> merged(int(kept.size() + it->added.size()));
         std::merge(kept.cbegin(), kept.cend(), it->added.cbegin(), it->added.cend(),
-                   std::back_inserter(merged));
+                   merged.begin());
         ends = std::move(merged);
     }
 }
@@ -627,10 +657,12 @@ void Document::applyClipShift(const QString &trackUuid, const TimePair &range,
     const bool hinted = movedClips.size() == moves.size();
     if (!hinted)
         onTrack = 0;
-    QVector<QPair<QSharedPointer<DocClip>, QVariant>> changed;
+    QVector<QSharedPointer<DocClip>> changed;
     QVector<qint64> deltas;
+    QVector<Time> positions;
     changed.reserve(moves.size());
     deltas.reserve(moves.size());
+    positions.reserve(moves.size());
     {
         QWriteLocker mainLocker(&m_mainLock);
         QReadLocker clipsLocker(&m_clipsLock);
@@ -653,19 +685,20 @@ void Document::applyClipShift(const QString &trackUuid, const TimePair &range,
             if (!c)
                 continue;
             const qint64 delta = offset.ticks() * move.second;
-            const QVariant value = c->shiftPosition(delta);
+            const Time now = c->shiftPosition(delta);
             if (i < onTrack || m_clipTracks.value(move.first) == trackUuid) {
                 ++movedOnTrack;
                 // Only a clip moved once from inside the range, and not excluded, is one of the
                 // run's.
-                const qint64 was = value.value<Time>().ticks() - delta;
+                const qint64 was = now.ticks() - delta;
                 keepOrder = keepOrder && move.second == 1 && was >= range.first.ticks() &&
                             was < range.second.ticks() && !excluded.contains(move.first);
             } else {
                 otherTracks.insert(m_clipTracks.value(move.first));
             }
-            changed.append({c, value});
+            changed.append(c);
             deltas.append(delta);
+            positions.append(now);
         }
         if (keepOrder)
             keepOrder =
@@ -677,8 +710,11 @@ void Document::applyClipShift(const QString &trackUuid, const TimePair &range,
             m_sortedClipsCache.remove(track);
     }
     moveClipEnds(changed, deltas);
-    for (const auto &entry : qAsConst(changed))
-        announceClipProperty(entry.first, positionKey, entry.second);
+    // Without a receiver the values are not made at all.
+    const bool observed = isSignalConnected(clipPropertyChangedSignal());
+    for (int i = 0; i < changed.size(); ++i)
+        announceClipProperty(changed.at(i), positionKey,
+                             observed ? QVariant::fromValue(positions.at(i)) : QVariant());
 }
 
 // ---------------------------------------------------------------------------------------------

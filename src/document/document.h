@@ -233,11 +233,13 @@ private:
     int highestIndex() const;
     QString createTrackAt(Enums::TrackType type, const QString &uuid, int index);
     QString trackAtIndex(int index) const;
-    void markDurationDirty(const QString &clipUuid);
+    void markDurationDirty(const QSharedPointer<DocClip> &clip);
+    // A clip leaves the timeline: its end no longer counts.
+    void forgetClipEnd(const QSharedPointer<DocClip> &clip);
     // durationMutex held.
     void insertTrackEndLocked(const QString &trackUuid, qint64 end);
     void removeTrackEndLocked(const QString &trackUuid, qint64 end);
-    void moveClipEnds(const QVector<QPair<QSharedPointer<DocClip>, QVariant>> &changed,
+    void moveClipEnds(const QVector<QSharedPointer<DocClip>> &changed,
                       const QVector<qint64> &deltas);
     // The signals and follow-ups of one changed clip property; no lock held.
     void announceClipProperty(const QSharedPointer<DocClip> &clip, const QString &key,
@@ -304,12 +306,12 @@ private:
     QHash<QString, QSet<QString>> m_trackClips; // the reverse of m_clipTracks
 
     // Ends of the clips per track, kept up to date from the clips marked as changed, so that a
-    // duration update costs what changed, not the whole timeline. Guarded by durationMutex,
-    // which is never held with another lock.
+    // duration update costs what changed, not the whole timeline. Each clip of the timeline
+    // records the end it counts for (DocClip's end record). Guarded by durationMutex, which is
+    // never held with another lock.
     mutable QMutex m_durationMutex;
-    QSet<QString> m_durationDirty;
+    QVector<QSharedPointer<DocClip>> m_durationDirty;
     bool m_durationAllDirty = true;
-    QHash<QString, QPair<QString, qint64>> m_clipEnds;
     // Per track, the ends of its clips in ascending order (an end shared by clips comes as often).
     QHash<QString, QVector<qint64>> m_trackEnds;
 

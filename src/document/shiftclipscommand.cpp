@@ -308,7 +308,8 @@ void ShiftClipsCommand::undo()
     if (m_moves.isEmpty() && (moves.size() != m_count || digest(moves) != m_digest))
         qCritical() << "Shift of clips finds other clips to undo than it moved";
     const TimePair shifted{m_range.first + m_offset, m_range.second + m_offset};
-    doc->applyClipShift(m_trackUuid, shifted, m_excluded, moves, Time() - m_offset, found.clips,
-                        found.onTrack);
+    // The clips named as staying are passed by like the excluded ones.
+    doc->applyClipShift(m_trackUuid, shifted, m_excluded + m_kept, moves, Time() - m_offset,
+                        found.clips, found.onTrack);
     afterUndo();
 }

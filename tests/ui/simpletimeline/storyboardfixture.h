@@ -209,6 +209,24 @@ struct Storyboard
         }
     }
 
+    // The durations the document keeps are the ends of its clips as they are now: the row's
+    // last end, and the last end of any track.
+    void checkDurations()
+    {
+        const QString main = doc->mainVideoTrack(false);
+        Time graphical;
+        Time total;
+        for (const QString &uuid : doc->clipUuids()) {
+            const QSharedPointer<DocClip> c = doc->clip(uuid);
+            const Time end = c->position() + c->duration();
+            if (doc->trackOfClip(uuid) == main)
+                graphical = std::max(graphical, end);
+            total = std::max(total, end);
+        }
+        QCOMPARE(doc->graphicalDuration(), graphical);
+        QCOMPARE(doc->totalDuration(), total);
+    }
+
     // Runs one edit: it adds one undo step when it changed anything and none otherwise; undo
     // restores every clip exactly and redo gives the same result again.
     void run(const std::function<void()> &edit)
@@ -225,13 +243,16 @@ struct Storyboard
         }
         QCOMPARE(stack->count(), count + 1);
         checkOrders();
+        checkDurations();
         const auto afterWithTracks = snapshot(true);
         stack->undo();
         QCOMPARE(snapshot(), before);
         checkOrders();
+        checkDurations();
         stack->redo();
         QCOMPARE(snapshot(true), afterWithTracks);
         checkOrders();
+        checkDurations();
         if (checkInvariants)
             checkRow();
     }
