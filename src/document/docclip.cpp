@@ -125,11 +125,14 @@ void DocClip::refreshLinksLocked()
     }
 }
 
-Time DocClip::positionAndLinks(QStringList &owned, TransitionInfo &left,
-                               TransitionInfo &right) const
+Time DocClip::positionAndLinks(QStringList &owned, TransitionInfo &left, TransitionInfo &right,
+                               bool *linked) const
 {
     // Most clips of a row have nothing that rides along: their position needs no lock.
-    if (!m_hasLinks.load(std::memory_order_relaxed))
+    const bool links = m_hasLinks.load(std::memory_order_relaxed);
+    if (linked)
+        *linked = links;
+    if (!links)
         return positionNow();
     QReadLocker locker(&m_lock);
     for (int i = 0; i < DocClipOwnedKeys; ++i) {

@@ -67,8 +67,10 @@ public:
 
     // The position, and what a shift of the clip takes along: its owned and linked clips (the
     // "VideoEffects", "MotionEffects", "TextEffects" and "LinkedClips" lists, in this order) and
-    // its two transition records. One read of the clip, cheap for a clip that has none of them.
-    Time positionAndLinks(QStringList &owned, TransitionInfo &left, TransitionInfo &right) const;
+    // its two transition records. One read of the clip, cheap for a clip that has none of them:
+    // then the lists and records are left as they are and `linked`, if given, is set to false.
+    Time positionAndLinks(QStringList &owned, TransitionInfo &left, TransitionInfo &right,
+                          bool *linked = nullptr) const;
 
     // Properties.
     QVariant property(const QString &key) const;

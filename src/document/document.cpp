@@ -512,9 +512,11 @@ void Document::setClipProperty(const QString &clipUuid, const QString &key, cons
 }
 
 void Document::announceClipProperty(const QSharedPointer<DocClip> &c, const QString &key,
-                                    const QVariant &value)
+                                    const QVariant &value, int observed)
 {
-    if (isSignalConnected(clipPropertyChangedSignal())) {
+    if (observed < 0)
+        observed = isSignalConnected(clipPropertyChangedSignal()) ? 1 : 0;
+    if (observed) {
         const QString clipUuid = c->uuid();
         const bool ownLength = c->hasOwnMediaLength();
         if (ownLength && key == ClipProperties::ClipDuration)
@@ -546,14 +548,10 @@ void Document::moveClipEnds(const QVector<QSharedPointer<DocClip>> &changed,
     QMutexLocker locker(&m_durationMutex);
     if (m_durationAllDirty)
         return;
-    struct TrackMoves
-    {
-        std::vector<qint64> removed;
-        std::vector<qint64> added;
-    };
-    QHash<QString, TrackMoves> perTrack;
-    const QString *lastTrack = nullptr;
-    TrackMoves *last = nullptr;
+    // The tables of what leaves and what comes are kept from one shift to the next, so that the
+    // shift of a long row does not allocate them anew.
+    size_t used = 0;
+    ShiftedEnds *last = nullptr;
     for (int i = 0; i < changed.size(); ++i) {
         DocClip::EndRecord &record = changed.at(i)->m_endRecord;
         if (record.dirty)
@@ -563,35 +561,43 @@ void Document::moveClipEnds(const QVector<QSharedPointer<DocClip>> &changed,
             m_durationDirty.append(changed.at(i));
             continue;
         }
-        if (!last || record.track != *lastTrack) {
-            lastTrack = &record.track;
-            last = &perTrack[record.track];
-            last->removed.reserve(size_t(changed.size()));
-            last->added.reserve(size_t(changed.size()));
+        if (!last || record.track != last->track) {
+            last = nullptr;
+            for (size_t k = 0; k < used && !last; ++k) {
+                if (m_shiftedEnds[k].track == record.track)
+                    last = &m_shiftedEnds[k];
+            }
+            if (!last) {
+                if (used == m_shiftedEnds.size())
+                    m_shiftedEnds.emplace_back();
+                last = &m_shiftedEnds[used++];
+                last->track = record.track;
+                last->removed.clear();
+                last->added.clear();
+            }
         }
         last->removed.push_back(record.end);
         record.end += deltas.at(i);
         last->added.push_back(record.end);
     }
-    std::vector<qint64> kept;
-    for (auto it = perTrack.begin(); it != perTrack.end(); ++it) {
-        QVector<qint64> &ends = m_trackEnds[it.key()];
-        std::sort(it->removed.begin(), it->removed.end());
-        std::sort(it->added.begin(), it->added.end());
-        kept.resize(size_t(ends.size()));
-        kept.resize(size_t(std::set_difference(ends.cbegin(), ends.cend(), it->removed.cbegin(),
-                                               it->removed.cend(), kept.begin()) -
-                           kept.begin()));
-        QVector<qint64> merged(int(kept.size() + it->added.size()));
-        std::merge(kept.cbegin(), kept.cend(), it->added.cbegin(), it->added.cend(),
-                   merged.begin());
-        ends = std::move(merged);
+    for (size_t k = 0; k < used; ++k) {
+        ShiftedEnds &moved = m_shiftedEnds[k];
+        std::vector<qint64> &ends = m_trackEnds[moved.track];
+        std::sort(moved.removed.begin(), moved.removed.end());
+        std::sort(moved.added.begin(), moved.added.end());
+        m_endsKept.clear();
+        std::set_difference(ends.cbegin(), ends.cend(), moved.removed.cbegin(),
+                            moved.removed.cend(), std::back_inserter(m_endsKept));
+        m_endsMerged.clear();
+        std::merge(m_endsKept.cbegin(), m_endsKept.cend(), moved.added.cbegin(), moved.added.cend(),
+                   std::back_inserter(m_endsMerged));
+        ends.swap(m_endsMerged);
     }
 }
 
 void Document::insertTrackEndLocked(const QString &trackUuid, qint64 end)
 {
-    QVector<qint64> &ends = m_trackEnds[trackUuid];
+    std::vector<qint64> &ends = m_trackEnds[trackUuid];
     ends.insert(std::upper_bound(ends.begin(), ends.end(), end), end);
 }
 
@@ -603,7 +609,7 @@ void Document::removeTrackEndLocked(const QString &trackUuid, qint64 end)
     const auto at = std::lower_bound(track->begin(), track->end(), end);
     if (at != track->end() && *at == end)
         track->erase(at);
-    if (track->isEmpty())
+    if (track->empty())
         m_trackEnds.erase(track);
 }
 
@@ -654,13 +660,17 @@ void Document::applyClipShift(const QString &trackUuid, const TimePair &range,
     if (moves.isEmpty() || offset.isZero())
         return;
     static const QString positionKey = ClipProperties::ClipPos;
-    const bool hinted = movedClips.size() == moves.size();
+    const bool hinted =
+        movedClips.size() == moves.size() && !movedClips.contains(QSharedPointer<DocClip>());
     if (!hinted)
         onTrack = 0;
-    QVector<QSharedPointer<DocClip>> changed;
+    // The clips the caller found are the changed ones, in the order of the moves.
+    QVector<QSharedPointer<DocClip>> changed =
+        hinted ? movedClips : QVector<QSharedPointer<DocClip>>();
     QVector<qint64> deltas;
     QVector<Time> positions;
-    changed.reserve(moves.size());
+    if (!hinted)
+        changed.reserve(moves.size());
     deltas.reserve(moves.size());
     positions.reserve(moves.size());
     {
@@ -677,11 +687,20 @@ void Document::applyClipShift(const QString &trackUuid, const TimePair &range,
             runStart = placeInOrder(cached->uuids, cached->clips, range.first.ticks(), QString());
             runEnd = placeInOrder(cached->uuids, cached->clips, range.second.ticks(), QString());
         }
+        // The excluded clips by identity: a few clips against every moved one.
+        QVector<const DocClip *> stay;
+        for (const QString &uuid : excluded) {
+            if (const QSharedPointer<DocClip> c = m_clips.value(uuid))
+                stay.append(c.data());
+        }
         QSet<QString> otherTracks;
         int movedOnTrack = 0;
         for (int i = 0; i < moves.size(); ++i) {
             const auto &move = moves.at(i);
-            const QSharedPointer<DocClip> c = hinted ? movedClips.at(i) : m_clips.value(move.first);
+            QSharedPointer<DocClip> looked;
+            if (!hinted)
+                looked = m_clips.value(move.first);
+            const QSharedPointer<DocClip> &c = hinted ? movedClips.at(i) : looked;
             if (!c)
                 continue;
             const qint64 delta = offset.ticks() * move.second;
@@ -692,11 +711,12 @@ void Document::applyClipShift(const QString &trackUuid, const TimePair &range,
                 // run's.
                 const qint64 was = now.ticks() - delta;
                 keepOrder = keepOrder && move.second == 1 && was >= range.first.ticks() &&
-                            was < range.second.ticks() && !excluded.contains(move.first);
+                            was < range.second.ticks() && !stay.contains(c.data());
             } else {
                 otherTracks.insert(m_clipTracks.value(move.first));
             }
-            changed.append(c);
+            if (!hinted)
+                changed.append(c);
             deltas.append(delta);
             positions.append(now);
         }
@@ -714,7 +734,8 @@ void Document::applyClipShift(const QString &trackUuid, const TimePair &range,
     const bool observed = isSignalConnected(clipPropertyChangedSignal());
     for (int i = 0; i < changed.size(); ++i)
         announceClipProperty(changed.at(i), positionKey,
-                             observed ? QVariant::fromValue(positions.at(i)) : QVariant());
+                             observed ? QVariant::fromValue(positions.at(i)) : QVariant(),
+                             observed ? 1 : 0);
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -1068,6 +1089,17 @@ QStringList Document::sortedClipsOfTrack(const QString &trackUuid)
 {
     QWriteLocker locker(&m_mainLock);
     return sortedOrderLocked(trackUuid).uuids;
+}
+
+int Document::indexInTrack(const QString &clipUuid)
+{
+    const QSharedPointer<DocClip> c = clip(clipUuid);
+    if (!c)
+        return -1;
+    QWriteLocker locker(&m_mainLock);
+    const TrackOrder &order = sortedOrderLocked(m_clipTracks.value(clipUuid));
+    const int place = placeInOrder(order.uuids, order.clips, c->position().ticks(), clipUuid);
+    return place < order.uuids.size() && order.uuids.at(place) == clipUuid ? place : -1;
 }
 
 QVector<QSharedPointer<DocClip>> Document::sortedClipObjectsOfTrack(const QString &trackUuid)

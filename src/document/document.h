@@ -21,6 +21,7 @@
 #include <QVector>
 #include <atomic>
 #include <memory>
+#include <vector>
 
 class DocClip;
 class DocTrack;
@@ -156,6 +157,8 @@ public:
     QString trackOfClip(const QString &clipUuid) const;
     QStringList clipsOfTrack(const QString &trackUuid) const;
     QStringList sortedClipsOfTrack(const QString &trackUuid);
+    // The place of a clip in its track's sorted order, or -1 for a clip not on a track.
+    int indexInTrack(const QString &clipUuid);
     // The same order as the clips themselves (no clip is null), from the same cached table.
     QVector<QSharedPointer<DocClip>> sortedClipObjectsOfTrack(const QString &trackUuid);
     DocTrack *track(const QString &trackUuid) const;
@@ -241,9 +244,10 @@ private:
     void removeTrackEndLocked(const QString &trackUuid, qint64 end);
     void moveClipEnds(const QVector<QSharedPointer<DocClip>> &changed,
                       const QVector<qint64> &deltas);
-    // The signals and follow-ups of one changed clip property; no lock held.
+    // The signals and follow-ups of one changed clip property; no lock held. `observed` says
+    // whether clipPropertyChanged has a receiver (1) or not (0), or asks to find out (-1).
     void announceClipProperty(const QSharedPointer<DocClip> &clip, const QString &key,
-                              const QVariant &value);
+                              const QVariant &value, int observed = -1);
     // mainLock held for writing.
     QString assignClipTrackLocked(const QString &clipUuid, const QString &trackUuid);
     QString unassignClipLocked(const QString &clipUuid);
@@ -313,7 +317,17 @@ private:
     QVector<QSharedPointer<DocClip>> m_durationDirty;
     bool m_durationAllDirty = true;
     // Per track, the ends of its clips in ascending order (an end shared by clips comes as often).
-    QHash<QString, QVector<qint64>> m_trackEnds;
+    QHash<QString, std::vector<qint64>> m_trackEnds;
+    // What a shift takes out of and puts into the ends of a track; kept for the next shift.
+    struct ShiftedEnds
+    {
+        QString track;
+        std::vector<qint64> removed;
+        std::vector<qint64> added;
+    };
+    std::vector<ShiftedEnds> m_shiftedEnds;
+    std::vector<qint64> m_endsKept;
+    std::vector<qint64> m_endsMerged;
 
     mutable QReadWriteLock m_mainLock;
     mutable QReadWriteLock m_clipsLock;

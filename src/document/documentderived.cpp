@@ -94,7 +94,7 @@ void Document::updateDurations()
         if (sorted)
             insertTrackEndLocked(trackUuid, end);
         else
-            m_trackEnds[trackUuid].append(end);
+            m_trackEnds[trackUuid].push_back(end);
     };
     if (all) {
         QVector<QSharedPointer<DocClip>> live;
@@ -140,9 +140,9 @@ void Document::updateDurations()
         QMutexLocker locker(&m_durationMutex);
         for (const QString &trackUuid : qAsConst(tracks)) {
             const auto ends = m_trackEnds.constFind(trackUuid);
-            if (ends == m_trackEnds.constEnd() || ends->isEmpty())
+            if (ends == m_trackEnds.constEnd() || ends->empty())
                 continue;
-            const Time end(ends->last());
+            const Time end(ends->back());
             if (trackUuid == main)
                 graphical = std::max(graphical, end);
             else

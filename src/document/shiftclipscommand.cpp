@@ -54,18 +54,26 @@ ShiftClipsCommand::Moves collectMoves(Document *doc, const QString &trackUuid,
     const QVector<QSharedPointer<DocClip>> clips = doc->sortedClipObjectsOfTrack(trackUuid);
     if (clips.size() != order.size())
         return moves;
+    // The clips passed by, by identity: a few clips against every clip of the track.
+    QVector<const DocClip *> passed;
+    for (const QSharedPointer<DocClip> &c : doc->clips(excluded + kept)) {
+        if (c)
+            passed.append(c.data());
+    }
     QStringList owned;
     TransitionInfo sides[2];
+    // Whether the last read filled the lists; a clip without links leaves them alone.
+    bool linked = false;
     for (int i = order.size() - 1; i >= 0; --i) {
         const QString &uuid = order.at(i);
-        if (excluded.contains(uuid) || kept.contains(uuid))
-            continue;
         const QSharedPointer<DocClip> &clip = clips.at(i);
-        if (!clip)
+        if (!clip || passed.contains(clip.data()))
             continue;
-        owned.clear();
-        sides[0] = sides[1] = TransitionInfo();
-        Time pos = clip->positionAndLinks(owned, sides[0], sides[1]);
+        if (linked) {
+            owned.clear();
+            sides[0] = sides[1] = TransitionInfo();
+        }
+        Time pos = clip->positionAndLinks(owned, sides[0], sides[1], &linked);
         if (simulate && !along.isEmpty())
             pos += Time(offset.ticks() * along.value(uuid));
         if (pos < range.first || !(pos < range.second))
@@ -75,6 +83,8 @@ ShiftClipsCommand::Moves collectMoves(Document *doc, const QString &trackUuid,
             found->append(clip);
         if (facts)
             ++facts->onTrack;
+        if (!linked)
+            continue;
         for (const QString &other : qAsConst(owned)) {
             if (const QSharedPointer<DocClip> c = doc->clip(other))
                 touch(other, c);
