@@ -112,17 +112,27 @@ constexpr int DocClipLinkKeys = 6;
 
 void DocClip::refreshLinksLocked()
 {
-    m_hasLinks = false;
-    for (int i = 0; i < DocClipLinkKeys && !m_hasLinks; ++i) {
+    // Kept apart from the table, so that a shift's walk reads them without a look-up.
+    m_ownedLinks.clear();
+    for (int i = 0; i < DocClipOwnedKeys; ++i) {
         const auto it = m_properties.constFind(docClipLinkKey(i));
-        if (it == m_properties.constEnd())
-            continue;
-        if (i < DocClipOwnedKeys)
-            m_hasLinks = !it.value().toStringList().isEmpty();
-        else
-            m_hasLinks = !docClipTransitionLength(it.value()).isZero() ||
-                         !it.value().value<TransitionInfo>().libraryUuid.isEmpty();
+        if (it != m_properties.constEnd())
+            m_ownedLinks += it.value().toStringList();
     }
+    const auto transition = [this](int i) {
+        const auto it = m_properties.constFind(docClipLinkKey(i));
+        return it == m_properties.constEnd() ||
+                       it.value().userType() != qMetaTypeId<TransitionInfo>()
+                   ? TransitionInfo()
+                   : it.value().value<TransitionInfo>();
+    };
+    m_leftLink = transition(4);
+    m_rightLink = transition(5);
+    const auto counts = [](const TransitionInfo &info) {
+        return (!info.duration.isZero() && !info.overlappedClipUuid.isEmpty()) ||
+               !info.libraryUuid.isEmpty();
+    };
+    m_hasLinks = !m_ownedLinks.isEmpty() || counts(m_leftLink) || counts(m_rightLink);
 }
 
 Time DocClip::positionAndLinks(QStringList &owned, TransitionInfo &left, TransitionInfo &right,
@@ -135,13 +145,9 @@ Time DocClip::positionAndLinks(QStringList &owned, TransitionInfo &left, Transit
     if (!links)
         return positionNow();
     QReadLocker locker(&m_lock);
-    for (int i = 0; i < DocClipOwnedKeys; ++i) {
-        const auto it = m_properties.constFind(docClipLinkKey(i));
-        if (it != m_properties.constEnd())
-            owned += it.value().toStringList();
-    }
-    left = m_properties.value(docClipLinkKey(4)).value<TransitionInfo>();
-    right = m_properties.value(docClipLinkKey(5)).value<TransitionInfo>();
+    owned += m_ownedLinks;
+    left = m_leftLink;
+    right = m_rightLink;
     return positionNow();
 }
 

@@ -11,6 +11,7 @@
 #include <QSharedPointer>
 #include <QSize>
 #include <QString>
+#include <QStringList>
 #include <QVariant>
 #include <atomic>
 
@@ -120,6 +121,10 @@ private:
     bool m_reversed = false;
     // Whether any owned or linked clip or a transition with a length is recorded.
     std::atomic<bool> m_hasLinks{false};
+    // The owned and linked clips and the two transition records, as the table has them.
+    QStringList m_ownedLinks;
+    TransitionInfo m_leftLink;
+    TransitionInfo m_rightLink;
     QHash<QString, QVariant> m_properties;
     mutable QMutex m_cacheMutex;
     mutable QHash<QString, QVariant> m_cachedValues;

@@ -37,15 +37,19 @@ ShiftClipsCommand::Moves collectMoves(Document *doc, const QString &trackUuid,
     // and transition clips) can come again, so only that is counted in a table.
     QHash<QString, int> along;
     QHash<QString, QSharedPointer<DocClip>> alongClips;
-    const Enums::TrackType walkedType = facts ? doc->trackType(trackUuid) : Enums::TrackType();
+    // Whether something that rides along lies on the walked track: only then can a clip of the
+    // walk have been moved already. Each clip that rides along is looked at once.
+    bool alongOnTrack = false;
     const auto touch = [&](const QString &uuid, const QSharedPointer<DocClip> &clip) {
-        const DocClip &c = *clip;
-        if (++along[uuid] == 1 && found)
+        if (++along[uuid] != 1)
+            return;
+        if (found)
             alongClips.insert(uuid, clip);
-        // Only a clip of the walked track's kind can lie on it: the others need no look-up.
-        if (facts && !facts->alongOnTrack && Document::trackTypeFor(c.type()) == walkedType &&
-            doc->trackOfClip(uuid) == trackUuid)
-            facts->alongOnTrack = true;
+        if (!alongOnTrack && doc->trackOfClip(uuid) == trackUuid) {
+            alongOnTrack = true;
+            if (facts)
+                facts->alongOnTrack = true;
+        }
     };
     QSet<QString> movedTransitions;
     QHash<QString, QString> pathIndex;
@@ -74,7 +78,7 @@ ShiftClipsCommand::Moves collectMoves(Document *doc, const QString &trackUuid,
             sides[0] = sides[1] = TransitionInfo();
         }
         Time pos = clip->positionAndLinks(owned, sides[0], sides[1], &linked);
-        if (simulate && !along.isEmpty())
+        if (simulate && alongOnTrack)
             pos += Time(offset.ticks() * along.value(uuid));
         if (pos < range.first || !(pos < range.second))
             continue;
