@@ -1097,7 +1097,10 @@ int Document::indexInTrack(const QString &clipUuid)
     if (!c)
         return -1;
     QWriteLocker locker(&m_mainLock);
-    const TrackOrder &order = sortedOrderLocked(m_clipTracks.value(clipUuid));
+    const QString track = m_clipTracks.value(clipUuid);
+    if (track.isEmpty())
+        return -1;
+    const TrackOrder &order = sortedOrderLocked(track);
     const int place = placeInOrder(order.uuids, order.clips, c->position().ticks(), clipUuid);
     return place < order.uuids.size() && order.uuids.at(place) == clipUuid ? place : -1;
 }
