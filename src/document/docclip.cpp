@@ -63,8 +63,8 @@ DocClip::DocClip(Enums::ClipType type, const QString &trackUuid, const MediaLibr
     m_fileMissing = item.isFileMissing;
 
     if (properties.isEmpty()) {
-        m_position = position;
-        m_properties.insert(ClipProperties::ClipPos, QVariant::fromValue(m_position));
+        setPositionNow(position);
+        m_properties.insert(ClipProperties::ClipPos, QVariant::fromValue(position));
         if (hasOwnMediaLength()) {
             m_properties.insert(ClipProperties::LeftTrimSize, QVariant::fromValue(m_leftTrim));
             m_properties.insert(ClipProperties::RightTrimSize, QVariant::fromValue(m_rightTrim));
@@ -81,7 +81,7 @@ DocClip::DocClip(Enums::ClipType type, const QString &trackUuid, const MediaLibr
         for (auto it = properties.constBegin(); it != properties.constEnd(); ++it)
             m_properties.insert(it.key(), it.value());
         m_reversed = m_properties.value(ClipProperties::Reverse).toBool();
-        m_position = docClipTimeOr0(m_properties.value(ClipProperties::ClipPos));
+        setPositionNow(docClipTimeOr0(m_properties.value(ClipProperties::ClipPos)));
         if (hasOwnMediaLength()) {
             m_leftTrim = docClipTimeOr0(m_properties.value(ClipProperties::LeftTrimSize));
             m_rightTrim = docClipTimeOr0(m_properties.value(ClipProperties::RightTrimSize));
@@ -112,33 +112,43 @@ constexpr int DocClipLinkKeys = 6;
 
 void DocClip::refreshLinksLocked()
 {
-    m_hasLinks = false;
-    for (int i = 0; i < DocClipLinkKeys && !m_hasLinks; ++i) {
-        const auto it = m_properties.constFind(docClipLinkKey(i));
-        if (it == m_properties.constEnd())
-            continue;
-        if (i < DocClipOwnedKeys)
-            m_hasLinks = !it.value().toStringList().isEmpty();
-        else
-            m_hasLinks = !docClipTransitionLength(it.value()).isZero() ||
-                         !it.value().value<TransitionInfo>().libraryUuid.isEmpty();
-    }
-}
-
-Time DocClip::positionAndLinks(QStringList &owned, TransitionInfo &left,
-                               TransitionInfo &right) const
-{
-    QReadLocker locker(&m_lock);
-    if (!m_hasLinks)
-        return m_position;
+    // Kept apart from the table, so that a shift's walk reads them without a look-up.
+    m_ownedLinks.clear();
     for (int i = 0; i < DocClipOwnedKeys; ++i) {
         const auto it = m_properties.constFind(docClipLinkKey(i));
         if (it != m_properties.constEnd())
-            owned += it.value().toStringList();
+            m_ownedLinks += it.value().toStringList();
     }
-    left = m_properties.value(docClipLinkKey(4)).value<TransitionInfo>();
-    right = m_properties.value(docClipLinkKey(5)).value<TransitionInfo>();
-    return m_position;
+    const auto transition = [this](int i) {
+        const auto it = m_properties.constFind(docClipLinkKey(i));
+        return it == m_properties.constEnd() ||
+                       it.value().userType() != qMetaTypeId<TransitionInfo>()
+                   ? TransitionInfo()
+                   : it.value().value<TransitionInfo>();
+    };
+    m_leftLink = transition(4);
+    m_rightLink = transition(5);
+    const auto counts = [](const TransitionInfo &info) {
+        return (!info.duration.isZero() && !info.overlappedClipUuid.isEmpty()) ||
+               !info.libraryUuid.isEmpty();
+    };
+    m_hasLinks = !m_ownedLinks.isEmpty() || counts(m_leftLink) || counts(m_rightLink);
+}
+
+Time DocClip::positionAndLinks(QStringList &owned, TransitionInfo &left, TransitionInfo &right,
+                               bool *linked) const
+{
+    // Most clips of a row have nothing that rides along: their position needs no lock.
+    const bool links = m_hasLinks.load(std::memory_order_relaxed);
+    if (linked)
+        *linked = links;
+    if (!links)
+        return positionNow();
+    QReadLocker locker(&m_lock);
+    owned += m_ownedLinks;
+    left = m_leftLink;
+    right = m_rightLink;
+    return positionNow();
 }
 
 DocClip::~DocClip() = default;
@@ -251,8 +261,7 @@ bool DocClip::hasOwnMediaLength() const
 
 Time DocClip::position() const
 {
-    QReadLocker locker(&m_lock);
-    return m_position;
+    return positionNow();
 }
 
 Time DocClip::leftTrim() const
@@ -303,25 +312,25 @@ Time DocClip::duration() const
 Time DocClip::end() const
 {
     QReadLocker locker(&m_lock);
-    return m_position + durationLocked();
+    return positionNow() + durationLocked();
 }
 
 Time DocClip::mediaStartPosition() const
 {
     QReadLocker locker(&m_lock);
-    return m_position - (startSideTrimLocked() / effectiveSpeedLocked());
+    return positionNow() - (startSideTrimLocked() / effectiveSpeedLocked());
 }
 
 Time DocClip::mediaEndPosition() const
 {
     QReadLocker locker(&m_lock);
-    return m_position - ((startSideTrimLocked() - m_mediaDuration) / effectiveSpeedLocked());
+    return positionNow() - ((startSideTrimLocked() - m_mediaDuration) / effectiveSpeedLocked());
 }
 
 qint64 DocClip::mediaTimeAt(qint64 ticks) const
 {
     QReadLocker locker(&m_lock);
-    const double scaled = double(ticks - m_position.ticks()) * effectiveSpeedLocked();
+    const double scaled = double(ticks - positionNow().ticks()) * effectiveSpeedLocked();
     const qint64 m = qint64(scaled) + startSideTrimLocked().ticks();
     return m_reversed ? m_mediaDuration.ticks() - m : m;
 }
@@ -362,11 +371,11 @@ QVariant DocClip::property(const QString &key) const
 {
     QReadLocker locker(&m_lock);
     if (key == ClipProperties::ClipPos)
-        return QVariant::fromValue(m_position);
+        return QVariant::fromValue(positionNow());
     if (key == ClipProperties::ClipDuration)
         return QVariant::fromValue(durationLocked());
     if (key == ClipProperties::PosDurationPair)
-        return QVariant::fromValue(TimePair{m_position, durationLocked()});
+        return QVariant::fromValue(TimePair{positionNow(), durationLocked()});
     if (hasOwnMediaLength()) {
         if (key == ClipProperties::LeftTrimSize)
             return QVariant::fromValue(m_leftTrim);
@@ -383,13 +392,18 @@ QVariant DocClip::property(const QString &key) const
 QHash<QString, QVariant> DocClip::properties() const
 {
     QReadLocker locker(&m_lock);
-    return m_properties;
+    if (!m_positionUnsaved.load())
+        return m_properties;
+    QHash<QString, QVariant> all = m_properties;
+    all.insert(ClipProperties::ClipPos, QVariant::fromValue(positionNow()));
+    return all;
 }
 
 bool DocClip::hasProperty(const QString &key) const
 {
     QReadLocker locker(&m_lock);
-    return m_properties.contains(key);
+    return m_properties.contains(key) ||
+           (key == ClipProperties::ClipPos && m_positionUnsaved.load());
 }
 
 void DocClip::setProperty(const QString &key, const QVariant &value)
@@ -409,9 +423,10 @@ void DocClip::setProperty(const QString &key, const QVariant &value)
         m_properties.insert(key, value);
     else
         m_properties.remove(key);
-    if (key == ClipProperties::ClipPos)
-        m_position = docClipTimeOr0(value);
-    else if (key == ClipProperties::LeftTrimSize)
+    if (key == ClipProperties::ClipPos) {
+        setPositionNow(docClipTimeOr0(value));
+        m_positionUnsaved.store(false);
+    } else if (key == ClipProperties::LeftTrimSize)
         m_leftTrim = docClipTimeOr0(value);
     else if (key == ClipProperties::RightTrimSize)
         m_rightTrim = docClipTimeOr0(value);
@@ -427,13 +442,14 @@ void DocClip::setProperty(const QString &key, const QVariant &value)
     }
 }
 
-QVariant DocClip::shiftPosition(qint64 ticks)
+Time DocClip::shiftPosition(qint64 ticks)
 {
-    QWriteLocker locker(&m_lock);
-    m_position += Time(ticks);
-    const QVariant value = QVariant::fromValue(m_position);
-    m_properties.insert(ClipProperties::ClipPos, value);
-    return value;
+    // Edits come from one thread only, so nothing writes the position meanwhile; readers see
+    // the old or the new position, never a mix.
+    const qint64 now = m_positionTicks.load(std::memory_order_relaxed) + ticks;
+    m_positionTicks.store(now, std::memory_order_relaxed);
+    m_positionUnsaved.store(true);
+    return Time(now);
 }
 
 QVariant DocClip::cachedValue(const QString &key) const

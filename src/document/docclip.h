@@ -11,7 +11,9 @@
 #include <QSharedPointer>
 #include <QSize>
 #include <QString>
+#include <QStringList>
 #include <QVariant>
+#include <atomic>
 
 class MediaLibraryItem;
 
@@ -66,8 +68,10 @@ public:
 
     // The position, and what a shift of the clip takes along: its owned and linked clips (the
     // "VideoEffects", "MotionEffects", "TextEffects" and "LinkedClips" lists, in this order) and
-    // its two transition records. One read of the clip, cheap for a clip that has none of them.
-    Time positionAndLinks(QStringList &owned, TransitionInfo &left, TransitionInfo &right) const;
+    // its two transition records. One read of the clip, cheap for a clip that has none of them:
+    // then the lists and records are left as they are and `linked`, if given, is set to false.
+    Time positionAndLinks(QStringList &owned, TransitionInfo &left, TransitionInfo &right,
+                          bool *linked = nullptr) const;
 
     // Properties.
     QVariant property(const QString &key) const;
@@ -75,17 +79,25 @@ public:
     bool hasProperty(const QString &key) const;
     void setProperty(const QString &key, const QVariant &value);
     // Moves the clip by `ticks`, as setting "ClipPos" to its position plus them would; returns
-    // the value set.
-    QVariant shiftPosition(qint64 ticks);
+    // the new position. Only the document calls it, from the thread that edits.
+    Time shiftPosition(qint64 ticks);
     QVariant cachedValue(const QString &key) const;
     void setCachedValue(const QString &key, const QVariant &value) const;
 
     QString toDebugString() const;
 
 private:
+    // The document keeps its table of clip ends in the clips themselves.
+    friend class Document;
+
     void initDefaultProperties();
     void refreshLinksLocked();
     Time durationLocked() const;
+    Time positionNow() const { return Time(m_positionTicks.load(std::memory_order_relaxed)); }
+    void setPositionNow(const Time &position)
+    {
+        m_positionTicks.store(position.ticks(), std::memory_order_relaxed);
+    }
     double effectiveSpeedLocked() const;
     Time startSideTrimLocked() const;
 
@@ -98,19 +110,37 @@ private:
     QSize m_imageSize;
     int m_rotation = 0;
     bool m_fileMissing = false;
-    Time m_position;
+    // Read without the lock where the position is all that is wanted; a shift writes it alone
+    // and leaves the "ClipPos" entry of the table behind (`m_positionUnsaved`), which whole reads
+    // of the table make up for.
+    std::atomic<qint64> m_positionTicks{0};
+    std::atomic<bool> m_positionUnsaved{false};
     Time m_leftTrim;
     Time m_rightTrim;
     double m_speed = 1.0;
     bool m_reversed = false;
     // Whether any owned or linked clip or a transition with a length is recorded.
-    bool m_hasLinks = false;
+    std::atomic<bool> m_hasLinks{false};
+    // The owned and linked clips and the two transition records, as the table has them.
+    QStringList m_ownedLinks;
+    TransitionInfo m_leftLink;
+    TransitionInfo m_rightLink;
     QHash<QString, QVariant> m_properties;
     mutable QMutex m_cacheMutex;
     mutable QHash<QString, QVariant> m_cachedValues;
     bool m_hasAudio = false;
     mutable QReadWriteLock m_lock;
     mutable QMutex m_trackMutex;
+    // The document's record of the end it counts for the clip on a track, and whether the clip
+    // changed since; only the document reads or writes it, under its lock of durations.
+    struct EndRecord
+    {
+        QString track;
+        qint64 end = 0;
+        bool counted = false;
+        bool dirty = false;
+    };
+    EndRecord m_endRecord;
 };
 
 QDebug operator<<(QDebug debug, const DocClip *clip);

@@ -19,6 +19,7 @@
 #include "shared/logger.h"
 
 #include <QDebug>
+#include <QMetaMethod>
 #include <QMetaObject>
 #include <QTimer>
 #include <QUndoStack>
@@ -27,6 +28,7 @@
 #include <cmath>
 #include <iterator>
 #include <tuple>
+#include <vector>
 
 namespace {
 
@@ -38,9 +40,8 @@ QString docNewUuid()
 }
 
 // Where a clip starting at `ticks` belongs in a track's order by position, then uuid; the clip
-// itself, when listed, counts as starting there whatever its position is now. The clips table
-// must be locked.
-int placeInOrder(const QHash<QString, QSharedPointer<DocClip>> &clips, const QStringList &order,
+// itself, when listed, counts as starting there whatever its position is now.
+int placeInOrder(const QStringList &order, const QVector<QSharedPointer<DocClip>> &clips,
                  qint64 ticks, const QString &clipUuid)
 {
     int lo = 0;
@@ -48,14 +49,19 @@ int placeInOrder(const QHash<QString, QSharedPointer<DocClip>> &clips, const QSt
     while (lo < hi) {
         const int mid = (lo + hi) / 2;
         const QString &other = order.at(mid);
-        const QSharedPointer<DocClip> c = other == clipUuid ? nullptr : clips.value(other);
-        const qint64 t = c ? c->position().ticks() : ticks;
+        const qint64 t = other == clipUuid ? ticks : clips.at(mid)->position().ticks();
         if (t < ticks || (t == ticks && other < clipUuid))
             lo = mid + 1;
         else
             hi = mid;
     }
     return lo;
+}
+
+const QMetaMethod &clipPropertyChangedSignal()
+{
+    static const QMetaMethod signal = QMetaMethod::fromSignal(&Document::clipPropertyChanged);
+    return signal;
 }
 
 } // namespace
@@ -231,8 +237,10 @@ void Document::loadClip(const QSharedPointer<DocClip> &clip, const QString &trac
         return;
     const QString uuid = clip->uuid();
     clip->setTrackUuid(trackUuid);
+    QSharedPointer<DocClip> replaced;
     {
         QWriteLocker locker(&m_clipsLock);
+        replaced = m_clips.value(uuid);
         m_clips.insert(uuid, clip);
     }
     {
@@ -241,7 +249,9 @@ void Document::loadClip(const QSharedPointer<DocClip> &clip, const QString &trac
         m_sortedClipsCache.remove(old);
         m_sortedClipsCache.remove(trackUuid);
     }
-    markDurationDirty(uuid);
+    if (replaced && replaced != clip)
+        forgetClipEnd(replaced);
+    markDurationDirty(clip);
     emit clipAdded(uuid, trackUuid);
 }
 
@@ -278,17 +288,30 @@ void Document::unloadContent()
     {
         QMutexLocker locker(&m_durationMutex);
         m_durationAllDirty = true;
+        for (const QSharedPointer<DocClip> &c : qAsConst(m_durationDirty))
+            c->m_endRecord.dirty = false;
         m_durationDirty.clear();
     }
     m_libraryLoaded = false;
     m_timelineLoaded = false;
 }
 
-void Document::markDurationDirty(const QString &clipUuid)
+void Document::markDurationDirty(const QSharedPointer<DocClip> &clip)
 {
     QMutexLocker locker(&m_durationMutex);
-    if (!m_durationAllDirty)
-        m_durationDirty.insert(clipUuid);
+    if (m_durationAllDirty || clip->m_endRecord.dirty)
+        return;
+    clip->m_endRecord.dirty = true;
+    m_durationDirty.append(clip);
+}
+
+void Document::forgetClipEnd(const QSharedPointer<DocClip> &clip)
+{
+    QMutexLocker locker(&m_durationMutex);
+    DocClip::EndRecord &record = clip->m_endRecord;
+    if (record.counted && !m_durationAllDirty)
+        removeTrackEndLocked(record.track, record.end);
+    record.counted = false;
 }
 
 QStringList Document::clipUuids() const
@@ -306,22 +329,18 @@ QHash<QString, QString> Document::clipTracks() const
 // ---------------------------------------------------------------------------------------------
 // Clip apply operations
 
-int Document::cachedOrderPlaceLocked(const QStringList &order, qint64 ticks,
-                                     const QString &clipUuid) const
-{
-    // clipsLock is taken inside mainLock, as the lock order allows.
-    QReadLocker locker(&m_clipsLock);
-    return placeInOrder(m_clips, order, ticks, clipUuid);
-}
-
-void Document::cacheInsertLocked(const QString &trackUuid, const QString &clipUuid, qint64 ticks)
+void Document::cacheInsertLocked(const QString &trackUuid, const QSharedPointer<DocClip> &clip,
+                                 qint64 ticks)
 {
     // A clip that comes or moves keeps the cached order of its track: a place found by halving
     // costs far less than sorting the track again on the next question.
     const auto cached = m_sortedClipsCache.find(trackUuid);
     if (cached == m_sortedClipsCache.end())
         return;
-    cached->insert(cachedOrderPlaceLocked(cached.value(), ticks, clipUuid), clipUuid);
+    const QString uuid = clip->uuid();
+    const int place = placeInOrder(cached->uuids, cached->clips, ticks, uuid);
+    cached->uuids.insert(place, uuid);
+    cached->clips.insert(place, clip);
 }
 
 void Document::cacheRemoveLocked(const QString &trackUuid, const QString &clipUuid, qint64 ticks)
@@ -329,11 +348,13 @@ void Document::cacheRemoveLocked(const QString &trackUuid, const QString &clipUu
     const auto cached = m_sortedClipsCache.find(trackUuid);
     if (cached == m_sortedClipsCache.end())
         return;
-    const int place = cachedOrderPlaceLocked(cached.value(), ticks, clipUuid);
-    if (place < cached->size() && cached->at(place) == clipUuid)
-        cached->removeAt(place);
-    else
+    const int place = placeInOrder(cached->uuids, cached->clips, ticks, clipUuid);
+    if (place < cached->uuids.size() && cached->uuids.at(place) == clipUuid) {
+        cached->uuids.removeAt(place);
+        cached->clips.remove(place);
+    } else {
         m_sortedClipsCache.erase(cached);
+    }
 }
 
 QString Document::assignClipTrackLocked(const QString &clipUuid, const QString &trackUuid)
@@ -381,9 +402,9 @@ QString Document::createClip(Enums::ClipType type, const QString &trackUuid,
     {
         QWriteLocker locker(&m_mainLock);
         assignClipTrackLocked(uuid, trackUuid);
-        cacheInsertLocked(trackUuid, uuid, clip->position().ticks());
+        cacheInsertLocked(trackUuid, clip, clip->position().ticks());
     }
-    markDurationDirty(uuid);
+    markDurationDirty(clip);
     if (clip->isVisualType() && clip->position().isZero())
         startThumbnailTimer();
     emit clipAdded(uuid, trackUuid);
@@ -408,7 +429,7 @@ void Document::applyRemoveClip(const QString &clipUuid)
         oldTrack = unassignClipLocked(clipUuid);
         cacheRemoveLocked(oldTrack, clipUuid, clip->position().ticks());
     }
-    markDurationDirty(clipUuid);
+    forgetClipEnd(clip);
     if (clip->isVisualType() && clip->position().isZero())
         startThumbnailTimer();
     emit clipDeleted(clipUuid, oldTrack);
@@ -434,9 +455,9 @@ void Document::applyAddClip(const QString &clipUuid, const QString &trackUuid)
         const QString previous = assignClipTrackLocked(clipUuid, trackUuid);
         if (!previous.isEmpty())
             m_sortedClipsCache.remove(previous);
-        cacheInsertLocked(trackUuid, clipUuid, clip->position().ticks());
+        cacheInsertLocked(trackUuid, clip, clip->position().ticks());
     }
-    markDurationDirty(clipUuid);
+    markDurationDirty(clip);
     if (clip->isVisualType() && clip->position().isZero())
         startThumbnailTimer();
     emit clipAdded(clipUuid, trackUuid);
@@ -466,7 +487,7 @@ void Document::applyMoveClipToTrack(const QString &clipUuid, const QString &from
         m_sortedClipsCache.remove(toTrackUuid);
     }
     c->setTrackUuid(toTrackUuid);
-    markDurationDirty(clipUuid);
+    markDurationDirty(c);
     emit clipMovedToAnotherTrack(clipUuid, fromTrackUuid, toTrackUuid);
 }
 
@@ -479,31 +500,36 @@ void Document::setClipProperty(const QString &clipUuid, const QString &key, cons
         return;
     const qint64 oldTicks = c->position().ticks();
     c->setProperty(key, value);
-    markDurationDirty(clipUuid);
+    markDurationDirty(c);
     if (key == ClipProperties::ClipPos) {
         QWriteLocker locker(&m_mainLock);
         const QString track = m_clipTracks.value(clipUuid);
         // Out of the order at its old place, in at its new one.
         cacheRemoveLocked(track, clipUuid, oldTicks);
-        cacheInsertLocked(track, clipUuid, c->position().ticks());
+        cacheInsertLocked(track, c, c->position().ticks());
     }
     announceClipProperty(c, key, value);
 }
 
 void Document::announceClipProperty(const QSharedPointer<DocClip> &c, const QString &key,
-                                    const QVariant &value)
+                                    const QVariant &value, int observed)
 {
-    const QString clipUuid = c->uuid();
-    const bool ownLength = c->hasOwnMediaLength();
-    if (ownLength && key == ClipProperties::ClipDuration)
-        emit clipPropertyChanged(clipUuid, ClipProperties::RightTrimSize,
-                                 QVariant::fromValue(c->rightTrim()));
-    else
-        emit clipPropertyChanged(clipUuid, key, value);
-    if (ownLength && ClipProperties::isTimingProperty(key)) {
-        const Time d = c->duration();
-        qCDebug(lcDocument) << "Setting" << key << "will change clip duration to" << d;
-        emit clipPropertyChanged(clipUuid, ClipProperties::ClipDuration, QVariant::fromValue(d));
+    if (observed < 0)
+        observed = isSignalConnected(clipPropertyChangedSignal()) ? 1 : 0;
+    if (observed) {
+        const QString clipUuid = c->uuid();
+        const bool ownLength = c->hasOwnMediaLength();
+        if (ownLength && key == ClipProperties::ClipDuration)
+            emit clipPropertyChanged(clipUuid, ClipProperties::RightTrimSize,
+                                     QVariant::fromValue(c->rightTrim()));
+        else
+            emit clipPropertyChanged(clipUuid, key, value);
+        if (ownLength && ClipProperties::isTimingProperty(key)) {
+            const Time d = c->duration();
+            qCDebug(lcDocument) << "Setting" << key << "will change clip duration to" << d;
+            emit clipPropertyChanged(clipUuid, ClipProperties::ClipDuration,
+                                     QVariant::fromValue(d));
+        }
     }
     if (c->isVisualType() && c->position().isZero() &&
         (key == ClipProperties::ClipPos || key == ClipProperties::LeftTrimSize ||
@@ -513,7 +539,7 @@ void Document::announceClipProperty(const QSharedPointer<DocClip> &c, const QStr
         startThumbnailTimer();
 }
 
-void Document::moveClipEnds(const QVector<QPair<QSharedPointer<DocClip>, QVariant>> &changed,
+void Document::moveClipEnds(const QVector<QSharedPointer<DocClip>> &changed,
                             const QVector<qint64> &deltas)
 {
     // The end of a shifted clip moves with it: the table of ends follows here, so the duration
@@ -522,50 +548,56 @@ void Document::moveClipEnds(const QVector<QPair<QSharedPointer<DocClip>, QVarian
     QMutexLocker locker(&m_durationMutex);
     if (m_durationAllDirty)
         return;
-    struct TrackMoves
-    {
-        QVector<qint64> removed;
-        QVector<qint64> added;
-    };
-    QHash<QString, TrackMoves> perTrack;
-    QString lastTrack;
-    TrackMoves *last = nullptr;
+    // The tables of what leaves and what comes are kept from one shift to the next, so that the
+    // shift of a long row does not allocate them anew.
+    size_t used = 0;
+    ShiftedEnds *last = nullptr;
     for (int i = 0; i < changed.size(); ++i) {
-        const QString uuid = changed.at(i).first->uuid();
-        if (!m_durationDirty.isEmpty() && m_durationDirty.contains(uuid))
+        DocClip::EndRecord &record = changed.at(i)->m_endRecord;
+        if (record.dirty)
             continue;
-        const auto old = m_clipEnds.find(uuid);
-        if (old == m_clipEnds.end() || !m_trackEnds.contains(old->first)) {
-            m_durationDirty.insert(uuid);
+        if (!record.counted) {
+            record.dirty = true;
+            m_durationDirty.append(changed.at(i));
             continue;
         }
-        if (!last || old->first != lastTrack) {
-            lastTrack = old->first;
-            last = &perTrack[lastTrack];
+        if (!last || record.track != last->track) {
+            last = nullptr;
+            for (size_t k = 0; k < used && !last; ++k) {
+                if (m_shiftedEnds[k].track == record.track)
+                    last = &m_shiftedEnds[k];
+            }
+            if (!last) {
+                if (used == m_shiftedEnds.size())
+                    m_shiftedEnds.emplace_back();
+                last = &m_shiftedEnds[used++];
+                last->track = record.track;
+                last->removed.clear();
+                last->added.clear();
+            }
         }
-        last->removed.append(old->second);
-        old->second += deltas.at(i);
-        last->added.append(old->second);
+        last->removed.push_back(record.end);
+        record.end += deltas.at(i);
+        last->added.push_back(record.end);
     }
-    for (auto it = perTrack.begin(); it != perTrack.end(); ++it) {
-        QVector<qint64> &ends = m_trackEnds[it.key()];
-        std::sort(it->removed.begin(), it->removed.end());
-        std::sort(it->added.begin(), it->added.end());
-        QVector<qint64> kept;
-        kept.reserve(ends.size());
-        std::set_difference(ends.cbegin(), ends.cend(), it->removed.cbegin(), it->removed.cend(),
-                            std::back_inserter(kept));
-        QVector<qint64> merged;
-        merged.reserve(kept.size() + it->added.size());
-        std::merge(kept.cbegin(), kept.cend(), it->added.cbegin(), it->added.cend(),
-                   std::back_inserter(merged));
-        ends = std::move(merged);
+    for (size_t k = 0; k < used; ++k) {
+        ShiftedEnds &moved = m_shiftedEnds[k];
+        std::vector<qint64> &ends = m_trackEnds[moved.track];
+        std::sort(moved.removed.begin(), moved.removed.end());
+        std::sort(moved.added.begin(), moved.added.end());
+        m_endsKept.clear();
+        std::set_difference(ends.cbegin(), ends.cend(), moved.removed.cbegin(),
+                            moved.removed.cend(), std::back_inserter(m_endsKept));
+        m_endsMerged.clear();
+        std::merge(m_endsKept.cbegin(), m_endsKept.cend(), moved.added.cbegin(), moved.added.cend(),
+                   std::back_inserter(m_endsMerged));
+        ends.swap(m_endsMerged);
     }
 }
 
 void Document::insertTrackEndLocked(const QString &trackUuid, qint64 end)
 {
-    QVector<qint64> &ends = m_trackEnds[trackUuid];
+    std::vector<qint64> &ends = m_trackEnds[trackUuid];
     ends.insert(std::upper_bound(ends.begin(), ends.end(), end), end);
 }
 
@@ -577,28 +609,73 @@ void Document::removeTrackEndLocked(const QString &trackUuid, qint64 end)
     const auto at = std::lower_bound(track->begin(), track->end(), end);
     if (at != track->end() && *at == end)
         track->erase(at);
-    if (track->isEmpty())
+    if (track->empty())
         m_trackEnds.erase(track);
+}
+
+bool Document::reorderShiftedRunLocked(TrackOrder &order, int runStart, int runEnd,
+                                       const QStringList &excluded, int moved)
+{
+    // The run is [runStart, runEnd) of the order before the shift; every clip of it moved by
+    // one offset but the excluded ones, and no other clip of the track moved. The excluded clips
+    // come out of the run, so that the moved ones lie side by side and keep their order among
+    // themselves; only the two places where they meet the clips that stayed need a look. Then
+    // the excluded clips go back in at their places.
+    QStringList stayedUuids;
+    QVector<QSharedPointer<DocClip>> stayed;
+    for (int i = runEnd - 1; i >= runStart; --i) {
+        if (!excluded.contains(order.uuids.at(i)))
+            continue;
+        stayedUuids.append(order.uuids.takeAt(i));
+        stayed.append(order.clips.takeAt(i));
+        --runEnd;
+    }
+    if (runEnd - runStart != moved)
+        return false;
+    const auto inOrder = [&order](int a, int b) {
+        const qint64 ta = order.clips.at(a)->position().ticks();
+        const qint64 tb = order.clips.at(b)->position().ticks();
+        return ta < tb || (ta == tb && order.uuids.at(a) < order.uuids.at(b));
+    };
+    if (runStart < runEnd) {
+        if (runStart > 0 && !inOrder(runStart - 1, runStart))
+            return false;
+        if (runEnd < order.uuids.size() && !inOrder(runEnd - 1, runEnd))
+            return false;
+    }
+    for (int i = 0; i < stayed.size(); ++i) {
+        const int place = placeInOrder(order.uuids, order.clips, stayed.at(i)->position().ticks(),
+                                       stayedUuids.at(i));
+        order.uuids.insert(place, stayedUuids.at(i));
+        order.clips.insert(place, stayed.at(i));
+    }
+    return true;
 }
 
 void Document::applyClipShift(const QString &trackUuid, const TimePair &range,
                               const QStringList &excluded,
-                              const QVector<QPair<QString, int>> &moves, const Time &offset)
+                              const QVector<QPair<QString, int>> &moves, const Time &offset,
+                              const QVector<QSharedPointer<DocClip>> &movedClips, int onTrack)
 {
     if (moves.isEmpty() || offset.isZero())
         return;
     static const QString positionKey = ClipProperties::ClipPos;
-    QVector<QPair<QSharedPointer<DocClip>, QVariant>> changed;
+    const bool hinted =
+        movedClips.size() == moves.size() && !movedClips.contains(QSharedPointer<DocClip>());
+    if (!hinted)
+        onTrack = 0;
+    // The clips the caller found are the changed ones, in the order of the moves.
+    QVector<QSharedPointer<DocClip>> changed =
+        hinted ? movedClips : QVector<QSharedPointer<DocClip>>();
     QVector<qint64> deltas;
-    changed.reserve(moves.size());
+    QVector<Time> positions;
+    if (!hinted)
+        changed.reserve(moves.size());
     deltas.reserve(moves.size());
+    positions.reserve(moves.size());
     {
         QWriteLocker mainLocker(&m_mainLock);
         QReadLocker clipsLocker(&m_clipsLock);
-        const auto positionOf = [this](const QString &uuid) {
-            const QSharedPointer<DocClip> c = m_clips.value(uuid);
-            return c ? c->position().ticks() : qint64(0);
-        };
         // The moved clips of the track start in the range: a run of the cached order, less the
         // excluded ones. Moved by one offset they keep their order among themselves, so only
         // the places where the run meets a clip that stays need a look.
@@ -607,52 +684,58 @@ void Document::applyClipShift(const QString &trackUuid, const TimePair &range,
         int runStart = 0;
         int runEnd = 0;
         if (keepOrder) {
-            runStart = placeInOrder(m_clips, cached.value(), range.first.ticks(), QString());
-            runEnd = placeInOrder(m_clips, cached.value(), range.second.ticks(), QString());
+            runStart = placeInOrder(cached->uuids, cached->clips, range.first.ticks(), QString());
+            runEnd = placeInOrder(cached->uuids, cached->clips, range.second.ticks(), QString());
+        }
+        // The excluded clips by identity: a few clips against every moved one.
+        QVector<const DocClip *> stay;
+        for (const QString &uuid : excluded) {
+            if (const QSharedPointer<DocClip> c = m_clips.value(uuid))
+                stay.append(c.data());
         }
         QSet<QString> otherTracks;
         int movedOnTrack = 0;
-        for (const auto &move : moves) {
-            const QSharedPointer<DocClip> c = m_clips.value(move.first);
+        for (int i = 0; i < moves.size(); ++i) {
+            const auto &move = moves.at(i);
+            QSharedPointer<DocClip> looked;
+            if (!hinted)
+                looked = m_clips.value(move.first);
+            const QSharedPointer<DocClip> &c = hinted ? movedClips.at(i) : looked;
             if (!c)
                 continue;
-            const QString track = m_clipTracks.value(move.first);
-            if (track == trackUuid) {
-                ++movedOnTrack;
-                keepOrder = keepOrder && move.second == 1;
-            } else {
-                otherTracks.insert(track);
-            }
             const qint64 delta = offset.ticks() * move.second;
-            changed.append({c, c->shiftPosition(delta)});
-            deltas.append(delta);
-        }
-        for (const QString &track : qAsConst(otherTracks))
-            m_sortedClipsCache.remove(track);
-        if (keepOrder) {
-            const QStringList &order = cached.value();
-            const auto moved = [&](int i) {
-                return i >= runStart && i < runEnd && !excluded.contains(order.at(i));
-            };
-            int inRun = 0;
-            for (int i = runStart; i < runEnd; ++i)
-                inRun += moved(i) ? 1 : 0;
-            keepOrder = inRun == movedOnTrack;
-            for (int i = qMax(runStart - 1, 0); keepOrder && i + 1 < order.size() && i < runEnd;
-                 ++i) {
-                if (moved(i) == moved(i + 1))
-                    continue;
-                const qint64 a = positionOf(order.at(i));
-                const qint64 b = positionOf(order.at(i + 1));
-                keepOrder = a < b || (a == b && order.at(i) < order.at(i + 1));
+            const Time now = c->shiftPosition(delta);
+            if (i < onTrack || m_clipTracks.value(move.first) == trackUuid) {
+                ++movedOnTrack;
+                // Only a clip moved once from inside the range, and not excluded, is one of the
+                // run's.
+                const qint64 was = now.ticks() - delta;
+                keepOrder = keepOrder && move.second == 1 && was >= range.first.ticks() &&
+                            was < range.second.ticks() && !stay.contains(c.data());
+            } else {
+                otherTracks.insert(m_clipTracks.value(move.first));
             }
+            if (!hinted)
+                changed.append(c);
+            deltas.append(delta);
+            positions.append(now);
         }
+        if (keepOrder)
+            keepOrder =
+                reorderShiftedRunLocked(cached.value(), runStart, runEnd, excluded, movedOnTrack);
         if (!keepOrder && cached != m_sortedClipsCache.end())
             m_sortedClipsCache.erase(cached);
+        // Last, as a removal may move the table's other entries.
+        for (const QString &track : qAsConst(otherTracks))
+            m_sortedClipsCache.remove(track);
     }
     moveClipEnds(changed, deltas);
-    for (const auto &entry : qAsConst(changed))
-        announceClipProperty(entry.first, positionKey, entry.second);
+    // Without a receiver the values are not made at all.
+    const bool observed = isSignalConnected(clipPropertyChangedSignal());
+    for (int i = 0; i < changed.size(); ++i)
+        announceClipProperty(changed.at(i), positionKey,
+                             observed ? QVariant::fromValue(positions.at(i)) : QVariant(),
+                             observed ? 1 : 0);
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -966,14 +1049,19 @@ QStringList Document::clipsOfTrack(const QString &trackUuid) const
     return m_trackClips.value(trackUuid).values();
 }
 
-QStringList Document::sortedClipsOfTrack(const QString &trackUuid)
+const Document::TrackOrder &Document::sortedOrderLocked(const QString &trackUuid)
 {
-    QWriteLocker locker(&m_mainLock);
     const auto cached = m_sortedClipsCache.constFind(trackUuid);
     if (cached != m_sortedClipsCache.constEnd())
         return cached.value();
     // Order by position, then by uuid, so clips that share a position are all kept.
-    QVector<QPair<qint64, QString>> entries;
+    struct Entry
+    {
+        qint64 ticks;
+        QString uuid;
+        QSharedPointer<DocClip> clip;
+    };
+    QVector<Entry> entries;
     {
         QReadLocker clipsLocker(&m_clipsLock);
         const QSet<QString> onTrack = m_trackClips.value(trackUuid);
@@ -981,16 +1069,46 @@ QStringList Document::sortedClipsOfTrack(const QString &trackUuid)
         for (const QString &uuid : onTrack) {
             const QSharedPointer<DocClip> c = m_clips.value(uuid);
             if (c)
-                entries.append({c->position().ticks(), uuid});
+                entries.append({c->position().ticks(), uuid, c});
         }
     }
-    std::sort(entries.begin(), entries.end());
-    QStringList result;
-    result.reserve(entries.size());
-    for (const auto &entry : qAsConst(entries))
-        result.append(entry.second);
-    m_sortedClipsCache.insert(trackUuid, result);
-    return result;
+    std::sort(entries.begin(), entries.end(), [](const Entry &a, const Entry &b) {
+        return a.ticks < b.ticks || (a.ticks == b.ticks && a.uuid < b.uuid);
+    });
+    TrackOrder order;
+    order.uuids.reserve(entries.size());
+    order.clips.reserve(entries.size());
+    for (const Entry &entry : qAsConst(entries)) {
+        order.uuids.append(entry.uuid);
+        order.clips.append(entry.clip);
+    }
+    return m_sortedClipsCache.insert(trackUuid, order).value();
+}
+
+QStringList Document::sortedClipsOfTrack(const QString &trackUuid)
+{
+    QWriteLocker locker(&m_mainLock);
+    return sortedOrderLocked(trackUuid).uuids;
+}
+
+int Document::indexInTrack(const QString &clipUuid)
+{
+    const QSharedPointer<DocClip> c = clip(clipUuid);
+    if (!c)
+        return -1;
+    QWriteLocker locker(&m_mainLock);
+    const QString track = m_clipTracks.value(clipUuid);
+    if (track.isEmpty())
+        return -1;
+    const TrackOrder &order = sortedOrderLocked(track);
+    const int place = placeInOrder(order.uuids, order.clips, c->position().ticks(), clipUuid);
+    return place < order.uuids.size() && order.uuids.at(place) == clipUuid ? place : -1;
+}
+
+QVector<QSharedPointer<DocClip>> Document::sortedClipObjectsOfTrack(const QString &trackUuid)
+{
+    QWriteLocker locker(&m_mainLock);
+    return sortedOrderLocked(trackUuid).clips;
 }
 
 DocTrack *Document::track(const QString &trackUuid) const

@@ -21,6 +21,7 @@
 #include <QVector>
 #include <atomic>
 #include <memory>
+#include <vector>
 
 class DocClip;
 class DocTrack;
@@ -118,10 +119,12 @@ public:
     // Adds each move's count times the offset to the clip's "ClipPos", announcing every clip as
     // setClipProperty does. `range` is where the moved clips of `trackUuid` start before the
     // shift, `excluded` the clips of that range that stay: the track's order is kept when the
-    // shift cannot have changed it.
+    // shift cannot have changed it. `movedClips`, when it has one clip per move, spares the
+    // look-ups, and then the first `onTrack` moves are known to be clips of `trackUuid`.
     void applyClipShift(const QString &trackUuid, const TimePair &range,
                         const QStringList &excluded, const QVector<QPair<QString, int>> &moves,
-                        const Time &offset);
+                        const Time &offset, const QVector<QSharedPointer<DocClip>> &movedClips = {},
+                        int onTrack = 0);
     void setTrackIndex(const QString &trackUuid, int index);
     void setTrackProperty(const QString &trackUuid, const QString &key, const QVariant &value);
     // The whole vertical order at once; each track whose index changes is announced.
@@ -154,6 +157,10 @@ public:
     QString trackOfClip(const QString &clipUuid) const;
     QStringList clipsOfTrack(const QString &trackUuid) const;
     QStringList sortedClipsOfTrack(const QString &trackUuid);
+    // The place of a clip in its track's sorted order, or -1 for a clip not on a track.
+    int indexInTrack(const QString &clipUuid);
+    // The same order as the clips themselves (no clip is null), from the same cached table.
+    QVector<QSharedPointer<DocClip>> sortedClipObjectsOfTrack(const QString &trackUuid);
     DocTrack *track(const QString &trackUuid) const;
     Enums::TrackType trackType(const QString &trackUuid) const;
     int trackIndex(const QString &trackUuid) const;
@@ -229,23 +236,37 @@ private:
     int highestIndex() const;
     QString createTrackAt(Enums::TrackType type, const QString &uuid, int index);
     QString trackAtIndex(int index) const;
-    void markDurationDirty(const QString &clipUuid);
+    void markDurationDirty(const QSharedPointer<DocClip> &clip);
+    // A clip leaves the timeline: its end no longer counts.
+    void forgetClipEnd(const QSharedPointer<DocClip> &clip);
     // durationMutex held.
     void insertTrackEndLocked(const QString &trackUuid, qint64 end);
     void removeTrackEndLocked(const QString &trackUuid, qint64 end);
-    void moveClipEnds(const QVector<QPair<QSharedPointer<DocClip>, QVariant>> &changed,
+    void moveClipEnds(const QVector<QSharedPointer<DocClip>> &changed,
                       const QVector<qint64> &deltas);
-    // The signals and follow-ups of one changed clip property; no lock held.
+    // The signals and follow-ups of one changed clip property; no lock held. `observed` says
+    // whether clipPropertyChanged has a receiver (1) or not (0), or asks to find out (-1).
     void announceClipProperty(const QSharedPointer<DocClip> &clip, const QString &key,
-                              const QVariant &value);
+                              const QVariant &value, int observed = -1);
     // mainLock held for writing.
     QString assignClipTrackLocked(const QString &clipUuid, const QString &trackUuid);
     QString unassignClipLocked(const QString &clipUuid);
+    // A track's clips by position, then uuid, with the clips themselves, so that walking or
+    // halving the order needs no look-up per clip.
+    struct TrackOrder
+    {
+        QStringList uuids;
+        QVector<QSharedPointer<DocClip>> clips;
+    };
+    // The cached order of a track, made when missing; mainLock held for writing.
+    const TrackOrder &sortedOrderLocked(const QString &trackUuid);
     // The cached order of a track follows a clip that comes, goes or moves.
-    int cachedOrderPlaceLocked(const QStringList &order, qint64 ticks,
-                               const QString &clipUuid) const;
-    void cacheInsertLocked(const QString &trackUuid, const QString &clipUuid, qint64 ticks);
+    void cacheInsertLocked(const QString &trackUuid, const QSharedPointer<DocClip> &clip,
+                           qint64 ticks);
     void cacheRemoveLocked(const QString &trackUuid, const QString &clipUuid, qint64 ticks);
+    // Keeps the cached order of a shift's track; false when it has to be made again.
+    bool reorderShiftedRunLocked(TrackOrder &order, int runStart, int runEnd,
+                                 const QStringList &excluded, int moved);
 
     std::atomic<bool> m_forcedFullSave{false};
     QString m_filePath;
@@ -285,18 +306,28 @@ private:
     QHash<QString, QSharedPointer<DocClip>> m_clips;
     QHash<QString, QSharedPointer<DocClip>> m_parkedClips;
     QHash<QString, QString> m_clipTracks;
-    QHash<QString, QStringList> m_sortedClipsCache;
+    QHash<QString, TrackOrder> m_sortedClipsCache;
     QHash<QString, QSet<QString>> m_trackClips; // the reverse of m_clipTracks
 
     // Ends of the clips per track, kept up to date from the clips marked as changed, so that a
-    // duration update costs what changed, not the whole timeline. Guarded by durationMutex,
-    // which is never held with another lock.
+    // duration update costs what changed, not the whole timeline. Each clip of the timeline
+    // records the end it counts for (DocClip's end record). Guarded by durationMutex, which is
+    // never held with another lock.
     mutable QMutex m_durationMutex;
-    QSet<QString> m_durationDirty;
+    QVector<QSharedPointer<DocClip>> m_durationDirty;
     bool m_durationAllDirty = true;
-    QHash<QString, QPair<QString, qint64>> m_clipEnds;
     // Per track, the ends of its clips in ascending order (an end shared by clips comes as often).
-    QHash<QString, QVector<qint64>> m_trackEnds;
+    QHash<QString, std::vector<qint64>> m_trackEnds;
+    // What a shift takes out of and puts into the ends of a track; kept for the next shift.
+    struct ShiftedEnds
+    {
+        QString track;
+        std::vector<qint64> removed;
+        std::vector<qint64> added;
+    };
+    std::vector<ShiftedEnds> m_shiftedEnds;
+    std::vector<qint64> m_endsKept;
+    std::vector<qint64> m_endsMerged;
 
     mutable QReadWriteLock m_mainLock;
     mutable QReadWriteLock m_clipsLock;

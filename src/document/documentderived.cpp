@@ -67,51 +67,64 @@ bool thumbnailDiffers(const ThumbnailParams &a, const ThumbnailParams &b)
 
 void Document::updateDurations()
 {
-    QSet<QString> dirty;
+    QVector<QSharedPointer<DocClip>> dirty;
     bool all = false;
     {
         QMutexLocker locker(&m_durationMutex);
         all = m_durationAllDirty;
         m_durationAllDirty = false;
         dirty.swap(m_durationDirty);
+        // A clip that changed again from here on is marked again.
+        for (const QSharedPointer<DocClip> &c : qAsConst(dirty))
+            c->m_endRecord.dirty = false;
     }
-    // With `sorted` false the end is appended, and the caller sorts the ends afterwards.
-    const auto insertEnd = [this](const QString &clipUuid, bool sorted) {
-        const QSharedPointer<DocClip> c = clip(clipUuid);
-        const QString trackUuid = trackOfClip(clipUuid);
-        if (!c || trackUuid.isEmpty())
+    // With `sorted` false the end is appended, and the caller sorts the ends afterwards. A clip
+    // that has left the timeline counts no more.
+    const auto countEnd = [this](const QSharedPointer<DocClip> &c, bool sorted) {
+        const QString uuid = c->uuid();
+        const QString trackUuid = trackOfClip(uuid);
+        if (trackUuid.isEmpty() || clip(uuid) != c)
             return;
         const qint64 end = (c->position() + c->duration()).ticks();
         QMutexLocker locker(&m_durationMutex);
-        m_clipEnds.insert(clipUuid, qMakePair(trackUuid, end));
+        DocClip::EndRecord &record = c->m_endRecord;
+        if (record.counted)
+            return;
+        record = DocClip::EndRecord{trackUuid, end, true, record.dirty};
         if (sorted)
             insertTrackEndLocked(trackUuid, end);
         else
-            m_trackEnds[trackUuid].append(end);
+            m_trackEnds[trackUuid].push_back(end);
     };
     if (all) {
+        QVector<QSharedPointer<DocClip>> live;
+        {
+            QReadLocker locker(&m_clipsLock);
+            live.reserve(m_clips.size());
+            for (const QSharedPointer<DocClip> &c : qAsConst(m_clips))
+                live.append(c);
+        }
         {
             QMutexLocker locker(&m_durationMutex);
-            m_clipEnds.clear();
             m_trackEnds.clear();
+            for (const QSharedPointer<DocClip> &c : qAsConst(live))
+                c->m_endRecord.counted = false;
         }
-        const QStringList uuids = clipUuids();
-        for (const QString &uuid : uuids)
-            insertEnd(uuid, false);
+        for (const QSharedPointer<DocClip> &c : qAsConst(live))
+            countEnd(c, false);
         QMutexLocker locker(&m_durationMutex);
         for (auto it = m_trackEnds.begin(); it != m_trackEnds.end(); ++it)
             std::sort(it->begin(), it->end());
     } else {
-        for (const QString &uuid : qAsConst(dirty)) {
+        for (const QSharedPointer<DocClip> &c : qAsConst(dirty)) {
             {
                 QMutexLocker locker(&m_durationMutex);
-                const auto old = m_clipEnds.find(uuid);
-                if (old != m_clipEnds.end()) {
-                    removeTrackEndLocked(old->first, old->second);
-                    m_clipEnds.erase(old);
-                }
+                DocClip::EndRecord &record = c->m_endRecord;
+                if (record.counted)
+                    removeTrackEndLocked(record.track, record.end);
+                record.counted = false;
             }
-            insertEnd(uuid, true);
+            countEnd(c, true);
         }
     }
 
@@ -127,9 +140,9 @@ void Document::updateDurations()
         QMutexLocker locker(&m_durationMutex);
         for (const QString &trackUuid : qAsConst(tracks)) {
             const auto ends = m_trackEnds.constFind(trackUuid);
-            if (ends == m_trackEnds.constEnd() || ends->isEmpty())
+            if (ends == m_trackEnds.constEnd() || ends->empty())
                 continue;
-            const Time end(ends->last());
+            const Time end(ends->back());
             if (trackUuid == main)
                 graphical = std::max(graphical, end);
             else

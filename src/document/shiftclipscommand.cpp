@@ -20,53 +20,78 @@ struct WalkFacts
 };
 
 // With `simulate`, a clip that an earlier step of the walk already moved (as another clip's
-// linked clip) is tested at the position it then has, as a walk of single moves would.
+// linked clip) is tested at the position it then has, as a walk of single moves would. `found`
+// receives the clip of each move, its first `onTrack` moves being clips of the walked track.
 ShiftClipsCommand::Moves collectMoves(Document *doc, const QString &trackUuid,
                                       const TimePair &range, const Time &offset,
                                       const QStringList &excluded, const QStringList &kept,
-                                      bool simulate, WalkFacts *facts = nullptr)
+                                      bool simulate, WalkFacts *facts = nullptr,
+                                      QVector<QSharedPointer<DocClip>> *found = nullptr)
 {
     ShiftClipsCommand::Moves moves;
+    if (found)
+        found->clear();
     if (!doc || trackUuid.isEmpty() || offset.isZero())
         return moves;
     // The clips of the track come once each in the walk; only what rides along (owned, linked
     // and transition clips) can come again, so only that is counted in a table.
     QHash<QString, int> along;
-    const Enums::TrackType walkedType = facts ? doc->trackType(trackUuid) : Enums::TrackType();
-    const auto touch = [&](const QString &uuid, const DocClip &c) {
-        ++along[uuid];
-        // Only a clip of the walked track's kind can lie on it: the others need no look-up.
-        if (facts && !facts->alongOnTrack && Document::trackTypeFor(c.type()) == walkedType &&
-            doc->trackOfClip(uuid) == trackUuid)
-            facts->alongOnTrack = true;
+    QHash<QString, QSharedPointer<DocClip>> alongClips;
+    // Whether something that rides along lies on the walked track: only then can a clip of the
+    // walk have been moved already. Each clip that rides along is looked at once.
+    bool alongOnTrack = false;
+    const auto touch = [&](const QString &uuid, const QSharedPointer<DocClip> &clip) {
+        if (++along[uuid] != 1)
+            return;
+        if (found)
+            alongClips.insert(uuid, clip);
+        if (!alongOnTrack && doc->trackOfClip(uuid) == trackUuid) {
+            alongOnTrack = true;
+            if (facts)
+                facts->alongOnTrack = true;
+        }
     };
     QSet<QString> movedTransitions;
     QHash<QString, QString> pathIndex;
     bool pathIndexBuilt = false;
     const QStringList order = doc->sortedClipsOfTrack(trackUuid);
-    const QVector<QSharedPointer<DocClip>> clips = doc->clips(order);
+    const QVector<QSharedPointer<DocClip>> clips = doc->sortedClipObjectsOfTrack(trackUuid);
+    if (clips.size() != order.size())
+        return moves;
+    // The clips passed by, by identity: a few clips against every clip of the track.
+    QVector<const DocClip *> passed;
+    for (const QSharedPointer<DocClip> &c : doc->clips(excluded + kept)) {
+        if (c)
+            passed.append(c.data());
+    }
     QStringList owned;
     TransitionInfo sides[2];
+    // Whether the last read filled the lists; a clip without links leaves them alone.
+    bool linked = false;
     for (int i = order.size() - 1; i >= 0; --i) {
         const QString &uuid = order.at(i);
-        if (excluded.contains(uuid) || kept.contains(uuid))
-            continue;
         const QSharedPointer<DocClip> &clip = clips.at(i);
-        if (!clip)
+        if (!clip || passed.contains(clip.data()))
             continue;
-        owned.clear();
-        sides[0] = sides[1] = TransitionInfo();
-        Time pos = clip->positionAndLinks(owned, sides[0], sides[1]);
-        if (simulate && !along.isEmpty())
+        if (linked) {
+            owned.clear();
+            sides[0] = sides[1] = TransitionInfo();
+        }
+        Time pos = clip->positionAndLinks(owned, sides[0], sides[1], &linked);
+        if (simulate && alongOnTrack)
             pos += Time(offset.ticks() * along.value(uuid));
         if (pos < range.first || !(pos < range.second))
             continue;
         moves.append({uuid, 1});
+        if (found)
+            found->append(clip);
         if (facts)
             ++facts->onTrack;
+        if (!linked)
+            continue;
         for (const QString &other : qAsConst(owned)) {
             if (const QSharedPointer<DocClip> c = doc->clip(other))
-                touch(other, *c);
+                touch(other, c);
         }
         if (!clip->isVisualType())
             continue;
@@ -87,7 +112,7 @@ ShiftClipsCommand::Moves collectMoves(Document *doc, const QString &trackUuid,
             }
             if (t.isEmpty() || !transition || excluded.contains(t) || movedTransitions.contains(t))
                 continue;
-            touch(t, *transition);
+            touch(t, transition);
             movedTransitions.insert(t);
         }
     }
@@ -100,8 +125,11 @@ ShiftClipsCommand::Moves collectMoves(Document *doc, const QString &trackUuid,
             along.erase(extra);
         }
     }
-    for (auto it = along.constBegin(); it != along.constEnd(); ++it)
+    for (auto it = along.constBegin(); it != along.constEnd(); ++it) {
         moves.append({it.key(), it.value()});
+        if (found)
+            found->append(alongClips.value(it.key()));
+    }
     return moves;
 }
 
@@ -142,8 +170,9 @@ ShiftClipsCommand::ShiftClipsCommand(Document *document, const QString &trackUui
         m_subjectTrackType = document->trackType(trackUuid);
     setText(ClipProperties::undoCommandText(ClipProperties::ClipPos));
     WalkFacts facts;
-    m_firstMoves =
-        collectMoves(document, trackUuid, range, offset, excluded, QStringList(), true, &facts);
+    m_firstMoves = collectMoves(document, trackUuid, range, offset, excluded, QStringList(), true,
+                                &facts, &m_firstClips);
+    m_firstWalked = facts.onTrack;
     m_firstOnTrack = facts.alongOnTrack ? -1 : facts.onTrack;
     if (m_firstOnTrack < 0 || !document)
         return;
@@ -165,16 +194,26 @@ ShiftClipsCommand::ShiftClipsCommand(Document *document, const QString &trackUui
 
 ShiftClipsCommand::~ShiftClipsCommand() = default;
 
-ShiftClipsCommand::Moves ShiftClipsCommand::collect() const
+ShiftClipsCommand::Moves ShiftClipsCommand::collect(Found *found) const
 {
-    return collectMoves(m_document.data(), m_trackUuid, m_range, m_offset, m_excluded,
-                        QStringList(), true);
+    WalkFacts facts;
+    const Moves moves = collectMoves(m_document.data(), m_trackUuid, m_range, m_offset, m_excluded,
+                                     QStringList(), true, &facts, found ? &found->clips : nullptr);
+    if (found)
+        found->onTrack = facts.onTrack;
+    return moves;
 }
 
-ShiftClipsCommand::Moves ShiftClipsCommand::collectAfter(const QStringList &kept) const
+ShiftClipsCommand::Moves ShiftClipsCommand::collectAfter(const QStringList &kept,
+                                                         Found *found) const
 {
     const TimePair shifted{m_range.first + m_offset, m_range.second + m_offset};
-    return collectMoves(m_document.data(), m_trackUuid, shifted, m_offset, m_excluded, kept, false);
+    WalkFacts facts;
+    const Moves moves = collectMoves(m_document.data(), m_trackUuid, shifted, m_offset, m_excluded,
+                                     kept, false, &facts, found ? &found->clips : nullptr);
+    if (found)
+        found->onTrack = facts.onTrack;
+    return moves;
 }
 
 quint64 ShiftClipsCommand::digest(const Moves &moves)
@@ -193,19 +232,26 @@ void ShiftClipsCommand::redo()
     const bool first = m_firstRedo;
     beforeRedo();
     Moves moves;
-    if (first)
+    Found found;
+    if (first) {
         moves = m_firstMoves;
-    else if (!m_moves.isEmpty())
+        found.clips = m_firstClips;
+        found.onTrack = m_firstWalked;
+    } else if (!m_moves.isEmpty()) {
         moves = m_moves;
-    else
-        moves = collect();
+    } else {
+        moves = collect(&found);
+    }
     if (!first && (moves.size() != m_count || digest(moves) != m_digest))
         qCritical() << "Shift of clips finds other clips than on its first run";
     const TimePair range = m_range;
-    doc->applyClipShift(m_trackUuid, range, m_excluded, moves, m_offset);
+    doc->applyClipShift(m_trackUuid, range, m_excluded, moves, m_offset, found.clips,
+                        found.onTrack);
     if (first) {
         m_count = moves.size();
         m_digest = digest(moves);
+        m_firstClips.clear();
+        m_firstClips.squeeze();
         learnUndo(moves);
         m_firstMoves.clear();
         m_firstMoves.squeeze();
@@ -271,10 +317,13 @@ void ShiftClipsCommand::undo()
     if (!doc)
         return;
     beforeUndo();
-    const Moves moves = m_moves.isEmpty() ? collectAfter(m_kept) : m_moves;
+    Found found;
+    const Moves moves = m_moves.isEmpty() ? collectAfter(m_kept, &found) : m_moves;
     if (m_moves.isEmpty() && (moves.size() != m_count || digest(moves) != m_digest))
         qCritical() << "Shift of clips finds other clips to undo than it moved";
     const TimePair shifted{m_range.first + m_offset, m_range.second + m_offset};
-    doc->applyClipShift(m_trackUuid, shifted, m_excluded, moves, Time() - m_offset);
+    // The clips named as staying are passed by like the excluded ones.
+    doc->applyClipShift(m_trackUuid, shifted, m_excluded + m_kept, moves, Time() - m_offset,
+                        found.clips, found.onTrack);
     afterUndo();
 }

@@ -4,9 +4,12 @@
 #include "document/abstractundocommand.h"
 
 #include <QPair>
+#include <QSharedPointer>
 #include <QString>
 #include <QStringList>
 #include <QVector>
+
+class DocClip;
 
 // Shifts the clips of a track that start in a range, with everything that hangs on them: owned
 // effect, motion and text clips, linked clips and the transition clips beside them. One command
@@ -40,8 +43,14 @@ public:
     bool keepsMoves() const { return !m_moves.isEmpty(); }
 
 private:
-    Moves collect() const;
-    Moves collectAfter(const QStringList &kept) const;
+    // The clips a walk found, one per move, the first `onTrack` of them on the walked track.
+    struct Found
+    {
+        QVector<QSharedPointer<DocClip>> clips;
+        int onTrack = 0;
+    };
+    Moves collect(Found *found = nullptr) const;
+    Moves collectAfter(const QStringList &kept, Found *found = nullptr) const;
     bool undoFindsMoves() const;
     void learnUndo(const Moves &moves);
     static quint64 digest(const Moves &moves);
@@ -55,6 +64,8 @@ private:
     // Empty once the rule is known to find the moves again.
     Moves m_moves;
     Moves m_firstMoves;
+    QVector<QSharedPointer<DocClip>> m_firstClips;
+    int m_firstWalked = 0;
     // The clips of the track that the first run moves, or -1 when something that rides along
     // lies on the track itself.
     int m_firstOnTrack = -1;

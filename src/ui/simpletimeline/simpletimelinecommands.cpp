@@ -878,7 +878,7 @@ void SimpleTimelineCommands::moveClip(const QString &clipUuid, int oldIndex, int
         return;
     // The index arithmetic below assumes the clip sits at oldIndex; a stale index would move
     // the wrong neighbours.
-    const int realIndex = m_document->sortedClipsOfTrack(track).indexOf(clipUuid);
+    const int realIndex = m_document->indexInTrack(clipUuid);
     if (realIndex != oldIndex) {
         qWarning() << ST_FAILED("moveClip") "oldIndex does not match the clip's index" << oldIndex
                    << realIndex;

@@ -57,7 +57,7 @@ QSharedPointer<DocClip> SimpleTimelineNavigator::neighbour(QSharedPointer<const 
     if (!clip || !m_document)
         return {};
     const QStringList clips = m_document->sortedClipsOfTrack(m_document->trackOfClip(clip->uuid()));
-    const int index = clips.indexOf(clip->uuid());
+    const int index = m_document->indexInTrack(clip->uuid());
     if (index < 0)
         return {};
     const int wanted = index + step;

@@ -159,6 +159,83 @@ private slots:
         QVERIFY(!clip.isReversed());
     }
 
+    // What a shift takes along follows every change of the link keys, in the order "VideoEffects",
+    // "MotionEffects", "TextEffects", "LinkedClips"; a transition record counts with a clip it
+    // overlaps or a transition clip it names, and a value of another kind counts as none.
+    void linksFollowTheTable_data()
+    {
+        QTest::addColumn<QStringList>("keys");
+        QTest::addColumn<QVariantList>("values");
+        QTest::addColumn<QStringList>("owned");
+        QTest::addColumn<bool>("linked");
+        QTest::addColumn<QString>("leftLibrary");
+        const QVariant named = QVariant::fromValue(TransitionInfo{sec(1), "{b}", "{t}"});
+        const QVariant overlapOnly = QVariant::fromValue(TransitionInfo{sec(1), "{b}", QString()});
+        const QVariant lengthless = QVariant::fromValue(TransitionInfo{Time(), "{b}", QString()});
+        QTest::newRow("none") << QStringList() << QVariantList() << QStringList() << false
+                              << QString();
+        QTest::newRow("owned in key order")
+            << QStringList{"LinkedClips", "VideoEffects", "TextEffects"}
+            << QVariantList{QStringList{"{l}"}, QStringList{"{v}"}, QStringList{"{x}"}}
+            << QStringList{"{v}", "{x}", "{l}"} << true << QString();
+        QTest::newRow("owned set then emptied") << QStringList{"MotionEffects", "MotionEffects"}
+                                                << QVariantList{QStringList{"{m}"}, QStringList()}
+                                                << QStringList() << false << QString();
+        QTest::newRow("transition naming its clip")
+            << QStringList{"LeftTransition"} << QVariantList{named} << QStringList() << true
+            << QStringLiteral("{t}");
+        QTest::newRow("transition overlapping only")
+            << QStringList{"RightTransition"} << QVariantList{overlapOnly} << QStringList() << true
+            << QString();
+        QTest::newRow("transition without length")
+            << QStringList{"RightTransition"} << QVariantList{lengthless} << QStringList() << false
+            << QString();
+        QTest::newRow("transition of another kind")
+            << QStringList{"LeftTransition"} << QVariantList{QStringLiteral("{t}")} << QStringList()
+            << false << QString();
+        QTest::newRow("transition removed")
+            << QStringList{"LeftTransition", "LeftTransition"} << QVariantList{named, QVariant()}
+            << QStringList() << false << QString();
+    }
+    void linksFollowTheTable()
+    {
+        QFETCH(QStringList, keys);
+        QFETCH(QVariantList, values);
+        QFETCH(QStringList, owned);
+        QFETCH(bool, linked);
+        QFETCH(QString, leftLibrary);
+        DocClip clip(Enums::PhotoClip, QString(),
+                     DocTest::item(Enums::PhotoClip, QStringLiteral("{photo}")), sec(4), sec(3));
+        for (int i = 0; i < keys.size(); ++i)
+            clip.setProperty(keys.at(i), values.at(i));
+        QStringList gotOwned;
+        TransitionInfo left;
+        TransitionInfo right;
+        bool gotLinked = !linked;
+        QCOMPARE(clip.positionAndLinks(gotOwned, left, right, &gotLinked), sec(4));
+        QCOMPARE(gotLinked, linked);
+        QCOMPARE(gotOwned, owned);
+        QCOMPARE(left.libraryUuid, leftLibrary);
+    }
+
+    // A shift moves the clip at once; its table, read whole, names the new place too, and a
+    // setting of "ClipPos" afterwards is what the table then holds.
+    void shiftShowsInTheTable()
+    {
+        DocClip clip(Enums::PhotoClip, QString(),
+                     DocTest::item(Enums::PhotoClip, QStringLiteral("{photo}")), sec(4), sec(3));
+        QCOMPARE(clip.shiftPosition(sec(2).ticks()), sec(6));
+        QCOMPARE(clip.position(), sec(6));
+        QCOMPARE(clip.end(), sec(9));
+        QCOMPARE(clip.property(QStringLiteral("ClipPos")), t(6));
+        QCOMPARE(clip.properties().value(QStringLiteral("ClipPos")), t(6));
+        QVERIFY(clip.hasProperty(QStringLiteral("ClipPos")));
+        clip.setProperty(QStringLiteral("ClipPos"), t(1));
+        QCOMPARE(clip.properties().value(QStringLiteral("ClipPos")), t(1));
+        QCOMPARE(clip.shiftPosition(-sec(1).ticks()), Time());
+        QCOMPARE(clip.properties().value(QStringLiteral("ClipPos")), t(0));
+    }
+
     void debugText()
     {
         DocClip clip(Enums::VideoClip, QString(), DocTest::item(Enums::VideoClip, "{v}", sec(1.5)),

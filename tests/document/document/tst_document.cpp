@@ -240,7 +240,20 @@ private slots:
         same.sort();
         QCOMPARE(doc->sortedClipsOfTrack(main), QStringList() << same << late);
         doc->setClipPropertyUndoable(late, "ClipPos", QVariant::fromValue(sec(0)));
-        QCOMPARE(doc->sortedClipsOfTrack(main), QStringList() << late << same);
+        const QStringList order = QStringList() << late << same;
+        QCOMPARE(doc->sortedClipsOfTrack(main), order);
+        // The place of each clip, found by halving, is its place in the list, clips sharing a
+        // position included; the clips of the order are the clips themselves.
+        const QVector<QSharedPointer<DocClip>> clips = doc->sortedClipObjectsOfTrack(main);
+        QCOMPARE(clips.size(), order.size());
+        for (int i = 0; i < order.size(); ++i) {
+            QCOMPARE(doc->indexInTrack(order.at(i)), i);
+            QCOMPARE(clips.at(i), doc->clip(order.at(i)));
+        }
+        doc->deleteClip(same.first());
+        QCOMPARE(doc->indexInTrack(same.first()), -1);
+        QCOMPARE(doc->indexInTrack(same.last()), 1);
+        QCOMPARE(doc->indexInTrack(QStringLiteral("{unknown}")), -1);
     }
 
     void trackIndexShifts_data()

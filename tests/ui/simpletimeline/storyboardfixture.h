@@ -13,6 +13,7 @@
 #include <QScopedPointer>
 #include <QTest>
 #include <QUndoStack>
+#include <algorithm>
 #include <functional>
 
 // A storyboard document with its commands and navigator, and the checks every edit must pass.
@@ -188,6 +189,44 @@ struct Storyboard
         }
     }
 
+    // Every track's kept order is the order of its clips by position, then uuid, as a sort of
+    // the track's clips made now gives it, and names the same clips as its list of clips.
+    void checkOrders()
+    {
+        for (const QString &track : doc->trackUuidsByIndex()) {
+            QVector<QPair<qint64, QString>> entries;
+            for (const QString &uuid : doc->clipsOfTrack(track))
+                entries.append({doc->clip(uuid)->position().ticks(), uuid});
+            std::sort(entries.begin(), entries.end());
+            QStringList expected;
+            for (const auto &entry : qAsConst(entries))
+                expected.append(entry.second);
+            QCOMPARE(doc->sortedClipsOfTrack(track), expected);
+            const QVector<QSharedPointer<DocClip>> clips = doc->sortedClipObjectsOfTrack(track);
+            QCOMPARE(clips.size(), expected.size());
+            for (int i = 0; i < clips.size(); ++i)
+                QCOMPARE(clips.at(i), doc->clip(expected.at(i)));
+        }
+    }
+
+    // The durations the document keeps are the ends of its clips as they are now: the row's
+    // last end, and the last end of any track.
+    void checkDurations()
+    {
+        const QString main = doc->mainVideoTrack(false);
+        Time graphical;
+        Time total;
+        for (const QString &uuid : doc->clipUuids()) {
+            const QSharedPointer<DocClip> c = doc->clip(uuid);
+            const Time end = c->position() + c->duration();
+            if (doc->trackOfClip(uuid) == main)
+                graphical = std::max(graphical, end);
+            total = std::max(total, end);
+        }
+        QCOMPARE(doc->graphicalDuration(), graphical);
+        QCOMPARE(doc->totalDuration(), total);
+    }
+
     // Runs one edit: it adds one undo step when it changed anything and none otherwise; undo
     // restores every clip exactly and redo gives the same result again.
     void run(const std::function<void()> &edit)
@@ -203,11 +242,17 @@ struct Storyboard
             return;
         }
         QCOMPARE(stack->count(), count + 1);
+        checkOrders();
+        checkDurations();
         const auto afterWithTracks = snapshot(true);
         stack->undo();
         QCOMPARE(snapshot(), before);
+        checkOrders();
+        checkDurations();
         stack->redo();
         QCOMPARE(snapshot(true), afterWithTracks);
+        checkOrders();
+        checkDurations();
         if (checkInvariants)
             checkRow();
     }

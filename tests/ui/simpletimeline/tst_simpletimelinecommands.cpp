@@ -1123,9 +1123,13 @@ private slots:
         while (stack->canUndo())
             stack->undo();
         QCOMPARE(sb.snapshot(true), start);
+        sb.checkOrders();
+        sb.checkDurations();
         while (stack->canRedo())
             stack->redo();
         QCOMPARE(sb.snapshot(true), end);
+        sb.checkOrders();
+        sb.checkDurations();
         QVERIFY2(log.criticals.isEmpty(), qPrintable(log.criticals.join(QLatin1Char('\n'))));
     }
 
