@@ -2,7 +2,7 @@
 // and the save of the other, as the user's switch runs them, and the longest time the GUI
 // thread's event loop went without a turn meanwhile (a dialog appears after 500 ms; a gap over
 // 50 ms is a visible stall).
-#include "application.h"
+#include "benchapplication.h"
 #include "benchproject.h"
 #include "document/document.h"
 #include "project/documentsstorage.h"
@@ -88,23 +88,6 @@ BENCHMARK(BM_SwitchProject)->Arg(2000)->Unit(benchmark::kMillisecond)->Iteration
 
 int main(int argc, char **argv)
 {
-    QTemporaryDir home;
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    qputenv("QT_LOGGING_RULES", "*.debug=false;*.info=false");
-    qputenv("HOME", QFile::encodeName(home.path()));
-    qputenv("XDG_DATA_HOME", QFile::encodeName(home.path() + "/data"));
-    qputenv("XDG_CONFIG_HOME", QFile::encodeName(home.path() + "/config"));
-    QCoreApplication::setOrganizationName(QStringLiteral("Vornaxa"));
-    QCoreApplication::setApplicationName(QStringLiteral("Vornaxa Video Editor"));
-    Application app(argc, argv);
-    auto *settings =
-        new SettingsProvider(VorApplication::appConfigDir() + QStringLiteral("/vorvideoeditor.ini"),
-                             QSettings::IniFormat, &app);
-    app.setSettings(settings);
-    if (!app.init())
-        return 1;
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return runApplicationBenchmarks(argc, argv, "*.debug=false;*.info=false",
+                                    [](Application &app) { return app.init(); });
 }

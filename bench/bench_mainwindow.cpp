@@ -1,7 +1,7 @@
 // Building the editor window: every page is made at once, so the window's own step log is the
 // measure. Each logged step becomes a counter (its longest run over the iterations, in ms) and
 // the wall time of the whole construction is the benchmark's time.
-#include "application.h"
+#include "benchapplication.h"
 #include "shared/settingsprovider.h"
 #include "ui.h"
 #include "ui/mainwindow.h"
@@ -68,22 +68,9 @@ BENCHMARK(BM_MainWindowConstruction)->Unit(benchmark::kMillisecond)->Iterations(
 
 int main(int argc, char **argv)
 {
-    QTemporaryDir home;
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    qputenv("QT_LOGGING_RULES", "*.debug=false;*.info=false;ui.mainwindow.debug=true");
-    qputenv("HOME", QFile::encodeName(home.path()));
-    qputenv("XDG_DATA_HOME", QFile::encodeName(home.path() + "/data"));
-    qputenv("XDG_CONFIG_HOME", QFile::encodeName(home.path() + "/config"));
-    QCoreApplication::setOrganizationName(QStringLiteral("Vornaxa"));
-    QCoreApplication::setApplicationName(QStringLiteral("Vornaxa Video Editor"));
-    Application app(argc, argv);
-    auto *settings =
-        new SettingsProvider(VorApplication::appConfigDir() + QStringLiteral("/vorvideoeditor.ini"),
-                             QSettings::IniFormat, &app);
-    app.setSettings(settings);
-    app.ui();
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return runApplicationBenchmarks(
+        argc, argv, "*.debug=false;*.info=false;ui.mainwindow.debug=true", [](Application &app) {
+            app.ui();
+            return true;
+        });
 }
