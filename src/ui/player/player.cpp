@@ -42,6 +42,16 @@ Time Player::currentTime() const
     return d->currentTime;
 }
 
+mediaprocessor *Player::mediaProcessor() const
+{
+    return nullptr;
+}
+
+QSize Player::previewSize() const
+{
+    return QSize(960, 540);
+}
+
 bool Player::isFullscreen() const
 {
     return d->fullscreen;

@@ -5,11 +5,13 @@
 #include "uienums.h"
 
 #include <QSharedPointer>
+#include <QSize>
 #include <QVariant>
 #include <memory>
 
 class DocClip;
 class QKeyEvent;
+class mediaprocessor;
 
 // The preview page of the main window: it plays the current project and tells the rest of the
 // window where it stands.
@@ -30,6 +32,11 @@ public:
     void togglePlayPause();
 
     Time currentTime() const;
+
+    // The preview's frame engine; the export dialog freezes it while an export runs. Null until
+    // the preview pipeline exists.
+    mediaprocessor *mediaProcessor() const;
+    QSize previewSize() const;
 
     bool isFullscreen() const;
     void toggleFullscreen();
