@@ -7,18 +7,18 @@
 
 namespace {
 
-constexpr int kOuterMargins = 1011;
-constexpr int kColumnSpacing = 1031;
-constexpr int kRowSpacing = 1032;
+constexpr int kPageOuterMargins = 1011;
+constexpr int kPageColumnSpacing = 1031;
+constexpr int kPageRowSpacing = 1032;
 
 } // namespace
 
 PropertyPage::PropertyPage(int columns, QWidget *parent) : VorWidget(parent), m_contentWidget(this)
 {
     VorStyle *style = VorStyle::instance();
-    const QMargins outer = style->margins(kOuterMargins);
-    const int columnSpacing = style->metric(kColumnSpacing);
-    const int rowSpacing = style->metric(kRowSpacing);
+    const QMargins outer = style->margins(kPageOuterMargins);
+    const int columnSpacing = style->metric(kPageColumnSpacing);
+    const int rowSpacing = style->metric(kPageRowSpacing);
     if (columns > 0) {
         m_mainLayout = new QHBoxLayout(m_contentWidget);
         m_mainLayout->setSpacing(columnSpacing);

@@ -1,5 +1,6 @@
 #include "ui/properties/editors/colorbutton.h"
 
+#include "ui/properties/editors/propertystyle.h"
 #include "vordesktopapp/painting/vorstatecolors.h"
 
 #include <QCoreApplication>
@@ -50,8 +51,7 @@ void ColorButton::retranslate()
         setToolTip(QString());
         return;
     }
-    setToolTip(
-        QCoreApplication::translate("MainWindow_Properties", "Text color: %1").arg(m_color.name()));
+    setToolTip(PropertyStyle::tr("Text color: %1").arg(m_color.name()));
 }
 
 void ColorButton::paintEvent(QPaintEvent *event)

@@ -1,12 +1,8 @@
 #include "ui/properties/editors/durationeditor.h"
 
-namespace {
+#include "ui/properties/editors/propertystyle.h"
 
-constexpr int kSliderType = 30;
-
-} // namespace
-
-DurationEditor::DurationEditor(QWidget *parent) : TimeSlider(kSliderType, parent)
+DurationEditor::DurationEditor(QWidget *parent) : TimeSlider(PropertyStyle::SliderType, parent)
 {
     setOrientation(Qt::Horizontal);
     connect(this, &TimeSlider::timeValueChanged, this, [this](const Time &value) {

@@ -1,5 +1,6 @@
 #include "ui/properties/editors/framescalestrategyeditor.h"
 
+#include "ui/properties/editors/propertystyle.h"
 #include "vordesktopapp/vorstyle.h"
 #include "vordesktopapp/widgets/vorbutton.h"
 
@@ -8,8 +9,7 @@
 
 namespace {
 
-constexpr int kRadioButtonType = 7;
-constexpr int kSpacingMetric = 1009;
+constexpr int kStrategySpacingMetric = 1009;
 
 } // namespace
 
@@ -18,9 +18,9 @@ FrameScaleStrategyEditor::FrameScaleStrategyEditor(QWidget *parent) : QWidget(pa
     VorStyle *style = VorStyle::instance();
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(style->metric(kSpacingMetric));
-    m_fit = style->createButton(kRadioButtonType, nullptr, this);
-    m_crop = style->createButton(kRadioButtonType, nullptr, this);
+    layout->setSpacing(style->metric(kStrategySpacingMetric));
+    m_fit = style->createButton(PropertyStyle::RadioButtonType, nullptr, this);
+    m_crop = style->createButton(PropertyStyle::RadioButtonType, nullptr, this);
     layout->addWidget(m_fit);
     layout->addWidget(m_crop);
     for (VorButton *button : {m_fit, m_crop}) {
@@ -44,8 +44,8 @@ void FrameScaleStrategyEditor::setValue(Enums::FrameScaleStrategy value)
 
 void FrameScaleStrategyEditor::retranslate()
 {
-    m_fit->setText(QCoreApplication::translate("MainWindow_Properties", "Scale to fit"));
-    m_crop->setText(QCoreApplication::translate("MainWindow_Properties", "Crop"));
+    m_fit->setText(PropertyStyle::tr("Scale to fit"));
+    m_crop->setText(PropertyStyle::tr("Crop"));
 }
 
 void FrameScaleStrategyEditor::onToggled(VorButton *button, bool checked)

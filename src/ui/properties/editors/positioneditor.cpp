@@ -1,5 +1,6 @@
 #include "ui/properties/editors/positioneditor.h"
 
+#include "ui/properties/editors/propertystyle.h"
 #include "vordesktopapp/vorstyle.h"
 #include "vordesktopapp/widgets/vorbutton.h"
 
@@ -7,10 +8,9 @@
 
 namespace {
 
-constexpr int kCheckBoxType = 6;
-constexpr int kRows = 3;
-constexpr int kFirst = ClipProperties::LeftTop;
-constexpr int kLast = ClipProperties::RightBottom;
+constexpr int kPositionRows = 3;
+constexpr int kFirstPosition = ClipProperties::LeftTop;
+constexpr int kLastPosition = ClipProperties::RightBottom;
 
 } // namespace
 
@@ -21,11 +21,11 @@ PositionEditor::PositionEditor(QWidget *parent) : QWidget(parent)
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setVerticalSpacing(11);
     layout->setHorizontalSpacing(18);
-    for (int p = kFirst; p <= kLast; ++p) {
-        VorButton *box = style->createButton(kCheckBoxType, nullptr, this);
+    for (int p = kFirstPosition; p <= kLastPosition; ++p) {
+        VorButton *box = style->createButton(PropertyStyle::CheckBoxType, nullptr, this);
         // A checked box stays checked when clicked: one position is always chosen.
         box->setAutoExclusive(true);
-        layout->addWidget(box, (p - 1) / kRows, (p - 1) % kRows);
+        layout->addWidget(box, (p - 1) / kPositionRows, (p - 1) % kPositionRows);
         connect(box, &VorButton::toggled, this,
                 [this, box](bool checked) { onToggled(box, checked); });
         m_boxes.insert(p, box);

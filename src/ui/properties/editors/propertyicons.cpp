@@ -1,5 +1,7 @@
 #include "ui/properties/editors/propertyicons.h"
 
+#include <QtGlobal>
+
 // Outside any namespace, as the resource macro asks.
 static void initPropertyEditorResources()
 {

@@ -1,6 +1,7 @@
 #include "ui/properties/editors/rotateflipeditor.h"
 
 #include "ui/properties/editors/propertyicons.h"
+#include "ui/properties/editors/propertystyle.h"
 #include "vordesktopapp/vorstyle.h"
 #include "vordesktopapp/widgets/vorbutton.h"
 #include "vordesktopapp/widgets/vorlabel.h"
@@ -11,16 +12,10 @@
 
 namespace {
 
-constexpr int kLabelType = 1025;
 constexpr int kIconButtonType = 1026;
 constexpr int kCheckableIconButtonType = 1024;
 constexpr int kFullTurn = 360;
 constexpr int kQuarterTurn = 90;
-
-QString trProperties(const char *text)
-{
-    return QCoreApplication::translate("MainWindow_Properties", text);
-}
 
 } // namespace
 
@@ -32,8 +27,8 @@ RotateFlipEditor::RotateFlipEditor(QWidget *parent) : QWidget(parent)
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setHorizontalSpacing(10);
     layout->setVerticalSpacing(6);
-    m_rotateLabel = style->createLabel(kLabelType, this);
-    m_flipLabel = style->createLabel(kLabelType, this);
+    m_rotateLabel = style->createLabel(PropertyStyle::LabelType, this);
+    m_flipLabel = style->createLabel(PropertyStyle::LabelType, this);
     m_rotateRight = style->createButton(kIconButtonType, ":/svg/rotate-right.svg", this);
     m_rotateLeft = style->createButton(kIconButtonType, ":/svg/rotate-left.svg", this);
     m_flipH = style->createButton(kCheckableIconButtonType, ":/svg/flip-horizontally.svg", this);
@@ -72,12 +67,12 @@ void RotateFlipEditor::setValue(const ClipProperties::RotateFlipStruct &value)
 
 void RotateFlipEditor::retranslate()
 {
-    m_rotateLabel->setText(trProperties("Rotate"));
-    m_flipLabel->setText(trProperties("Flip"));
-    m_rotateLeft->setToolTip(trProperties("Rotate left"));
-    m_rotateRight->setToolTip(trProperties("Rotate right"));
-    m_flipH->setToolTip(trProperties("Flip horizontally"));
-    m_flipV->setToolTip(trProperties("Flip vertically"));
+    m_rotateLabel->setText(PropertyStyle::tr("Rotate"));
+    m_flipLabel->setText(PropertyStyle::tr("Flip"));
+    m_rotateLeft->setToolTip(PropertyStyle::tr("Rotate left"));
+    m_rotateRight->setToolTip(PropertyStyle::tr("Rotate right"));
+    m_flipH->setToolTip(PropertyStyle::tr("Flip horizontally"));
+    m_flipV->setToolTip(PropertyStyle::tr("Flip vertically"));
 }
 
 void RotateFlipEditor::onButton(VorButton *button)

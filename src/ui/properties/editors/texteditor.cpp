@@ -8,9 +8,9 @@
 
 namespace {
 
-constexpr int kBackgroundColors = 5;
-constexpr int kBorderColors = 6;
-constexpr int kBorderWidthMetric = 20;
+constexpr int kTextBackgroundColors = 5;
+constexpr int kTextBorderColors = 6;
+constexpr int kTextBorderWidthMetric = 20;
 
 // The Normal colour everywhere, translucent in the disabled states.
 VorStateColors flatColors(const VorStateColors &colors)
@@ -23,9 +23,9 @@ VorStateColors flatColors(const VorStateColors &colors)
 TextEditor::TextEditor(QWidget *parent) : VorPlainTextEdit(parent)
 {
     VorStyle *style = VorStyle::instance();
-    setBackgroundColor(flatColors(style->stateColors(kBackgroundColors)));
-    setBorderColor(flatColors(style->stateColors(kBorderColors)));
-    const int border = style->metric(kBorderWidthMetric);
+    setBackgroundColor(flatColors(style->stateColors(kTextBackgroundColors)));
+    setBorderColor(flatColors(style->stateColors(kTextBorderColors)));
+    const int border = style->metric(kTextBorderWidthMetric);
     setBorderWidths(QMargins(border, border, border, border));
     setPadding(QMargins(6, 2, 6, 2));
     if (Style *programStyle = Style::instance())
