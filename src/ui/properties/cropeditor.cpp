@@ -290,7 +290,9 @@ void CropEditor::applyStyle()
 void CropEditor::paintEvent(QPaintEvent *)
 {
     const QRect target = d->workingRect.toAlignedRect();
-    const QPixmap frame = target.isEmpty() ? QPixmap() : d->frameSource(target.size());
+    // Asked in device pixels, so the picture stays sharp on high-density screens.
+    const QSize pixels = target.size() * devicePixelRatioF();
+    const QPixmap frame = target.isEmpty() ? QPixmap() : d->frameSource(pixels);
     if (!frame.isNull())
         d->lastFrame = frame;
     if (!d->lastFrame.isNull()) {

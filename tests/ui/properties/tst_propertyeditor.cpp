@@ -6,6 +6,7 @@
 #include "ui/library/medialibraryview.h"
 #include "ui/properties/cropeditor.h"
 #include "ui/properties/editors/colorbutton.h"
+#include "ui/properties/editors/durationeditor.h"
 #include "ui/properties/editors/positioneditor.h"
 #include "ui/properties/editors/rotateflipeditor.h"
 #include "ui/properties/propertyeditor.h"
@@ -16,10 +17,15 @@
 #include "vordesktopapp/widgets/vorslider.h"
 
 #include <QColorDialog>
+#include <QDir>
 #include <QGridLayout>
 #include <QItemSelectionModel>
+#include <QLabel>
+#include <QMetaEnum>
+#include <QPainter>
 #include <QSignalSpy>
 #include <QTest>
+#include <QVBoxLayout>
 
 using Emissions = QList<QPair<QString, bool>>;
 Q_DECLARE_METATYPE(Emissions)
@@ -47,6 +53,8 @@ Emissions emissions(const QSignalSpy &spy)
     return result;
 }
 
+} // namespace
+
 // Two library items, as a repository hands them to a library model.
 class TwoItemRepository : public BaseMediaRepository
 {
@@ -60,8 +68,6 @@ public:
     }
     void categories(QVector<MediaFolder> &) override {}
 };
-
-} // namespace
 
 class TestPropertyEditor : public QObject
 {
@@ -356,6 +362,135 @@ private slots:
         QCOMPARE(editor.layout()->count(), 0);
         editor.setValue(3);
         QVERIFY(!editor.value().isValid());
+    }
+
+    // Every kind on the panel's ground, written next to the test binary at the screen's pixel
+    // ratio (the 2x run sets QT_SCALE_FACTOR), to be looked at.
+    void sheet()
+    {
+        QWidget panel;
+        panel.setAutoFillBackground(true);
+        QPalette palette = panel.palette();
+        palette.setColor(QPalette::Window, QColor(0x29, 0x29, 0x29));
+        panel.setPalette(palette);
+        auto *grid = new QGridLayout(&panel);
+        grid->setContentsMargins(22, 22, 22, 22);
+        grid->setHorizontalSpacing(23);
+        grid->setVerticalSpacing(16);
+        TwoItemRepository repository;
+        const auto frame = [](const QSize &size) {
+            QImage image(size, QImage::Format_RGB32);
+            QPainter painter(&image);
+            QLinearGradient gradient(0, 0, size.width(), size.height());
+            gradient.setColorAt(0, QColor(0x20, 0x60, 0xA0));
+            gradient.setColorAt(1, QColor(0xE0, 0xA0, 0x40));
+            painter.fillRect(image.rect(), gradient);
+            painter.setPen(QPen(Qt::white, 3));
+            painter.drawEllipse(QRectF(image.rect())
+                                    .adjusted(size.width() * 0.3, size.height() * 0.2,
+                                              -size.width() * 0.3, -size.height() * 0.2));
+            return QPixmap::fromImage(image);
+        };
+        int index = 0;
+        const auto add = [&](PropertyEditor::Type type, const QString &key, const QVariant &value,
+                             const QString &note = QString()) {
+            auto *box = new QWidget;
+            auto *column = new QVBoxLayout(box);
+            column->setContentsMargins(0, 0, 0, 0);
+            auto *name = new QLabel(
+                note.isEmpty() ? QString::fromLatin1(
+                                     QMetaEnum::fromType<PropertyEditor::Type>().valueToKey(type))
+                               : note);
+            QPalette namePalette = name->palette();
+            namePalette.setColor(QPalette::WindowText, QColor(0x7E, 0x7E, 0x7E));
+            name->setPalette(namePalette);
+            column->addWidget(name);
+            auto *editor = new PropertyEditor(type, key);
+            column->addWidget(editor, 1);
+            if (type == PropertyEditor::Integer)
+                editor->setSliderParams(key == QLatin1String("Volume") ? 0 : -100,
+                                        key == QLatin1String("Volume") ? 400 : 100, 0, 1, 10);
+            if (type == PropertyEditor::Duration)
+                qobject_cast<DurationEditor *>(editor->editor())
+                    ->setTimeRange(Time(0), Time::fromMsec(3000));
+            if (type == PropertyEditor::Combo)
+                editor->setComboItems({{QStringLiteral("none"), QStringLiteral("No effect")},
+                                       {QStringLiteral("echo"), QStringLiteral("Echo")}});
+            if (type == PropertyEditor::Repository) {
+                editor->setRepository(&repository);
+                editor->setMinimumHeight(120);
+            }
+            if (auto *crop = qobject_cast<CropEditor *>(editor->editor())) {
+                crop->setFrameSource(frame);
+                crop->setMinimumSize(280, 170);
+                column->addWidget(crop->keepAspectCheckBox());
+                crop->keepAspectCheckBox()->setParent(box);
+            }
+            if (type == PropertyEditor::PlainText)
+                editor->setMinimumHeight(90);
+            editor->retranslate();
+            editor->applyStyle();
+            if (auto *crop = qobject_cast<CropEditor *>(editor->editor())) {
+                CropEditor::Params p;
+                p.clipUuid = key;
+                p.sourcePath = QStringLiteral("/media/clip.mp4");
+                p.sourceSize = QSize(1920, 1080);
+                p.clipCrop = value.toRectF();
+                crop->setParams(p);
+            } else {
+                editor->setValueSilently(value);
+            }
+            grid->addWidget(box, index / 4, index % 4);
+            ++index;
+        };
+        ClipProperties::RotateFlipStruct turned;
+        turned.angle = 90;
+        turned.hFlip = true;
+        add(PropertyEditor::Integer, QStringLiteral("Brightness"), -35);
+        add(PropertyEditor::Integer, QStringLiteral("Volume"), 250,
+            QStringLiteral("Integer (Volume)"));
+        add(PropertyEditor::SpeedSlider, QStringLiteral("Speed"), 1.5);
+        add(PropertyEditor::Duration, QStringLiteral("FadeIn"),
+            QVariant::fromValue(Time::fromMsec(1200)));
+        add(PropertyEditor::Combo, QStringLiteral("AudioEffect"), QStringLiteral("echo"));
+        add(PropertyEditor::Check, QStringLiteral("DetachedAudio"), true);
+        add(PropertyEditor::InvertedCheck, QStringLiteral("SmartAudioFade"), true);
+        add(PropertyEditor::Repository, QStringLiteral("AudioEffect"), QStringLiteral("{second}"));
+        add(PropertyEditor::CropRect, QStringLiteral("{locked}"), QRectF(0.1, 0.1, 0.8, 0.8),
+            QStringLiteral("CropRect (lock on)"));
+        add(PropertyEditor::CropRect, QStringLiteral("{free}"), QRectF(0.1, 0.05, 0.35, 0.8),
+            QStringLiteral("CropRect (lock off)"));
+        add(PropertyEditor::RotateFlip, QStringLiteral("RotateFlip"), QVariant::fromValue(turned));
+        add(PropertyEditor::FrameScaleStrategy, QStringLiteral("FrameScaleStrategy"),
+            QVariant::fromValue(Enums::Crop));
+        add(PropertyEditor::PlainText, QStringLiteral("Html"),
+            QStringLiteral("Summer in the hills\nwith a second line"));
+        add(PropertyEditor::Position, QStringLiteral("TextPosition"),
+            QVariant::fromValue(ClipProperties::RightTop));
+        add(PropertyEditor::TextSizeSlider, QStringLiteral("TextSize"), 1.25);
+        add(PropertyEditor::TextAnimationSpeedSlider, QStringLiteral("TextAnimationSpeed"), 0.75);
+        add(PropertyEditor::SimpleColorPicker, QStringLiteral("TextColor"), QColor(Qt::red));
+        add(PropertyEditor::SimpleColorPicker, QStringLiteral("TextColor"), QColor(Qt::transparent),
+            QStringLiteral("SimpleColorPicker (transparent)"));
+        add(PropertyEditor::SimpleColorPicker, QStringLiteral("TextColor"), QColor(),
+            QStringLiteral("SimpleColorPicker (no colour)"));
+        for (int c = 0; c < 4; ++c)
+            grid->setColumnMinimumWidth(c, 290);
+        panel.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&panel));
+        QTest::qWait(50);
+        const QPixmap shot = panel.grab();
+        // The crop editors ask for their picture in device pixels: sharp at every ratio.
+        for (CropEditor *crop : panel.findChildren<CropEditor *>()) {
+            QCOMPARE(crop->lastFrame().size(),
+                     crop->workingRect().toAlignedRect().size() * shot.devicePixelRatio());
+        }
+        const int ratio = qRound(shot.devicePixelRatio());
+        const QString path =
+            QDir(QCoreApplication::applicationDirPath())
+                .filePath(QStringLiteral("propertyeditors-sheet-%1x.png").arg(ratio));
+        QVERIFY(shot.save(path));
+        qInfo() << "Sheet written to" << path;
     }
 
     void colorDialog_data()
