@@ -446,6 +446,12 @@ private slots:
         QVERIFY(!flash->isRunning("currColor"));
 
         editor.applyStyle();
+        const VorAnimationParams look = flash->animationParams("currColor");
+        QCOMPARE(look.forwardEasing, QEasingCurve::OutCubic);
+        QCOMPARE(look.forwardDuration, 200);
+        QCOMPARE(look.backwardEasing, QEasingCurve::Linear);
+        QCOMPARE(look.backwardDuration, 1000);
+        QCOMPARE(look.endValue.value<QColor>(), QColor(255, 127, 127, 48));
         const VorStateColors saved = box->backgroundColor();
         const QColor flashColor(255, 127, 127, 48);
         QSignalSpy colors(flash, &CheckBoxFlashAnimation::currColorChanged);

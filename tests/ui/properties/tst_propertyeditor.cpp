@@ -198,6 +198,34 @@ private slots:
         QCOMPARE(spy.count(), 0);
         editor.setValue(250);
         QCOMPARE(valueText(editor), QStringLiteral("250%"));
+        // Never narrower than the widest number, so the sliders of a page line up.
+        QWidget *label = cell(editor, 1, 2);
+        QVERIFY(label->minimumWidth() > 0);
+        QCOMPARE(label->minimumWidth(),
+                 label->fontMetrics().horizontalAdvance(QStringLiteral("+999%")));
+    }
+
+    void durationKind()
+    {
+        PropertyEditor editor(PropertyEditor::Duration, QStringLiteral("FadeOut"));
+        auto *slider = qobject_cast<DurationEditor *>(editor.editor());
+        QVERIFY(slider);
+        QVERIFY(!slider->hasTracking());
+        slider->setTimeRange(Time(0), Time::fromMsec(3000));
+        QCOMPARE(valueText(editor), Time(0).toHtml());
+        QSignalSpy spy(&editor, &PropertyEditor::valueChanged);
+        editor.setValue(QVariant::fromValue(Time::fromMsec(1500)));
+        QCOMPARE(editor.value().value<Time>(), Time::fromMsec(1500));
+        QCOMPARE(valueText(editor), Time::fromMsec(1500).toHtml());
+        QCOMPARE(emissions(spy), (Emissions{{QStringLiteral("FadeOut"), false}}));
+        // A drag shows the time under the handle before it is let go.
+        slider->setSliderDown(true);
+        slider->setSliderPosition(2000);
+        QCOMPARE(valueText(editor), Time::fromMsec(2000).toHtml());
+        QCOMPARE(spy.count(), 1);
+        slider->setSliderDown(false);
+        QCOMPARE(editor.value().value<Time>(), Time::fromMsec(2000));
+        QCOMPARE(spy.count(), 2);
     }
 
     void comboItemsRename()
