@@ -17,3 +17,6 @@ target_sources(vve_ui PRIVATE ${CMAKE_CURRENT_LIST_DIR}/ui/exportdialog.cpp
                ${CMAKE_CURRENT_LIST_DIR}/ui/servicemodewindow.cpp
                ${CMAKE_CURRENT_LIST_DIR}/ui/servicemodewindow.h)
 target_link_libraries(vve_ui PUBLIC platform_taskbar)
+# The export dialog's progress ring.
+target_sources(vve_ui PRIVATE ${CMAKE_CURRENT_LIST_DIR}/ui/progressindicator.cpp
+               ${CMAKE_CURRENT_LIST_DIR}/ui/progressindicator.h)

@@ -1,5 +1,7 @@
 #include "platform/sysinfo/systemreport.h"
 
+#include "platform/sysinfo/systemfacts.h"
+
 #include <QDateTime>
 #include <QDir>
 #include <QFile>
@@ -16,29 +18,6 @@ extern "C" {
 namespace plat {
 namespace sysinfo {
 namespace {
-
-QString readText(const QString &path, qint64 maxBytes = 256 * 1024)
-{
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        return QString();
-    return QString::fromUtf8(file.read(maxBytes)).trimmed();
-}
-
-QString osName(const QString &osReleaseFile)
-{
-    const QStringList lines = readText(osReleaseFile).split(QLatin1Char('\n'));
-    for (const QString &line : lines) {
-        if (line.startsWith(QLatin1String("PRETTY_NAME="))) {
-            QString value = line.mid(12).trimmed();
-            if (value.size() >= 2 && value.startsWith(QLatin1Char('"')) &&
-                value.endsWith(QLatin1Char('"')))
-                value = value.mid(1, value.size() - 2);
-            return value;
-        }
-    }
-    return QSysInfo::prettyProductName();
-}
 
 void header(QTextStream &out, const QString &title)
 {
@@ -63,14 +42,14 @@ QString systemReport(const ReportSources &sources)
 
     header(out, QStringLiteral("System Information"));
     out << "Time of this report: " << QDateTime::currentDateTime().toString(Qt::ISODate) << '\n';
-    out << "Operating System: " << osName(sources.osReleaseFile) << '\n';
-    out << "Kernel: " << readText(sources.procRoot + QStringLiteral("/sys/kernel/ostype")) << ' '
-        << readText(sources.procRoot + QStringLiteral("/sys/kernel/osrelease")) << ' '
-        << QSysInfo::currentCpuArchitecture() << '\n';
-    out << "Kernel build: " << readText(sources.procRoot + QStringLiteral("/version")) << '\n';
+    out << "Operating System: " << osPrettyName(sources) << '\n';
+    out << "Kernel: " << readSystemText(sources.procRoot + QStringLiteral("/sys/kernel/ostype"))
+        << ' ' << kernelRelease(sources) << ' ' << QSysInfo::currentCpuArchitecture() << '\n';
+    out << "Kernel build: " << readSystemText(sources.procRoot + QStringLiteral("/version"))
+        << '\n';
 
     const QStringList cpuLines =
-        readText(sources.procRoot + QStringLiteral("/cpuinfo"), 4 * 1024 * 1024)
+        readSystemText(sources.procRoot + QStringLiteral("/cpuinfo"), 4 * 1024 * 1024)
             .split(QLatin1Char('\n'));
     QString model;
     int processors = 0;
@@ -84,7 +63,7 @@ QString systemReport(const ReportSources &sources)
         << processors << " logical processors\n";
 
     const QStringList memLines =
-        readText(sources.procRoot + QStringLiteral("/meminfo")).split(QLatin1Char('\n'));
+        readSystemText(sources.procRoot + QStringLiteral("/meminfo")).split(QLatin1Char('\n'));
     for (const QString &line : memLines) {
         if (line.startsWith(QLatin1String("MemTotal:")))
             out << "Memory: " << line.mid(9).trimmed() << '\n';
@@ -109,27 +88,29 @@ QString systemReport(const ReportSources &sources)
         const QString base = drm.filePath(card);
         if (card.contains(QLatin1Char('-'))) {
             // A connector: cardN-HDMI-A-1 and so on.
-            const QString modes = readText(base + QStringLiteral("/modes")).section('\n', 0, 0);
-            out << "Connector " << card << ": " << readText(base + QStringLiteral("/status"))
+            const QString modes =
+                readSystemText(base + QStringLiteral("/modes")).section('\n', 0, 0);
+            out << "Connector " << card << ": " << readSystemText(base + QStringLiteral("/status"))
                 << (modes.isEmpty() ? QString() : QStringLiteral(", ") + modes) << '\n';
             continue;
         }
         const QString device = base + QStringLiteral("/device");
         const QString driver = QFileInfo(device + QStringLiteral("/driver")).symLinkTarget();
         out << "Graphics device " << card << ": vendor "
-            << readText(device + QStringLiteral("/vendor")) << ", device "
-            << readText(device + QStringLiteral("/device")) << ", driver "
+            << readSystemText(device + QStringLiteral("/vendor")) << ", device "
+            << readSystemText(device + QStringLiteral("/device")) << ", driver "
             << (driver.isEmpty() ? QStringLiteral("none") : QFileInfo(driver).fileName()) << '\n';
     }
     if (cards.isEmpty())
         out << "Graphics device: none found\n";
-    const QString nvidia = readText(sources.procRoot + QStringLiteral("/driver/nvidia/version"));
+    const QString nvidia =
+        readSystemText(sources.procRoot + QStringLiteral("/driver/nvidia/version"));
     if (!nvidia.isEmpty())
         out << "Driver: " << nvidia.section('\n', 0, 0) << '\n';
     out << '\n';
 
     header(out, QStringLiteral("Sound Devices"));
-    const QString sound = readText(sources.procRoot + QStringLiteral("/asound/cards"));
+    const QString sound = readSystemText(sources.procRoot + QStringLiteral("/asound/cards"));
     out << (sound.isEmpty() ? QStringLiteral("none found") : sound) << '\n';
     out.flush();
     return text;

@@ -7,37 +7,53 @@
 
 namespace {
 
-QMutex &formatsMutex()
+// The importer counts on its worker thread while the GUI thread stores values.
+struct Collections
 {
-    static QMutex mutex;
-    return mutex;
-}
+    QMutex mutex;
+    QHash<QString, int> formats;
+    QHash<QString, QString> values;
+};
 
-QHash<QString, int> &formats()
+Collections &collections()
 {
-    static QHash<QString, int> counts;
-    return counts;
+    static Collections c;
+    return c;
 }
 
 } // namespace
 
 void registerSourceFormat(const QString &suffix)
 {
-    QMutexLocker lock(&formatsMutex());
-    ++formats()[suffix];
+    Collections &c = collections();
+    QMutexLocker lock(&c.mutex);
+    ++c.formats[suffix.toLower()];
 }
 
 QHash<QString, int> sourceFormatCounts()
 {
-    QMutexLocker lock(&formatsMutex());
-    return formats();
+    Collections &c = collections();
+    QMutexLocker lock(&c.mutex);
+    return c.formats;
+}
+
+void setMetricValue(const QString &key, const QString &value)
+{
+    Collections &c = collections();
+    QMutexLocker lock(&c.mutex);
+    c.values.insert(key, value);
 }
 
 void sendSourceFormats()
 {
-    const QHash<QString, int> counts = sourceFormatCounts();
     QVector<MetricItem> items;
-    for (auto it = counts.constBegin(); it != counts.constEnd(); ++it)
-        items.append({QStringLiteral("sfmt"), it.key(), QString::number(it.value())});
+    {
+        Collections &c = collections();
+        QMutexLocker lock(&c.mutex);
+        for (auto it = c.formats.constBegin(); it != c.formats.constEnd(); ++it)
+            items.append({QStringLiteral("sfmt"), it.key(), QString::number(it.value())});
+        for (auto it = c.values.constBegin(); it != c.values.constEnd(); ++it)
+            items.append({it.key(), it.value(), QString()});
+    }
     MetricSender::enqueueNumbered(items);
 }

@@ -1,26 +1,600 @@
-#include "exportdialog.h"
+#include "ui/exportdialog.h"
 
+#include "application.h"
+#include "core/export/exportpresets.h"
+#include "core/export/mediaencoder.h"
+#include "core/mediaprocessor.h"
+#include "document/document.h"
+#include "document/types.h"
+#include "shared/logger.h"
+#include "shared/settingsprovider.h"
 #include "ui.h"
+#include "ui/player/player.h"
+#include "ui/progressindicator.h"
+#include "ui/widgets/filenamelineedit.h"
+#include "ui/widgets/folderlineedit.h"
+#include "vordesktopapp/vorstyle.h"
+#include "vordesktopapp/widgets/vorbutton.h"
+#include "vordesktopapp/widgets/vorcombobox.h"
+#include "vordesktopapp/widgets/vorlabel.h"
+#include "vordesktopapp/widgets/vorlineedit.h"
+#include "vordesktopapp/widgets/vorstackedwidget.h"
 
-class ExportDialog::Private
+#include <QCloseEvent>
+#include <QCoreApplication>
+#include <QDir>
+#include <QFileInfo>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QMap>
+#include <QMetaEnum>
+#include <QPointer>
+#include <QStandardPaths>
+#include <QThread>
+#include <QVBoxLayout>
+
+namespace {
+
+constexpr qint64 kTicksPerMinute = 600000000;
+// The player's media processor is asked this many times, 10 ms apart, whether it let go.
+constexpr int kFreezePolls = 400;
+
+QString translated(const char *context, const char *text)
+{
+    return QCoreApplication::translate(context, text);
+}
+
+Ui *exportUi()
+{
+    return qobject_cast<Ui *>(VorUi::instance());
+}
+
+Document *exportedDocument()
+{
+    Application *app = Application::instance();
+    return app ? app->currentDocument() : nullptr;
+}
+
+QString defaultExportFolder()
+{
+    const QStringList desktops = QStandardPaths::standardLocations(QStandardPaths::DesktopLocation);
+    return desktops.isEmpty() ? QDir::homePath() : desktops.first();
+}
+
+} // namespace
+
+class ExportDialog::Private : public QObject
 {
 public:
+    explicit Private(ExportDialog *dialog) : q(dialog) {}
+
+    void buildParametersPage();
+    void buildProgressPage();
+    void buildDonePage();
+    void buildFooter();
+
+    VorLabel *caption(QVBoxLayout *layout);
+    QString sizeSettingsKey(double aspectRatio) const;
+    void fillResolutions();
+    QString outputFilePath() const;
+    void updateButtons();
+
+    bool confirmReplace(const QString &path);
+    void switchToProgressPage();
+    void switchToDonePage();
+    void showUploadTitle();
+    void pauseOrResume();
+    void onCurrentTime(qlonglong ticks);
+    void onError(const QString &message);
+    void onCompleted();
+    void releasePlayer();
+    // True when the close may go on.
+    bool askCancel();
+
+    VorButton *button(Result result) const { return buttons.value(result); }
+    QWidget *currentPage() const { return pages->currentWidget(); }
+
+    ExportDialog *q;
+    bool resumePending = false;
+    SettingsProvider *settings = nullptr;
+    VorStackedWidget *pages = nullptr;
+    QWidget *parametersPage = nullptr;
+    QWidget *progressPage = nullptr;
+    QWidget *donePage = nullptr;
+    VorLabel *fileNameCaption = nullptr;
+    FileNameLineEdit *fileName = nullptr;
+    VorLabel *folderCaption = nullptr;
+    FolderLineEdit *folder = nullptr;
+    VorLabel *formatCaption = nullptr;
+    VorComboBox *format = nullptr;
+    VorLabel *resolutionCaption = nullptr;
+    VorComboBox *resolution = nullptr;
+    VorLabel *qualityCaption = nullptr;
+    VorComboBox *quality = nullptr;
+    VorLabel *durationCaption = nullptr;
+    VorComboBox *duration = nullptr;
+    ProgressIndicator *indicator = nullptr;
+    VorButton *turnOff = nullptr;
+    QLabel *doneMessage = nullptr;
+    VorLabel *titleCaption = nullptr;
+    VorLineEdit *titleEdit = nullptr;
+    QMap<int, VorButton *> buttons;
+
     QString documentTitle;
     QString exportedFilePath;
+    bool exportedFilePathSet = false;
     QString videoTitle;
+    bool videoTitleSet = false;
+    bool cancelling = false;
+    // The player's processor this dialog froze, until it is given back.
+    QPointer<mediaprocessor> frozenProcessor;
 };
 
+VorLabel *ExportDialog::Private::caption(QVBoxLayout *layout)
+{
+    VorLabel *label = VorStyle::instance()->createLabel(1025);
+    layout->addWidget(label);
+    return label;
+}
+
+void ExportDialog::Private::buildParametersPage()
+{
+    const VorStyle *style = VorStyle::instance();
+    parametersPage = new QWidget;
+    parametersPage->setObjectName(QStringLiteral("ParametersPage"));
+    auto *layout = new QVBoxLayout(parametersPage);
+    layout->setContentsMargins(style->margins(4));
+    layout->setSpacing(style->metric(5));
+
+    fileNameCaption = caption(layout);
+    fileName = new FileNameLineEdit(documentTitle, q);
+    fileName->setObjectName(QStringLiteral("FileNameEdit"));
+    layout->addWidget(fileName);
+    connect(fileName, &QLineEdit::textChanged, this, [this] { updateButtons(); });
+    connect(fileName, &QLineEdit::returnPressed, this, [this] {
+        if (button(Next)->isEnabled())
+            q->done(Next);
+    });
+
+    folderCaption = caption(layout);
+    folder = new FolderLineEdit(FolderLineEdit::ChooseFolder, settings->get_exportDirPath());
+    folder->setObjectName(QStringLiteral("FolderEdit"));
+    layout->addWidget(folder);
+
+    formatCaption = caption(layout);
+    format = new VorComboBox(QSizePolicy::Expanding);
+    format->setObjectName(QStringLiteral("FormatCombo"));
+    const QStringList suffixes = exportExtensions();
+    for (const QString &suffix : suffixes) {
+        format->addItem(suffix, suffix == QLatin1String("mp3")
+                                    ? suffix + QLatin1Char(' ') +
+                                          translated("Dialog_ExportParams", "(export audio track)")
+                                    : QString());
+    }
+    const QString stored = settings->get_exportExtension();
+    const QString fallback = SettingsProvider::defaultExportExtension();
+    if (suffixes.contains(stored))
+        format->setCurrentDataSilently(stored);
+    else if (suffixes.contains(fallback))
+        format->setCurrentDataSilently(fallback);
+    else if (!suffixes.isEmpty())
+        format->setCurrentDataSilently(suffixes.first());
+    layout->addWidget(format);
+    connect(format, &VorComboBox::currentDataChanged, this, [this] { fillResolutions(); });
+
+    resolutionCaption = caption(layout);
+    resolution = new VorComboBox(QSizePolicy::Expanding);
+    resolution->setObjectName(QStringLiteral("ResolutionCombo"));
+    layout->addWidget(resolution);
+    fillResolutions();
+
+    qualityCaption = caption(layout);
+    quality = new VorComboBox(QSizePolicy::Expanding);
+    quality->setObjectName(QStringLiteral("QualityCombo"));
+    int defaultLevel = 1;
+    for (const ExportQualityPreset &preset : exportQualities()) {
+        quality->addItem(preset.quality, preset.name);
+        if (preset.isDefault)
+            defaultLevel = preset.quality;
+    }
+    quality->setCurrentDataSilently(
+        settings->value(QStringLiteral("ExportProfile"), defaultLevel).toInt());
+    layout->addWidget(quality);
+
+    durationCaption = caption(layout);
+    duration = new VorComboBox(QSizePolicy::Expanding);
+    duration->setObjectName(QStringLiteral("DurationCombo"));
+    duration->addItem(0, translated("Dialog_ExportProgress", "Full project"));
+    duration->addItem(1, translated("Dialog_ExportProgress", "First minute"));
+    duration->addItem(10, translated("Dialog_ExportProgress", "First 10 minutes"));
+    duration->setCurrentDataSilently(0);
+    layout->addWidget(duration);
+    layout->addStretch();
+    pages->addWidget(parametersPage);
+}
+
+void ExportDialog::Private::buildProgressPage()
+{
+    const VorStyle *style = VorStyle::instance();
+    progressPage = new QWidget;
+    progressPage->setObjectName(QStringLiteral("ProgressPage"));
+    auto *layout = new QVBoxLayout(progressPage);
+    layout->setContentsMargins(style->margins(4));
+    layout->setSpacing(40);
+    layout->addStretch();
+    indicator = new ProgressIndicator;
+    indicator->setObjectName(QStringLiteral("ProgressIndicator"));
+    layout->addWidget(indicator, 0, Qt::AlignHCenter);
+    turnOff = style->createButton(6);
+    turnOff->setObjectName(QStringLiteral("TurnOffButton"));
+    turnOff->setCheckable(true);
+    layout->addWidget(turnOff, 0, Qt::AlignHCenter);
+    layout->addStretch();
+    pages->addWidget(progressPage);
+}
+
+void ExportDialog::Private::buildDonePage()
+{
+    const VorStyle *style = VorStyle::instance();
+    donePage = new QWidget;
+    donePage->setObjectName(QStringLiteral("DonePage"));
+    auto *layout = new QVBoxLayout(donePage);
+    layout->setContentsMargins(style->margins(4));
+    layout->setSpacing(style->metric(5));
+    layout->addStretch();
+    doneMessage = new QLabel;
+    doneMessage->setWordWrap(true);
+    doneMessage->setAlignment(Qt::AlignCenter);
+    layout->addWidget(doneMessage);
+    titleCaption = caption(layout);
+    titleEdit = style->createLineEdit(0, 255);
+    titleEdit->setObjectName(QStringLiteral("TitleEdit"));
+    layout->addWidget(titleEdit);
+    titleCaption->hide();
+    titleEdit->hide();
+    layout->addStretch();
+    pages->addWidget(donePage);
+}
+
+void ExportDialog::Private::buildFooter()
+{
+    const VorStyle *style = VorStyle::instance();
+    const QMetaEnum results = QMetaEnum::fromType<ExportDialog::Result>();
+    for (int i = 0; i < results.keyCount(); ++i) {
+        VorButton *b = style->createButton(1);
+        b->setSizePolicy(QSizePolicy::MinimumExpanding, QSizePolicy::Fixed);
+        b->setObjectName(QLatin1String(results.key(i)) + QStringLiteral("Button"));
+        q->addButton(results.value(i), b);
+        buttons.insert(results.value(i), b);
+    }
+    QHBoxLayout *footer = q->footerLayout();
+    auto *row = new QHBoxLayout;
+    row->setContentsMargins(0, 0, 0, 0);
+    row->setSpacing(footer->spacing());
+    for (Result r : {Cancel, Next, Back, Gdrive, Youtube, Dropbox})
+        row->addWidget(button(r));
+    auto *column = new QVBoxLayout;
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(style->metric(1013));
+    column->addLayout(row);
+    column->addWidget(button(OpenFolder));
+    while (QLayoutItem *item = footer->takeAt(0))
+        delete item;
+    footer->addLayout(column);
+
+    button(Next)->setBackgroundColor(style->stateColors(3));
+    button(Youtube)->setBackgroundColor(style->stateColors(1001));
+    button(Dropbox)->setBackgroundColor(style->stateColors(1000));
+    for (Result r : {Back, Gdrive, Youtube, Dropbox, OpenFolder})
+        button(r)->hide();
+}
+
+QString ExportDialog::Private::sizeSettingsKey(double aspectRatio) const
+{
+    return QStringLiteral("ExportSizeFor_") +
+           Enums::aspectToString(aspectRatio).replace(QLatin1Char(':'), QLatin1Char('_'));
+}
+
+void ExportDialog::Private::fillResolutions()
+{
+    QVariant remembered = resolution->currentData();
+    resolution->clear();
+    QSize selected;
+    QSize fallback;
+    Document *document = exportedDocument();
+    const double aspect = document ? document->aspectRatio() : 16.0 / 9.0;
+    if (!remembered.isValid())
+        remembered = settings->value(sizeSettingsKey(aspect), QSize());
+    for (const ExportSizePreset &preset : exportSizes(aspect, format->currentData().toString())) {
+        if (remembered.isValid() && remembered.toSize() == preset.size)
+            selected = preset.size;
+        VorButton *item = resolution->addItem(preset.size, QStringLiteral("%1%2%3x%4")
+                                                               .arg(preset.name)
+                                                               .arg(QLatin1Char('|'))
+                                                               .arg(preset.size.width())
+                                                               .arg(preset.size.height()));
+        item->setTextSeparator(QLatin1Char('|'));
+        if (preset.isDefault)
+            fallback = preset.size;
+    }
+    resolution->setTextSeparator(QLatin1Char('|'));
+    resolution->setSecondaryTextPosition(1);
+    resolution->setCurrentDataSilently(selected.isEmpty() ? fallback : selected);
+}
+
+QString ExportDialog::Private::outputFilePath() const
+{
+    QString extension = format->currentData().toString();
+    if (extension.isEmpty())
+        extension = SettingsProvider::defaultExportExtension();
+    extension.prepend(QLatin1Char('.'));
+    QString name = fileName->text();
+    if (name.isEmpty())
+        name = FileNameLineEdit::defaultName();
+    // Only a trailing suffix is the format's: "a.mp4b.mp4" keeps its inner ".mp4".
+    if (name.endsWith(extension, Qt::CaseInsensitive))
+        name.chop(extension.size());
+    QString directory = folder->path();
+    if (directory.isEmpty())
+        directory = defaultExportFolder();
+    return QDir(directory).filePath(name + extension);
+}
+
+void ExportDialog::Private::updateButtons()
+{
+    if (currentPage() == parametersPage) {
+        button(Cancel)->setText(translated("Dialog_ExportParams", "Cancel"));
+        button(Next)->setText(translated("Dialog_ExportParams", "Export"));
+        button(Cancel)->setEnabled(true);
+        button(Next)->setEnabled(!fileName->text().isEmpty() && fileName->isValid());
+    } else if (currentPage() == progressPage) {
+        mediaencoder *encoder = mediaencoder::instance();
+        button(Cancel)->setText(translated("Dialog_ExportProgress", "Cancel"));
+        const bool paused = encoder->isPaused();
+        button(Next)->setText(paused ? translated("Dialog_ExportProgress", "Resume")
+                                     : translated("Dialog_ExportProgress", "Pause"));
+        indicator->setPaused(paused);
+        const bool running = encoder->isRunning() && !cancelling;
+        button(Cancel)->setEnabled(running);
+        button(Next)->setEnabled(running);
+    }
+}
+
+bool ExportDialog::Private::confirmReplace(const QString &path)
+{
+    const QFileInfo target(path);
+    if (!target.exists())
+        return true;
+    const QString message =
+        translated("Dialog_ExportParams", "The file %1 already exists in %2. Replace it?")
+            .arg(VorLabel::plainToHtml(target.fileName()),
+                 VorLabel::plainToHtml(QDir::toNativeSeparators(target.absolutePath())));
+    const int answer = VorUi::instance()->messageBox(
+        message, translated("Dialog_ExportParams", "Export video"), VorUi::Question,
+        translated("Dialog_ExportParams", "No"), translated("Dialog_ExportParams", "Replace"),
+        QString(), nullptr, QString(), q);
+    return answer == 2;
+}
+
+void ExportDialog::Private::switchToProgressPage()
+{
+    qCInfo(lcExport) << "Switch to ExportProgress page";
+    Document *document = exportedDocument();
+    Document *doc = document;
+    const double aspect = doc ? doc->aspectRatio() : 16.0 / 9.0;
+    settings->set_exportDirPath(folder->path());
+    if (settings->get_exportExtension() != format->currentData().toString())
+        settings->set_exportExtension(format->currentData().toString());
+    settings->setValue(sizeSettingsKey(aspect), resolution->currentData());
+    settings->setValue(QStringLiteral("ExportProfile"), quality->currentData().toInt());
+
+    mediaencoder *encoder = mediaencoder::instance();
+    connect(
+        encoder, &mediaencoder::started, this, [this] { updateButtons(); }, Qt::QueuedConnection);
+    connect(
+        encoder, &mediaencoder::paused, this, [this] { updateButtons(); }, Qt::QueuedConnection);
+    connect(
+        encoder, &mediaencoder::completed, this, [this] { onCompleted(); }, Qt::QueuedConnection);
+    connect(
+        encoder, &mediaencoder::canceled, this,
+        [this] {
+            releasePlayer();
+            q->close();
+        },
+        Qt::QueuedConnection);
+    connect(encoder, &mediaencoder::estimate, indicator, &ProgressIndicator::setEstimate,
+            Qt::QueuedConnection);
+    connect(
+        encoder, &mediaencoder::currentTime, this,
+        [this](qlonglong ticks) { onCurrentTime(ticks); }, Qt::QueuedConnection);
+    connect(
+        encoder, &mediaencoder::error, this, [this](const QString &message) { onError(message); },
+        Qt::QueuedConnection);
+
+    const qint64 limit = duration->currentData().toLongLong() * kTicksPerMinute;
+    const QSize size = resolution->currentData().toSize();
+    encoder->setDocument(doc);
+    encoder->setOutputPath(outputFilePath());
+    encoder->setSize(size);
+    encoder->setQuality(quality->currentData().toInt());
+    encoder->setUseHardwareEncoder(settings->get_useHardwareEncoder());
+    encoder->setDurationLimit(limit);
+
+    float scale = 1.0f;
+    Player *player = exportUi() ? exportUi()->player() : nullptr;
+    if (player && !player->previewSize().isNull())
+        scale = float(size.height()) / float(player->previewSize().height());
+    if (mediaprocessor *processor = player ? player->mediaProcessor() : nullptr) {
+        processor->freeze();
+        frozenProcessor = processor;
+        bool frozen = false;
+        for (int i = 0; i < kFreezePolls && !(frozen = processor->isFrozen()); ++i)
+            QThread::msleep(10);
+        if (!frozen)
+            qCWarning(lcExport) << "Can't freeze mediaprocessor for encoding!!!";
+    }
+    encoder->setScaleFactor(scale);
+    encoder->setDecodingEngine(settings->get_decoderEngine() == UiEnums::DecoderEngine::Dx11 ? 11
+                                                                                             : 9);
+    encoder->start();
+
+    indicator->setCancelling(false);
+    quint64 total = doc ? quint64(std::max<qint64>(0, doc->graphicalDuration().ticks())) : 0;
+    if (limit > 0 && quint64(limit) < total)
+        total = quint64(limit);
+    indicator->setTotal(total);
+    indicator->setPaused(false);
+
+    button(Next)->setBackgroundColor(VorStyle::instance()->stateColors(1));
+    pages->setCurrentWidget(progressPage);
+    updateButtons();
+    q->setMinimizeButtonVisible(true);
+    q->setTitle(QString());
+}
+
+void ExportDialog::Private::onCurrentTime(qlonglong ticks)
+{
+    indicator->setCurrentTime(ticks);
+    if (resumePending) {
+        resumePending = false;
+        updateButtons();
+    }
+}
+
+void ExportDialog::Private::pauseOrResume()
+{
+    mediaencoder *encoder = mediaencoder::instance();
+    if (!encoder->isRunning())
+        return;
+    button(Cancel)->setEnabled(false);
+    button(Next)->setEnabled(false);
+    if (encoder->isPaused()) {
+        resumePending = true;
+        encoder->start();
+    } else {
+        encoder->pause();
+    }
+}
+
+void ExportDialog::Private::onError(const QString &message)
+{
+    if (!message.isEmpty())
+        VorUi::instance()->messageBox(message, QString(), VorUi::Info, QString(), QString(),
+                                      QString(), nullptr, QString(), q);
+    // A failed write only pauses the export: the player stays frozen until it ends.
+    if (!mediaencoder::instance()->isRunning())
+        releasePlayer();
+    q->close();
+}
+
+void ExportDialog::Private::onCompleted()
+{
+    releasePlayer();
+    // A completion that arrives after a confirmed cancel belongs to the cancelled export.
+    if (cancelling)
+        return;
+    switchToDonePage();
+}
+
+void ExportDialog::Private::releasePlayer()
+{
+    if (frozenProcessor)
+        frozenProcessor->unfreeze();
+    frozenProcessor = nullptr;
+}
+
+void ExportDialog::Private::switchToDonePage()
+{
+    qCInfo(lcExport) << "Switch to ExportDone page";
+    pages->setCurrentWidget(donePage);
+    titleCaption->hide();
+    titleEdit->hide();
+    button(Cancel)->hide();
+    button(Next)->hide();
+    button(Back)->hide();
+    for (Result r : {Gdrive, Youtube, Dropbox, OpenFolder})
+        button(r)->show();
+    button(Youtube)->setText(translated("Dialog_ExportDone", "Youtube"));
+    q->setMinimizeButtonVisible(false);
+}
+
+void ExportDialog::Private::showUploadTitle()
+{
+    titleEdit->setText(QFileInfo(mediaencoder::instance()->outputPath()).completeBaseName());
+    titleCaption->show();
+    titleEdit->show();
+    button(Back)->show();
+    button(Dropbox)->hide();
+    button(OpenFolder)->hide();
+    button(Youtube)->setText(translated("Dialog_ExportDone", "Upload"));
+    titleEdit->setFocus();
+}
+
+bool ExportDialog::Private::askCancel()
+{
+    mediaencoder *encoder = mediaencoder::instance();
+    Ui *ui = exportUi();
+    if (ui)
+        ui->setDialogPolishEnabled(false);
+    const bool wasPaused = encoder->isPaused();
+    if (!wasPaused)
+        encoder->pause();
+    const int answer = VorUi::instance()->messageBox(
+        translated("Dialog_ExportProgress", "Do you really want to cancel encoding process?"),
+        translated("Dialog_ExportProgress", "Cancel export?"), VorUi::Question,
+        translated("Dialog_ExportProgress", "No"), translated("Dialog_ExportProgress", "Yes"),
+        QString(), nullptr, QString(), q);
+    if (answer == 2) {
+        cancelling = true;
+        button(Cancel)->setEnabled(false);
+        button(Next)->setEnabled(false);
+        indicator->setCancelling(true);
+        QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+        encoder->start();
+        encoder->cancel();
+    } else if (!wasPaused) {
+        resumePending = true;
+        encoder->start();
+    } else {
+        updateButtons();
+    }
+    if (ui)
+        ui->setDialogPolishEnabled(true);
+    return false;
+}
+
 ExportDialog::ExportDialog(const QString &documentTitle, QWidget *parent)
-    : VorDialog(Movable | HasTitleBar, parent), d(std::make_unique<Private>())
+    : VorDialog(MinimizeButton, parent), d(new Private(this))
 {
     setObjectName(QStringLiteral("ExportDialog"));
     d->documentTitle = documentTitle;
-    setTitle(documentTitle);
-    if (auto *ui = qobject_cast<Ui *>(VorUi::instance()))
+    d->settings = SettingsProvider::instance();
+
+    auto *layout = new QVBoxLayout(contentWidget());
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    d->pages = new VorStackedWidget;
+    d->pages->setObjectName(QStringLiteral("ExportPages"));
+    layout->addWidget(d->pages);
+    d->buildParametersPage();
+    d->buildProgressPage();
+    d->buildDonePage();
+    d->pages->setCurrentWidget(d->parametersPage);
+
+    setMinimizeButtonVisible(false);
+    if (Ui *ui = exportUi())
         ui->polishDialog(this);
+    d->buildFooter();
+    translateUi();
+    // Room for the tallest page, not only the polished minimum.
+    resize(size().expandedTo(sizeHint()));
 }
 
-ExportDialog::~ExportDialog() = default;
+ExportDialog::~ExportDialog()
+{
+    d->releasePlayer();
+    delete d;
+}
 
 QString ExportDialog::documentTitle() const
 {
@@ -29,20 +603,95 @@ QString ExportDialog::documentTitle() const
 
 QString ExportDialog::exportedFilePath() const
 {
-    return d->exportedFilePath;
+    return d->exportedFilePathSet ? d->exportedFilePath : mediaencoder::instance()->outputPath();
 }
 
 QString ExportDialog::videoTitle() const
 {
-    return d->videoTitle;
+    return d->videoTitleSet ? d->videoTitle : d->titleEdit->text();
 }
 
 void ExportDialog::setExportedFilePath(const QString &path)
 {
     d->exportedFilePath = path;
+    d->exportedFilePathSet = true;
 }
 
 void ExportDialog::setVideoTitle(const QString &title)
 {
     d->videoTitle = title;
+    d->videoTitleSet = true;
+}
+
+QString ExportDialog::outputFilePath() const
+{
+    return d->outputFilePath();
+}
+
+void ExportDialog::done(int result)
+{
+    QWidget *page = d->currentPage();
+    if (page == d->parametersPage) {
+        if (result == Next) {
+            if (d->button(Next)->isEnabled() && d->confirmReplace(d->outputFilePath()))
+                d->switchToProgressPage();
+        } else if (result == Cancel) {
+            VorDialog::done(result);
+        }
+    } else if (page == d->progressPage) {
+        if (!mediaencoder::instance()->isRunning() || d->cancelling)
+            return;
+        if (result == Next)
+            d->pauseOrResume();
+        else if (result == Cancel)
+            VorDialog::done(result);
+    } else if (page == d->donePage) {
+        if (result == Youtube && !d->titleEdit->isVisible())
+            d->showUploadTitle();
+        else if (result == Back)
+            d->switchToDonePage();
+        else
+            VorDialog::done(result);
+    }
+}
+
+void ExportDialog::closeEvent(QCloseEvent *event)
+{
+    if (d->currentPage() == d->progressPage && mediaencoder::instance()->isRunning()) {
+        event->ignore();
+        if (!d->cancelling)
+            d->askCancel();
+        return;
+    }
+    VorDialog::closeEvent(event);
+}
+
+void ExportDialog::translateUi()
+{
+    VorDialog::translateUi();
+    const char *params = "Dialog_ExportParams";
+    const char *progress = "Dialog_ExportProgress";
+    const char *doneContext = "Dialog_ExportDone";
+    setTitle(translated(params, "Export video"));
+    d->fileNameCaption->setText(translated(params, "Filename"));
+    d->folderCaption->setText(translated(params, "Save to"));
+    d->formatCaption->setText(translated(params, "Format"));
+    d->resolutionCaption->setText(translated(params, "Resolution"));
+    d->qualityCaption->setText(translated(params, "Quality"));
+    d->durationCaption->setText(translated(params, "Export duration"));
+    d->folder->setButtonToolTip(translated(params, "Select path to export videos"));
+    d->indicator->setTexts(translated(progress, "Estimated time"),
+                           translated(progress, "Claculating..."), translated(progress, "Paused"),
+                           translated(progress, "Cancelling..."));
+    d->turnOff->setText(translated(progress, "Turn off PC when finished"));
+    d->doneMessage->setText(translated(
+        doneContext, "Congratulations your new video was created and prepared for uploading"));
+    d->titleCaption->setText(translated(doneContext, "Title"));
+    if (!d->buttons.isEmpty()) {
+        d->button(Gdrive)->setText(translated(doneContext, "Gdrive"));
+        d->button(Dropbox)->setText(translated(doneContext, "Dropbox"));
+        d->button(OpenFolder)->setText(translated(doneContext, "Open folder"));
+        d->button(Back)->setText(translated(doneContext, "Back"));
+        d->updateButtons();
+    }
 }

@@ -3,12 +3,13 @@
 #include "vordesktopapp/widgets/vordialog.h"
 
 #include <QString>
-#include <memory>
 
-// The modal export wizard of the current project. Its result, from VorDialog::exec, says how
-// the user left it: Cancel, or one of the roads after a finished export (upload to a service,
-// open the folder). The wizard's pages are still to come: this form is the frame the program
-// runs and reads.
+class QCloseEvent;
+
+// The modal export wizard of the current project: the parameters page (name, folder, format,
+// resolution, quality, duration), the progress page of the running export (pause, resume,
+// cancel) and the done page. Its result, from VorDialog::exec, says how the user left it:
+// Cancel, or one of the roads after a finished export (upload to a service, open the folder).
 class ExportDialog : public VorDialog
 {
     Q_OBJECT
@@ -29,16 +30,25 @@ public:
     ~ExportDialog() override;
 
     QString documentTitle() const;
-    // The file the export has just written; empty before an export finished.
+    // The file the export controller wrote last (or the one set below).
     QString exportedFilePath() const;
     // The title typed on the done page for the upload.
     QString videoTitle() const;
 
-    // Filled in by the pages as the export ends; tests fill them directly.
+    // Tests of the dialog's callers fill these in place of an export.
     void setExportedFilePath(const QString &path);
     void setVideoTitle(const QString &title);
 
+    // The output file the export would write with the current choices.
+    QString outputFilePath() const;
+
+    void done(int result) override;
+    void translateUi() override;
+
+protected:
+    void closeEvent(QCloseEvent *event) override;
+
 private:
     class Private;
-    std::unique_ptr<Private> d;
+    Private *d;
 };

@@ -433,7 +433,9 @@ void tst_Application::quitSaves()
         m_app->setAutosaveSuspended(false);
         return;
     }
-    // The run's source formats are queued for the metrics before the wait for them.
+    // The run's source formats are queued for the metrics before the wait for them (when the
+    // user allows metrics; no collection address is set, so nothing is sent).
+    MetricSender::setEnabled(true);
     registerSourceFormat(QStringLiteral("mkv"));
     const QStringList queued = MetricSender::queuedParts();
     m_app->handleAboutToQuit();

@@ -157,7 +157,8 @@ void tst_UiExport::exportRoad()
         suspendedWhileShown = m_app->isAutosaveSuspended();
         dialog->setExportedFilePath(path);
         dialog->setVideoTitle(QStringLiteral("Typed title"));
-        dialog->done(result);
+        // Closes with the result whatever the page would make of it.
+        dialog->VorDialog::done(result);
     });
     MessageCapture capture;
     ui()->exportCurrentDocument();

@@ -5,8 +5,15 @@
 
 #include <QCoreApplication>
 #include <QFile>
+#include <QRegularExpression>
+#include <QSettings>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QThread>
+#include <memory>
+#include <vector>
+
+Q_DECLARE_METATYPE(QVector<MetricItem>)
 
 Q_LOGGING_CATEGORY(lcTstOther, "test.other")
 
@@ -27,6 +34,10 @@ private slots:
         VorLogger::instance()->setFileOutputEnabled(true);
         qInstallMessageHandler(metricsMessageHandler);
         qCInfo(lcTstOther) << "start";
+        // The user's choice lives in the user's store: a temporary one here. No collection
+        // address is set, so the parts stay queued for the test to read.
+        QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, m_home.path());
+        MetricSender::setEnabled(true);
     }
 
     void cleanupTestCase() { qInstallMessageHandler(nullptr); }
@@ -60,6 +71,87 @@ private slots:
         QCOMPARE(after.mid(before.size()), parts);
         // Metric lines never reach the log.
         QVERIFY(!logText().contains("metrics.core"));
+    }
+
+    void directParts_data()
+    {
+        QTest::addColumn<QVector<MetricItem>>("items");
+        QTest::addColumn<QString>("part");
+        QTest::newRow("plain") << QVector<MetricItem>{{"a", "1", ""}} << "&m1=a:1";
+        QTest::newRow("space and colon")
+            << QVector<MetricItem>{{"a", "x y:z", ""}} << "&m1=a:x%20y%3Az";
+        QTest::newRow("space and colon with extra")
+            << QVector<MetricItem>{{"a", "x y:z", "1"}} << "&m1=a:x%20y%3Az:1";
+        QTest::newRow("numbered") << QVector<MetricItem>{{"a", "1", ""}, {"b", "~-._", "q&r"}}
+                                  << "&m1=a:1&m2=b:~-._:q%26r";
+    }
+
+    void directParts()
+    {
+        QFETCH(QVector<MetricItem>, items);
+        QFETCH(QString, part);
+        MetricSender::enqueueNumbered(items);
+        QCOMPARE(MetricSender::queuedParts().last(), part);
+    }
+
+    void sendMetric_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<int>("value");
+        QTest::addColumn<QString>("part");
+        QTest::newRow("cache clean-up") << "pr_cache_cln" << 125 << "&m1=pr_cache_cln:125";
+        QTest::newRow("negative") << "err" << -3 << "&m1=err:-3";
+    }
+
+    void sendMetric()
+    {
+        QFETCH(QString, name);
+        QFETCH(int, value);
+        QFETCH(QString, part);
+        MetricSender::sendMetric(name, value);
+        QCOMPARE(MetricSender::queuedParts().last(), part);
+    }
+
+    // Records whose lines arrive from several threads at once still give whole items.
+    void linesFromSeveralThreads()
+    {
+        const int threads = 4;
+        const int records = 200;
+        std::vector<std::unique_ptr<QThread>> workers;
+        for (int t = 0; t < threads; ++t) {
+            workers.emplace_back(QThread::create([t] {
+                for (int r = 0; r < records; ++r)
+                    qCInfo(metricsCore, "\nt%d_%d\tv%d_%d\t\r", t, r, t, r);
+            }));
+        }
+        for (auto &worker : workers)
+            worker->start();
+        for (auto &worker : workers)
+            QVERIFY(worker->wait(60000));
+        const QStringList parts = MetricSender::queuedParts();
+        QCOMPARE(parts.size(), 31);
+        const QRegularExpression entry(QStringLiteral("^&m1=t(\\d+)_(\\d+):v(\\d+)_(\\d+)$"));
+        for (const QString &part : parts) {
+            const QRegularExpressionMatch match = entry.match(part);
+            QVERIFY2(match.hasMatch(), qPrintable(part));
+            QCOMPARE(match.captured(1), match.captured(3));
+            QCOMPARE(match.captured(2), match.captured(4));
+        }
+    }
+
+    void sendingOffDropsParts()
+    {
+        MetricSender::enqueueNumbered({MetricItem{"kept", "1", ""}});
+        QVERIFY(!MetricSender::queuedParts().isEmpty());
+        MetricSender::setEnabled(false);
+        QVERIFY(!MetricSender::isEnabled());
+        QVERIFY(MetricSender::queuedParts().isEmpty());
+        QCOMPARE(QSettings().value(QStringLiteral("SendData")).toInt(), 0);
+        MetricSender::sendMetric(QStringLiteral("dropped"), 1);
+        qCInfo(metricsCore, "\ndropped\t1\t\r");
+        QVERIFY(MetricSender::queuedParts().isEmpty());
+        MetricSender::setEnabled(true);
+        QCOMPARE(QSettings().value(QStringLiteral("SendData")).toInt(), 1);
     }
 
     void otherMessagesReachTheLog_data()

@@ -3,7 +3,6 @@
 
 #include "core/core.h"
 #include "core/export/encodingsource.h"
-#include "platform/files/exporttarget.h"
 #include "core/export/ffmpegencoder.h"
 #include "core/export/mediaencoder.h"
 #include "core/export/mediaencoder_p.h"
@@ -14,6 +13,7 @@
 #include "core/time.h"
 #include "document/document.h"
 #include "metrics/metricsmessagehandler.h"
+#include "platform/files/exporttarget.h"
 #include "shared/logger.h"
 
 #include <QCoreApplication>
@@ -478,7 +478,8 @@ void mediaencoder::threadProc()
     const QString suffix = QFileInfo(path).suffix().toLower();
     const bool mp3 = suffix == QLatin1String("mp3");
     Document *document = d->document.data();
-    const qint64 end = document ? document->graphicalDuration().ticks() : 0;
+    const qint64 projectEnd = document ? document->graphicalDuration().ticks() : 0;
+    const qint64 end = d->durationLimit > 0 ? std::min(projectEnd, d->durationLimit) : projectEnd;
     auto finishEarly = [&](const QString &text) {
         d->running = false;
         emit error(text);

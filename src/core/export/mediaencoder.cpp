@@ -156,6 +156,16 @@ bool mediaencoder::useHardwareEncoder() const
     return d->useHardwareEncoder;
 }
 
+void mediaencoder::setDurationLimit(qint64 ticks)
+{
+    d->durationLimit = std::max<qint64>(0, ticks);
+}
+
+qint64 mediaencoder::durationLimit() const
+{
+    return d->durationLimit;
+}
+
 void mediaencoder::setSourceFactory(SourceFactory factory)
 {
     d->sourceFactory = std::move(factory);

@@ -32,6 +32,8 @@ public:
     void setUseHardwareEncoder(bool on);
     void setDecodingEngine(int engine);
     void setScaleFactor(float factor);
+    // Exports at most this many 100-ns ticks from the start of the project; 0 exports all.
+    void setDurationLimit(qint64 ticks);
 
     const QString &outputPath() const;
     QSize size() const;
@@ -42,6 +44,7 @@ public:
     int decodingEngine() const;
     float scaleFactor() const;
     bool useHardwareEncoder() const;
+    qint64 durationLimit() const;
 
     // Where composed frames and mixed audio come from (the media processor of an export).
     void setSourceFactory(SourceFactory factory);

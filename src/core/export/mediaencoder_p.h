@@ -41,6 +41,7 @@ struct mediaencoder::Private
     bool withAudio = true;
     qint64 startTime = 0;
     int quality = 0;
+    qint64 durationLimit = 0;
     std::atomic<bool> cancelRequested{false};
 
     SourceFactory sourceFactory;

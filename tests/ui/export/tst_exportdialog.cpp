@@ -1,0 +1,631 @@
+#include "../../core/export/fakesource.h"
+#include "application.h"
+#include "core/export/exportpresets.h"
+#include "core/export/mediaencoder.h"
+#include "document/document.h"
+#include "project/documentsstorage.h"
+#include "shared/settingsprovider.h"
+#include "topleveldriver.h"
+#include "ui.h"
+#include "ui/exportdialog.h"
+#include "ui/progressindicator.h"
+#include "ui/widgets/filenamelineedit.h"
+#include "ui/widgets/folderlineedit.h"
+#include "vordesktopapp/vorapplication.h"
+#include "vordesktopapp/widgets/vorbutton.h"
+#include "vordesktopapp/widgets/vorcombobox.h"
+#include "vordesktopapp/widgets/vorlabel.h"
+#include "vordesktopapp/widgets/vormessagebox.h"
+
+#include <QDir>
+#include <QFile>
+#include <QPainter>
+#include <QStackedWidget>
+#include <QTemporaryDir>
+#include <QtTest>
+#include <memory>
+
+using ExportFixtures::FakeSource;
+
+namespace {
+
+Ui *ui()
+{
+    return qobject_cast<Ui *>(VorUi::instance());
+}
+
+SettingsProvider *settings()
+{
+    return SettingsProvider::instance();
+}
+
+constexpr qint64 kSecond = 10000000;
+
+// Answers the next message box with its button `press` and keeps its text.
+struct BoxAnswer
+{
+    explicit BoxAnswer(int press)
+        : driver([this, press](VorMessageBox *box) {
+              text = box->textLabel()->text();
+              title = box->windowTitle();
+              box->done(press);
+          })
+    {}
+    QString text;
+    QString title;
+    TopLevelDriver<VorMessageBox> driver;
+};
+
+} // namespace
+
+// The export dialog over the program's application object, with the real export controller
+// reading frames from a fake source.
+class tst_ExportDialog : public QObject
+{
+    Q_OBJECT
+
+public:
+    explicit tst_ExportDialog(Application *app) : m_app(app) {}
+
+private slots:
+    void initTestCase();
+    void init();
+    void cleanup();
+    void storedSizeFollowsTheAspect_data();
+    void storedSizeFollowsTheAspect();
+    void formatChangeKeepsTheSizeOrTakesTheDefault_data();
+    void formatChangeKeepsTheSizeOrTakesTheDefault();
+    void storedExtensionNotOfferedShowsTheDefault();
+    void badNameDisablesExport_data();
+    void badNameDisablesExport();
+    void fullProjectAtEveryOpening();
+    void outputPath_data();
+    void outputPath();
+    void indicator_data();
+    void indicator();
+    void exportRunsToTheDonePage_data();
+    void exportRunsToTheDonePage();
+    void totalFollowsTheLimit_data();
+    void totalFollowsTheLimit();
+    void pauseResumeAndCloseQuestion();
+    void cancelKeepsAnExistingFile();
+    void refusedReplaceStaysOnParameters();
+    void errorIsShownAndTheDialogCloses();
+    void titleAfterLanguageChange();
+    void screenshots();
+
+private:
+    // A new current project of that length and aspect.
+    Document *project(qint64 ticks, double aspect = 16.0 / 9.0);
+    std::unique_ptr<ExportDialog> open(const QString &name = QStringLiteral("Summer trip"));
+    template <typename T> static T *child(ExportDialog *dialog, const char *name)
+    {
+        return dialog->findChild<T *>(QLatin1String(name));
+    }
+    static QWidget *currentPage(ExportDialog *dialog)
+    {
+        return child<QStackedWidget>(dialog, "ExportPages")->currentWidget();
+    }
+    void useSource(FakeSource::Options options = {})
+    {
+        mediaencoder::instance()->setSourceFactory(
+            [options] { return std::make_unique<FakeSource>(options); });
+    }
+    // The smallest size offered for the format.
+    static QSize smallest(ExportDialog *dialog)
+    {
+        QSize best;
+        for (const QVariant &data : child<VorComboBox>(dialog, "ResolutionCombo")->itemData())
+            if (!best.isValid() || data.toSize().height() < best.height())
+                best = data.toSize();
+        return best;
+    }
+    void waitForExportEnd()
+    {
+        QTRY_VERIFY_WITH_TIMEOUT(!mediaencoder::instance()->isRunning(), 60000);
+        QTest::qWait(20);
+    }
+
+    Application *m_app;
+    QTemporaryDir m_files;
+};
+
+void tst_ExportDialog::initTestCase()
+{
+    new SettingsProvider(VorApplication::appConfigDir() + QStringLiteral("/vorvideoeditor.ini"),
+                         QSettings::IniFormat, m_app);
+    QVERIFY(m_app->init());
+    QVERIFY(ui() && ui()->mainWindow());
+    ui()->mainWindow()->show();
+}
+
+void tst_ExportDialog::init()
+{
+    settings()->set_exportDirPath(m_files.path());
+    settings()->set_exportExtension(QStringLiteral("mp4"));
+    useSource();
+}
+
+void tst_ExportDialog::cleanup()
+{
+    if (mediaencoder::instance()->isRunning())
+        mediaencoder::instance()->cancel();
+    waitForExportEnd();
+}
+
+Document *tst_ExportDialog::project(qint64 ticks, double aspect)
+{
+    Document *doc = m_app->documentsStorage()->createDocument(Enums::Simple);
+    m_app->setCurrentDocument(doc);
+    for (int i = 0; i < 500 && m_app->currentDocument() != doc; ++i)
+        QTest::qWait(10);
+    // Set once the project is loaded, which computes its lengths from its (empty) content.
+    doc = m_app->currentDocument();
+    doc->setAspectRatio(aspect);
+    doc->setDurations(Time(ticks), Time(ticks));
+    return doc;
+}
+
+std::unique_ptr<ExportDialog> tst_ExportDialog::open(const QString &name)
+{
+    auto dialog = std::make_unique<ExportDialog>(name, ui()->mainWindow());
+    dialog->show();
+    return dialog;
+}
+
+void tst_ExportDialog::storedSizeFollowsTheAspect_data()
+{
+    QTest::addColumn<double>("aspect");
+    QTest::addColumn<QString>("key");
+    QTest::newRow("16:9") << 16.0 / 9.0 << "ExportSizeFor_16_9";
+    QTest::newRow("4:3") << 4.0 / 3.0 << "ExportSizeFor_4_3";
+    QTest::newRow("9:16") << 9.0 / 16.0 << "ExportSizeFor_9_16";
+}
+
+void tst_ExportDialog::storedSizeFollowsTheAspect()
+{
+    QFETCH(double, aspect);
+    QFETCH(QString, key);
+    project(kSecond, aspect);
+    const QList<ExportSizePreset> presets = exportSizes(aspect, QStringLiteral("mp4"));
+    QVERIFY(presets.size() >= 2);
+    // Read: a stored size among the presets is selected.
+    const QSize stored = presets.last().size;
+    settings()->setValue(key, stored);
+    auto dialog = open();
+    QCOMPARE(child<VorComboBox>(dialog.get(), "ResolutionCombo")->currentData().toSize(), stored);
+    // Written under the same key when the export starts.
+    const QSize chosen = smallest(dialog.get());
+    child<VorComboBox>(dialog.get(), "ResolutionCombo")->setCurrentData(chosen);
+    dialog->done(ExportDialog::Next);
+    QCOMPARE(settings()->value(key).toSize(), chosen);
+    waitForExportEnd();
+
+    // A stored size that is not offered selects the default preset.
+    settings()->setValue(key, QSize(123, 45));
+    auto again = open();
+    QSize fallback;
+    for (const ExportSizePreset &preset : presets)
+        if (preset.isDefault)
+            fallback = preset.size;
+    QCOMPARE(child<VorComboBox>(again.get(), "ResolutionCombo")->currentData().toSize(), fallback);
+}
+
+void tst_ExportDialog::formatChangeKeepsTheSizeOrTakesTheDefault_data()
+{
+    QTest::addColumn<QSize>("size");
+    for (const ExportSizePreset &preset : exportSizes(16.0 / 9.0, QStringLiteral("mp4")))
+        QTest::newRow(
+            qPrintable(QStringLiteral("%1x%2").arg(preset.size.width()).arg(preset.size.height())))
+            << preset.size;
+}
+
+void tst_ExportDialog::formatChangeKeepsTheSizeOrTakesTheDefault()
+{
+    QFETCH(QSize, size);
+    project(kSecond);
+    auto dialog = open();
+    auto *resolution = child<VorComboBox>(dialog.get(), "ResolutionCombo");
+    resolution->setCurrentData(size);
+    child<VorComboBox>(dialog.get(), "FormatCombo")->setCurrentData(QStringLiteral("webm"));
+    QSize expected;
+    bool offered = false;
+    for (const ExportSizePreset &preset : exportSizes(16.0 / 9.0, QStringLiteral("webm"))) {
+        offered = offered || preset.size == size;
+        if (preset.isDefault)
+            expected = preset.size;
+    }
+    QCOMPARE(resolution->currentData().toSize(), offered ? size : expected);
+}
+
+void tst_ExportDialog::storedExtensionNotOfferedShowsTheDefault()
+{
+    project(kSecond);
+    settings()->setValue(QStringLiteral("exportExtension"), QStringLiteral("avi"));
+    auto dialog = open();
+    QCOMPARE(child<VorComboBox>(dialog.get(), "FormatCombo")->currentData().toString(),
+             QStringLiteral("mp4"));
+}
+
+void tst_ExportDialog::badNameDisablesExport_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::newRow("empty") << "";
+    QTest::newRow("slash") << "a/b";
+    QTest::newRow("question mark") << "what?";
+    QTest::newRow("colon") << "a:b";
+}
+
+void tst_ExportDialog::badNameDisablesExport()
+{
+    QFETCH(QString, name);
+    project(kSecond);
+    auto dialog = open();
+    auto *field = child<FileNameLineEdit>(dialog.get(), "FileNameEdit");
+    field->setText(QStringLiteral("fine name"));
+    QVERIFY(dialog->button(ExportDialog::Next)->isEnabled());
+    field->setText(name);
+    QVERIFY(!dialog->button(ExportDialog::Next)->isEnabled());
+    QTest::keyClick(field, Qt::Key_Return);
+    dialog->done(ExportDialog::Next);
+    QTest::qWait(20);
+    QCOMPARE(currentPage(dialog.get())->objectName(), QStringLiteral("ParametersPage"));
+    QVERIFY(!mediaencoder::instance()->isRunning());
+}
+
+void tst_ExportDialog::fullProjectAtEveryOpening()
+{
+    project(kSecond);
+    {
+        auto dialog = open();
+        auto *duration = child<VorComboBox>(dialog.get(), "DurationCombo");
+        QCOMPARE(duration->currentData().toInt(), 0);
+        duration->setCurrentData(10);
+    }
+    auto dialog = open();
+    QCOMPARE(child<VorComboBox>(dialog.get(), "DurationCombo")->currentData().toInt(), 0);
+    QCOMPARE(child<VorComboBox>(dialog.get(), "DurationCombo")->itemData(),
+             (QList<QVariant>{0, 1, 10}));
+}
+
+void tst_ExportDialog::outputPath_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QString>("format");
+    QTest::addColumn<bool>("trailingSlash");
+    QTest::addColumn<QString>("file");
+    QTest::newRow("suffix in capitals") << "Clip.MP4"
+                                        << "mp4" << false << "Clip.mp4";
+    QTest::newRow("inner suffix stays") << "a.mp4b.mp4"
+                                        << "mp4" << false << "a.mp4b.mp4";
+    QTest::newRow("other suffix kept") << "Clip.mp4"
+                                       << "webm" << false << "Clip.mp4.webm";
+    QTest::newRow("folder with a trailing slash") << "Clip"
+                                                  << "mp3" << true << "Clip.mp3";
+}
+
+void tst_ExportDialog::outputPath()
+{
+    QFETCH(QString, name);
+    QFETCH(QString, format);
+    QFETCH(bool, trailingSlash);
+    QFETCH(QString, file);
+    project(kSecond);
+    settings()->set_exportDirPath(m_files.path() + (trailingSlash ? "/" : ""));
+    auto dialog = open();
+    child<FileNameLineEdit>(dialog.get(), "FileNameEdit")->setText(name);
+    child<VorComboBox>(dialog.get(), "FormatCombo")->setCurrentData(format);
+    QCOMPARE(dialog->outputFilePath(), m_files.path() + QLatin1Char('/') + file);
+}
+
+void tst_ExportDialog::indicator_data()
+{
+    QTest::addColumn<quint64>("total");
+    QTest::addColumn<qint64>("done");
+    QTest::addColumn<qint64>("estimateMs");
+    QTest::addColumn<QStringList>("lines");
+    QTest::newRow("half, a minute left") << quint64(100) << qint64(50) << qint64(61000)
+                                         << QStringList{"50%", "Estimated time", "01:01"};
+    QTest::newRow("rounded half up") << quint64(1000) << qint64(125) << qint64(3723000)
+                                     << QStringList{"13%", "Estimated time", "1:02:03"};
+    QTest::newRow("a day or more is no estimate")
+        << quint64(100) << qint64(10) << qint64(24LL * 3600 * 1000)
+        << QStringList{"10%", "Estimated time", "Claculating..."};
+    QTest::newRow("no estimate yet") << quint64(100) << qint64(100) << qint64(-1)
+                                     << QStringList{"100%", "Estimated time", "Claculating..."};
+    QTest::newRow("total of 0 stays at 0") << quint64(0) << qint64(500) << qint64(1000)
+                                           << QStringList{"0%", "Estimated time", "00:01"};
+    QTest::newRow("past the end is 100")
+        << quint64(10) << qint64(25) << qint64(0) << QStringList{"100%", "Estimated time", "00:00"};
+}
+
+void tst_ExportDialog::indicator()
+{
+    QFETCH(quint64, total);
+    QFETCH(qint64, done);
+    QFETCH(qint64, estimateMs);
+    QFETCH(QStringList, lines);
+    ProgressIndicator indicator;
+    indicator.setTexts(QStringLiteral("Estimated time"), QStringLiteral("Claculating..."),
+                       QStringLiteral("Paused"), QStringLiteral("Cancelling..."));
+    indicator.setTotal(total);
+    indicator.setCurrentTime(done);
+    indicator.setEstimate(estimateMs);
+    QCOMPARE(indicator.shownLines(), lines);
+    indicator.setPaused(true);
+    QCOMPARE(indicator.shownLines(), QStringList{"Paused"});
+    indicator.setCancelling(true);
+    QCOMPARE(indicator.shownLines(), QStringList{"Cancelling..."});
+}
+
+void tst_ExportDialog::exportRunsToTheDonePage_data()
+{
+    QTest::addColumn<QString>("format");
+    QTest::addColumn<qint64>("projectTicks");
+    QTest::addColumn<int>("minutes");
+    QTest::addColumn<double>("seconds");
+    QTest::newRow("mp4") << "mp4" << kSecond << 0 << 1.0;
+    QTest::newRow("webm") << "webm" << kSecond << 0 << 1.0;
+    QTest::newRow("mp3") << "mp3" << kSecond << 0 << 1.0;
+    QTest::newRow("first minute of a longer project") << "mp3" << 70 * kSecond << 1 << 60.0;
+}
+
+void tst_ExportDialog::exportRunsToTheDonePage()
+{
+    QFETCH(QString, format);
+    QFETCH(qint64, projectTicks);
+    QFETCH(int, minutes);
+    QFETCH(double, seconds);
+    project(projectTicks);
+    auto dialog = open(QString());
+    child<FileNameLineEdit>(dialog.get(), "FileNameEdit")->setText(QStringLiteral("done run"));
+    child<VorComboBox>(dialog.get(), "FormatCombo")->setCurrentData(format);
+    const QSize size = smallest(dialog.get());
+    child<VorComboBox>(dialog.get(), "ResolutionCombo")->setCurrentData(size);
+    child<VorComboBox>(dialog.get(), "QualityCombo")->setCurrentData(0);
+    child<VorComboBox>(dialog.get(), "DurationCombo")->setCurrentData(minutes);
+    const QString target = m_files.filePath(QStringLiteral("done run.") + format);
+    QFile::remove(target);
+    dialog->done(ExportDialog::Next);
+    QCOMPARE(currentPage(dialog.get())->objectName(), QStringLiteral("ProgressPage"));
+    QCOMPARE(settings()->value(QStringLiteral("ExportProfile")).toInt(), 0);
+    QCOMPARE(settings()->get_exportDirPath(), m_files.path());
+    QCOMPARE(settings()->get_exportExtension(), format);
+    QCOMPARE(mediaencoder::instance()->size(), size);
+    QCOMPARE(mediaencoder::instance()->durationLimit(), minutes * 600000000LL);
+    QTRY_COMPARE_WITH_TIMEOUT(currentPage(dialog.get())->objectName(), QStringLiteral("DonePage"),
+                              120000);
+    QCOMPARE(dialog->exportedFilePath(), target);
+    for (int r : {ExportDialog::Gdrive, ExportDialog::Youtube, ExportDialog::Dropbox,
+                  ExportDialog::OpenFolder})
+        QVERIFY(dialog->button(r)->isVisible());
+    QVERIFY(!dialog->button(ExportDialog::Next)->isVisible());
+
+    const ExportFixtures::Probe probe = ExportFixtures::probe(target);
+    QVERIFY2(qAbs(probe.duration - seconds) < 0.2, qPrintable(QString::number(probe.duration)));
+    const QJsonObject video = probe.stream(QStringLiteral("video"));
+    if (format == QLatin1String("mp3")) {
+        QVERIFY(video.isEmpty());
+    } else {
+        QCOMPARE(video.value(QStringLiteral("width")).toInt(), size.width());
+        QCOMPARE(video.value(QStringLiteral("height")).toInt(), size.height());
+    }
+    QVERIFY(!probe.stream(QStringLiteral("audio")).isEmpty());
+}
+
+void tst_ExportDialog::totalFollowsTheLimit_data()
+{
+    QTest::addColumn<int>("minutes");
+    QTest::addColumn<qint64>("total");
+    QTest::newRow("first 10 minutes of 3") << 10 << qint64(180 * kSecond);
+    QTest::newRow("first minute of 3") << 1 << qint64(60 * kSecond);
+    QTest::newRow("full project") << 0 << qint64(180 * kSecond);
+}
+
+void tst_ExportDialog::totalFollowsTheLimit()
+{
+    QFETCH(int, minutes);
+    QFETCH(qint64, total);
+    project(180 * kSecond);
+    auto dialog = open();
+    child<VorComboBox>(dialog.get(), "ResolutionCombo")->setCurrentData(smallest(dialog.get()));
+    child<VorComboBox>(dialog.get(), "DurationCombo")->setCurrentData(minutes);
+    dialog->done(ExportDialog::Next);
+    QCOMPARE(child<ProgressIndicator>(dialog.get(), "ProgressIndicator")->total(), quint64(total));
+    QCOMPARE(mediaencoder::instance()->durationLimit(), minutes * 600000000LL);
+}
+
+void tst_ExportDialog::pauseResumeAndCloseQuestion()
+{
+    project(180 * kSecond);
+    auto dialog = open(QStringLiteral("pause"));
+    child<VorComboBox>(dialog.get(), "ResolutionCombo")->setCurrentData(smallest(dialog.get()));
+    dialog->done(ExportDialog::Next);
+    VorButton *next = dialog->button(ExportDialog::Next);
+    VorButton *cancel = dialog->button(ExportDialog::Cancel);
+    auto *indicator = child<ProgressIndicator>(dialog.get(), "ProgressIndicator");
+    QTRY_VERIFY(next->isEnabled());
+    QCOMPARE(next->text(), QStringLiteral("Pause"));
+
+    // Pause: both wait for the controller's report.
+    dialog->done(ExportDialog::Next);
+    QVERIFY(!next->isEnabled() && !cancel->isEnabled());
+    QTRY_COMPARE(next->text(), QStringLiteral("Resume"));
+    QVERIFY(next->isEnabled() && cancel->isEnabled());
+    QCOMPARE(indicator->shownLines(), QStringList{"Paused"});
+
+    // Resume: both wait for the next progress.
+    dialog->done(ExportDialog::Next);
+    QVERIFY(!next->isEnabled() && !cancel->isEnabled());
+    QTRY_COMPARE(next->text(), QStringLiteral("Pause"));
+    QVERIFY(next->isEnabled());
+    QVERIFY(!indicator->isPaused());
+
+    // Closing asks; "No" resumes a running export.
+    {
+        BoxAnswer no(1);
+        dialog->close();
+        QVERIFY(no.driver.done());
+        QCOMPARE(no.title, QStringLiteral("Cancel export?"));
+        QCOMPARE(no.text, QStringLiteral("Do you really want to cancel encoding process?"));
+    }
+    QVERIFY(dialog->isVisible());
+    QTRY_COMPARE(next->text(), QStringLiteral("Pause"));
+    QVERIFY(!mediaencoder::instance()->isPaused());
+
+    // ... and leaves a paused one paused.
+    dialog->done(ExportDialog::Next);
+    QTRY_COMPARE(next->text(), QStringLiteral("Resume"));
+    {
+        BoxAnswer no(1);
+        dialog->done(ExportDialog::Cancel);
+        QVERIFY(no.driver.done());
+    }
+    QVERIFY(mediaencoder::instance()->isPaused());
+    QCOMPARE(next->text(), QStringLiteral("Resume"));
+
+    // "Yes" cancels, and the dialog closes with Cancel.
+    {
+        BoxAnswer yes(2);
+        dialog->close();
+        QVERIFY(yes.driver.done());
+    }
+    QTRY_VERIFY(!dialog->isVisible());
+    QVERIFY(!mediaencoder::instance()->isRunning());
+    // A completion report that comes after the confirmed cancel shows no done page.
+    emit mediaencoder::instance()->completed();
+    QTest::qWait(20);
+    QCOMPARE(currentPage(dialog.get())->objectName(), QStringLiteral("ProgressPage"));
+}
+
+void tst_ExportDialog::cancelKeepsAnExistingFile()
+{
+    project(180 * kSecond);
+    const QString target = m_files.filePath(QStringLiteral("kept.mp4"));
+    {
+        QFile file(target);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write("the user's own file");
+    }
+    auto dialog = open(QStringLiteral("kept"));
+    child<FileNameLineEdit>(dialog.get(), "FileNameEdit")->setText(QStringLiteral("kept"));
+    child<VorComboBox>(dialog.get(), "ResolutionCombo")->setCurrentData(smallest(dialog.get()));
+    BoxAnswer replace(2);
+    dialog->done(ExportDialog::Next);
+    QVERIFY(replace.driver.done());
+    QVERIFY(replace.text.contains(QStringLiteral("kept.mp4")));
+    QTRY_VERIFY(dialog->button(ExportDialog::Cancel)->isEnabled());
+    BoxAnswer yes(2);
+    dialog->done(ExportDialog::Cancel);
+    QTRY_VERIFY(!dialog->isVisible());
+    QFile file(target);
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    QCOMPARE(file.readAll(), QByteArray("the user's own file"));
+    // Nothing of the cancelled export stays beside it.
+    QCOMPARE(QDir(m_files.path()).entryList({QStringLiteral("kept*")}, QDir::Files),
+             QStringList{"kept.mp4"});
+}
+
+void tst_ExportDialog::refusedReplaceStaysOnParameters()
+{
+    project(kSecond);
+    const QString target = m_files.filePath(QStringLiteral("mine.mp4"));
+    {
+        QFile file(target);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write("mine");
+    }
+    auto dialog = open();
+    child<FileNameLineEdit>(dialog.get(), "FileNameEdit")->setText(QStringLiteral("mine"));
+    BoxAnswer no(1);
+    dialog->done(ExportDialog::Next);
+    QVERIFY(no.driver.done());
+    QCOMPARE(currentPage(dialog.get())->objectName(), QStringLiteral("ParametersPage"));
+    QVERIFY(!mediaencoder::instance()->isRunning());
+}
+
+void tst_ExportDialog::errorIsShownAndTheDialogCloses()
+{
+    project(kSecond);
+    FakeSource::Options options;
+    options.contextFails = true;
+    useSource(options);
+    auto dialog = open(QStringLiteral("broken"));
+    child<FileNameLineEdit>(dialog.get(), "FileNameEdit")->setText(QStringLiteral("broken"));
+    BoxAnswer ok(1);
+    dialog->done(ExportDialog::Next);
+    QTRY_VERIFY_WITH_TIMEOUT(ok.driver.done(), 20000);
+    QCOMPARE(ok.text, QStringLiteral("Can't create video processor context for encoding."));
+    QTRY_VERIFY(!dialog->isVisible());
+    QVERIFY(!QFileInfo::exists(m_files.filePath(QStringLiteral("broken.mp4"))));
+}
+
+void tst_ExportDialog::titleAfterLanguageChange()
+{
+    project(180 * kSecond);
+    auto dialog = open();
+    dialog->translateUi();
+    QCOMPARE(dialog->windowTitle(), QStringLiteral("Export video"));
+    child<VorComboBox>(dialog.get(), "ResolutionCombo")->setCurrentData(smallest(dialog.get()));
+    dialog->done(ExportDialog::Next);
+    QCOMPARE(dialog->windowTitle(), QString());
+    dialog->translateUi();
+    QCOMPARE(dialog->windowTitle(), QStringLiteral("Export video"));
+}
+
+void tst_ExportDialog::screenshots()
+{
+    const QString folder = QStringLiteral(VVE_SCREENSHOT_DIR);
+    const QString ratio = QString::number(qRound(qApp->devicePixelRatio()));
+    const auto shoot = [&](QWidget *widget, const QString &name) {
+        QTest::qWait(100);
+        const QString path = folder + QStringLiteral("/exportdialog_%1_%2x.png").arg(name, ratio);
+        QVERIFY(widget->grab().save(path));
+    };
+    project(180 * kSecond);
+    auto dialog = open(QStringLiteral("Summer trip"));
+    shoot(dialog.get(), QStringLiteral("parameters"));
+
+    child<VorComboBox>(dialog.get(), "ResolutionCombo")->setCurrentData(smallest(dialog.get()));
+    dialog->done(ExportDialog::Next);
+    auto *indicator = child<ProgressIndicator>(dialog.get(), "ProgressIndicator");
+    QTRY_VERIFY(dialog->button(ExportDialog::Next)->isEnabled());
+    dialog->done(ExportDialog::Next);
+    QTRY_COMPARE(dialog->button(ExportDialog::Next)->text(), QStringLiteral("Resume"));
+    shoot(dialog.get(), QStringLiteral("paused"));
+    dialog->done(ExportDialog::Next);
+    QTRY_COMPARE(dialog->button(ExportDialog::Next)->text(), QStringLiteral("Pause"));
+    QTRY_VERIFY(indicator->progress() > 0.005);
+    shoot(dialog.get(), QStringLiteral("progress"));
+
+    // The export was only paused: after the error the close asks, and "Yes" cancels.
+    std::unique_ptr<BoxAnswer> question;
+    TopLevelDriver<VorMessageBox> driver([&](VorMessageBox *box) {
+        QTest::qWait(100);
+        box->grab().save(folder + QStringLiteral("/exportdialog_error_%1x.png").arg(ratio));
+        question = std::make_unique<BoxAnswer>(2);
+        box->done(1);
+    });
+    emit mediaencoder::instance()->error(QStringLiteral("Can't write video frame."));
+    QTRY_VERIFY(driver.done());
+    QTRY_VERIFY(question && question->driver.done());
+    QCOMPARE(question->title, QStringLiteral("Cancel export?"));
+    QTRY_VERIFY(!dialog->isVisible());
+    QVERIFY(QFileInfo::exists(folder + QStringLiteral("/exportdialog_error_%1x.png").arg(ratio)));
+}
+
+int main(int argc, char **argv)
+{
+    QTemporaryDir home;
+    qputenv("HOME", home.path().toLocal8Bit());
+    qputenv("XDG_DATA_HOME", (home.path() + QStringLiteral("/data")).toLocal8Bit());
+    qputenv("XDG_CONFIG_HOME", (home.path() + QStringLiteral("/config")).toLocal8Bit());
+    qunsetenv("DBUS_SESSION_BUS_ADDRESS");
+    QCoreApplication::setOrganizationName(QStringLiteral("Vornaxa"));
+    QCoreApplication::setApplicationName(QStringLiteral("Vve Export Dialog Test"));
+    Application app(argc, argv);
+    tst_ExportDialog test(&app);
+    return QTest::qExec(&test, argc, argv);
+}
+
+#include "tst_exportdialog.moc"
