@@ -147,7 +147,7 @@ public:
     VorButton *clearButton = nullptr;
     MediaLibraryView *view = nullptr;
     QPointer<MediaLibraryModel> sourceModel;
-    QMetaObject::Connection modelConnections[2];
+    QMetaObject::Connection modelConnections[3];
     MediaLibraryProxyModel *proxy = nullptr;
     Enums::ClipTypes savedClipType = Enums::UndefinedClip;
     QString savedSearchText;
@@ -243,6 +243,8 @@ void MediaLibraryWidget::Private::connectAll()
         connect(apply, &VorButton::clicked, this, [this] { addSelectedColors(); });
     connect(proxy, &QAbstractItemModel::rowsInserted, this, [this] { updateEmpty(); });
     connect(proxy, &QAbstractItemModel::rowsRemoved, this, [this] { updateEmpty(); });
+    // A search typed while no rows show removes no rows, yet turns empty into no results.
+    connect(proxy, &MediaLibraryProxyModel::filterStringChanged, this, [this] { updateEmpty(); });
     connect(proxy, &MediaLibraryProxyModel::folderUuidChanged, this, [this] { updateTitle(); });
     connect(proxy, &MediaLibraryProxyModel::filterClipTypeChanged, this,
             [this](Enums::ClipTypes types) { updateFilterButtons(types); });
@@ -655,6 +657,9 @@ void MediaLibraryWidget::setModel(MediaLibraryModel *model)
                                          [this] { d->updateEmpty(); });
         d->modelConnections[1] = connect(model, &MediaLibraryModel::selectRequest, this,
                                          &MediaLibraryWidget::selectIndexes);
+        // A project closed without telling the page first leaves nothing to show.
+        d->modelConnections[2] = connect(model, &QObject::destroyed, d.get(),
+                                         [this] { d->updateEmpty(); });
     }
     setEnabled(true);
     d->updateEmpty();
