@@ -84,12 +84,13 @@ QString withStyleFamilies(const QString &html)
         const QRegularExpressionMatch match = it.next();
         const QString first = match.captured(1).split(QLatin1Char(',')).value(0).trimmed();
         const int type = first.endsWith(QLatin1String("Semibold"), Qt::CaseInsensitive) ? 2
-                         : first.endsWith(QLatin1String("Light"), Qt::CaseInsensitive) ? 1
-                                                                                         : 0;
+                         : first.endsWith(QLatin1String("Light"), Qt::CaseInsensitive)  ? 1
+                                                                                        : 0;
         const QFont font = style->font(type, 0);
         result += html.mid(from, match.capturedStart() - from);
         const int weight = type == 2 ? 600 : type == 1 ? 300 : 400;
-        result += QStringLiteral("font-family: '%1'; font-weight: %2;").arg(font.family()).arg(weight);
+        result +=
+            QStringLiteral("font-family: '%1'; font-weight: %2;").arg(font.family()).arg(weight);
         from = match.capturedEnd();
     }
     result += html.mid(from);
@@ -172,7 +173,8 @@ void MediaLibraryWidget::Private::buildButtons()
     };
     const auto delimiter = [&](int index) {
         row->addSpacing(spacing);
-        delimiters[index] = new VorDelimiter(QColor(0x48, 0x48, 0x48), 1, 1, 0, 2, buttonsContainer);
+        delimiters[index] =
+            new VorDelimiter(QColor(0x48, 0x48, 0x48), 1, 1, 0, 2, buttonsContainer);
         row->addWidget(delimiters[index], 0, Qt::AlignVCenter);
         row->addSpacing(spacing);
     };
@@ -253,7 +255,8 @@ void MediaLibraryWidget::Private::connectAll()
             searchEdit->setText(text);
     });
     connect(view, &MediaLibraryView::emptyLibraryClicked, q, [this] { q->importMedia(); });
-    connect(view, &MediaLibraryView::placeOnTimeline, q, &MediaLibraryWidget::placeOnTimelineClicked);
+    connect(view, &MediaLibraryView::placeOnTimeline, q,
+            &MediaLibraryWidget::placeOnTimelineClicked);
     connect(view, &QAbstractItemView::doubleClicked, this,
             [this](const QModelIndex &index) { onDoubleClicked(index); });
     connect(view, &MediaLibraryView::remove, this,
@@ -653,13 +656,13 @@ void MediaLibraryWidget::setModel(MediaLibraryModel *model)
     d->closeSearch();
     if (model) {
         d->proxy->setSourceModel(model);
-        d->modelConnections[0] = connect(model, &QAbstractItemModel::modelReset, d.get(),
-                                         [this] { d->updateEmpty(); });
+        d->modelConnections[0] =
+            connect(model, &QAbstractItemModel::modelReset, d.get(), [this] { d->updateEmpty(); });
         d->modelConnections[1] = connect(model, &MediaLibraryModel::selectRequest, this,
                                          &MediaLibraryWidget::selectIndexes);
         // A project closed without telling the page first leaves nothing to show.
-        d->modelConnections[2] = connect(model, &QObject::destroyed, d.get(),
-                                         [this] { d->updateEmpty(); });
+        d->modelConnections[2] =
+            connect(model, &QObject::destroyed, d.get(), [this] { d->updateEmpty(); });
     }
     setEnabled(true);
     d->updateEmpty();
@@ -811,14 +814,14 @@ void MediaLibraryWidget::retranslate()
         apply->setText(trColorPage("Add"));
     d->view->setEmptyLibraryHint(withStyleFamilies(
         trPage("<span style='color: #afafaf; font-family: Segoe UI, Tahoma; "
-                  "font-size:15pt;'>Drag and drop your media files<br>to import them into "
-                  "library</span><br><span style='color: #afafaf; font-family: Segoe UI "
-                  "Semibold, Tahoma; font-size:10pt;'>Or simply click here to import...</span>")));
+               "font-size:15pt;'>Drag and drop your media files<br>to import them into "
+               "library</span><br><span style='color: #afafaf; font-family: Segoe UI "
+               "Semibold, Tahoma; font-size:10pt;'>Or simply click here to import...</span>")));
     d->view->setNoResultsHint(withStyleFamilies(
         trPage("<span style='color: #afafaf; font-family: Segoe UI, Tahoma; "
-                  "font-size:15pt;'>No results found</span><br><span style='color: #afafaf; "
-                  "font-family: Segoe UI Semibold, Tahoma; font-size:10pt;'>You can search by "
-                  "using parts of file path<br>by file name or file extension</span>")));
+               "font-size:15pt;'>No results found</span><br><span style='color: #afafaf; "
+               "font-family: Segoe UI Semibold, Tahoma; font-size:10pt;'>You can search by "
+               "using parts of file path<br>by file name or file extension</span>")));
 }
 
 void MediaLibraryWidget::applyStyle()

@@ -20,8 +20,8 @@ class QKeyEvent;
 class MediaLibraryWidget : public PageWithToolbar
 {
     Q_OBJECT
-    Q_PROPERTY(double searchGeomProgress READ searchGeomProgress WRITE setSearchGeomProgress
-                   NOTIFY searchGeomProgressChanged)
+    Q_PROPERTY(double searchGeomProgress READ searchGeomProgress WRITE setSearchGeomProgress NOTIFY
+                   searchGeomProgressChanged)
 
 public:
     MediaLibraryWidget(QWidget *parent = nullptr, MediaLibraryModel *model = nullptr);

@@ -72,8 +72,7 @@ QString mediaFilter()
     const QString video = patterns(supportedVideoExtensions());
     return QStringLiteral("Media files (") + audio + QLatin1Char(' ') + image + QLatin1Char(' ') +
            video + QStringLiteral(");;Audio files (") + audio + QStringLiteral(");;Image files (") +
-           image + QStringLiteral(");;Video files (") + video +
-           QStringLiteral(");;All files(*.*)");
+           image + QStringLiteral(");;Video files (") + video + QStringLiteral(");;All files(*.*)");
 }
 
 QList<int> selectedRows(QItemSelectionModel *selection)
@@ -239,9 +238,9 @@ VorLineEdit *tst_MediaLibraryWidget::searchEdit() const
 void tst_MediaLibraryWidget::construction()
 {
     QCOMPARE(m_page->objectName(), QStringLiteral("MediaLibrary"));
-    for (const char *name : {"AddMediaButton", "AddColorButton", "FilterAll", "FilterVideo",
-                             "FilterPhoto", "FilterAudio", "FilterSearch", "IconSizeLarge",
-                             "IconSizeSmall"})
+    for (const char *name :
+         {"AddMediaButton", "AddColorButton", "FilterAll", "FilterVideo", "FilterPhoto",
+          "FilterAudio", "FilterSearch", "IconSizeLarge", "IconSizeSmall"})
         QVERIFY2(button(name), name);
     QVERIFY(m_page->findChild<QWidget *>(QStringLiteral("ButtonsContainer")));
     QCOMPARE(m_page->view()->objectName(), QStringLiteral("MediaLibraryView"));
@@ -388,8 +387,8 @@ void tst_MediaLibraryWidget::emptyAndNoResults_data()
 
     const QVector<TestItem> media{video(QStringLiteral("Party.mp4")),
                                   audio(QStringLiteral("Birds.mp3"))};
-    QTest::newRow("nothing imported") << QVector<TestItem>() << int(Enums::UndefinedClip)
-                                      << QString() << true << false;
+    QTest::newRow("nothing imported")
+        << QVector<TestItem>() << int(Enums::UndefinedClip) << QString() << true << false;
     QTest::newRow("media") << media << int(Enums::UndefinedClip) << QString() << false << false;
     QTest::newRow("photo filter, no photos")
         << media << int(Enums::PhotoClip) << QString() << true << false;
@@ -567,8 +566,7 @@ void tst_MediaLibraryWidget::searchFieldGeometry()
                  qPrintable(QStringLiteral("%1 over the title ending at %2")
                                 .arg(field->geometry().left())
                                 .arg(l)));
-        QCOMPARE(field->width(),
-                 qRound(qMin(r - l, field->sizeHint().width()) * progress));
+        QCOMPARE(field->width(), qRound(qMin(r - l, field->sizeHint().width()) * progress));
         QCOMPARE(field->y(), (bar->height() - field->height()) / 2);
     }
     for (const char *name : {"AddMediaButton", "AddColorButton"}) {
@@ -590,9 +588,8 @@ void tst_MediaLibraryWidget::setModelResetsFiltersAndSearch()
     addMedia({video(QStringLiteral("v.mp4"))});
     showPage();
     m_page->proxyModel()->setFilterClipType(Enums::PhotoClip);
-    QVERIFY(m_page->handleKeyPress(std::make_unique<QKeyEvent>(QEvent::KeyPress, Qt::Key_F,
-                                                                Qt::ControlModifier)
-                                       .get()));
+    QVERIFY(m_page->handleKeyPress(
+        std::make_unique<QKeyEvent>(QEvent::KeyPress, Qt::Key_F, Qt::ControlModifier).get()));
     QTRY_COMPARE(m_page->searchGeomProgress(), 1.0);
     QTest::keyClicks(searchEdit(), QStringLiteral("v"));
     const QString folder = m_page->folderUuid();
@@ -675,8 +672,9 @@ void tst_MediaLibraryWidget::selectIndexes()
     QCOMPARE(selection->currentIndex().row(), 1);
 
     // Neighbouring rows make one range; nothing to select clears the selection.
-    emit m_model->selectRequest({QPersistentModelIndex(m_model->index(m_model->rowCount() - 2, 0)),
-                                 QPersistentModelIndex(m_model->index(m_model->rowCount() - 1, 0))});
+    emit m_model->selectRequest(
+        {QPersistentModelIndex(m_model->index(m_model->rowCount() - 2, 0)),
+         QPersistentModelIndex(m_model->index(m_model->rowCount() - 1, 0))});
     QCOMPARE(selection->selection().size(), 1);
     QCOMPARE(selectedRows(selection), QList<int>({5, 6}));
     emit m_model->selectRequest({});
@@ -763,9 +761,9 @@ void tst_MediaLibraryWidget::removeQuestion()
     // A colour goes back to the colour samples; a used item stays in the library, hidden.
     const QModelIndex color = sourceIndexOf(colorTitle);
     const bool colorRemoved = !remaining.contains(colorTitle);
-    QCOMPARE(color.data(MediaLibraryModel::FoldersRole).toStringList().contains(
-                 ColorSamplesFolderUuid),
-             colorRemoved);
+    QCOMPARE(
+        color.data(MediaLibraryModel::FoldersRole).toStringList().contains(ColorSamplesFolderUuid),
+        colorRemoved);
     QCOMPARE(color.data(MediaLibraryModel::CanRemoveRole).toBool(), !colorRemoved);
     QCOMPARE(color.data(MediaLibraryModel::CanPlaceOnTimelineRole).toBool(), !colorRemoved);
     const QModelIndex used = sourceIndexOf(QStringLiteral("Used.mp4"));
@@ -896,9 +894,8 @@ void tst_MediaLibraryWidget::doubleClick()
     emit m_page->view()->doubleClicked(QModelIndex());
     const QModelIndex index = m_page->proxyModel()->index(0, 0);
     emit m_page->view()->doubleClicked(index);
-    QCOMPARE(uuids,
-             placed ? QStringList{index.data(MediaLibraryModel::UuidRole).toString()}
-                    : QStringList());
+    QCOMPARE(uuids, placed ? QStringList{index.data(MediaLibraryModel::UuidRole).toString()}
+                           : QStringList());
     if (placed)
         QCOMPARE(insertion, -1);
 }
@@ -1030,8 +1027,8 @@ void tst_MediaLibraryWidget::sheet()
 
 int main(int argc, char **argv)
 {
-    return ProgramUiTestApp::exec<tst_MediaLibraryWidget>(
-        argc, argv, QStringLiteral("tst_medialibrarywidget"));
+    return ProgramUiTestApp::exec<tst_MediaLibraryWidget>(argc, argv,
+                                                          QStringLiteral("tst_medialibrarywidget"));
 }
 
 #include "tst_medialibrarywidget.moc"
