@@ -91,11 +91,10 @@ MyVideosClipWidget::MyVideosClipWidget(Document *document, QWidget *parent)
         connect(document, &Document::graphicalDurationChanged, this, [this] { update(); });
         connect(document, &Document::thumbnailChanged, this, [this] { update(); });
         connect(document, &Document::aspectRatioChanged, this, [this] { update(); });
-        connect(document, &Document::lastExportedPathChanged, this,
-                [this](const QString &path) {
-                    updateOpenFolderButton(path);
-                    update();
-                });
+        connect(document, &Document::lastExportedPathChanged, this, [this](const QString &path) {
+            updateOpenFolderButton(path);
+            update();
+        });
     }
     connect(d->titleEdit, &EditableLabel::focused, this, [this] { setChecked(true); });
     connect(d->titleEdit, &EditableLabel::clearFocusRequest, this, [this] { setFocus(); });
@@ -204,8 +203,8 @@ void MyVideosClipWidget::updateOpenFolderButton(const QString &path)
     if (wanted) {
         if (d->openFolderButton)
             return;
-        d->openFolderButton =
-            VorStyle::instance()->createButton(kOpenFolderButtonId, ":/svg/folder-outline.svg", this);
+        d->openFolderButton = VorStyle::instance()->createButton(kOpenFolderButtonId,
+                                                                 ":/svg/folder-outline.svg", this);
         d->openFolderButton->setToolTip(openFolderText());
         connect(d->openFolderButton.data(), &VorButton::clicked, this,
                 &MyVideosClipWidget::openFolder);
@@ -223,9 +222,9 @@ void MyVideosClipWidget::layoutOpenFolderButton()
 {
     if (!d->openFolderButton)
         return;
-    d->openFolderButton->move(d->previewMargins.left(),
-                              height() - d->titleStripHeight - d->previewMargins.bottom() -
-                                  d->openFolderButton->height());
+    d->openFolderButton->move(d->previewMargins.left(), height() - d->titleStripHeight -
+                                                            d->previewMargins.bottom() -
+                                                            d->openFolderButton->height());
 }
 
 void MyVideosClipWidget::openFolder()

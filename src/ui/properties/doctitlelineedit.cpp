@@ -26,8 +26,8 @@ void DocTitleLineEdit::setDocument(Document *document)
     if (document) {
         m_titleConnection =
             connect(document, &Document::titleChanged, this, &DocTitleLineEdit::showTitle);
-        m_destroyedConnection = connect(document, &QObject::destroyed, this,
-                                        &DocTitleLineEdit::onDocumentDestroyed);
+        m_destroyedConnection =
+            connect(document, &QObject::destroyed, this, &DocTitleLineEdit::onDocumentDestroyed);
         showTitle(document->title());
     } else {
         showTitle(QString());

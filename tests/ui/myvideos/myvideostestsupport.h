@@ -31,7 +31,8 @@
         QCoreApplication::setApplicationName(QStringLiteral(name));                                \
         Application app(argc, argv);                                                               \
         app.setQuitOnLastWindowClosed(false);                                                      \
-        new SettingsProvider(VorApplication::appConfigDir() + QStringLiteral("/vorvideoeditor.ini"), \
+        new SettingsProvider(VorApplication::appConfigDir() +                                      \
+                                 QStringLiteral("/vorvideoeditor.ini"),                            \
                              QSettings::IniFormat, &app);                                          \
         if (!app.init())                                                                           \
             return 1;                                                                              \

@@ -110,8 +110,7 @@ private slots:
         QCOMPARE(!bytes.endsWith("\n  \n"), written);
         const QJsonObject after = readJson(file);
         QCOMPARE(after.value(QStringLiteral("Library")), before.value(QStringLiteral("Library")));
-        QCOMPARE(after.value(QStringLiteral("Timeline")),
-                 before.value(QStringLiteral("Timeline")));
+        QCOMPARE(after.value(QStringLiteral("Timeline")), before.value(QStringLiteral("Timeline")));
         QCOMPARE(after.value(QStringLiteral("Meta")).toObject().value(QStringLiteral("Title")),
                  QJsonValue(written ? typed : doc->title()));
     }

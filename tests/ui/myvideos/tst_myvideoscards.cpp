@@ -51,10 +51,11 @@ private slots:
             << "trip.mp4" << QSize(1920, 1080) << QStringLiteral("16:9 (1920×1080)") << true;
         QTest::newRow("suffix in capitals")
             << "trip.WEBM" << QSize(1280, 720) << QStringLiteral("16:9 (1280×720)") << true;
-        QTest::newRow("no frame size") << "trip.mp4" << QSize(0, 0) << QStringLiteral("16:9") << false;
+        QTest::newRow("no frame size")
+            << "trip.mp4" << QSize(0, 0) << QStringLiteral("16:9") << false;
         // A project file from a package may name anything: only exported videos get the button.
-        QTest::newRow("not a video") << "run.sh" << QSize(1920, 1080)
-                                     << QStringLiteral("16:9 (1920×1080)") << false;
+        QTest::newRow("not a video")
+            << "run.sh" << QSize(1920, 1080) << QStringLiteral("16:9 (1920×1080)") << false;
     }
 
     void exportInfoAndOpenFolderButton()
@@ -168,8 +169,9 @@ private slots:
         MessageCapture capture;
         card.grab();
         QFETCH(bool, warns);
-        QCOMPARE(capture.warnings.filter(QStringLiteral("Can't generate project preview for "
-                                                        "clipType:"))
+        QCOMPARE(capture.warnings
+                     .filter(QStringLiteral("Can't generate project preview for "
+                                            "clipType:"))
                      .size(),
                  warns ? 1 : 0);
     }
@@ -240,8 +242,8 @@ private slots:
         QTest::newRow("yesterday") << today.addDays(-1) << QStringLiteral("Yesterday");
         QTest::newRow("two days ago")
             << today.addDays(-2) << QLocale().toString(today.addDays(-2), QLocale::LongFormat);
-        QTest::newRow("tomorrow")
-            << today.addDays(1) << QLocale().toString(today.addDays(1), QLocale::LongFormat);
+        QTest::newRow("tomorrow") << today.addDays(1)
+                                  << QLocale().toString(today.addDays(1), QLocale::LongFormat);
     }
 
     void groupTitles()
