@@ -88,6 +88,11 @@ QString SettingsProvider::defaultExportExtension()
     return extensions.isEmpty() ? QString() : extensions.first();
 }
 
+QString SettingsProvider::default_exportDirPath()
+{
+    return settingsDesktopPath();
+}
+
 void SettingsProvider::readSettings()
 {
     qCDebug(lcSettings) << "Begin load app settings from file" << fileName();

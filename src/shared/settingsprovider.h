@@ -18,6 +18,8 @@ public:
 
     static SettingsProvider *instance();
     static QString defaultExportExtension();
+    // The Desktop when it exists, else the home folder: where exports go unless told otherwise.
+    static QString default_exportDirPath();
 
     UiEnums::AutosaveInterval get_autosaveInterval() const;
     void set_autosaveInterval(const UiEnums::AutosaveInterval &value);

@@ -1,32 +1,38 @@
 #include "ui/properties/doctitlelineedit.h"
 
+#include "application.h"
 #include "document/document.h"
+#include "project/documentsstorage.h"
 
 DocTitleLineEdit::DocTitleLineEdit(QWidget *parent) : EditableLabel(parent)
 {
     connect(this, &QLineEdit::editingFinished, this, &DocTitleLineEdit::commitTitle);
-    // The edit is as wide as its title: the title bar lays it out again on each change.
+    // The owner may size the edit by its title (the title bar does): typing changes the width.
     connect(this, &QLineEdit::textChanged, this, [this] { updateGeometry(); });
-    setDocument(nullptr);
+    setEnabled(false);
 }
 
 DocTitleLineEdit::~DocTitleLineEdit()
 {
-    disconnect(m_titleConnection);
+    dropConnections();
 }
 
 void DocTitleLineEdit::setDocument(Document *document)
 {
-    // Only the project shown now may reach the edit.
-    disconnect(m_titleConnection);
-    m_titleConnection = QMetaObject::Connection();
+    if (document == m_document.data())
+        return;
+    dropConnections();
     m_document = document;
     if (document) {
         m_titleConnection =
-            connect(document, &Document::titleChanged, this, &DocTitleLineEdit::onTitleChanged);
+            connect(document, &Document::titleChanged, this, &DocTitleLineEdit::showTitle);
+        m_destroyedConnection =
+            connect(document, &QObject::destroyed, this, &DocTitleLineEdit::onDocumentDestroyed);
+        showTitle(document->title());
+    } else {
+        showTitle(QString());
     }
     setEnabled(document != nullptr);
-    onTitleChanged(document ? document->title() : QString());
 }
 
 Document *DocTitleLineEdit::document() const
@@ -34,14 +40,37 @@ Document *DocTitleLineEdit::document() const
     return m_document;
 }
 
-void DocTitleLineEdit::onTitleChanged(const QString &title)
+void DocTitleLineEdit::showTitle(const QString &title)
 {
-    if (text() != title)
-        setText(title);
+    setTextSilently(title);
+    setCursorPosition(0);
+    // The silent change announced nothing to the owner's layout.
+    updateGeometry();
+}
+
+void DocTitleLineEdit::onDocumentDestroyed()
+{
+    dropConnections();
+    m_document = nullptr;
+    showTitle(QString());
+    setEnabled(false);
 }
 
 void DocTitleLineEdit::commitTitle()
 {
-    if (m_document && m_document->title() != text())
-        m_document->setTitle(text());
+    Document *document = m_document.data();
+    if (!document || document->title() == text())
+        return;
+    document->setTitle(text());
+    Application *app = Application::instance();
+    if (DocumentsStorage *storage = app ? app->documentsStorage() : nullptr)
+        storage->saveDocumentMeta(document);
+}
+
+void DocTitleLineEdit::dropConnections()
+{
+    disconnect(m_titleConnection);
+    disconnect(m_destroyedConnection);
+    m_titleConnection = QMetaObject::Connection();
+    m_destroyedConnection = QMetaObject::Connection();
 }

@@ -7,8 +7,10 @@
 
 class Document;
 
-// The current project's title, edited in place: it follows the project's title and gives the
-// project the edited one; without a project it is empty and disabled.
+// A project's title, edited in place: it follows the bound project's title and gives the
+// project the edited one, saving only the project file's descriptive part. Without a project it
+// is empty and disabled. The project is held weakly: one removed while bound leaves the edit
+// empty and disabled.
 class DocTitleLineEdit : public EditableLabel
 {
     Q_OBJECT
@@ -21,9 +23,12 @@ public:
     Document *document() const;
 
 private:
-    void onTitleChanged(const QString &title);
+    void showTitle(const QString &title);
+    void onDocumentDestroyed();
     void commitTitle();
+    void dropConnections();
 
     QPointer<Document> m_document;
     QMetaObject::Connection m_titleConnection;
+    QMetaObject::Connection m_destroyedConnection;
 };

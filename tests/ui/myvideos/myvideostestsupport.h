@@ -1,0 +1,65 @@
+#pragma once
+
+#include "application.h"
+#include "document/document.h"
+#include "project/documentsstorage.h"
+#include "shared/settingsprovider.h"
+#include "ui.h"
+#include "vordesktopapp/vorapplication.h"
+
+#include <QDesktopServices>
+#include <QFile>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QTemporaryDir>
+#include <QTest>
+
+// The project list tests run inside the program's application object, started as the program
+// starts it, with its data, configuration and home folders in a temporary folder: projects are
+// real folders of a real project storage.
+#define VVE_MYVIDEOS_TEST_MAIN(TestObject, name)                                                   \
+    int main(int argc, char **argv)                                                                \
+    {                                                                                              \
+        QTemporaryDir home;                                                                        \
+        qputenv("HOME", QFile::encodeName(home.path()));                                           \
+        qputenv("XDG_DATA_HOME", QFile::encodeName(home.path() + "/data"));                        \
+        qputenv("XDG_CONFIG_HOME", QFile::encodeName(home.path() + "/config"));                    \
+        qputenv("XDG_CACHE_HOME", QFile::encodeName(home.path() + "/cache"));                      \
+        /* No file manager to ask: a shown file opens its folder through the desktop handler. */   \
+        qunsetenv("DBUS_SESSION_BUS_ADDRESS");                                                     \
+        QCoreApplication::setOrganizationName(QStringLiteral("Vornaxa"));                          \
+        QCoreApplication::setApplicationName(QStringLiteral(name));                                \
+        Application app(argc, argv);                                                               \
+        app.setQuitOnLastWindowClosed(false);                                                      \
+        new SettingsProvider(VorApplication::appConfigDir() +                                      \
+                                 QStringLiteral("/vorvideoeditor.ini"),                            \
+                             QSettings::IniFormat, &app);                                          \
+        if (!app.init())                                                                           \
+            return 1;                                                                              \
+        TestObject test;                                                                           \
+        return QTest::qExec(&test, argc, argv);                                                    \
+    }
+
+namespace MyVideosTest {
+
+inline DocumentsStorage *storage()
+{
+    return Application::instance()->documentsStorage();
+}
+
+inline QJsonObject readJson(const QString &path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return QJsonObject();
+    return QJsonDocument::fromJson(file.readAll()).object();
+}
+
+inline bool writeFile(const QString &path, const QByteArray &bytes)
+{
+    QFile file(path);
+    return file.open(QIODevice::WriteOnly | QIODevice::Truncate) &&
+           file.write(bytes) == bytes.size();
+}
+
+} // namespace MyVideosTest
