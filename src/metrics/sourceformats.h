@@ -8,5 +8,10 @@
 void registerSourceFormat(const QString &suffix);
 // The counts so far.
 QHash<QString, int> sourceFormatCounts();
-// Queues the counts of the run as one group of "sfmt" items; nothing when none was counted.
+// Keeps a value under a key until shutdown; a later value replaces an earlier one.
+void setMetricValue(const QString &key, const QString &value);
+// The values kept so far.
+QHash<QString, QString> metricValues();
+// Queues the counts of the run as one group of "sfmt" items, followed by the kept values; nothing
+// when there is neither.
 void sendSourceFormats();
