@@ -518,9 +518,9 @@ bool SimpleTimelineTrackWidget::startSelfCheck()
         if (auto *tile = qobject_cast<SimpleTimelineClipWidget *>(widget)) {
             const Time start = tile->position();
             const Time duration = tile->duration();
-            QString name;
-            QDebug(&name) << tile;
             if (start < Time() || duration < Time()) {
+                QString name;
+                QDebug(&name) << tile;
                 d->report(QStringLiteral("clip with invalid timings"),
                           QStringLiteral("has clip with invalid timings: ") + name);
                 clean = false;

@@ -14,11 +14,15 @@
 #include <QPainter>
 #include <QRandomGenerator>
 #include <QRegularExpression>
+#include <QScrollBar>
 #include <QStandardItemModel>
 #include <QVBoxLayout>
 #include <QtTest>
 
 using DocTest::sec;
+
+// The drop request hands the drag's data on as a plain object.
+Q_DECLARE_METATYPE(const QObject *)
 
 namespace {
 
@@ -282,6 +286,11 @@ class tst_SimpleTimelineTrackWidget : public QObject
     Q_OBJECT
 
 private slots:
+    void initTestCase()
+    {
+        qRegisterMetaType<SimpleTimelineClipWidget *>();
+        qRegisterMetaType<const QObject *>();
+    }
     void init() { QCoreApplication::processEvents(); }
     void cleanup()
     {
@@ -295,11 +304,13 @@ private slots:
     void disabledRowTakesNoDrops();
     void audioHalves();
     void dropWithoutPlaceholder();
+    void outOfView();
     void dropPlacesAndEnds();
     void releaseBeforeDragDistance();
     void loopingTileStays();
     void moveByMouse();
-    void cancelByKey();
+    void dragEnds_data();
+    void dragEnds();
     void keys_data();
     void keys();
     void indexOf();
@@ -427,6 +438,27 @@ void tst_SimpleTimelineTrackWidget::dropWithoutPlaceholder()
     QCOMPARE(board.doc->sortedClipsOfTrack(board.row).size(), 1);
 }
 
+// A point of the row that the scroll area does not show takes no drop.
+void tst_SimpleTimelineTrackWidget::outOfView()
+{
+    RowBoard board;
+    for (int i = 0; i < 9; ++i)
+        board.add(QLatin1Char('P'));
+    QVERIFY(board.show());
+    SimpleTimelineClipWidget *last = board.tileAt(board.graphic, 8);
+    QVERIFY(!board.area->viewport()->rect().contains(
+        last->mapTo(board.area->viewport(), last->rect().center())));
+    QScopedPointer<QMimeData> data(libraryDrag(QStringLiteral("P")));
+    QVERIFY(RowBoard::dragOver(board.graphic, data.data(), {QPoint(10, 10)}));
+    QVERIFY(board.graphic->isDropTargetVisible());
+    QVERIFY(!RowBoard::dragOver(board.graphic, data.data(), {last->geometry().center()}));
+    QVERIFY(!board.graphic->isDropTargetVisible());
+    // Scrolled into view, the same tile takes it.
+    board.area->horizontalScrollBar()->setValue(board.area->horizontalScrollBar()->maximum());
+    QVERIFY(RowBoard::dragOver(board.graphic, data.data(), {last->geometry().center()}));
+    QCOMPARE(board.rowText(board.graphic), QStringLiteral("0 1 2 3 4 5 6 7 _ 8"));
+}
+
 // A drop asks for the placeholder's place; the placeholder stays until the first new tile.
 void tst_SimpleTimelineTrackWidget::dropPlacesAndEnds()
 {
@@ -543,8 +575,20 @@ void tst_SimpleTimelineTrackWidget::moveByMouse()
     board.checkRows();
 }
 
-void tst_SimpleTimelineTrackWidget::cancelByKey()
+// Every way a tile move ends early puts the tile back and asks for nothing.
+void tst_SimpleTimelineTrackWidget::dragEnds_data()
 {
+    QTest::addColumn<QString>("how");
+    QTest::newRow("Escape") << "escape";
+    QTest::newRow("the tile loses the focus") << "focus";
+    QTest::newRow("double click on a tile") << "cancel";
+    QTest::newRow("double click on the row") << "double";
+    QTest::newRow("the page resets the row") << "clear";
+}
+
+void tst_SimpleTimelineTrackWidget::dragEnds()
+{
+    QFETCH(QString, how);
     RowBoard board;
     board.add(QLatin1Char('P'));
     board.add(QLatin1Char('P'));
@@ -557,13 +601,37 @@ void tst_SimpleTimelineTrackWidget::cancelByKey()
     // Keys with a modifier are not the row's.
     QTest::keyClick(board.graphic, Qt::Key_Escape, Qt::ShiftModifier);
     QVERIFY(board.graphic->isDropTargetVisible());
-    QTest::keyClick(board.graphic, Qt::Key_Escape);
+    if (how == QLatin1String("escape")) {
+        QTest::keyClick(board.graphic, Qt::Key_Escape);
+    } else if (how == QLatin1String("focus")) {
+        emit tile->focusLost();
+    } else if (how == QLatin1String("cancel")) {
+        board.graphic->cancelDrag();
+    } else if (how == QLatin1String("double")) {
+        QMouseEvent dbl(QEvent::MouseButtonDblClick, target, board.graphic->mapToGlobal(target),
+                        Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(board.graphic, &dbl);
+    } else {
+        board.graphic->clear();
+        QCOMPARE(board.rowText(board.graphic), QString());
+        QVERIFY(board.graphic->isSelfCheckPending());
+        // The page puts its tiles back.
+        for (int i = 0; i < 2; ++i)
+            board.graphic->onDocClipAdded(
+                i, board.tiles.value(board.doc->sortedClipsOfTrack(board.row).at(i)));
+    }
     QVERIFY(!board.graphic->isDropTargetVisible());
     QCOMPARE(board.rowText(board.graphic), QStringLiteral("0 1"));
     QVERIFY(!QWidget::mouseGrabber());
     board.release(board.graphic, target);
     QCOMPARE(moves.count(), 0);
     QCOMPARE(tile->width(), tile->sizeHint().width());
+    QVERIFY(board.graphic->startSelfCheck());
+    // The next press starts afresh.
+    board.pressAndMove(tile, target);
+    QCOMPARE(board.rowText(board.graphic), QStringLiteral("1 _"));
+    board.release(board.graphic, target);
+    QCOMPARE(moves.count(), 1);
 }
 
 // Tiles "0 1 2 3" with tile 2 disabled (it never takes the selection); -1: none.
