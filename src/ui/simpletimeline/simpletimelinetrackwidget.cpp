@@ -164,8 +164,10 @@ bool SimpleTimelineTrackWidget::Private::onDragMove()
     if (hover.tile && hover.index >= 0) {
         qCDebug(lcSimpleTimelineDnd) << "Over clipWidget, allow drop";
         int index = hover.index;
-        if (hover.tile->isAudioTile()) {
-            // An audio tile is wide: its halves say whether the drop goes before or after it.
+        // An audio tile is wide: its halves say whether the drop goes before or after it. The
+        // tile being moved stands for its own place, so the first move past the start-drag
+        // distance never carries it over its neighbour.
+        if (hover.tile->isAudioTile() && hover.tile != draggedTile) {
             const int current = layout->indexOf(dropTarget);
             const bool leftHalf = hover.tilePos.x() < hover.tile->width() / 2;
             if (current < 0) {

@@ -309,6 +309,7 @@ private slots:
     void releaseBeforeDragDistance();
     void loopingTileStays();
     void moveByMouse();
+    void moveAudioByMouse();
     void dragEnds_data();
     void dragEnds();
     void keys_data();
@@ -572,6 +573,32 @@ void tst_SimpleTimelineTrackWidget::moveByMouse()
     board.checkRows();
     board.doc->undoStack()->undo();
     QCOMPARE(board.doc->sortedClipsOfTrack(board.row), (QStringList{first, second, third}));
+    board.checkRows();
+}
+
+// An audio tile leaves its place only when the pointer passes into another tile's half.
+void tst_SimpleTimelineTrackWidget::moveAudioByMouse()
+{
+    RowBoard board;
+    const QString first = board.add(QLatin1Char('A'), 20);
+    const QString second = board.add(QLatin1Char('A'), 10);
+    QVERIFY(board.show());
+    QSignalSpy moves(board.audio, &SimpleTimelineTrackWidget::clipMoveRequested);
+    SimpleTimelineClipWidget *tile = board.tiles.value(first);
+    const QPoint centre = tile->geometry().center();
+    board.pressAndMove(tile, centre + QPoint(40, 0));
+    QCOMPARE(board.rowText(board.audio), QStringLiteral("_ 1"));
+    QWidget *placeholder = board.audio->findChild<QWidget *>(QStringLiteral("DropTargetWidget"));
+    QCOMPARE(placeholder->width(), kAudioTileWidth);
+    // Into the right half of the other tile, which now stands first.
+    const QPoint target(kAudioTileWidth + 1 + 250, centre.y());
+    QTest::mouseEvent(QTest::MouseMove, board.window.windowHandle(), Qt::NoButton, Qt::NoModifier,
+                      board.inWindow(board.audio, target));
+    QCOMPARE(board.rowText(board.audio), QStringLiteral("1 _"));
+    board.release(board.audio, target);
+    QCOMPARE(moves.count(), 1);
+    QCOMPARE(board.doc->sortedClipsOfTrack(board.audioTrack), (QStringList{second, first}));
+    QCOMPARE(board.doc->undoStack()->undoText(), QStringLiteral("Move clip"));
     board.checkRows();
 }
 
