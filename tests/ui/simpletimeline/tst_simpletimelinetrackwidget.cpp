@@ -1,10 +1,13 @@
 #include "document/mimedata.h"
 #include "metrics/sourceformats.h"
 #include "tilefixture.h"
+#include "ui.h"
 #include "ui/simpletimeline/simpletimelinetrackwidget.h"
 #include "ui/widgets/clipsscrollarea.h"
 #include "ui/widgets/clipwidgetsgroup.h"
 #include "ui/widgets/clipwidgetsselectionpainter.h"
+#include "ui/widgets/dndvisualizer.h"
+#include "ui/widgets/dragicon.h"
 
 #include <QApplication>
 #include <QHBoxLayout>
@@ -322,6 +325,7 @@ private slots:
     void selfCheckOnTimer();
     void randomEdits();
     void placeholderSheet();
+    void dragPicture();
 };
 
 // Only one kind of item, on the row of that kind.
@@ -1022,6 +1026,43 @@ void tst_SimpleTimelineTrackWidget::placeholderSheet()
     const QString path =
         QStringLiteral(VVE_SHEET_DIR "/storyboard_row_sheet_%1x.png").arg(qRound(ratio));
     QVERIFY2(sheet.save(path), qPrintable(path));
+}
+
+// The drag picture: the tile as it looks, held where it was pressed, from the start of the move
+// to its end. The visualiser draws over the main window, so this runs last, with one.
+void tst_SimpleTimelineTrackWidget::dragPicture()
+{
+    // That platform activates every window it shows, the picture's too, which takes the focus
+    // from the tile and ends the move; a window system leaves the active window alone.
+    if (QGuiApplication::platformName() == QLatin1String("offscreen"))
+        QSKIP("the offscreen platform activates the drag picture's window");
+    VorUi::instance()->createMainWindowIfNotExists();
+    auto *ui = qobject_cast<Ui *>(VorUi::instance());
+    QVERIFY(ui && ui->mainWindow());
+    DndVisualizer *visualizer = ui->dndVisualizer();
+    QSignalSpy params(visualizer, &DndVisualizer::dragParamsChanged);
+    RowBoard board;
+    board.add(QLatin1Char('P'));
+    board.add(QLatin1Char('C'));
+    QVERIFY(board.show());
+    SimpleTimelineClipWidget *tile = board.tileAt(board.graphic, 0);
+    const QSize size = tile->size();
+    const QPoint target = board.tileAt(board.graphic, 1)->geometry().center();
+    QVERIFY(ui->mainWindow()->findChild<DragIcon *>());
+    board.pressAndMove(tile, tile->geometry().center() + QPoint(5, 0));
+    QCOMPARE(params.count(), 0);
+    QTest::mouseEvent(QTest::MouseMove, board.window.windowHandle(), Qt::NoButton, Qt::NoModifier,
+                      board.inWindow(board.graphic, target));
+    QCOMPARE(params.count(), 1);
+    const DragParams started = params.first().at(0).value<DragParams>();
+    QCOMPARE(started.dragType, DndVisualizer::DragFromTimeline);
+    QVERIFY(started.hasGraphic);
+    QVERIFY(!started.hasAudio);
+    QCOMPARE(started.hotSpot, QRect(QPoint(), size).center());
+    QCOMPARE(started.pixmap.size() / started.pixmap.devicePixelRatio(), size);
+    board.release(board.graphic, target);
+    QCOMPARE(params.count(), 2);
+    QCOMPARE(params.last().at(0).value<DragParams>().dragType, DndVisualizer::NoDrag);
 }
 
 int main(int argc, char **argv)
