@@ -44,6 +44,13 @@ void setMetricValue(const QString &key, const QString &value)
     c.values.insert(key, value);
 }
 
+QHash<QString, QString> metricValues()
+{
+    Collections &c = collections();
+    QMutexLocker lock(&c.mutex);
+    return c.values;
+}
+
 void sendSourceFormats()
 {
     QVector<MetricItem> items;

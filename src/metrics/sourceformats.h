@@ -10,6 +10,8 @@ void registerSourceFormat(const QString &suffix);
 QHash<QString, int> sourceFormatCounts();
 // Keeps one value under a metric key for the shutdown group; a later value replaces it.
 void setMetricValue(const QString &key, const QString &value);
+// The values kept so far.
+QHash<QString, QString> metricValues();
 // Queues the counts of the run as "sfmt" items followed by the stored values, as one group;
 // nothing when there is neither.
 void sendSourceFormats();

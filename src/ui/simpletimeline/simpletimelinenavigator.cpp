@@ -51,39 +51,52 @@ Time SimpleTimelineNavigator::trackEnd(const QString &trackUuid) const
     return last ? last->end() : Time();
 }
 
-QSharedPointer<DocClip> SimpleTimelineNavigator::neighbour(QSharedPointer<const DocClip> clip,
-                                                           int step) const
+QSharedPointer<DocClip> SimpleTimelineNavigator::neighbourClip(const QString &clipUuid,
+                                                               int offset) const
 {
-    if (!clip || !m_document)
+    if (!m_document)
         return {};
-    const QStringList clips = m_document->sortedClipsOfTrack(m_document->trackOfClip(clip->uuid()));
-    const int index = m_document->indexInTrack(clip->uuid());
+    const int index = m_document->indexInTrack(clipUuid);
     if (index < 0)
         return {};
-    const int wanted = index + step;
+    const QStringList clips = m_document->sortedClipsOfTrack(m_document->trackOfClip(clipUuid));
+    const int wanted = index + offset;
     if (wanted < 0 || wanted >= clips.size())
         return {};
     return m_document->clip(clips.at(wanted));
 }
 
+QSharedPointer<DocClip> SimpleTimelineNavigator::neighbourClip(QSharedPointer<const DocClip> clip,
+                                                               int offset) const
+{
+    return clip ? neighbourClip(clip->uuid(), offset) : QSharedPointer<DocClip>();
+}
+
 QSharedPointer<DocClip> SimpleTimelineNavigator::prevClip(QSharedPointer<const DocClip> clip) const
 {
-    return neighbour(clip, -1);
+    return neighbourClip(clip, -1);
 }
 
 QSharedPointer<DocClip> SimpleTimelineNavigator::prevClip(const QString &clipUuid) const
 {
-    return m_document ? prevClip(m_document->clip(clipUuid)) : QSharedPointer<DocClip>();
+    return neighbourClip(clipUuid, -1);
 }
 
 QSharedPointer<DocClip> SimpleTimelineNavigator::nextClip(QSharedPointer<const DocClip> clip) const
 {
-    return neighbour(clip, 1);
+    return neighbourClip(clip, 1);
 }
 
 QSharedPointer<DocClip> SimpleTimelineNavigator::nextClip(const QString &clipUuid) const
 {
-    return m_document ? nextClip(m_document->clip(clipUuid)) : QSharedPointer<DocClip>();
+    return neighbourClip(clipUuid, 1);
+}
+
+TransitionInfo SimpleTimelineNavigator::rightTransition(QSharedPointer<const DocClip> clip)
+{
+    if (!clip)
+        return {};
+    return clip->properties().value(ClipProperties::RightTransition).value<TransitionInfo>();
 }
 
 QSharedPointer<DocClip>
@@ -91,8 +104,7 @@ SimpleTimelineNavigator::rightTransitionClip(QSharedPointer<const DocClip> clip)
 {
     if (!clip || !m_document)
         return {};
-    const TransitionInfo info =
-        clip->property(ClipProperties::RightTransition).value<TransitionInfo>();
+    const TransitionInfo info = rightTransition(clip);
     // The record's third member names the transition clip between the two neighbours (in
     // records of older projects its library item, see Document::transitionClipOf).
     if (info.duration > Time() && !info.overlappedClipUuid.isEmpty())

@@ -11,7 +11,11 @@ class DocClip;
 class Document;
 
 // Finds neighbours and insertion points on the storyboard's rows. Neighbours are always taken
-// in the position order of the clip's own track.
+// in the position order of the clip's own track. Nothing is kept but the document: every answer
+// is read from the document at the call, so the answers stay right between the steps of one
+// edit, before any view has caught up. A missing document, a null clip, an unknown uuid or an
+// index out of range give the empty answer (null, 0, false, an empty record). Used on the GUI
+// thread; the document's accessors take its read lock for each query.
 class SimpleTimelineNavigator
 {
 public:
@@ -29,6 +33,10 @@ public:
     QSharedPointer<DocClip> prevClip(const QString &clipUuid) const;
     QSharedPointer<DocClip> nextClip(QSharedPointer<const DocClip> clip) const;
     QSharedPointer<DocClip> nextClip(const QString &clipUuid) const;
+    // The clip that many places away in the clip's track (negative: earlier).
+    QSharedPointer<DocClip> neighbourClip(QSharedPointer<const DocClip> clip, int offset) const;
+    QSharedPointer<DocClip> neighbourClip(const QString &clipUuid, int offset) const;
+    static TransitionInfo rightTransition(QSharedPointer<const DocClip> clip);
     QSharedPointer<DocClip> rightTransitionClip(QSharedPointer<const DocClip> clip) const;
     QSharedPointer<DocClip> rightTransitionClip(const QString &clipUuid) const;
 
@@ -38,7 +46,5 @@ public:
     bool isSilenceClip(const QString &clipUuid) const;
 
 private:
-    QSharedPointer<DocClip> neighbour(QSharedPointer<const DocClip> clip, int step) const;
-
     QPointer<Document> m_document;
 };

@@ -25,8 +25,11 @@ struct TileBoard : Storyboard
     static QString silenceUuid() { return QStringLiteral("5f181365-5301-4242-bbef-cdbcc8b25da2"); }
 
     TileBoard()
-        : graphicRow(new SimpleTimelineTrackWidget(&window)),
-          audioRow(new SimpleTimelineTrackWidget(&window)), transitionLayer(new QWidget(&window))
+        : graphicRow(new SimpleTimelineTrackWidget(SimpleTimelineTrackWidget::GraphicRow, nullptr,
+                                                   &window)),
+          audioRow(
+              new SimpleTimelineTrackWidget(SimpleTimelineTrackWidget::AudioRow, nullptr, &window)),
+          transitionLayer(new QWidget(&window))
     {
         window.resize(1200, 400);
         graphicRow->setGeometry(0, 0, 1200, 240);
