@@ -8,6 +8,8 @@
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QFile>
+#include <QFileInfo>
 #include <QElapsedTimer>
 #include <QLoggingCategory>
 #include <QStandardPaths>
@@ -65,16 +67,25 @@ struct ColorProject
 
 // The body of a player test's main: the application object with settings in a temporary home
 // and the player's own log lines on.
-template <typename Test> int exec(int argc, char **argv, const char *name)
+template <typename Test> int exec(int argc, char **argv, const char *name, bool debugLines = true)
 {
     QTemporaryDir home;
+    // The sound server is found through the real home's files: keep them reachable.
+    const QString pulse = QDir::homePath() + QStringLiteral("/.config/pulse");
+    if (qEnvironmentVariableIsEmpty("PULSE_COOKIE") && QFileInfo::exists(pulse + "/cookie"))
+        qputenv("PULSE_COOKIE", QFile::encodeName(pulse + "/cookie"));
+    for (const QFileInfo &link : QDir(pulse).entryInfoList({QStringLiteral("*-runtime")})) {
+        if (qEnvironmentVariableIsEmpty("PULSE_RUNTIME_PATH") && link.isSymLink())
+            qputenv("PULSE_RUNTIME_PATH", QFile::encodeName(link.symLinkTarget()));
+    }
     qputenv("HOME", home.path().toLocal8Bit());
     qputenv("XDG_DATA_HOME", (home.path() + QStringLiteral("/data")).toLocal8Bit());
     qputenv("XDG_CONFIG_HOME", (home.path() + QStringLiteral("/config")).toLocal8Bit());
     QStandardPaths::setTestModeEnabled(true);
     QCoreApplication::setOrganizationName(QStringLiteral("Vornaxa"));
     QCoreApplication::setApplicationName(QString::fromLatin1(name));
-    QLoggingCategory::setFilterRules(QStringLiteral("ui.player.debug=true"));
+    QLoggingCategory::setFilterRules(debugLines ? QStringLiteral("ui.player.debug=true")
+                                                : QStringLiteral("*.debug=false"));
     Application app(argc, argv);
     app.setQuitOnLastWindowClosed(false);
     auto *settings =

@@ -7,6 +7,8 @@
 #include "ui/player/audiocoverwidget.h"
 #include "ui/player/fullscreencontainer.h"
 #include "ui/player/rendercontainer.h"
+#include "ui/player/volumebutton.h"
+#include "vordesktopapp/widgets/vorpopupmenu.h"
 #include "ui/progressdialog.h"
 #include "ui/widgets/timeslider.h"
 #include "vordesktopapp/vorstyle.h"
@@ -498,7 +500,7 @@ private slots:
     }
 
     // The page's looks, written as a sheet under the build folder: paused on a picture, the
-    // audio cover and full screen.
+    // audio cover, the volume popup and full screen.
     void screenshots()
     {
         ColorProject p;
@@ -523,6 +525,12 @@ private slots:
         QTest::qWait(100);
         shots << player->grab();
         render->showVideo();
+        auto *volume = player->findChild<VolumeButton *>(QStringLiteral("VolumeButton"));
+        volume->showPopupNow();
+        QTRY_VERIFY(volume->isPopupVisible());
+        QTest::qWait(300);
+        shots << volume->popup()->grab();
+        volume->closePopup();
         player->toggleFullscreen();
         auto *host = player->findChild<FullscreenContainer *>(QStringLiteral("FullscreenContainer"));
         QTest::qWait(200);

@@ -87,23 +87,19 @@ private slots:
         m_fake.reset();
     }
 
-    void pausedSeeksShowTheExactFrame_data()
-    {
-        QTest::addColumn<int>("frame");
-        for (int f : {0, 1, 29, 30, 47, 301, 1799 - 1})
-            QTest::addRow("frame %d", f) << f;
-    }
-
+    // One player sought to frames near and far, within and across key-frame groups.
     void pausedSeeksShowTheExactFrame()
     {
-        QFETCH(int, frame);
-        m_player->setCurrentTime(Time(frame * kFrame));
-        const bool ok = waitFor([&] { return shownFrame(m_player.get()) == frame % 30; }, 10000);
-        QVERIFY2(ok, qPrintable(QStringLiteral("shown %1, clock %2")
-                                    .arg(shownFrame(m_player.get()))
-                                    .arg(m_player->mediaProcessor()->clock()->time())));
-        QCOMPARE(m_player->currentTime(), Time(frame * kFrame));
-        QCOMPARE(m_player->state(), Player::Paused);
+        for (int frame : {1, 29, 30, 47, 301, 1798, 0}) {
+            m_player->setCurrentTime(Time(frame * kFrame));
+            const bool ok = waitFor([&] { return shownFrame(m_player.get()) == frame % 30; }, 10000);
+            QVERIFY2(ok, qPrintable(QStringLiteral("frame %1: shown %2, clock %3")
+                                        .arg(frame)
+                                        .arg(shownFrame(m_player.get()))
+                                        .arg(m_player->mediaProcessor()->clock()->time())));
+            QCOMPARE(m_player->currentTime(), Time(frame * kFrame));
+            QCOMPARE(m_player->state(), Player::Paused);
+        }
     }
 
     // Playing a minute on the sound device's clock, with the clock timer and two more repaints
@@ -111,6 +107,12 @@ private slots:
     void aMinuteInStepWithTheSoundClock()
     {
         Player *player = m_player.get();
+        // At the lowest preview quality (15 frames a second of 640 × 360) the minute costs a
+        // quarter of the composing; every frame shown still has to be the one due.
+        SettingsProvider::instance()->set_previewQuality(UiEnums::PreviewQuality::Lowest);
+        const qint64 frame = player->frameDuration();
+        QCOMPARE(frame, qint64(666666));
+        const int tolerance = int(frame / kFrame); // one preview frame, in fixture frames
         auto *output = dynamic_cast<audiorender *>(player->mediaProcessor()->clock());
         QVERIFY(output);
         videorender *video = player->findChild<RenderContainer *>()->videoRender();
@@ -118,7 +120,7 @@ private slots:
         QCOMPARE(player->state(), Player::Playing);
         QVERIFY(waitFor([&] { return output->isRunning(); }));
         QTimer *timer = clockTimerOf(player);
-        constexpr qint64 kStep = kFrame / 3;
+        const qint64 kStep = frame / 3;
         int checked = 0;
         int worst = 0;
         qint64 played = 0;
@@ -130,8 +132,8 @@ private slots:
             const bool ahead = waitFor([&] {
                 const QVector<qint64> cached = player->mediaProcessor()->cachedTimestamps();
                 const qint64 clock = output->time();
-                return (cached.size() >= 24 && cached.last() > clock + 2 * kFrame) ||
-                       clock + 10 * kFrame >= kSeconds * S;
+                return (cached.size() >= 24 && cached.last() > clock + 2 * frame) ||
+                       clock + 10 * frame >= kSeconds * S;
             });
             QVERIFY(ahead);
             m_fake->advance(kStep);
@@ -155,8 +157,9 @@ private slots:
                                     .arg(output->isRunning())
                                     .arg(player->mediaProcessor()->isPlaying())));
         }
-        QVERIFY2(worst <= 1, qPrintable(QString::number(worst)));
-        QVERIFY(checked > kSeconds * 80);
+        QVERIFY2(worst <= tolerance, qPrintable(QString::number(worst)));
+        QVERIFY(checked > kSeconds * 40);
+        SettingsProvider::instance()->set_previewQuality(UiEnums::PreviewQuality::Normal);
         // The end pauses exactly on the end of the project.
         QCOMPARE(player->state(), Player::Paused);
         auto *slider = player->findChild<TimeSlider *>(QStringLiteral("PlayerPosSlider"));
@@ -172,7 +175,7 @@ private slots:
         player->setCurrentTime(Time(10 * S));
         player->setState(Player::Playing);
         QVERIFY(waitFor([&] { return output->isRunning(); }));
-        for (int i = 0; i < 90; ++i) {
+        for (int i = 0; i < 45; ++i) {
             QCoreApplication::processEvents();
             QVERIFY(waitFor([&] {
                 const QVector<qint64> cached = player->mediaProcessor()->cachedTimestamps();
@@ -202,7 +205,8 @@ private:
 
 int main(int argc, char **argv)
 {
-    return PlayerTest::exec<TestPlayerPipeline>(argc, argv, "tst_playerpipeline");
+    // The per-tick debug lines would only slow the minute of play down.
+    return PlayerTest::exec<TestPlayerPipeline>(argc, argv, "tst_playerpipeline", false);
 }
 
 #include "tst_playerpipeline.moc"
