@@ -2,6 +2,8 @@
 
 #include "application.h"
 #include "core/export/mediaencoder.h"
+#include "ui.h"
+#include "ui/player/player.h"
 #include "ui/progressdialog.h"
 #include "vordesktopapp/vorui.h"
 #include "vordesktopapp/widgets/vorlabel.h"
@@ -12,10 +14,19 @@
 
 ShellUi::PlayerState AppShellUi::playerState()
 {
-    // The player comes with the main window's own work; until then a project that is open is
-    // one the user is not playing.
-    Application *app = Application::instance();
-    return app && app->currentDocument() ? PlayerState::Paused : PlayerState::NoPlayer;
+    Ui *ui = qobject_cast<Ui *>(VorUi::instance());
+    Player *player = ui ? ui->player() : nullptr;
+    if (!player) {
+        // Before the main window exists an open project is one the user is not playing.
+        Application *app = Application::instance();
+        return app && app->currentDocument() ? PlayerState::Paused : PlayerState::NoPlayer;
+    }
+    switch (player->state()) {
+    case Player::Playing: return PlayerState::Playing;
+    case Player::Scrubbing: return PlayerState::Scrubbing;
+    case Player::Paused: break;
+    }
+    return PlayerState::Paused;
 }
 
 bool AppShellUi::isExportRunning()

@@ -1,67 +1,754 @@
 #include "ui/player/player.h"
 
+#include "application.h"
+#include "core/audio/audiomanager.h"
+#include "core/audio/volumemanager.h"
+#include "core/audioprocessor.h"
+#include "core/audiorender.h"
+#include "core/core.h"
+#include "core/export/mediaencoder.h"
+#include "core/import/mediaimporter.h"
+#include "core/mediaprocessor.h"
+#include "core/thumbgenerator.h"
+#include "core/videoplayinfo.h"
+#include "core/videoprocessor.h"
+#include "core/videoprocessorcontext.h"
+#include "core/videorender.h"
+#include "document/docclip.h"
+#include "document/document.h"
+#include "document/properties.h"
+#include "metrics/metricsmessagehandler.h"
+#include "platform/sysinfo/sysinfo.h"
 #include "shared/logger.h"
+#include "shared/settingsprovider.h"
+#include "ui/player/fullscreencontainer.h"
+#include "ui/player/rendercontainer.h"
+#include "ui/player/volumebutton.h"
+#include "ui/player/wheeleventfilter.h"
+#include "ui/progressdialog.h"
+#include "ui/widgets/pagetoolbar.h"
+#include "ui/widgets/timeslider.h"
+#include "vordesktopapp/eventfilters/vortooltipeventfilter.h"
+#include "vordesktopapp/tracelogger.h"
+#include "vordesktopapp/vorstyle.h"
+#include "vordesktopapp/vorui.h"
+#include "vordesktopapp/widgets/sliderbutton.h"
+#include "vordesktopapp/widgets/vorbutton.h"
+#include "vordesktopapp/widgets/vorlabel.h"
 
+#include <QBoxLayout>
+#include <QCoreApplication>
+#include <QElapsedTimer>
 #include <QKeyEvent>
 #include <QKeySequence>
+#include <QMetaEnum>
+#include <QPointer>
+#include <QTimer>
 
-struct Player::Private
+namespace {
+
+constexpr int kNormalFrameDuration = 333333;
+constexpr int kSlowFrameDuration = 666666;
+constexpr int kFullHdPixels = 1920 * 1080;
+const QString kDefaultDevice = QStringLiteral("default");
+
+SettingsProvider *settings()
 {
+    return SettingsProvider::instance();
+}
+
+UiEnums::PreviewQuality previewQualitySetting()
+{
+    SettingsProvider *s = settings();
+    return s ? s->get_previewQuality() : UiEnums::PreviewQuality::Normal;
+}
+
+QString audioDeviceSetting()
+{
+    SettingsProvider *s = settings();
+    return s ? s->get_audioRenderDevice() : kDefaultDevice;
+}
+
+bool useSoftDecoderSetting()
+{
+    SettingsProvider *s = settings();
+    return s && s->get_useSoftDecoder();
+}
+
+void metricLine(const QString &name, const QString &value, const QString &extra = QString())
+{
+    qCInfo(metricsCore).noquote() << QStringLiteral("\n%1\t%2\t%3\r").arg(name, value, extra);
+}
+
+// One budget rule for every road: a project switch must not drop the user's quality choice.
+int previewPixelBudget(UiEnums::PreviewQuality quality)
+{
+    switch (quality) {
+    case UiEnums::PreviewQuality::Normal: return kFullHdPixels / 4;
+    case UiEnums::PreviewQuality::Low: return kFullHdPixels / 6;
+    case UiEnums::PreviewQuality::Lowest: break;
+    }
+    return kFullHdPixels / 9;
+}
+
+QString clipText(const QSharedPointer<const DocClip> &clip)
+{
+    return clip ? clip->toDebugString() : QStringLiteral("nullptr");
+}
+
+} // namespace
+
+static void initPlayerResources()
+{
+    Q_INIT_RESOURCE(playericons);
+}
+
+class Player::Private
+{
+public:
+    explicit Private(Player *owner) : q(owner) {}
+
+    void buildToolbar();
+    void buildPipeline();
+    void connectPipeline();
+    void logStage(const char *stage);
+    void openInitialAudioDevice();
+    void onPlay();
+    void onPause();
+    void onClockChange();
+    void onCacheStateChanged(CacheState cacheState);
+    void refreshFrame();
+    void beginScrubbing(const Time &time);
+    void endScrubbing(const Time &time);
+    void onLongtermOperationBegin(const QString &text, int kind);
+    void onLongtermOperationProgress(const QString &text, int value);
+    void onLongtermOperationFinished(const QString &text);
+    void onFullscreenToggled(bool on);
+    void setMaintenanceMode(bool on);
+    void updatePlayButtonToolTip();
+    void repaintVideo();
+    void recomputePreviewSize();
+    void showSilentModeBox(int delayMs, const QString &text);
+    void onDefaultAudioDeviceChanged();
+    void onAudioDeviceAvailable(const QString &deviceId);
+    void onAudioDeviceSettingChanged(const QString &deviceId);
+    void onAudioSessionDisconnected(qint64 time, bool playing, int reason);
+    void onDecoderEngineSettingChanged(UiEnums::DecoderEngine engine);
+    qint64 clockTime() const;
+    QString stateString() const;
+
+    Player *q;
+    qint64 frameDuration = kNormalFrameDuration;
+    QSize previewSize;
+    bool sliderPressed = false;
+    qint64 pressPositionMsec = -1;
     State state = Paused;
-    Time currentTime = Time(0);
-    bool fullscreen = false;
+    State stateBeforeScrubbing = Paused;
+    QTimer *clockTimer = nullptr;
+    Time lastSliderPos = Time::invalid();
+    mediaprocessor *processor = nullptr;
+    audiomanager *audioManager = nullptr;
+    volumemanager *volumeManager = nullptr;
+    audiorender *audioRender = nullptr;
+    bool pausedByCache = false;
+    std::unique_ptr<VideoProcessorContext> context;
+    bool contextReady = false;
+    RenderContainer *renderContainer = nullptr;
+    FullscreenContainer *fullscreenContainer = nullptr;
+    QWidget *bottomToolbar = nullptr;
+    VorButton *playButton = nullptr;
+    VorLabel *currentTimeLabel = nullptr;
+    TimeSlider *positionSlider = nullptr;
+    VorLabel *totalTimeLabel = nullptr;
+    VolumeButton *volumeButton = nullptr;
+    WheelEventFilter *wheelFilter = nullptr;
+    VorButton *fullscreenButton = nullptr;
+    VorButton *doneButton = nullptr;
+    int mode = 0;
     UiEnums::Page page = UiEnums::Page::None;
     QSharedPointer<const DocClip> selectedClip;
+    QSharedPointer<const DocClip> clipToUse;
+    Time stopTime = Time::invalid();
+    QTimer refreshTimer;
+    QPointer<VorTooltipEventFilter> tooltipFilter;
+    // Set while applyDecoderEngine writes its own fallback into the setting.
+    bool writingDecoderEngine = false;
+    QElapsedTimer stageTimer;
 };
 
-Player::Player(QWidget *parent) : PageWithToolbar(5, parent), d(new Private) {}
+// ---------------------------------------------------------------------------------------------
+// Construction
 
-Player::~Player() = default;
+void Player::Private::logStage(const char *stage)
+{
+    qCDebug(lcPlayer).noquote() << QStringLiteral(" - %1, elapsed time %2")
+                                       .arg(QLatin1String(stage))
+                                       .arg(stageTimer.restart());
+}
+
+void Player::Private::buildToolbar()
+{
+    VorStyle *style = VorStyle::instance();
+    renderContainer = new RenderContainer(q, 16.0 / 9.0);
+    q->contentLayout()->addWidget(renderContainer, 0);
+    logStage("Content layout init done");
+
+    bottomToolbar = new QWidget(q);
+    auto *layout = new QHBoxLayout(bottomToolbar);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    playButton = style->createButton(1019, ":/svg/player-start.svg", bottomToolbar);
+    currentTimeLabel = style->createLabel(1018, bottomToolbar);
+    positionSlider = new TimeSlider(1020, bottomToolbar);
+    totalTimeLabel = style->createLabel(1018, bottomToolbar);
+    volumeButton = new VolumeButton(bottomToolbar);
+    fullscreenButton = style->createButton(1016, ":/svg/fullscreen.svg", bottomToolbar);
+    doneButton = style->createButton(3, nullptr, bottomToolbar);
+    layout->addWidget(playButton);
+    layout->addWidget(currentTimeLabel);
+    layout->addSpacing(9);
+    layout->addWidget(positionSlider, 1);
+    layout->addSpacing(11);
+    layout->addWidget(totalTimeLabel);
+    layout->addSpacing(6);
+    layout->addWidget(volumeButton);
+    layout->addWidget(fullscreenButton);
+    layout->addSpacing(14);
+    layout->addWidget(doneButton);
+    doneButton->hide();
+    q->contentLayout()->addWidget(bottomToolbar);
+    logStage("Player toolbar init done");
+
+    positionSlider->setMinTrimDuration(Time::fromMsec(500));
+    positionSlider->setTrimHandlesParent(q);
+    frameDuration = previewQualitySetting() == UiEnums::PreviewQuality::Normal
+                        ? kNormalFrameDuration
+                        : kSlowFrameDuration;
+    logStage("Videorender init done");
+}
+
+void Player::Private::buildPipeline()
+{
+    context = std::make_unique<VideoProcessorContext>();
+    const plat::Result initResult = context->init(QSize(960, 540), VideoProcessorContext::Play);
+    contextReady = plat::succeeded(initResult) && context->isReady();
+    if (contextReady) {
+        qCInfo(lcPlayer) << "Create mediaprocessor DX device: cpu";
+    } else {
+        // A context that did not come up is never used: playback stays off, the rest works.
+        qCWarning(lcPlayer) << "Rendering context init failed, playback disabled:" << initResult;
+        context.reset();
+    }
+    const bool dx11 = settings() && settings()->get_decoderEngine() == UiEnums::DecoderEngine::Dx11;
+    if (context) {
+        context->setDecodingEngine(dx11 ? 11 : 9);
+        qCInfo(lcPlayer) << (dx11 ? "Use DX11 decoding engine" : "Use DX9 decoding engine");
+        context->softwareDecoding = useSoftDecoderSetting();
+        qCInfo(lcPlayer) << "--- mediaprocessor context ---";
+        context->dumpContextState();
+    }
+
+    processor = new mediaprocessor(nullptr, 0);
+    processor->init(context.get(), QSize(960, 540), 30, false);
+    processor->setFrameDuration(frameDuration);
+    previewSize = videoprocessor::sizeForPixelCount(previewPixelBudget(previewQualitySetting()),
+                                                    renderContainer->aspectRatio());
+    processor->setOutputSize(previewSize);
+    renderContainer->videoRender()->setMediaProcessor(processor);
+    logStage("Mediaprocessor init done");
+
+    audioManager = new audiomanager;
+    audioManager->init();
+    volumeManager = new volumemanager;
+    volumeButton->setVolumeManager(volumeManager);
+    wheelFilter = new WheelEventFilter(volumeButton, renderContainer);
+
+    audioRender = new audiorender(processor->audioProcessor());
+    audioRender->startThread();
+    processor->setClock(audioRender);
+}
+
+void Player::Private::connectPipeline()
+{
+    connect(audioManager, &audiomanager::defaultDeviceChanged, q,
+            [this] { onDefaultAudioDeviceChanged(); }, Qt::QueuedConnection);
+    connect(audioManager, &audiomanager::deviceAvailable, q,
+            [this](const QString &id) { onAudioDeviceAvailable(id); }, Qt::QueuedConnection);
+    if (SettingsProvider *s = settings())
+        connect(s, &SettingsProvider::audioRenderDeviceChanged, q,
+                [this](const QString &id) { onAudioDeviceSettingChanged(id); });
+    connect(audioRender, &audiorender::sessionDisconnected, q,
+            [this](qint64 time, bool playing, int reason) {
+                onAudioSessionDisconnected(time, playing, reason);
+            },
+            Qt::QueuedConnection);
+
+    q->applyDecoderEngine(settings() ? settings()->get_decoderEngine()
+                                     : UiEnums::DecoderEngine::Dx9);
+    if (SettingsProvider *s = settings()) {
+        connect(s, &SettingsProvider::decoderEngineChanged, q,
+                [this](UiEnums::DecoderEngine e) { onDecoderEngineSettingChanged(e); });
+        connect(s, &SettingsProvider::useSoftDecoderChanged, q, [](bool soft) {
+            if (ThumbGenerator *generator = core::instance()->existingThumbGenerator())
+                generator->setUseSoftDecoder(soft);
+            if (mediaimporter *importer = core::instance()->mediaImporter())
+                importer->setUseSoftDecoder(soft);
+        });
+    }
+    if (ThumbGenerator *generator = core::instance()->existingThumbGenerator())
+        generator->setUseSoftDecoder(useSoftDecoderSetting());
+    if (mediaimporter *importer = core::instance()->mediaImporter())
+        importer->setUseSoftDecoder(useSoftDecoderSetting());
+
+    openInitialAudioDevice();
+    logStage("Audiorender init done");
+
+    connect(processor, &mediaprocessor::beginLongtermOperation, q,
+            [this](const QString &text, int kind) { onLongtermOperationBegin(text, kind); },
+            Qt::QueuedConnection);
+    connect(processor, &mediaprocessor::longtermOperationProgress, q,
+            [this](const QString &text, int value) { onLongtermOperationProgress(text, value); },
+            Qt::QueuedConnection);
+    connect(processor, &mediaprocessor::finishLongtermOperation, q,
+            [this](const QString &text) { onLongtermOperationFinished(text); },
+            Qt::QueuedConnection);
+    connect(processor, &mediaprocessor::hasNewFrame, renderContainer->videoRender(),
+            [this] { repaintVideo(); });
+    connect(processor, &mediaprocessor::cacheReady, renderContainer->videoRender(),
+            [this] { repaintVideo(); });
+    connect(processor, &mediaprocessor::cacheStateChanged, q,
+            [this](CacheState s) { onCacheStateChanged(s); }, Qt::QueuedConnection);
+    if (SettingsProvider *s = settings())
+        connect(s, &SettingsProvider::previewQualityChanged, q,
+                [this](UiEnums::PreviewQuality quality) { q->onPreviewQualityChanged(quality); });
+
+    refreshTimer.setSingleShot(true);
+    refreshTimer.setInterval(0);
+    connect(&refreshTimer, &QTimer::timeout, q, [this] { refreshFrame(); });
+
+    connect(renderContainer, &RenderContainer::playerClicked, q, &Player::togglePlayPause);
+    connect(playButton, &VorButton::toggled, q, [this](bool on) {
+        if (on)
+            onPlay();
+        else
+            onPause();
+    });
+    q->setFocusProxy(positionSlider);
+    q->updatePosSliderValue();
+    connect(positionSlider, &TimeSlider::timeSliderPressed, q, &Player::onSliderPressed);
+    connect(positionSlider, &TimeSlider::timeSliderReleased, q, &Player::onSliderReleased);
+    connect(positionSlider, &TimeSlider::timeSliderMoved, q, &Player::onSliderMoved);
+    connect(positionSlider, &TimeSlider::timeValueChanged, q, &Player::onSliderValueChanged);
+    connect(fullscreenButton, &VorButton::clicked, q, &Player::toggleFullscreen);
+    connect(doneButton, &VorButton::clicked, q, &PageWithToolbar::finished);
+
+    clockTimer = new QTimer(q);
+    clockTimer->setObjectName(QStringLiteral("PlayerClockTimer"));
+    clockTimer->setInterval(int(frameDuration / 10000));
+    connect(clockTimer, &QTimer::timeout, q, [this] { onClockChange(); });
+
+    if (mediaencoder *encoder = mediaencoder::instance())
+        connect(encoder, &mediaencoder::started, q, [this] { onPause(); });
+
+    renderContainer->setObjectName(QStringLiteral("RenderContainer"));
+    bottomToolbar->setObjectName(QStringLiteral("BottomToolbarContainer"));
+    playButton->setObjectName(QStringLiteral("PlayButton"));
+    currentTimeLabel->setObjectName(QStringLiteral("CurrentTimeLabel"));
+    positionSlider->setObjectName(QStringLiteral("PlayerPosSlider"));
+    if (positionSlider->posHandle())
+        positionSlider->posHandle()->setObjectName(QStringLiteral("PlayerPosSliderHandle"));
+    totalTimeLabel->setObjectName(QStringLiteral("TotalTimeLabel"));
+    fullscreenButton->setObjectName(QStringLiteral("FullscreenButton"));
+    doneButton->setObjectName(QStringLiteral("DoneButton"));
+    logStage("Connections and some visual setup done");
+
+    if (!contextReady) {
+        playButton->setEnabled(false);
+        positionSlider->setEnabled(false);
+        QTimer::singleShot(0, q, [] {
+            if (VorUi *ui = VorUi::instance())
+                ui->messageBox(QCoreApplication::translate(
+                                   "Errors", "The video preview could not be started. Playback "
+                                             "is not available."),
+                               QString(), VorUi::Alert);
+        });
+    }
+
+    if (Application *app = Application::instance()) {
+        setMaintenanceMode(app->maintenanceMode());
+        connect(app, &Application::maintenanceModeStateChanged, q,
+                [this](bool on) { setMaintenanceMode(on); });
+    }
+}
+
+Player::Player(QWidget *parent)
+    : PageWithToolbar(5, parent),
+      IDocumentDependent(IDocumentDependent::Durations | IDocumentDependent::AspectRatio |
+                             IDocumentDependent::ClipProperties,
+                         this),
+      d(new Private(this))
+{
+    TraceLogger trace(QStringLiteral("Create player"), "Player::Player", lcPlayer(), QtInfoMsg);
+    initPlayerResources();
+    d->stageTimer.start();
+    d->buildToolbar();
+    d->buildPipeline();
+    d->connectPipeline();
+    retranslate();
+    applyStyle();
+}
+
+Player::~Player()
+{
+    TraceLogger trace(QStringLiteral("Delete player"), "Player::~Player", lcPlayer(), QtInfoMsg);
+    disconnectAll();
+    d->refreshTimer.stop();
+    if (d->clockTimer)
+        d->clockTimer->stop();
+    if (d->audioRender)
+        d->audioRender->stop();
+    // Threads first, then what they use, in the reverse of the construction order.
+    if (d->processor) {
+        disconnect(d->processor, nullptr, this, nullptr);
+        d->renderContainer->videoRender()->setMediaProcessor(nullptr);
+        d->processor->shutdown();
+        delete d->processor;
+        d->processor = nullptr;
+    }
+    delete d->audioManager;
+    d->audioManager = nullptr;
+    if (d->volumeButton)
+        d->volumeButton->setVolumeManager(nullptr);
+    delete d->volumeManager;
+    d->volumeManager = nullptr;
+    if (d->audioRender) {
+        disconnect(d->audioRender, nullptr, this, nullptr);
+        d->audioRender->shutdown();
+        delete d->audioRender;
+        d->audioRender = nullptr;
+    }
+    if (d->context)
+        d->context->shutdown();
+    d->context.reset();
+}
+
+// ---------------------------------------------------------------------------------------------
+// State machine
 
 Player::State Player::state() const
 {
     return d->state;
 }
 
+QString Player::Private::stateString() const
+{
+    QString doc;
+    QDebug(&doc).nospace() << q->document();
+    return QStringLiteral("Clock: ") + Time(clockTime()).toDebugString() + QStringLiteral("Slider: ") +
+           TimeSlider::stateLogString(positionSlider->state()) + QStringLiteral(", State: ") +
+           QLatin1String(QMetaEnum::fromType<State>().valueToKey(state)) + QStringLiteral(", Doc: ") +
+           doc;
+}
+
+qint64 Player::Private::clockTime() const
+{
+    return processor && processor->clock() ? processor->clock()->time() : 0;
+}
+
 void Player::setState(State state)
 {
-    if (d->state == state)
+    if (state == d->state)
         return;
-    qCDebug(lcPlayer) << "State" << d->state << "->" << state;
-    d->state = state;
-    emit stateChanged(state);
+    qCDebug(lcPlayer) << "Change state to" << state << d->stateString();
+    switch (state) {
+    case Playing: d->onPlay(); break;
+    case Paused: d->onPause(); break;
+    case Scrubbing: break;
+    }
 }
 
 void Player::togglePlayPause()
 {
-    setState(d->state == Playing ? Paused : Playing);
+    if (d->state == Playing)
+        setState(Paused);
+    else if (d->state == Paused)
+        setState(Playing);
+}
+
+void Player::Private::updatePlayButtonToolTip()
+{
+    playButton->setToolTip(playButton->isChecked()
+                               ? QCoreApplication::translate("MainWindow_Player", "Pause")
+                               : QCoreApplication::translate("MainWindow_Player", "Play"));
+}
+
+void Player::Private::repaintVideo()
+{
+    renderContainer->videoRender()->update();
+}
+
+void Player::Private::onPlay()
+{
+    if (!q->hasDocument() || !contextReady ||
+        !(positionSlider->timeLowerBound() < positionSlider->timeUpperBound())) {
+        playButton->setCheckedNoSignal(false);
+        updatePlayButtonToolTip();
+        return;
+    }
+    if (positionSlider->timeSliderPosition() >= positionSlider->timeUpperBound()) {
+        qCInfo(lcPlayer).noquote() << "Play from start:" << stateString();
+        q->setCurrentTime(positionSlider->timeLowerBound());
+    } else {
+        qCInfo(lcPlayer).noquote() << "Play:" << stateString();
+    }
+    clockTimer->start();
+    if (context)
+        context->softwareDecoding = useSoftDecoderSetting();
+    processor->play();
+    state = Playing;
+    emit q->stateChanged(Playing);
+    playButton->setCheckedNoSignal(true);
+    updatePlayButtonToolTip();
+    if (positionSlider->posHandle())
+        positionSlider->posHandle()->show();
+}
+
+void Player::Private::onPause()
+{
+    qCInfo(lcPlayer).noquote() << "Pause:" << stateString();
+    stopTime = Time::invalid();
+    pausedByCache = false;
+    clockTimer->stop();
+    processor->pause();
+    state = Paused;
+    emit q->stateChanged(Paused);
+    q->updatePosSliderValue();
+    playButton->setCheckedNoSignal(false);
+    updatePlayButtonToolTip();
+    repaintVideo();
+}
+
+void Player::Private::onClockChange()
+{
+    const Time end = stopTime.isValid() ? stopTime : positionSlider->timeUpperBound();
+    if (clockTime() >= end.ticks()) {
+        qCDebug(lcPlayer) << "Document end reached, pause playing";
+        const bool ranged = stopTime.isValid();
+        if (state != Scrubbing)
+            onPause();
+        if (!ranged) {
+            q->setCurrentTime(end);
+            return;
+        }
+    }
+    repaintVideo();
+    q->updatePosSliderValue();
+}
+
+void Player::Private::onCacheStateChanged(CacheState cacheState)
+{
+    qCDebug(lcPlayer) << "Frame cache state" << int(cacheState) << "while" << state;
+    if (state != Playing)
+        return;
+    if (cacheState == CacheState::Low && !pausedByCache) {
+        pausedByCache = true;
+        processor->pause();
+    } else if (cacheState == CacheState::Full && pausedByCache) {
+        pausedByCache = false;
+        processor->play();
+    }
+}
+
+void Player::Private::beginScrubbing(const Time &time)
+{
+    if (!q->hasDocument())
+        return;
+    qCDebug(lcPlayer) << "Begin scrubbing at" << time.toDebugString();
+    stateBeforeScrubbing = state;
+    state = Scrubbing;
+    emit q->stateChanged(Scrubbing);
+    processor->beginScrubbing();
+}
+
+void Player::Private::endScrubbing(const Time &time)
+{
+    if (!q->hasDocument() || state != Scrubbing)
+        return;
+    qCDebug(lcPlayer) << "End scrubbing at" << time.toDebugString();
+    processor->endScrubbing(time.ticks());
+    state = stateBeforeScrubbing;
+    emit q->stateChanged(state);
+}
+
+// ---------------------------------------------------------------------------------------------
+// Seeking
+
+void Player::setCurrentTime(const Time &time)
+{
+    if (!hasDocument()) {
+        qCDebug(lcPlayer) << "Ignore setCurrentTime, no doc";
+        return;
+    }
+    d->refreshTimer.stop();
+    d->stopTime = Time::invalid();
+    d->processor->setCurrentPosition(time.ticks());
+    updatePosSliderValue();
+    d->repaintVideo();
 }
 
 Time Player::currentTime() const
 {
-    return d->currentTime;
+    const Time clock(hasDocument() ? d->clockTime() : 0);
+    const Time lo = d->positionSlider->timeLowerBound();
+    const Time hi = d->positionSlider->timeUpperBound();
+    if (!lo.isValid() || !hi.isValid())
+        return clock;
+    return qBound(lo, clock, std::max(lo, hi));
+}
+
+void Player::playRange(const Time &from, const Time &to)
+{
+    setCurrentTime(from);
+    if (to == from || !hasDocument())
+        return;
+    d->stopTime = to;
+    if (d->state != Playing)
+        d->onPlay();
+}
+
+void Player::Private::refreshFrame()
+{
+    qCDebug(lcPlayer) << "Refresh frame after clip changes";
+    processor->requestReset();
+    q->setCurrentTime(Time(clockTime()));
 }
 
 mediaprocessor *Player::mediaProcessor() const
 {
-    return nullptr;
+    return d->processor;
 }
 
 QSize Player::previewSize() const
 {
-    return QSize(960, 540);
+    if (d->previewSize.isNull())
+        d->previewSize = videoprocessor::sizeForPixelCount(kFullHdPixels / 4,
+                                                           d->renderContainer->aspectRatio());
+    return d->previewSize;
 }
 
-bool Player::isFullscreen() const
+qint64 Player::frameDuration() const
 {
-    return d->fullscreen;
+    return d->frameDuration;
 }
 
-void Player::toggleFullscreen()
+// ---------------------------------------------------------------------------------------------
+// Position slider
+
+bool Player::isSliderPressed() const
 {
-    d->fullscreen = !d->fullscreen;
-    emit fullscreenToggled(d->fullscreen);
+    return d->sliderPressed;
 }
+
+bool Player::isSliderTrimFree() const
+{
+    return !d->positionSlider->isTrimEnabled();
+}
+
+void Player::onSliderPressed(const Time &time)
+{
+    d->sliderPressed = true;
+    d->pressPositionMsec = time.toMsec();
+}
+
+void Player::onSliderMoved(const Time &time)
+{
+    setCurrentTime(time);
+    if (d->pressPositionMsec != -1 && std::abs(d->pressPositionMsec - time.toMsec()) > 120) {
+        d->pressPositionMsec = -1;
+        d->beginScrubbing(time);
+    }
+}
+
+void Player::onSliderReleased(const Time &time)
+{
+    d->sliderPressed = false;
+    d->pressPositionMsec = -1;
+    if (d->state == Scrubbing)
+        d->endScrubbing(time);
+}
+
+void Player::onSliderValueChanged(const Time &time)
+{
+    setCurrentTime(time);
+}
+
+void Player::updateSlider(KeepPosStrategy strategy, const QString &reason)
+{
+    const TimeSlider::State cur = d->positionSlider->state();
+    TimeSlider::State next;
+    next.minimum = Time(0);
+    next.maximum = hasDocument() ? document()->graphicalDuration() : Time(0);
+    next.lowerTrim = Time(0);
+    next.upperTrim = Time(0);
+    next.maxTrimDuration = Time(0);
+    const Time lo = next.minimum;
+    const Time hi = next.maximum;
+    if (QWidget *content = contentWidget())
+        content->setEnabled(lo != hi);
+    const Time old = cur.value.isValid() ? cur.value : lo;
+    switch (strategy) {
+    case MoveToStart: next.value = lo; break;
+    case KeepIfInside: next.value = lo <= old && old < hi ? old : lo; break;
+    case KeepPos:
+    case KeepInSelectedClip: next.value = qBound(lo, old, hi); break;
+    }
+    if (next == cur) {
+        qCInfo(lcPlayer).noquote() << "Slider params are not changed" << d->stateString();
+        return;
+    }
+    TraceLogger trace(QStringLiteral("Change slider params (%1)").arg(reason),
+                      "Player::updateSlider", lcPlayer(), QtInfoMsg);
+    const bool animated = d->positionSlider->isHandleAnimated();
+    d->positionSlider->setHandleAnimated(d->positionSlider->isTrimEnabled() == next.trimEnabled &&
+                                         animated);
+    qCInfo(lcPlayer).noquote() << "Current:  " << TimeSlider::stateLogString(cur);
+    qCInfo(lcPlayer).noquote() << "Apply new:" << TimeSlider::stateLogString(next)
+                               << "Animate:" << d->positionSlider->isHandleAnimated();
+    d->positionSlider->setState(next);
+    d->positionSlider->setHandleAnimated(animated);
+    if (next.value == cur.value && (next.minimum != cur.minimum || next.maximum != cur.maximum))
+        setCurrentTime(next.value);
+    updatePosSliderValue();
+}
+
+void Player::updatePosSliderValue()
+{
+    const Time t = currentTime();
+    SliderButton *handle = d->positionSlider->posHandle();
+    if (!handle || !handle->isDown()) {
+        const bool animated = d->positionSlider->isHandleAnimated();
+        d->positionSlider->setHandleAnimated(animated && d->state == Paused);
+        d->positionSlider->setTimeValueSilently(t);
+        d->positionSlider->setHandleAnimated(animated);
+        qCDebug(lcPlayer) << "Pos slider value changed to" << t.toDebugString();
+    }
+    const Time minimum =
+        d->positionSlider->timeMinimum().isValid() ? d->positionSlider->timeMinimum() : Time(0);
+    const Time maximum =
+        d->positionSlider->timeMaximum().isValid() ? d->positionSlider->timeMaximum() : Time(0);
+    d->currentTimeLabel->setText((t - minimum).toHtml());
+    d->totalTimeLabel->setText((maximum - minimum).toString());
+    d->currentTimeLabel->setMinimumTextWidth(d->totalTimeLabel->sizeHint().width());
+    if (t != d->lastSliderPos) {
+        d->lastSliderPos = t;
+        qCDebug(lcPlayer).noquote()
+            << "Pos slider value changed, emit Player::sliderPosChanged(" + t.toDebugString() + ")";
+        emit sliderPosChanged(t);
+    }
+}
+
+// ---------------------------------------------------------------------------------------------
+// Modes (the page and the clip the player follows)
 
 void Player::onMainWindowPageChanged(UiEnums::Page page)
 {
@@ -75,6 +762,10 @@ UiEnums::Page Player::mainWindowPage() const
 
 void Player::setSelectedDocClip(QSharedPointer<const DocClip> clip)
 {
+    if (clip == d->selectedClip)
+        return;
+    qCDebug(lcPlayer).noquote() << "Change selected clip. New:" << clipText(clip)
+                                << "Prev:" << clipText(d->selectedClip);
     d->selectedClip = std::move(clip);
 }
 
@@ -82,6 +773,98 @@ QSharedPointer<const DocClip> Player::selectedDocClip() const
 {
     return d->selectedClip;
 }
+
+// ---------------------------------------------------------------------------------------------
+// Document hooks
+
+void Player::onDocumentChanged(Document *document)
+{
+    if (!d->processor)
+        return;
+    QString text;
+    QDebug(&text) << document;
+    qCDebug(lcPlayer).noquote() << "Change doc to" << text;
+    if (d->state != Paused)
+        d->onPause();
+    if (document != d->processor->document()) {
+        qCInfo(lcPlayer).noquote() << "Player about to change mediaprocessor doc: " + text;
+        d->processor->setDocument(document);
+    }
+    d->mode = 0;
+    d->selectedClip.clear();
+    updateSlider(MoveToStart, QStringLiteral("Document changed"));
+}
+
+void Player::onDocGraphicalDurationChanged(const Time &)
+{
+    updateSlider(KeepPos, QStringLiteral("Duration changed"));
+}
+
+void Player::onDocAspectRatioChanged(double aspectRatio)
+{
+    if (!d->processor)
+        return;
+    d->renderContainer->setAspectRatio(aspectRatio);
+    d->recomputePreviewSize();
+    d->processor->requestReset();
+    setCurrentTime(Time(d->clockTime()));
+}
+
+void Player::onDocClipPropertyChanged(const QString &, const QString &property, const QVariant &)
+{
+    if (ClipProperties::isTimingProperty(property) || property == QLatin1String("ClipPos") ||
+        ClipProperties::isPictureProperty(property) || ClipProperties::isAudioProperty(property))
+        d->refreshTimer.start();
+}
+
+// ---------------------------------------------------------------------------------------------
+// Long operations
+
+void Player::Private::onLongtermOperationBegin(const QString &text, int kind)
+{
+    qCInfo(lcPlayer).noquote() << text;
+    onPause();
+    ProgressDialog *dialog = progressDialog();
+    if (!dialog)
+        return;
+    dialog->reset();
+    dialog->setRange(0, 100);
+    dialog->setCancelButtonEnabled(true);
+    dialog->setPauseButtonVisible(false);
+    if (kind == 0)
+        dialog->threadSafeSetWindowTitle(
+            QCoreApplication::translate("Dialog_Progress", "Applying reverse..."));
+    else
+        qCWarning(lcPlayer) << "No translation for long term operation progres dialog";
+    connect(dialog, &ProgressDialog::cancelClicked, processor,
+            &mediaprocessor::cancelLongtermOperation, Qt::UniqueConnection);
+    dialog->startProgress();
+}
+
+void Player::Private::onLongtermOperationProgress(const QString &text, int value)
+{
+    qCInfo(lcPlayer).noquote() << text;
+    if (ProgressDialog *dialog = progressDialog())
+        dialog->setValue(value);
+}
+
+void Player::Private::onLongtermOperationFinished(const QString &text)
+{
+    qCInfo(lcPlayer).noquote() << text;
+    ProgressDialog *dialog = progressDialog();
+    bool canceled = false;
+    if (dialog) {
+        canceled = dialog->wasCanceled();
+        dialog->finishProgress(0);
+    }
+    if (!canceled) {
+        q->setCurrentTime(q->currentTime());
+        onPlay();
+    }
+}
+
+// ---------------------------------------------------------------------------------------------
+// Keys and full screen
 
 bool Player::isFullscreenKey(QKeyEvent *event)
 {
@@ -101,4 +884,321 @@ bool Player::isPlayPauseKey(QKeyEvent *event)
 {
     return event && event->key() == Qt::Key_Space &&
            (event->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier;
+}
+
+bool Player::isFullscreen() const
+{
+    return d->fullscreenContainer && d->fullscreenContainer->isVisible();
+}
+
+void Player::toggleFullscreen()
+{
+    if (!d->fullscreenContainer) {
+        d->fullscreenContainer = new FullscreenContainer(this);
+        d->fullscreenContainer->setRenderWidget(d->renderContainer);
+        d->fullscreenContainer->setToolbarWidget(d->bottomToolbar);
+        connect(this, &Player::fullscreenToggled, this,
+                [this](bool on) { d->onFullscreenToggled(on); });
+    }
+    d->fullscreenContainer->toggle();
+}
+
+void Player::Private::onFullscreenToggled(bool on)
+{
+    fullscreenButton->setIcon(on ? ":/svg/fullscreen-off.svg" : ":/svg/fullscreen.svg");
+    positionSlider->setTrimHandlesParent(on ? static_cast<QWidget *>(fullscreenContainer) : q);
+}
+
+// ---------------------------------------------------------------------------------------------
+// Maintenance mode
+
+void Player::Private::setMaintenanceMode(bool on)
+{
+    if (on && !tooltipFilter) {
+        tooltipFilter = new VorTooltipEventFilter(
+            q, [this](const QPoint &pos) { return q->toolTipText(pos); });
+        q->installEventFilter(tooltipFilter);
+    } else if (!on && tooltipFilter) {
+        q->removeEventFilter(tooltipFilter);
+        delete tooltipFilter.data();
+    }
+    renderContainer->videoRender()->setShowStatistics(on);
+}
+
+QString Player::toolTipText(const QPoint &pos) const
+{
+    QWidget *widget = childAt(pos);
+    Document *doc = document();
+    if (!widget || !doc)
+        return QString();
+    const QString clock = Time(d->clockTime()).toDebugString();
+    const QString slider = TimeSlider::stateLogString(d->positionSlider->state());
+    if (widget == d->positionSlider || widget->parentWidget() == d->positionSlider)
+        return QStringLiteral("Clock:\t") + clock + QStringLiteral("\nSlider:\t") + slider;
+    if (widget != d->renderContainer && !d->renderContainer->isAncestorOf(widget))
+        return QString();
+    QString text = QStringLiteral("Clock:\t\t") + clock + QStringLiteral("\nSlider:\t\t") + slider +
+                   QStringLiteral("\n") + QStringLiteral("\nSelectedClip:\t") +
+                   clipText(d->selectedClip) + QStringLiteral("\nClipToUseClip:\t") +
+                   clipText(d->clipToUse) + QStringLiteral("\nPipClip:\t\t") +
+                   clipText(nullptr) + QStringLiteral("\n");
+    VideoPlayInfo info;
+    info.position = d->clockTime();
+    info.buildForVideo(doc, nullptr, false);
+    auto orDash = [](const QString &s) { return s.isEmpty() ? QStringLiteral("-") : s; };
+    text += QStringLiteral("\nVideoPlayInfo:") + QStringLiteral("\n\tPosition:\t") +
+            Time(info.position).toDebugString() + QStringLiteral("\n\tMainUuid:\t") +
+            orDash(info.mainUuid) + QStringLiteral("\n\tTransitionTo:\t") +
+            orDash(info.transitionTo) + QStringLiteral("\n\tTransitionProgress: ") +
+            QString::number(double(info.transitionProgress)) +
+            QStringLiteral("\n\tTransitionInfo:\t") + info.transitionInfo.duration.toDebugString();
+    auto list = [&](const QString &title, const QStringList &uuids) {
+        text += title;
+        int index = 0;
+        for (const QString &uuid : uuids) {
+            ++index;
+            const QSharedPointer<DocClip> clip = doc->clip(uuid);
+            if (!clip) {
+                text += QStringLiteral("\n\t%1. INVALID STATE! DocClip not found!").arg(index) +
+                        uuid;
+                continue;
+            }
+            QString type;
+            QDebug(&type).noquote().nospace() << clip->type();
+            text += QStringLiteral("\n\t\t%1. uuid: ").arg(index) + uuid.left(12) +
+                    QStringLiteral("...,\tpos: ") + clip->position().toDebugString() +
+                    QStringLiteral(",\tdur: ") + clip->duration().toDebugString() +
+                    QStringLiteral(",\ttype: ") + type;
+        }
+    };
+    list(QStringLiteral("\n\tEffects:"), QStringList(info.effects.begin(), info.effects.end()));
+    list(QStringLiteral("\n\tTexts:"), QStringList(info.texts.begin(), info.texts.end()));
+    list(QStringLiteral("\n\tAudio:"), QStringList(info.audio.begin(), info.audio.end()));
+    return text;
+}
+
+// ---------------------------------------------------------------------------------------------
+// Texts and style
+
+void Player::retranslate()
+{
+    PageWithToolbar::retranslate();
+    toolbar()->setTitle(d->mode == 3 ? QCoreApplication::translate("MainWindow_Properties", "Trim")
+                                     : QString());
+    d->updatePlayButtonToolTip();
+    d->currentTimeLabel->setToolTip(QCoreApplication::translate("MainWindow_Player", "Current time"));
+    d->totalTimeLabel->setToolTip(QCoreApplication::translate("MainWindow_Player", "Total time"));
+    d->fullscreenButton->setToolTip(
+        QCoreApplication::translate("MainWindow_Player", "Toggle fullscreen"));
+    d->volumeButton->retranslate();
+    d->doneButton->setText(QCoreApplication::translate("MainWindow_Properties", "Done"));
+}
+
+void Player::applyStyle()
+{
+    PageWithToolbar::applyStyle();
+    const VorStyle *style = VorStyle::instance();
+    d->currentTimeLabel->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    d->renderContainer->setContentsMargins(style->margins(1013));
+    d->bottomToolbar->layout()->setContentsMargins(style->margins(1015));
+    d->bottomToolbar->setFixedHeight(style->metric(1025));
+    d->volumeButton->applyStyle();
+}
+
+// ---------------------------------------------------------------------------------------------
+// Audio devices, decoding engine and preview size
+
+volumemanager *Player::volumeManager() const
+{
+    return d->volumeManager;
+}
+
+void Player::Private::showSilentModeBox(int delayMs, const QString &text)
+{
+    QTimer::singleShot(delayMs, q, [text] {
+        if (VorUi *ui = VorUi::instance())
+            ui->messageBox(text, QString(), VorUi::Info);
+    });
+}
+
+void Player::openAudioDevice(const QString &deviceId)
+{
+    plat::audio::DevicePtr device;
+    const plat::Result found = deviceId == kDefaultDevice
+                                   ? d->audioManager->createDefaultDevice(&device)
+                                   : d->audioManager->createDevice(deviceId, &device);
+    bool opened = false;
+    if (plat::succeeded(found) && device) {
+        audiorender::DeviceInitState initState = audiorender::Ok;
+        if (plat::succeeded(d->audioRender->applySettings(device, &initState))) {
+            d->volumeManager->attach(device);
+            opened = true;
+        } else {
+            // Nothing stays half open: the output is dropped and the clock runs on its own.
+            d->audioRender->releaseSink();
+            metricLine(QStringLiteral("serr"), QString());
+            const QString text = QStringLiteral("Sound device error. Application will use silent mode.");
+            qCWarning(lcApp).noquote() << text;
+            qCWarning(lcApp).noquote()
+                << "audio render init code:"
+                << QMetaEnum::fromType<audiorender::DeviceInitState>().valueToKey(initState);
+            d->showSilentModeBox(300, QCoreApplication::translate("Errors", qPrintable(text)));
+        }
+    }
+    d->volumeButton->setEnabled(opened);
+    d->processor->pause();
+    d->processor->audioProcessor()->setAudioFormat(d->audioRender->audioFormat());
+}
+
+void Player::reopenAudioDevice(const QString &deviceId)
+{
+    const qint64 time = d->audioRender->time();
+    const bool running = d->audioRender->isRunning();
+    d->audioRender->pause();
+    openAudioDevice(deviceId);
+    d->processor->setCurrentPosition(time);
+    if (running)
+        d->processor->play();
+}
+
+void Player::Private::openInitialAudioDevice()
+{
+    const QString id = audioDeviceSetting();
+    QHash<QString, QString> devices;
+    audioManager->enumerateAudioRenderDevices(&devices);
+    const bool usable = id == kDefaultDevice ? !devices.isEmpty() : devices.contains(id);
+    if (!usable) {
+        metricLine(QStringLiteral("silent"), QStringLiteral("1"));
+        qCWarning(lcApp) << "Sound device error. Can't find previously selected sound device.";
+        showSilentModeBox(1000, QCoreApplication::translate(
+                                    "Errors", "Can't find previously selected sound device. "
+                                              "Application will use silent mode."));
+        return;
+    }
+    q->reopenAudioDevice(id);
+}
+
+void Player::Private::onDefaultAudioDeviceChanged()
+{
+    if (audioDeviceSetting() != kDefaultDevice)
+        return;
+    qCInfo(lcPlayer) << "Default audio device changed. Play status: " << audioRender->isRunning();
+    q->reopenAudioDevice(kDefaultDevice);
+}
+
+void Player::Private::onAudioDeviceAvailable(const QString &deviceId)
+{
+    if (deviceId != audioDeviceSetting())
+        return;
+    qCInfo(lcPlayer) << "App selected audio device online";
+    q->reopenAudioDevice(deviceId);
+}
+
+void Player::Private::onAudioDeviceSettingChanged(const QString &deviceId)
+{
+    if (deviceId.isEmpty())
+        return;
+    qCInfo(lcPlayer) << "App audio device settings changed";
+    q->reopenAudioDevice(deviceId);
+}
+
+void Player::Private::onAudioSessionDisconnected(qint64 time, bool playing, int reason)
+{
+    using plat::audio::DisconnectReason;
+    const QString id = audioDeviceSetting();
+    // A stream killed while its device stays is reopened like a format change: the device is
+    // still there, only the session went.
+    if (reason == int(DisconnectReason::FormatChanged) ||
+        reason == int(DisconnectReason::SessionDisconnected)) {
+        qCInfo(lcPlayer) << "Audio device format changed";
+        q->openAudioDevice(id);
+        processor->setCurrentPosition(time);
+        if (playing)
+            processor->play();
+        return;
+    }
+    if (id == kDefaultDevice)
+        return;
+    qCInfo(lcPlayer) << "Audio session disconnected";
+    audioRender->releaseSink();
+    audioRender->setTime(time);
+    if (playing)
+        audioRender->start();
+}
+
+UiEnums::DecoderEngine Player::resolveDecoderEngine(UiEnums::DecoderEngine requested,
+                                                    quint32 caps, bool newerSystem,
+                                                    bool *fellBack)
+{
+    *fellBack = false;
+    switch (requested) {
+    case UiEnums::DecoderEngine::Dx11:
+        if (caps & core::DeviceManager)
+            return requested;
+        *fellBack = true;
+        return UiEnums::DecoderEngine::Dx9;
+    case UiEnums::DecoderEngine::Dx9:
+        if (caps & core::InteropSelfTest)
+            return requested;
+        *fellBack = true;
+        return newerSystem ? UiEnums::DecoderEngine::Dx11 : UiEnums::DecoderEngine::Dx9;
+    }
+    return requested;
+}
+
+void Player::applyDecoderEngine(UiEnums::DecoderEngine engine)
+{
+    bool fellBack = false;
+    const bool known =
+        engine == UiEnums::DecoderEngine::Dx9 || engine == UiEnums::DecoderEngine::Dx11;
+    if (!known)
+        qCWarning(lcPlayer) << "Unknown decoder engine!!!";
+    const UiEnums::DecoderEngine result = resolveDecoderEngine(
+        engine, core::instance()->caps(), plat::sysinfo::kNewestWindowsBehaviour, &fellBack);
+    if (fellBack) {
+        metricLine(QStringLiteral("decfall"), QStringLiteral("1"));
+        qCWarning(lcPlayer).noquote()
+            << "Decoding engine not available. Trying next one: " +
+                   QLatin1String(QMetaEnum::fromType<UiEnums::DecoderEngine>().valueToKey(int(result)));
+        if (SettingsProvider *s = settings()) {
+            d->writingDecoderEngine = true;
+            s->set_decoderEngine(result);
+            d->writingDecoderEngine = false;
+        }
+    }
+    const int device = result == UiEnums::DecoderEngine::Dx11 ? 11 : 9;
+    if (ThumbGenerator *generator = core::instance()->existingThumbGenerator())
+        generator->setDecoderDevice(device);
+    if (d->context)
+        d->context->setDecodingEngine(device);
+}
+
+void Player::Private::onDecoderEngineSettingChanged(UiEnums::DecoderEngine engine)
+{
+    // The fallback's own write must not start another round.
+    if (writingDecoderEngine)
+        return;
+    q->applyDecoderEngine(engine);
+}
+
+void Player::Private::recomputePreviewSize()
+{
+    previewSize = videoprocessor::sizeForPixelCount(previewPixelBudget(previewQualitySetting()),
+                                                    renderContainer->aspectRatio());
+    if (processor)
+        processor->setOutputSize(previewSize);
+}
+
+void Player::onPreviewQualityChanged(UiEnums::PreviewQuality quality)
+{
+    d->frameDuration =
+        quality == UiEnums::PreviewQuality::Normal ? kNormalFrameDuration : kSlowFrameDuration;
+    if (d->clockTimer)
+        d->clockTimer->setInterval(int(d->frameDuration / 10000));
+    if (!d->processor)
+        return;
+    d->processor->setFrameDuration(d->frameDuration);
+    d->previewSize = videoprocessor::sizeForPixelCount(previewPixelBudget(quality),
+                                                       d->renderContainer->aspectRatio());
+    d->processor->setOutputSize(d->previewSize);
 }

@@ -1,0 +1,102 @@
+#pragma once
+
+#include "application.h"
+#include "platform/audio/fakebackend.h"
+#include "shared/settingsprovider.h"
+#include "tests/core/playback/playbacktestdoc.h"
+#include "ui/player/player.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QElapsedTimer>
+#include <QLoggingCategory>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QThread>
+#include <memory>
+
+namespace PlayerTest {
+
+constexpr qint64 S = PlaybackDoc::Sec;
+
+// Waits on events, never on time: the condition is polled while events are processed.
+template <class Pred> bool waitFor(Pred pred, int ceilingMs = 20000)
+{
+    QElapsedTimer t;
+    t.start();
+    while (!pred()) {
+        if (t.elapsed() > ceilingMs)
+            return false;
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+        QThread::msleep(1);
+    }
+    return true;
+}
+
+// The process's sound layer for the tests: a fake with one default device "d".
+inline std::shared_ptr<plat::audio::FakeBackend> installFakeSound(bool withDevice = true)
+{
+    auto fake = std::make_shared<plat::audio::FakeBackend>();
+    if (withDevice) {
+        fake->addDevice(QStringLiteral("d"), QStringLiteral("Speakers"));
+        fake->setDefaultDevice(QStringLiteral("d"));
+    }
+    plat::audio::setBackend(fake);
+    return fake;
+}
+
+// A player following a document of a 4 s colour clip.
+struct ColorProject
+{
+    ColorProject()
+    {
+        doc.addClip(doc.addTrack(Enums::VideoTrack), Enums::ColorClip, QStringLiteral("c"), 0,
+                    4 * S);
+        player.reset(new Player);
+        player->resize(640, 420);
+        player->onAppDocumentChanged(doc.doc);
+    }
+    ~ColorProject() { player.reset(); }
+
+    PlaybackDoc doc;
+    std::unique_ptr<Player> player;
+};
+
+// The body of a player test's main: the application object with settings in a temporary home
+// and the player's own log lines on.
+template <typename Test> int exec(int argc, char **argv, const char *name, bool debugLines = true)
+{
+    QTemporaryDir home;
+    // The sound server is found through the real home's files: keep them reachable.
+    const QString pulse = QDir::homePath() + QStringLiteral("/.config/pulse");
+    if (qEnvironmentVariableIsEmpty("PULSE_COOKIE") && QFileInfo::exists(pulse + "/cookie"))
+        qputenv("PULSE_COOKIE", QFile::encodeName(pulse + "/cookie"));
+    for (const QFileInfo &link : QDir(pulse).entryInfoList({QStringLiteral("*-runtime")})) {
+        if (qEnvironmentVariableIsEmpty("PULSE_RUNTIME_PATH") && link.isSymLink())
+            qputenv("PULSE_RUNTIME_PATH", QFile::encodeName(link.symLinkTarget()));
+    }
+    qputenv("HOME", home.path().toLocal8Bit());
+    qputenv("XDG_DATA_HOME", (home.path() + QStringLiteral("/data")).toLocal8Bit());
+    qputenv("XDG_CONFIG_HOME", (home.path() + QStringLiteral("/config")).toLocal8Bit());
+    QStandardPaths::setTestModeEnabled(true);
+    QCoreApplication::setOrganizationName(QStringLiteral("Vornaxa"));
+    QCoreApplication::setApplicationName(QString::fromLatin1(name));
+    QLoggingCategory::setFilterRules(debugLines ? QStringLiteral("ui.player.debug=true")
+                                                : QStringLiteral("*.debug=false"));
+    Application app(argc, argv);
+    app.setQuitOnLastWindowClosed(false);
+    auto *settings =
+        new SettingsProvider(QDir(home.path()).filePath(QStringLiteral("vorvideoeditor.ini")),
+                             QSettings::IniFormat, &app);
+    app.setSettings(settings);
+    app.ui();
+    Test test;
+    const int result = QTest::qExec(&test, argc, argv);
+    plat::audio::setBackend(nullptr);
+    return result;
+}
+
+} // namespace PlayerTest

@@ -1,0 +1,212 @@
+#include "core/audiorender.h"
+#include "core/core.h"
+#include "core/mediaprocessor.h"
+#include "core/videorender.h"
+#include "playertestsupport.h"
+#include "testfixtures.h"
+#include "tests/core/playback/compositiontestsupport.h"
+#include "ui/player/rendercontainer.h"
+#include "ui/widgets/timeslider.h"
+
+#include <QSignalSpy>
+#include <QTimer>
+
+using namespace PlayerTest;
+
+namespace {
+
+constexpr int kSeconds = 60;
+constexpr qint64 kFrame = 333333;
+
+int shownFrame(Player *player)
+{
+    // A paused engine renders on request: the widget's paint asks for the frame.
+    player->mediaProcessor()->updateFrame();
+    const auto frame = player->mediaProcessor()->lockCurrentFrame();
+    if (!frame.image() || frame.image()->isNull())
+        return -1;
+    const QImage &image = *frame.image();
+    return comptest::frameNumber(image.pixel(image.width() / 2, image.height() / 2));
+}
+
+QTimer *clockTimerOf(Player *player)
+{
+    return player->findChild<QTimer *>(QStringLiteral("PlayerClockTimer"));
+}
+
+} // namespace
+
+// The player on the real pipeline: a clip whose frames are numbered within each second (luma
+// 16 + 3 × frame), played, paused and sought on the sound device's clock.
+class TestPlayerPipeline : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase()
+    {
+        core::instance()->checkCapabilities();
+        QVERIFY(m_dir.isValid());
+        m_clip = m_dir.filePath(QStringLiteral("numbered.mkv"));
+        const QString video = QStringLiteral("color=c=black:s=64x64:r=30:d=%1,format=yuv420p,geq="
+                                             "lum='16+3*mod(N,30)':cb=128:cr=128")
+                                  .arg(kSeconds);
+        QString error;
+        QVERIFY2(TestFixtures::runFfmpeg({"-v", "error", "-y", "-f", "lavfi", "-i", video, "-c:v",
+                                          "libx264", "-preset", "ultrafast", "-qp", "0", "-g",
+                                          "30", m_clip},
+                                         &error),
+                 qPrintable(error));
+    }
+
+    void init()
+    {
+        m_fake = installFakeSound();
+        m_doc.reset(new PlaybackDoc);
+        // Cut by half a frame, so that position n × 333,333 shows frame n, away from a boundary.
+        auto clip = m_doc->addClip(m_doc->addTrack(Enums::VideoTrack), Enums::VideoClip,
+                                   QStringLiteral("v"), 0, kSeconds * S - kFrame / 2, m_clip,
+                                   kSeconds * S, {}, QSize(64, 64));
+        clip->setProperty(QStringLiteral("LeftTrimSize"), QVariant::fromValue(Time(kFrame / 2)));
+        clip->setProperty(QStringLiteral("RightTrimSize"), QVariant::fromValue(Time(0)));
+        m_doc->doc->updateDurations();
+        m_player.reset(new Player);
+        m_player->resize(640, 420);
+        m_player->show();
+        QSignalSpy ready(m_player->mediaProcessor(), &mediaprocessor::cacheReady);
+        m_player->onAppDocumentChanged(m_doc->doc);
+        // The project's first picture and frames ahead of it, as a user sees it before acting.
+        QVERIFY(waitFor([&] { return ready.count() > 0 && shownFrame(m_player.get()) == 0; }));
+    }
+
+    void cleanup()
+    {
+        m_player.reset();
+        m_doc.reset();
+        plat::audio::setBackend(nullptr);
+        m_fake.reset();
+    }
+
+    // One player sought to frames near and far, within and across key-frame groups.
+    void pausedSeeksShowTheExactFrame()
+    {
+        for (int frame : {1, 29, 30, 47, 301, 1798, 0}) {
+            m_player->setCurrentTime(Time(frame * kFrame));
+            const bool ok = waitFor([&] { return shownFrame(m_player.get()) == frame % 30; }, 10000);
+            QVERIFY2(ok, qPrintable(QStringLiteral("frame %1: shown %2, clock %3")
+                                        .arg(frame)
+                                        .arg(shownFrame(m_player.get()))
+                                        .arg(m_player->mediaProcessor()->clock()->time())));
+            QCOMPARE(m_player->currentTime(), Time(frame * kFrame));
+            QCOMPARE(m_player->state(), Player::Paused);
+        }
+    }
+
+    // Playing a minute on the sound device's clock, with the clock timer and two more repaints
+    // per tick: every picture shown is the frame due at the clock's time, within one frame.
+    void aMinuteInStepWithTheSoundClock()
+    {
+        Player *player = m_player.get();
+        // At the lowest preview quality (15 frames a second of 640 × 360) the minute costs a
+        // quarter of the composing; every frame shown still has to be the one due.
+        SettingsProvider::instance()->set_previewQuality(UiEnums::PreviewQuality::Lowest);
+        const qint64 frame = player->frameDuration();
+        QCOMPARE(frame, qint64(666666));
+        const int tolerance = int(frame / kFrame); // one preview frame, in fixture frames
+        auto *output = dynamic_cast<audiorender *>(player->mediaProcessor()->clock());
+        QVERIFY(output);
+        videorender *video = player->findChild<RenderContainer *>()->videoRender();
+        player->setState(Player::Playing);
+        QCOMPARE(player->state(), Player::Playing);
+        QVERIFY(waitFor([&] { return output->isRunning(); }));
+        QTimer *timer = clockTimerOf(player);
+        const qint64 kStep = frame / 3;
+        int checked = 0;
+        int worst = 0;
+        qint64 played = 0;
+        while (player->state() == Player::Playing) {
+            // The engine keeps frames ahead of the clock; the device plays on.
+            // The engine keeps its cache well filled, as it does at real speed (a hurried
+            // test would drain it and see the player pause for the cache).
+            QCoreApplication::processEvents();
+            const bool ahead = waitFor([&] {
+                const QVector<qint64> cached = player->mediaProcessor()->cachedTimestamps();
+                const qint64 clock = output->time();
+                return (cached.size() >= 24 && cached.last() > clock + 2 * frame) ||
+                       clock + 10 * frame >= kSeconds * S;
+            });
+            QVERIFY(ahead);
+            m_fake->advance(kStep);
+            output->wake();
+            played += kStep;
+            QMetaObject::invokeMethod(timer, "timeout");
+            video->repaint();
+            video->repaint();
+            if (player->state() != Player::Playing)
+                break;
+            const qint64 clock = output->time();
+            const int shown = shownFrame(player);
+            QVERIFY(shown >= 0);
+            const int due = int((clock / kFrame) % 30);
+            const int off = std::min((shown - due + 30) % 30, (due - shown + 30) % 30);
+            worst = std::max(worst, off);
+            ++checked;
+            QVERIFY2(played < (kSeconds + 5) * S,
+                     qPrintable(QStringLiteral("clock %1 running %2 playing %3")
+                                    .arg(clock)
+                                    .arg(output->isRunning())
+                                    .arg(player->mediaProcessor()->isPlaying())));
+        }
+        QVERIFY2(worst <= tolerance, qPrintable(QString::number(worst)));
+        QVERIFY(checked > kSeconds * 40);
+        SettingsProvider::instance()->set_previewQuality(UiEnums::PreviewQuality::Normal);
+        // The end pauses exactly on the end of the project.
+        QCOMPARE(player->state(), Player::Paused);
+        auto *slider = player->findChild<TimeSlider *>(QStringLiteral("PlayerPosSlider"));
+        QCOMPARE(player->currentTime(), slider->timeUpperBound());
+        QVERIFY(std::abs((player->currentTime() - m_doc->doc->graphicalDuration()).ticks()) <
+                Time::TicksPerMsec);
+    }
+
+    void playPauseAndSeekOnTheRealClock()
+    {
+        Player *player = m_player.get();
+        auto *output = dynamic_cast<audiorender *>(player->mediaProcessor()->clock());
+        player->setCurrentTime(Time(10 * S));
+        player->setState(Player::Playing);
+        QVERIFY(waitFor([&] { return output->isRunning(); }));
+        for (int i = 0; i < 45; ++i) {
+            QCoreApplication::processEvents();
+            QVERIFY(waitFor([&] {
+                const QVector<qint64> cached = player->mediaProcessor()->cachedTimestamps();
+                return cached.size() >= 24 && cached.last() > output->time() + 2 * kFrame;
+            }));
+            m_fake->advance(kFrame / 3);
+            output->wake();
+            QMetaObject::invokeMethod(clockTimerOf(player), "timeout");
+        }
+        player->setState(Player::Paused);
+        const Time paused = player->currentTime();
+        QVERIFY(paused > Time(10 * S));
+        const int frame = int(paused.ticks() / kFrame);
+        QVERIFY(waitFor([&] { return shownFrame(player) == frame % 30; }, 10000));
+        // A seek while paused lands exactly.
+        player->setCurrentTime(Time(20 * S + 7 * kFrame));
+        QVERIFY(waitFor([&] { return shownFrame(player) == 7; }, 10000));
+    }
+
+private:
+    QTemporaryDir m_dir;
+    QString m_clip;
+    std::shared_ptr<plat::audio::FakeBackend> m_fake;
+    std::unique_ptr<PlaybackDoc> m_doc;
+    std::unique_ptr<Player> m_player;
+};
+
+int main(int argc, char **argv)
+{
+    // The per-tick debug lines would only slow the minute of play down.
+    return PlayerTest::exec<TestPlayerPipeline>(argc, argv, "tst_playerpipeline", false);
+}
+
+#include "tst_playerpipeline.moc"
