@@ -41,6 +41,9 @@
 #include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QMutex>
+#include <QMutexLocker>
+#include <QPointer>
 #include <QScreen>
 #include <QSpacerItem>
 #include <QtMath>
@@ -94,6 +97,8 @@ public:
     void setPage(UiEnums::Page page);
     void showLibraryPage();
     void switchStackPage(bool shown, QWidget *widget);
+    void runStackSwitch(bool shown, QWidget *widget);
+    void updateStackColumn();
     void onStackProgressChanged(double progress);
     void updatePageButtons();
     void updateExpandCollapseButtons();
@@ -106,6 +111,7 @@ public:
     void clearAll();
     void pausePlayer();
     void onPageButtonToggled(UiEnums::Page page);
+    void setSelectedClip(DocClipPtr clip);
 
     void updateWindowTitle();
 
@@ -162,6 +168,19 @@ public:
     bool built = false;
     // The window's first selection report counts as a change even for the same (null) clip.
     bool firstSelection = true;
+
+    // The page and the selected clip's uuid as other threads read them; written on the GUI
+    // thread together with page and selectedClip.
+    mutable QMutex sharedLock;
+    UiEnums::Page sharedPage = UiEnums::Page::None;
+    QString sharedClipUuid;
+
+    // Stack switches run nested event loops while they animate: one arriving meanwhile is
+    // kept (the last one wins) and run once the running one has finished.
+    bool switchingStack = false;
+    bool switchPending = false;
+    bool pendingShown = false;
+    QPointer<QWidget> pendingWidget;
 };
 
 void MainWindow::Private::logStep(const char *step)
@@ -496,6 +515,10 @@ void MainWindow::Private::setPage(UiEnums::Page target)
         break;
     }
     page = target;
+    {
+        QMutexLocker locker(&sharedLock);
+        sharedPage = target;
+    }
 
     const bool library = page == UiEnums::Page::MediaLibrary;
     for (QWidget *w :
@@ -520,21 +543,88 @@ void MainWindow::Private::showLibraryPage()
 
 void MainWindow::Private::switchStackPage(bool shown, QWidget *widget)
 {
-    stackShown = shown;
-    if (widget && pages.contains(widget) && pagesStack->currentWidget() != widget)
-        pagesStack->setCurrentWidget(widget);
+    if (switchingStack) {
+        switchPending = true;
+        pendingShown = shown;
+        pendingWidget = widget;
+        return;
+    }
+    switchingStack = true;
+    runStackSwitch(shown, widget);
+    while (switchPending) {
+        switchPending = false;
+        runStackSwitch(pendingShown, pendingWidget.data());
+    }
+    switchingStack = false;
+}
+
+void MainWindow::Private::runStackSwitch(bool shown, QWidget *widget)
+{
+    const auto makeCurrent = [this](QWidget *w) {
+        if (w && pages.contains(w) && pagesStack->currentWidget() != w)
+            pagesStack->setCurrentWidget(w);
+    };
+    if (shown == stackShown)
+        makeCurrent(widget);
+    else
+        stackShown = shown;
     updateExpandCollapseButtons();
     updateCentralTopDelimiter();
-    pagesStack->setVisible(stackShown);
+
     const bool narrow = isNarrowPage(page);
-    if (stackAnimator->state() != narrow)
+    bool animated = false;
+    if (pagesStack->isVisible() != stackShown && q->isVisible()) {
+        animated = true;
+        constexpr int kLeftEdge = Qt::LeftEdge;
+        if (stackShown) {
+            const int width = q->centralWidget()->contentsRect().width();
+            const int keep = narrow ? width - VorStyle::instance()->metric(1039) : width / 2;
+            const int height = player->height();
+            QWidget *shownPage = widget && pages.contains(widget) ? widget : nullptr;
+            updateStackColumn();
+            pagesStack->expandAnimated(kLeftEdge, QSize(0, height), shownPage,
+                                       QSize(width - keep, height));
+            player->setMinimumHeight(0);
+            if (narrow)
+                pagesStack->setFixedWidth(width - keep);
+        } else {
+            // The player keeps its height while the stack goes.
+            player->setMinimumHeight(pagesStack->height());
+            pagesStack->collapseAnimated(kLeftEdge);
+            updateStackColumn();
+        }
         stackAnimator->setStateImmediately(narrow);
+    }
+    // A page asked for while the stack was hidden is the one it shows again.
+    makeCurrent(widget);
+    if (animated)
+        return;
+    pagesStack->setVisible(stackShown);
+    updateStackColumn();
+    if (stackAnimator->state() == narrow)
+        return;
+    stackAnimator->setState(narrow);
+    while (stackAnimator->isRunning())
+        QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents |
+                                        QEventLoop::WaitForMoreEvents);
+}
+
+void MainWindow::Private::updateStackColumn()
+{
+    // The grid's stretch would keep the stack's half of the width empty while it is hidden:
+    // the player takes the whole width then.
+    if (auto *grid = qobject_cast<QGridLayout *>(q->centralWidget()->layout()))
+        grid->setColumnStretch(0, stackShown ? 1 : 0);
 }
 
 void MainWindow::Private::onStackProgressChanged(double progress)
 {
     if (qFuzzyIsNull(progress)) {
-        pagesStack->setFixedWidth(QWIDGETSIZE_MAX);
+        // Back to the normal width: the stack may take any width the grid gives it. Only the
+        // maximum is the largest size; a minimum that large would push the window off every
+        // screen.
+        pagesStack->setMinimumWidth(0);
+        pagesStack->setMaximumWidth(QWIDGETSIZE_MAX);
         return;
     }
     const int width = q->centralWidget()->contentsRect().width();
@@ -578,8 +668,9 @@ void MainWindow::Private::updateSplitButton(const Time &time)
     Time t = time;
     if (!t.isValid())
         t = player ? player->currentTime() : Time();
-    const bool visible =
-        page == UiEnums::Page::MediaLibrary && selectedClip && selectedClip->isVideoAudioOrEffect();
+    // A clip whose media file is missing offers no editing.
+    const bool visible = page == UiEnums::Page::MediaLibrary && selectedClip &&
+                         selectedClip->isVideoAudioOrEffect() && !selectedClip->isFileMissing();
     const bool enabled = visible && t > selectedClip->visibleStart() + Time(kSplitEdgeTicks) &&
                          t < selectedClip->visibleEnd() - Time(kSplitEdgeTicks);
     splitButton->setVisible(visible);
@@ -612,7 +703,7 @@ void MainWindow::Private::onTimelineSelectionChanged(DocClipPtr clip)
                       "MainWindow::Private::onTimelineSelectionChanged",
                       *QLoggingCategory::defaultCategory(), QtInfoMsg);
     qInfo() << "New" << clip.data() << "Prev:" << selectedClip.data();
-    selectedClip = clip;
+    setSelectedClip(clip);
 
     PageToolbar *toolbar = timeline->toolbar();
     toolbar->setUpdatesEnabled(false);
@@ -643,6 +734,13 @@ void MainWindow::Private::onTimelineSelectionChanged(DocClipPtr clip)
     player->setSelectedDocClip(clip);
     if (isPropertyPage(page) && !mask.testFlag(page))
         showLibraryPage();
+}
+
+void MainWindow::Private::setSelectedClip(DocClipPtr clip)
+{
+    selectedClip = std::move(clip);
+    QMutexLocker locker(&sharedLock);
+    sharedClipUuid = selectedClip ? selectedClip->uuid() : QString();
 }
 
 void MainWindow::Private::splitSelectedClip()
@@ -685,6 +783,8 @@ MainWindow::MainWindow(QWidget *parent)
     TraceLogger trace(QStringLiteral("Create main window"), "MainWindow::MainWindow",
                       lcMainWindow(), QtInfoMsg);
     Q_INIT_RESOURCE(mainwindow);
+    // The page travels through queued connections and signal spies.
+    qRegisterMetaType<UiEnums::Page>("UiEnums::Page");
     setAcceptDrops(true);
     setAttribute(Qt::WA_DeleteOnClose);
     setObjectName(QStringLiteral("MainWindow"));
@@ -765,7 +865,8 @@ Player *MainWindow::player() const
 
 UiEnums::Page MainWindow::currentPage() const
 {
-    return d->page;
+    QMutexLocker locker(&d->sharedLock);
+    return d->sharedPage;
 }
 
 void MainWindow::requestPage(UiEnums::Page page)
@@ -777,7 +878,8 @@ void MainWindow::requestPage(UiEnums::Page page)
 
 QString MainWindow::selectedClipName() const
 {
-    return d->selectedClip ? d->selectedClip->uuid() : QString();
+    QMutexLocker locker(&d->sharedLock);
+    return d->sharedClipUuid;
 }
 
 void MainWindow::setSelectedClipName(const QString &clipUuid)
@@ -797,9 +899,11 @@ void MainWindow::showPropertyPage(const QString &clipUuid, UiEnums::Page page)
 void MainWindow::translateUi()
 {
     VorWindow::translateUi();
-    d->updateWindowTitle();
-    if (!d->timeline)
+    // The handler is made after every widget it and this reach.
+    if (!d->undoHandler)
         return;
+    d->undoHandler->refreshTooltips();
+    d->updateWindowTitle();
     const auto tr = [](const char *context, const char *text) {
         return QCoreApplication::translate(context, text);
     };
@@ -831,7 +935,7 @@ void MainWindow::translateUi()
 
 void MainWindow::applyStyle()
 {
-    if (!d->timeline)
+    if (!d->undoHandler)
         return;
     VorStyle *style = VorStyle::instance();
     const QColor pageBackground = style->color(1011);

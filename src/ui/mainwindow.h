@@ -24,12 +24,15 @@ public:
 
     Player *player() const;
 
-    UiEnums::Page currentPage() const;
+    // Safe from any thread, as is selectedClipName: undo commands pushed by a worker read them
+    // for their snapshots.
+    Q_INVOKABLE UiEnums::Page currentPage() const;
     // Pauses the player, then shows the page unless it is the current one.
-    void requestPage(UiEnums::Page page);
+    Q_INVOKABLE void requestPage(UiEnums::Page page);
     // The uuid of the clip selected on the timeline; empty when none is.
-    QString selectedClipName() const;
-    void setSelectedClipName(const QString &clipUuid);
+    Q_INVOKABLE QString selectedClipName() const;
+    // Asks the timeline to select the clip unless it is the selected one.
+    Q_INVOKABLE void setSelectedClipName(const QString &clipUuid);
     void showPropertyPage(const QString &clipUuid, UiEnums::Page page);
 
     void translateUi() override;
