@@ -10,6 +10,7 @@
 
 class Player;
 class QCloseEvent;
+class QKeyEvent;
 
 // The program's editor window: the pages stack on the left, the player on the right and the
 // storyboard with its toolbar across the bottom, under the title bar. It follows the current
@@ -51,6 +52,8 @@ signals:
     void currentPageChanged(UiEnums::Page page);
 
 protected:
+    bool event(QEvent *event) override;
+    void keyPressEvent(QKeyEvent *event) override;
     void closeEvent(QCloseEvent *event) override;
 
 private:
