@@ -3,6 +3,9 @@
 #include "application.h"
 #include "document/docclip.h"
 #include "document/document.h"
+#include "document/mimedata.h"
+#include "project/documentsstorage.h"
+#include "repositories/medialibrarymodel.h"
 #include "shared/logger.h"
 #include "shared/settingsprovider.h"
 #include "style.h"
@@ -19,15 +22,20 @@
 #include "ui/widgets/abstracttimelinewidget.h"
 #include "ui/widgets/aspectratiobutton.h"
 #include "ui/widgets/clipselectortoolbar.h"
+#include "ui/widgets/dndvisualizer.h"
 #include "ui/widgets/pagetoolbar.h"
 #include "ui/widgets/popupoverlay.h"
 #include "vordesktopapp/animators/vorprogressanimator.h"
+#include "vordesktopapp/painting/vorarrowparams.h"
 #include "vordesktopapp/tracelogger.h"
 #include "vordesktopapp/vorapplication.h"
+#include "vordesktopapp/vorlogger.h"
 #include "vordesktopapp/vorsettings.h"
 #include "vordesktopapp/vorstyle.h"
+#include "vordesktopapp/vorupdatechecker.h"
 #include "vordesktopapp/widgets/vorbutton.h"
 #include "vordesktopapp/widgets/vordelimiter.h"
+#include "vordesktopapp/widgets/vorpopupmenu.h"
 #include "vordesktopapp/widgets/vorpopupmenubutton.h"
 #include "vordesktopapp/widgets/vorstackedwidget.h"
 #include "vordesktopapp/widgets/vortitlebar.h"
@@ -35,14 +43,26 @@
 #include <QApplication>
 #include <QCloseEvent>
 #include <QCoreApplication>
+#include <QDialog>
+#include <QDragEnterEvent>
+#include <QDragMoveEvent>
+#include <QDropEvent>
 #include <QElapsedTimer>
 #include <QEventLoop>
 #include <QGridLayout>
 #include <QGuiApplication>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLabel>
+#include <QMimeData>
+#include <QMutex>
+#include <QMutexLocker>
+#include <QPointer>
 #include <QScreen>
 #include <QSpacerItem>
+#include <QTimer>
+#include <QUrl>
+#include <QVersionNumber>
 #include <QtMath>
 
 namespace {
@@ -67,6 +87,31 @@ bool isNarrowPage(UiEnums::Page page)
 Style *programStyle()
 {
     return dynamic_cast<Style *>(VorStyle::instance());
+}
+
+Ui *programUi()
+{
+    return qobject_cast<Ui *>(VorUi::instance());
+}
+
+// Addresses from outside (the update server's change log) open only as web pages.
+bool isChangelogAddress(const QString &address)
+{
+    const QUrl url(address, QUrl::StrictMode);
+    const QString scheme = url.scheme().toLower();
+    return url.isValid() && !url.host().isEmpty() &&
+           (scheme == QLatin1String("https") || scheme == QLatin1String("http"));
+}
+
+// The character a key adds to the maintenance code. With Ctrl held the X11 keyboard reports
+// letters as control characters; the letter itself is meant.
+QString typedCharacter(const QKeyEvent *event)
+{
+    const QString text = event->text();
+    if (text.size() == 1 && text.at(0).unicode() < 0x20 && event->key() >= Qt::Key_A &&
+        event->key() <= Qt::Key_Z)
+        return QString(QChar(event->key() - Qt::Key_A + 'a'));
+    return text;
 }
 
 } // namespace
@@ -94,6 +139,8 @@ public:
     void setPage(UiEnums::Page page);
     void showLibraryPage();
     void switchStackPage(bool shown, QWidget *widget);
+    void runStackSwitch(bool shown, QWidget *widget);
+    void updateStackColumn();
     void onStackProgressChanged(double progress);
     void updatePageButtons();
     void updateExpandCollapseButtons();
@@ -106,8 +153,24 @@ public:
     void clearAll();
     void pausePlayer();
     void onPageButtonToggled(UiEnums::Page page);
+    void setSelectedClip(DocClipPtr clip);
 
     void updateWindowTitle();
+    void updateUpdateLabel();
+    void setUpdateLabelText();
+    void openChangelog();
+
+    // Keys, drops and the maintenance menu.
+    void initMaintenanceMenu();
+    void openInFileManager(const QString &path);
+    bool handleMaintenanceCode(QKeyEvent *event);
+    void onDragEnter(QDragEnterEvent *event);
+    void onDragMove(QDragMoveEvent *event);
+    void onDragLeave();
+    void onDrop(QDropEvent *event);
+    void onWindowBlocked();
+    void importDroppedFiles();
+    DndVisualizer *dndVisualizer() const;
 
     MainWindow *q;
     bool stackShown = true;
@@ -162,6 +225,19 @@ public:
     bool built = false;
     // The window's first selection report counts as a change even for the same (null) clip.
     bool firstSelection = true;
+
+    // The page and the selected clip's uuid as other threads read them; written on the GUI
+    // thread together with page and selectedClip.
+    mutable QMutex sharedLock;
+    UiEnums::Page sharedPage = UiEnums::Page::None;
+    QString sharedClipUuid;
+
+    // Stack switches run nested event loops while they animate: one arriving meanwhile is
+    // kept (the last one wins) and run once the running one has finished.
+    bool switchingStack = false;
+    bool switchPending = false;
+    bool pendingShown = false;
+    QPointer<QWidget> pendingWidget;
 };
 
 void MainWindow::Private::logStep(const char *step)
@@ -207,6 +283,7 @@ void MainWindow::Private::initTitleBar()
     maintenanceButton = new VorPopupMenuButton(1040, 0, 8, 1, q);
     maintenanceButton->setText(QStringLiteral("Maintenance mode"));
     maintenanceButton->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::MinimumExpanding);
+    initMaintenanceMenu();
     Application *app = Application::instance();
     maintenanceButton->setVisible(app && app->maintenanceMode());
     if (app) {
@@ -223,10 +300,237 @@ void MainWindow::Private::initTitleBar()
     initUpdateLabel();
 }
 
+void MainWindow::Private::initMaintenanceMenu()
+{
+    VorArrowParams arrow;
+    arrow.size = QSize(6, 4);
+    arrow.margins = QMargins(6, 2, 0, 0);
+    arrow.arrowType = 2;
+    maintenanceButton->setArrow(arrow);
+    maintenanceButton->setArrowColor(maintenanceButton->textColor());
+
+    // Program state only: nothing here shows a token, a protected setting or a key.
+    VorPopupMenu *menu = maintenanceButton->popup();
+    const QColor delimiter(0xEB, 0xEB, 0xEB);
+    menu->addTextAction(
+        QStringLiteral("Open 'Logs' folder..."),
+        [this] { openInFileManager(VorLogger::logDirPath()); }, 8);
+    menu->addTextAction(
+        QStringLiteral("Open 'Settings' folder..."),
+        [this] { openInFileManager(VorApplication::appConfigDir()); }, 8);
+    menu->addTextAction(
+        QStringLiteral("Open 'Current document' folder..."),
+        [this] {
+            Application *app = Application::instance();
+            DocumentsStorage *storage = app ? app->documentsStorage() : nullptr;
+            Document *doc = app ? app->currentDocument() : nullptr;
+            if (app)
+                app->saveCurrentDocument();
+            openInFileManager(storage && doc ? storage->documentFilePath(doc) : QString());
+        },
+        8);
+    menu->addTextAction(
+        QStringLiteral("Open 'Documents' folder..."),
+        [this] {
+            Application *app = Application::instance();
+            DocumentsStorage *storage = app ? app->documentsStorage() : nullptr;
+            if (app)
+                app->saveCurrentDocument();
+            openInFileManager(storage ? storage->rootFolderPath() : QString());
+        },
+        8);
+    menu->addDelimiter(delimiter, 5, 2);
+    menu->addTextAction(
+        QStringLiteral("Service window..."),
+        [] {
+            if (Ui *ui = programUi())
+                ui->showServiceModeWindow();
+        },
+        8);
+    menu->addDelimiter(delimiter, 5, 2);
+    menu->addTextAction(
+        QStringLiteral("Turn OFF maintenance mode"),
+        [] {
+            if (Application *app = Application::instance())
+                app->setMaintenanceMode(false);
+        },
+        8);
+}
+
+void MainWindow::Private::openInFileManager(const QString &path)
+{
+    // The shell layer opens a folder, or shows a file selected in its folder; an empty or
+    // missing path is only logged.
+    if (VorUi *ui = VorUi::instance())
+        ui->openLinkInExplorer(path);
+}
+
 void MainWindow::Private::initUpdateLabel()
 {
-    // The notice shows only once an update check has announced a newer version.
-    updateLabel->setVisible(false);
+    updateUpdateLabel();
+    if (VorApplication *app = VorApplication::instance()) {
+        if (VorSettings *settings = app->settings()) {
+            connect(settings, &VorSettings::updateCheckerEnabledChanged, this,
+                    [this] { updateUpdateLabel(); });
+            connect(settings, &VorSettings::updateCheckerShowedVersionChanged, this,
+                    [this] { updateUpdateLabel(); });
+        }
+    }
+    connect(updateLabel, &QLabel::linkActivated, this, [this] { openChangelog(); });
+}
+
+void MainWindow::Private::updateUpdateLabel()
+{
+    bool shown = false;
+    VorApplication *app = VorApplication::instance();
+    VorSettings *settings = app ? app->settings() : nullptr;
+    if (settings && settings->updateCheckerEnabled()) {
+        // Compared by segments: 1.2.10 is newer than 1.2.9. An empty version is never newer.
+        const QVersionNumber running =
+            QVersionNumber::fromString(QCoreApplication::applicationVersion());
+        const QVersionNumber announced =
+            QVersionNumber::fromString(settings->get_updateCheckerShowedVersion());
+        shown = QVersionNumber::compare(running, announced) < 0;
+        if (shown)
+            setUpdateLabelText();
+    }
+    updateLabel->setVisible(shown);
+}
+
+void MainWindow::Private::setUpdateLabelText()
+{
+    // Only the translated notice goes into the rich text, never text from the network.
+    updateLabel->setText(
+        QStringLiteral("&nbsp;&nbsp;<a href='link' style='color: %1; text-decoration: "
+                       "underline;'>%2</a>&nbsp;&nbsp;&nbsp;-")
+            .arg(VorStyle::instance()->color(22).name(QColor::HexRgb),
+                 QCoreApplication::translate("MainWindow_Titlebar", "Update available")
+                     .toHtmlEscaped()));
+}
+
+void MainWindow::Private::openChangelog()
+{
+    VorApplication *app = VorApplication::instance();
+    VorUpdateChecker *checker = app ? app->updateChecker() : nullptr;
+    const QString address = checker ? checker->changelogUrl() : QString();
+    if (!isChangelogAddress(address)) {
+        qCWarning(lcMainWindow) << "Change log address is not a web address, not opened:"
+                                << address;
+        return;
+    }
+    if (VorUi *ui = VorUi::instance())
+        ui->openLinkInSuitableApp(address);
+}
+
+DndVisualizer *MainWindow::Private::dndVisualizer() const
+{
+    Ui *ui = programUi();
+    return ui ? ui->dndVisualizer() : nullptr;
+}
+
+bool MainWindow::Private::handleMaintenanceCode(QKeyEvent *event)
+{
+    Application *app = Application::instance();
+    const QString typed = typedCharacter(event);
+    // Exactly the code's modifiers: with Shift or from the keypad the keys are ordinary ones.
+    if (!app || !app->isMaintenanceModeAvailable() ||
+        event->modifiers() != app->maintenanceModeModifiers() || typed.isEmpty())
+        return false;
+    typedCode += typed;
+    const QString code = app->maintenanceModeCode();
+    if (!code.startsWith(typedCode, Qt::CaseSensitive))
+        return false;
+    if (typedCode == code) {
+        app->setMaintenanceMode(!app->maintenanceMode());
+        typedCode.clear();
+    }
+    return true;
+}
+
+void MainWindow::Private::onDragEnter(QDragEnterEvent *event)
+{
+    if (QApplication::activeModalWidget()) {
+        event->ignore();
+        return;
+    }
+    const QMimeData *data = event->mimeData();
+    // Folders are walked and only files of supported kinds are kept.
+    droppedFiles = MimeData::hasFormat(data, MimeData::UriList) ? MimeData::decodeFileUrls(data)
+                                                                : QStringList();
+    if (droppedFiles.isEmpty()) {
+        event->ignore();
+        return;
+    }
+    event->acceptProposedAction();
+    DropIndicatorParams params;
+    params.targetRect = VorWidget::globalRect(mediaLibrary->contentWidget());
+    params.margins = QMargins(20, 20, 20, 20);
+    params.shadeOutside = true;
+    params.fillInside = true;
+    params.text = QCoreApplication::translate("MainWindow_MediaLibrary", "Drop files here...");
+    if (DndVisualizer *dnd = dndVisualizer())
+        dnd->showDropIndicator(params);
+}
+
+void MainWindow::Private::onDragMove(QDragMoveEvent *event)
+{
+    DndVisualizer *dnd = dndVisualizer();
+    if (!dnd || !dnd->isDropIndicatorVisible())
+        return;
+    const bool inside = dnd->dropIndicatorContains(q->mapToGlobal(event->pos()));
+    if (inside)
+        event->acceptProposedAction();
+    else
+        event->ignore();
+    dnd->setIndicatorHighlighted(inside);
+}
+
+void MainWindow::Private::onDragLeave()
+{
+    droppedFiles.clear();
+    if (DndVisualizer *dnd = dndVisualizer())
+        dnd->hideDropIndicator();
+}
+
+void MainWindow::Private::onDrop(QDropEvent *event)
+{
+    if (droppedFiles.isEmpty()) {
+        event->ignore();
+        if (DndVisualizer *dnd = dndVisualizer())
+            dnd->hideDropIndicator();
+        return;
+    }
+    event->setDropAction(Qt::CopyAction);
+    event->accept();
+    // The drag source is released before the import shows its progress.
+    QTimer::singleShot(0, q, [this] { importDroppedFiles(); });
+}
+
+void MainWindow::Private::onWindowBlocked()
+{
+    // The program's own dialogs dim the window; a plain dialog (a file dialog) does not.
+    QWidget *modal = QApplication::activeModalWidget();
+    if (!modal || qobject_cast<QDialog *>(modal))
+        return;
+    if (DndVisualizer *dnd = dndVisualizer())
+        dnd->showDropIndicator(DropIndicatorParams{QRect(), QMargins(), true, false, QString()});
+}
+
+void MainWindow::Private::importDroppedFiles()
+{
+    if (page != UiEnums::Page::MediaLibrary && !clipProperties->acceptDroppedFiles(droppedFiles))
+        showLibraryPage();
+    q->activateWindow();
+    if (mediaLibrary->isVisible())
+        mediaLibrary->setFocus();
+    // The importer only reads the files; it reports duplicates and unreadable ones itself.
+    Application *app = Application::instance();
+    if (MediaLibraryModel *model = app ? app->libraryModel(Enums::VideoClip) : nullptr)
+        model->importFiles(droppedFiles);
+    q->activateWindow();
+    droppedFiles.clear();
+    if (DndVisualizer *dnd = dndVisualizer())
+        dnd->hideDropIndicator();
 }
 
 void MainWindow::Private::initLayout()
@@ -496,6 +800,10 @@ void MainWindow::Private::setPage(UiEnums::Page target)
         break;
     }
     page = target;
+    {
+        QMutexLocker locker(&sharedLock);
+        sharedPage = target;
+    }
 
     const bool library = page == UiEnums::Page::MediaLibrary;
     for (QWidget *w :
@@ -520,21 +828,88 @@ void MainWindow::Private::showLibraryPage()
 
 void MainWindow::Private::switchStackPage(bool shown, QWidget *widget)
 {
-    stackShown = shown;
-    if (widget && pages.contains(widget) && pagesStack->currentWidget() != widget)
-        pagesStack->setCurrentWidget(widget);
+    if (switchingStack) {
+        switchPending = true;
+        pendingShown = shown;
+        pendingWidget = widget;
+        return;
+    }
+    switchingStack = true;
+    runStackSwitch(shown, widget);
+    while (switchPending) {
+        switchPending = false;
+        runStackSwitch(pendingShown, pendingWidget.data());
+    }
+    switchingStack = false;
+}
+
+void MainWindow::Private::runStackSwitch(bool shown, QWidget *widget)
+{
+    const auto makeCurrent = [this](QWidget *w) {
+        if (w && pages.contains(w) && pagesStack->currentWidget() != w)
+            pagesStack->setCurrentWidget(w);
+    };
+    if (shown == stackShown)
+        makeCurrent(widget);
+    else
+        stackShown = shown;
     updateExpandCollapseButtons();
     updateCentralTopDelimiter();
-    pagesStack->setVisible(stackShown);
+
     const bool narrow = isNarrowPage(page);
-    if (stackAnimator->state() != narrow)
+    bool animated = false;
+    if (pagesStack->isVisible() != stackShown && q->isVisible()) {
+        animated = true;
+        constexpr int kLeftEdge = Qt::LeftEdge;
+        if (stackShown) {
+            const int width = q->centralWidget()->contentsRect().width();
+            const int keep = narrow ? width - VorStyle::instance()->metric(1039) : width / 2;
+            const int height = player->height();
+            QWidget *shownPage = widget && pages.contains(widget) ? widget : nullptr;
+            updateStackColumn();
+            pagesStack->expandAnimated(kLeftEdge, QSize(0, height), shownPage,
+                                       QSize(width - keep, height));
+            player->setMinimumHeight(0);
+            if (narrow)
+                pagesStack->setFixedWidth(width - keep);
+        } else {
+            // The player keeps its height while the stack goes.
+            player->setMinimumHeight(pagesStack->height());
+            pagesStack->collapseAnimated(kLeftEdge);
+            updateStackColumn();
+        }
         stackAnimator->setStateImmediately(narrow);
+    }
+    // A page asked for while the stack was hidden is the one it shows again.
+    makeCurrent(widget);
+    if (animated)
+        return;
+    pagesStack->setVisible(stackShown);
+    updateStackColumn();
+    if (stackAnimator->state() == narrow)
+        return;
+    stackAnimator->setState(narrow);
+    while (stackAnimator->isRunning())
+        QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents |
+                                        QEventLoop::WaitForMoreEvents);
+}
+
+void MainWindow::Private::updateStackColumn()
+{
+    // The grid's stretch would keep the stack's half of the width empty while it is hidden:
+    // the player takes the whole width then.
+    if (auto *grid = qobject_cast<QGridLayout *>(q->centralWidget()->layout()))
+        grid->setColumnStretch(0, stackShown ? 1 : 0);
 }
 
 void MainWindow::Private::onStackProgressChanged(double progress)
 {
     if (qFuzzyIsNull(progress)) {
-        pagesStack->setFixedWidth(QWIDGETSIZE_MAX);
+        // Back to the normal width: the stack may take any width the grid gives it. Only the
+        // maximum is the largest size; a minimum that large would push the window off every
+        // screen.
+        pagesStack->setMinimumWidth(0);
+        pagesStack->setMaximumWidth(QWIDGETSIZE_MAX);
         return;
     }
     const int width = q->centralWidget()->contentsRect().width();
@@ -578,8 +953,9 @@ void MainWindow::Private::updateSplitButton(const Time &time)
     Time t = time;
     if (!t.isValid())
         t = player ? player->currentTime() : Time();
-    const bool visible =
-        page == UiEnums::Page::MediaLibrary && selectedClip && selectedClip->isVideoAudioOrEffect();
+    // A clip whose media file is missing offers no editing.
+    const bool visible = page == UiEnums::Page::MediaLibrary && selectedClip &&
+                         selectedClip->isVideoAudioOrEffect() && !selectedClip->isFileMissing();
     const bool enabled = visible && t > selectedClip->visibleStart() + Time(kSplitEdgeTicks) &&
                          t < selectedClip->visibleEnd() - Time(kSplitEdgeTicks);
     splitButton->setVisible(visible);
@@ -612,7 +988,7 @@ void MainWindow::Private::onTimelineSelectionChanged(DocClipPtr clip)
                       "MainWindow::Private::onTimelineSelectionChanged",
                       *QLoggingCategory::defaultCategory(), QtInfoMsg);
     qInfo() << "New" << clip.data() << "Prev:" << selectedClip.data();
-    selectedClip = clip;
+    setSelectedClip(clip);
 
     PageToolbar *toolbar = timeline->toolbar();
     toolbar->setUpdatesEnabled(false);
@@ -643,6 +1019,13 @@ void MainWindow::Private::onTimelineSelectionChanged(DocClipPtr clip)
     player->setSelectedDocClip(clip);
     if (isPropertyPage(page) && !mask.testFlag(page))
         showLibraryPage();
+}
+
+void MainWindow::Private::setSelectedClip(DocClipPtr clip)
+{
+    selectedClip = std::move(clip);
+    QMutexLocker locker(&sharedLock);
+    sharedClipUuid = selectedClip ? selectedClip->uuid() : QString();
 }
 
 void MainWindow::Private::splitSelectedClip()
@@ -685,6 +1068,8 @@ MainWindow::MainWindow(QWidget *parent)
     TraceLogger trace(QStringLiteral("Create main window"), "MainWindow::MainWindow",
                       lcMainWindow(), QtInfoMsg);
     Q_INIT_RESOURCE(mainwindow);
+    // The page travels through queued connections and signal spies.
+    qRegisterMetaType<UiEnums::Page>("UiEnums::Page");
     setAcceptDrops(true);
     setAttribute(Qt::WA_DeleteOnClose);
     setObjectName(QStringLiteral("MainWindow"));
@@ -765,7 +1150,8 @@ Player *MainWindow::player() const
 
 UiEnums::Page MainWindow::currentPage() const
 {
-    return d->page;
+    QMutexLocker locker(&d->sharedLock);
+    return d->sharedPage;
 }
 
 void MainWindow::requestPage(UiEnums::Page page)
@@ -777,7 +1163,8 @@ void MainWindow::requestPage(UiEnums::Page page)
 
 QString MainWindow::selectedClipName() const
 {
-    return d->selectedClip ? d->selectedClip->uuid() : QString();
+    QMutexLocker locker(&d->sharedLock);
+    return d->sharedClipUuid;
 }
 
 void MainWindow::setSelectedClipName(const QString &clipUuid)
@@ -797,9 +1184,12 @@ void MainWindow::showPropertyPage(const QString &clipUuid, UiEnums::Page page)
 void MainWindow::translateUi()
 {
     VorWindow::translateUi();
-    d->updateWindowTitle();
-    if (!d->timeline)
+    // The handler is made after every widget it and this reach.
+    if (!d->undoHandler)
         return;
+    d->undoHandler->refreshTooltips();
+    d->setUpdateLabelText();
+    d->updateWindowTitle();
     const auto tr = [](const char *context, const char *text) {
         return QCoreApplication::translate(context, text);
     };
@@ -831,7 +1221,7 @@ void MainWindow::translateUi()
 
 void MainWindow::applyStyle()
 {
-    if (!d->timeline)
+    if (!d->undoHandler)
         return;
     VorStyle *style = VorStyle::instance();
     const QColor pageBackground = style->color(1011);
@@ -926,6 +1316,63 @@ void MainWindow::onDocAspectRatioChanged(double aspectRatio)
 {
     if (d->built)
         d->aspectButton->setAspectRatio(aspectRatio);
+}
+
+bool MainWindow::event(QEvent *event)
+{
+    switch (event->type()) {
+    case QEvent::DragEnter:
+        d->onDragEnter(static_cast<QDragEnterEvent *>(event));
+        return true;
+    case QEvent::DragMove:
+        d->onDragMove(static_cast<QDragMoveEvent *>(event));
+        return true;
+    case QEvent::DragLeave:
+        d->onDragLeave();
+        return true;
+    case QEvent::Drop:
+        d->onDrop(static_cast<QDropEvent *>(event));
+        return true;
+    case QEvent::WindowBlocked:
+        d->onWindowBlocked();
+        VorWindow::event(event);
+        return false;
+    case QEvent::WindowUnblocked:
+        if (DndVisualizer *dnd = d->dndVisualizer())
+            dnd->hideDropIndicator();
+        VorWindow::event(event);
+        return false;
+    default:
+        return VorWindow::event(event);
+    }
+}
+
+void MainWindow::keyPressEvent(QKeyEvent *event)
+{
+    event->ignore();
+    // A key pressed while dragging or clicking does nothing.
+    if (QGuiApplication::mouseButtons() != Qt::NoButton)
+        return;
+    if (d->handleMaintenanceCode(event)) {
+        event->accept();
+        return;
+    }
+    // A wrong character restarts the code and is an ordinary key itself.
+    d->typedCode.clear();
+    if (d->mediaLibrary->handleKeyPress(event)) {
+        event->accept();
+    } else if (Player::isFullscreenKey(event)) {
+        d->player->toggleFullscreen();
+        event->accept();
+    } else if (Player::isPlayPauseKey(event)) {
+        d->player->togglePlayPause();
+        event->accept();
+    } else if (event->key() == Qt::Key_Escape && event->modifiers() == Qt::NoModifier) {
+        d->showLibraryPage();
+        event->accept();
+    } else {
+        VorWindow::keyPressEvent(event);
+    }
 }
 
 void MainWindow::closeEvent(QCloseEvent *event)

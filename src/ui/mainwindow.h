@@ -10,6 +10,7 @@
 
 class Player;
 class QCloseEvent;
+class QKeyEvent;
 
 // The program's editor window: the pages stack on the left, the player on the right and the
 // storyboard with its toolbar across the bottom, under the title bar. It follows the current
@@ -24,12 +25,15 @@ public:
 
     Player *player() const;
 
-    UiEnums::Page currentPage() const;
+    // Safe from any thread, as is selectedClipName: undo commands pushed by a worker read them
+    // for their snapshots.
+    Q_INVOKABLE UiEnums::Page currentPage() const;
     // Pauses the player, then shows the page unless it is the current one.
-    void requestPage(UiEnums::Page page);
+    Q_INVOKABLE void requestPage(UiEnums::Page page);
     // The uuid of the clip selected on the timeline; empty when none is.
-    QString selectedClipName() const;
-    void setSelectedClipName(const QString &clipUuid);
+    Q_INVOKABLE QString selectedClipName() const;
+    // Asks the timeline to select the clip unless it is the selected one.
+    Q_INVOKABLE void setSelectedClipName(const QString &clipUuid);
     void showPropertyPage(const QString &clipUuid, UiEnums::Page page);
 
     void translateUi() override;
@@ -48,6 +52,8 @@ signals:
     void currentPageChanged(UiEnums::Page page);
 
 protected:
+    bool event(QEvent *event) override;
+    void keyPressEvent(QKeyEvent *event) override;
     void closeEvent(QCloseEvent *event) override;
 
 private:

@@ -1,6 +1,7 @@
 #include "../document/common/doctestsupport.h"
 #include "application.h"
 #include "document/document.h"
+#include "mainwindowtestsupport.h"
 #include "messagecapture.h"
 #include "shared/settingsprovider.h"
 #include "ui.h"
@@ -31,12 +32,9 @@
 #include <QTimer>
 #include <QtTest>
 
-namespace {
+using namespace MainWindowTest;
 
-Ui *programUi()
-{
-    return qobject_cast<Ui *>(VorUi::instance());
-}
+namespace {
 
 // What a row of a toolbar shows a reader: a button's text, else the object name, else the class.
 QString describe(QWidget *w)
@@ -60,15 +58,6 @@ QStringList rowOf(QLayout *layout)
             row << describe(w);
     }
     return row;
-}
-
-VorButton *buttonWithText(QWidget *root, const QString &text)
-{
-    for (VorButton *b : root->findChildren<VorButton *>()) {
-        if (b->text() == text)
-            return b;
-    }
-    return nullptr;
 }
 
 } // namespace
@@ -562,24 +551,5 @@ void TstMainWindow::screenshots()
     }
 }
 
-int main(int argc, char **argv)
-{
-    QTemporaryDir home;
-    qputenv("HOME", home.path().toLocal8Bit());
-    qputenv("XDG_DATA_HOME", (home.path() + QStringLiteral("/data")).toLocal8Bit());
-    qputenv("XDG_CONFIG_HOME", (home.path() + QStringLiteral("/config")).toLocal8Bit());
-    QStandardPaths::setTestModeEnabled(true);
-    QCoreApplication::setOrganizationName(QStringLiteral("Vornaxa"));
-    QCoreApplication::setApplicationName(QStringLiteral("Vornaxa Video Editor"));
-    Application app(argc, argv);
-    app.setQuitOnLastWindowClosed(false);
-    auto *settings =
-        new SettingsProvider(QDir(home.path()).filePath(QStringLiteral("vorvideoeditor.ini")),
-                             QSettings::IniFormat, &app);
-    app.setSettings(settings);
-    app.ui();
-    TstMainWindow test;
-    return QTest::qExec(&test, argc, argv);
-}
-
+VVE_MAINWINDOW_TEST_MAIN(TstMainWindow)
 #include "tst_mainwindow.moc"

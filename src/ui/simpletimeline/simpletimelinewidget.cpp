@@ -50,6 +50,12 @@ void SimpleTimelineWidget::onDocumentChanged(Document *document)
 void SimpleTimelineWidget::changeClipProperty(const QString &clipUuid, const QString &key,
                                               const QVariant &value)
 {
+    // Until the storyboard dispatches every request itself, the main window's split goes
+    // straight to the edit commands.
+    if (key == ClipProperties::SplitHelper) {
+        d->commands.splitClip(clipUuid, value.value<Time>());
+        return;
+    }
     if (key != ClipProperties::AudioSilenceDurationHelper) {
         AbstractTimelineWidget::changeClipProperty(clipUuid, key, value);
         return;
@@ -86,4 +92,13 @@ Time SimpleTimelineWidget::timeAtGraphicX(int x) const
         return d->navigator.trackEnd(row);
     const double fraction = double(x % step) / step;
     return clip->position() + Time(qint64(double(clip->duration().ticks()) * fraction));
+}
+
+void SimpleTimelineWidget::selectClip(const QString &clipUuid)
+{
+    // Until the tiles keep a selection, the clip asked for is reported as the selected one.
+    DocClipPtr clip;
+    if (d->document && !clipUuid.isEmpty())
+        clip = d->document->clip(clipUuid);
+    emit selectionChanged(clip);
 }

@@ -1,9 +1,11 @@
 #pragma once
 
+#include "shared/idocumentdependent.h"
+
 #include <QMetaType>
 #include <QObject>
-#include <QPointer>
 #include <QString>
+#include <memory>
 
 // The page and selected clip at the moment an undo command ran, kept by the command and handed
 // back on undo and redo.
@@ -27,9 +29,17 @@ class PopupOverlay;
 class QLabel;
 class VorButton;
 
-// The main window's undo and redo buttons and their hint. For now it keeps the widgets it is
-// given and leaves both buttons disabled.
-class UndoHandler : public QObject
+// Binds the current project's undo stack to the main window's undo and redo buttons and keys:
+// the buttons are enabled only where undoing makes sense, their tooltips say what a click would
+// undo or redo (mirrored in the hint label while the pointer is over a button, flashed in the
+// bubble when a key is used), and every command keeps the page and the clip it was made on, so
+// that undo and redo bring the user back there.
+//
+// The window is reached through its meta-object: its invokable currentPage, selectedClipName,
+// setSelectedClipName and requestPage and its signal currentPageChanged. currentPage and
+// selectedClipName must be safe to call from any thread: a command pushed by a worker takes its
+// snapshot on that worker.
+class UndoHandler : public QObject, public IDocumentDependent
 {
     Q_OBJECT
 
@@ -42,13 +52,15 @@ public:
     void setHintLabel(QLabel *label);
     void setPopupOverlay(PopupOverlay *overlay);
 
-    bool isFullscreen() const { return m_fullscreen; }
+    // Run again when the language changes.
+    void refreshTooltips();
+
+    bool isFullscreen() const;
     void onFullscreenToggled(bool isFullscreen);
 
+    void onDocumentChanged(Document *document) override;
+
 private:
-    QPointer<VorButton> m_undoButton;
-    QPointer<VorButton> m_redoButton;
-    QPointer<QLabel> m_hintLabel;
-    QPointer<PopupOverlay> m_popupOverlay;
-    bool m_fullscreen = false;
+    class Private;
+    std::unique_ptr<Private> d;
 };
