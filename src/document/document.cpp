@@ -64,6 +64,12 @@ const QMetaMethod &clipPropertyChangedSignal()
     return signal;
 }
 
+const QMetaMethod &clipEditedSignal()
+{
+    static const QMetaMethod signal = QMetaMethod::fromSignal(&Document::clipEdited);
+    return signal;
+}
+
 } // namespace
 
 // ---------------------------------------------------------------------------------------------
@@ -512,23 +518,29 @@ void Document::setClipProperty(const QString &clipUuid, const QString &key, cons
 }
 
 void Document::announceClipProperty(const QSharedPointer<DocClip> &c, const QString &key,
-                                    const QVariant &value, int observed)
+                                    const QVariant &value, int observed, bool shifted)
 {
     if (observed < 0)
-        observed = isSignalConnected(clipPropertyChangedSignal()) ? 1 : 0;
+        observed = isSignalConnected(clipPropertyChangedSignal()) ||
+                           (!shifted && isSignalConnected(clipEditedSignal()))
+                       ? 1
+                       : 0;
     if (observed) {
         const QString clipUuid = c->uuid();
+        const auto announce = [&](const QString &property, const QVariant &v) {
+            emit clipPropertyChanged(clipUuid, property, v);
+            if (!shifted)
+                emit clipEdited(clipUuid, property, v);
+        };
         const bool ownLength = c->hasOwnMediaLength();
         if (ownLength && key == ClipProperties::ClipDuration)
-            emit clipPropertyChanged(clipUuid, ClipProperties::RightTrimSize,
-                                     QVariant::fromValue(c->rightTrim()));
+            announce(ClipProperties::RightTrimSize, QVariant::fromValue(c->rightTrim()));
         else
-            emit clipPropertyChanged(clipUuid, key, value);
+            announce(key, value);
         if (ownLength && ClipProperties::isTimingProperty(key)) {
             const Time d = c->duration();
             qCDebug(lcDocument) << "Setting" << key << "will change clip duration to" << d;
-            emit clipPropertyChanged(clipUuid, ClipProperties::ClipDuration,
-                                     QVariant::fromValue(d));
+            announce(ClipProperties::ClipDuration, QVariant::fromValue(d));
         }
     }
     if (c->isVisualType() && c->position().isZero() &&
@@ -669,6 +681,8 @@ void Document::applyClipShift(const QString &trackUuid, const TimePair &range,
         hinted ? movedClips : QVector<QSharedPointer<DocClip>>();
     QVector<qint64> deltas;
     QVector<Time> positions;
+    ClipShift shift;
+    shift.offset = offset;
     if (!hinted)
         changed.reserve(moves.size());
     deltas.reserve(moves.size());
@@ -687,12 +701,23 @@ void Document::applyClipShift(const QString &trackUuid, const TimePair &range,
             runStart = placeInOrder(cached->uuids, cached->clips, range.first.ticks(), QString());
             runEnd = placeInOrder(cached->uuids, cached->clips, range.second.ticks(), QString());
         }
-        // The excluded clips by identity: a few clips against every moved one.
+        // The excluded clips by identity: a few clips against every moved one. Those of the
+        // run do not move by the rule that the shift is announced with.
         QVector<const DocClip *> stay;
+        int stayInRun = 0;
         for (const QString &uuid : excluded) {
-            if (const QSharedPointer<DocClip> c = m_clips.value(uuid))
-                stay.append(c.data());
+            const QSharedPointer<DocClip> c = m_clips.value(uuid);
+            if (!c || stay.contains(c.data()))
+                continue;
+            stay.append(c.data());
+            const qint64 was = c->position().ticks();
+            if (m_clipTracks.value(uuid) == trackUuid && was >= range.first.ticks() &&
+                was < range.second.ticks())
+                ++stayInRun;
         }
+        // The moves that the rule describes are counted, the others listed.
+        bool ruled = keepOrder;
+        int ruledMoves = 0;
         QSet<QString> otherTracks;
         int movedOnTrack = 0;
         for (int i = 0; i < moves.size(); ++i) {
@@ -705,20 +730,40 @@ void Document::applyClipShift(const QString &trackUuid, const TimePair &range,
                 continue;
             const qint64 delta = offset.ticks() * move.second;
             const Time now = c->shiftPosition(delta);
+            bool inRun = false;
             if (i < onTrack || m_clipTracks.value(move.first) == trackUuid) {
                 ++movedOnTrack;
                 // Only a clip moved once from inside the range, and not excluded, is one of the
                 // run's.
                 const qint64 was = now.ticks() - delta;
-                keepOrder = keepOrder && move.second == 1 && was >= range.first.ticks() &&
-                            was < range.second.ticks() && !stay.contains(c.data());
+                inRun = was >= range.first.ticks() && was < range.second.ticks() &&
+                        !stay.contains(c.data());
+                keepOrder = keepOrder && move.second == 1 && inRun;
             } else {
                 otherTracks.insert(m_clipTracks.value(move.first));
             }
+            if (inRun && move.second == 1)
+                ++ruledMoves;
+            else if (inRun)
+                ruled = false;
+            else
+                shift.along.append(move);
             if (!hinted)
                 changed.append(c);
             deltas.append(delta);
             positions.append(now);
+        }
+        // The rule holds when every clip of the run but the excluded ones moved once.
+        if (!ruled || ruledMoves != runEnd - runStart - stayInRun) {
+            shift.along.clear();
+            for (int i = 0; i < moves.size(); ++i) {
+                if (hinted || m_clips.contains(moves.at(i).first))
+                    shift.along.append(moves.at(i));
+            }
+        } else {
+            shift.trackUuid = trackUuid;
+            shift.range = range;
+            shift.passedBy = excluded;
         }
         if (keepOrder)
             keepOrder =
@@ -735,7 +780,8 @@ void Document::applyClipShift(const QString &trackUuid, const TimePair &range,
     for (int i = 0; i < changed.size(); ++i)
         announceClipProperty(changed.at(i), positionKey,
                              observed ? QVariant::fromValue(positions.at(i)) : QVariant(),
-                             observed ? 1 : 0);
+                             observed ? 1 : 0, true);
+    emit clipsShifted(shift);
 }
 
 // ---------------------------------------------------------------------------------------------

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/time.h"
+#include "document/clipshift.h"
 #include "document/types.h"
 
 #include <QBrush>
@@ -218,8 +219,15 @@ signals:
     void trackIndexChanged(const QString &trackUuid, int oldIndex, int newIndex);
     void clipAdded(const QString &clipUuid, const QString &newTrackUuid);
     void clipDeleted(const QString &clipUuid, const QString &oldTrackUuid);
+    // Every change of a clip's property, one signal per clip and property, the positions a
+    // shift moves included. A shift of a long row announces each of its clips here: observers
+    // that can take a shift at once follow clipEdited and clipsShifted instead.
     void clipPropertyChanged(const QString &clipUuid, const QString &property,
                              const QVariant &value);
+    // The same changes as clipPropertyChanged but the positions a shift moves.
+    void clipEdited(const QString &clipUuid, const QString &property, const QVariant &value);
+    // The positions one shift moved, once for the whole shift, after its clipPropertyChanged.
+    void clipsShifted(const ClipShift &shift);
     void clipMovedToAnotherTrack(const QString &clipUuid, const QString &oldTrackUuid,
                                  const QString &newTrackUuid);
     void saveUiSnapshotRequest(QVariant &snapshot, Enums::CommandType command,
@@ -245,9 +253,10 @@ private:
     void moveClipEnds(const QVector<QSharedPointer<DocClip>> &changed,
                       const QVector<qint64> &deltas);
     // The signals and follow-ups of one changed clip property; no lock held. `observed` says
-    // whether clipPropertyChanged has a receiver (1) or not (0), or asks to find out (-1).
+    // whether the signals that carry it have a receiver (1) or not (0), or asks to find out
+    // (-1). A shift's positions go to clipPropertyChanged only, the shift to clipsShifted.
     void announceClipProperty(const QSharedPointer<DocClip> &clip, const QString &key,
-                              const QVariant &value, int observed = -1);
+                              const QVariant &value, int observed = -1, bool shifted = false);
     // mainLock held for writing.
     QString assignClipTrackLocked(const QString &clipUuid, const QString &trackUuid);
     QString unassignClipLocked(const QString &clipUuid);

@@ -68,7 +68,18 @@ ShiftClipsCommand::Moves collectMoves(Document *doc, const QString &trackUuid,
     TransitionInfo sides[2];
     // Whether the last read filled the lists; a clip without links leaves them alone.
     bool linked = false;
-    for (int i = order.size() - 1; i >= 0; --i) {
+    // The order is by position: the walk starts at the last clip that starts before the range
+    // ends. Until something that rides along lies on the track, every position read is the
+    // clip's own, so the first one before the range ends the walk.
+    int top = clips.size();
+    for (int lo = 0; lo < top;) {
+        const int mid = (lo + top) / 2;
+        if (clips.at(mid) && clips.at(mid)->position() < range.second)
+            lo = mid + 1;
+        else
+            top = mid;
+    }
+    for (int i = top - 1; i >= 0; --i) {
         const QString &uuid = order.at(i);
         const QSharedPointer<DocClip> &clip = clips.at(i);
         if (!clip || passed.contains(clip.data()))
@@ -78,8 +89,11 @@ ShiftClipsCommand::Moves collectMoves(Document *doc, const QString &trackUuid,
             sides[0] = sides[1] = TransitionInfo();
         }
         Time pos = clip->positionAndLinks(owned, sides[0], sides[1], &linked);
-        if (simulate && alongOnTrack)
+        const bool simulated = simulate && alongOnTrack;
+        if (simulated)
             pos += Time(offset.ticks() * along.value(uuid));
+        if (pos < range.first && !simulated)
+            break;
         if (pos < range.first || !(pos < range.second))
             continue;
         moves.append({uuid, 1});

@@ -42,6 +42,52 @@ QMap<QString, QString> undoSnapshotOf(Document *doc)
     return result;
 }
 
+// Where every clip is and on which track.
+struct Placement
+{
+    QHash<QString, Time> positions;
+    QHash<QString, QString> tracks;
+};
+
+Placement placementOf(Document *doc)
+{
+    Placement result;
+    for (const QString &uuid : doc->clipUuids()) {
+        result.positions.insert(uuid, doc->clip(uuid)->position());
+        result.tracks.insert(uuid, doc->trackOfClip(uuid));
+    }
+    return result;
+}
+
+// Since `before`, one step of the stack announced its shift at once: one clipsShifted whose
+// rule and list account for every clip that moved and for no other, no position in clipEdited,
+// and each moved clip's position in clipPropertyChanged for its receivers.
+void checkShiftAnnounced(Document *doc, const Placement &before, QSignalSpy &shifts,
+                         QSignalSpy &edits, QSignalSpy &changes)
+{
+    QCOMPARE(shifts.count(), 1);
+    const ClipShift shift = shifts.at(0).at(0).value<ClipShift>();
+    const Placement now = placementOf(doc);
+    QSet<QString> announced;
+    for (const QList<QVariant> &args : qAsConst(changes)) {
+        if (args.at(1).toString() == ClipProperties::ClipPos) {
+            QCOMPARE(args.at(2).value<Time>(), now.positions.value(args.at(0).toString()));
+            announced.insert(args.at(0).toString());
+        }
+    }
+    for (const QList<QVariant> &args : qAsConst(edits))
+        QVERIFY(args.at(1).toString() != ClipProperties::ClipPos);
+    for (auto it = before.positions.constBegin(); it != before.positions.constEnd(); ++it) {
+        const int times = shift.timesMoved(it.key(), before.tracks.value(it.key()), it.value());
+        const Time moved = now.positions.value(it.key()) - it.value();
+        QCOMPARE(moved, Time(shift.offset.ticks() * times));
+        QCOMPARE(announced.contains(it.key()), !moved.isZero());
+    }
+    shifts.clear();
+    edits.clear();
+    changes.clear();
+}
+
 } // namespace
 
 class TestUndoCommands : public QObject
@@ -118,6 +164,14 @@ private slots:
         QUndoStack *stack = doc->undoStack();
         const int count = stack->count();
         const auto before = undoSnapshotOf(doc.data());
+        QSignalSpy shifts(doc.data(), &Document::clipsShifted);
+        QSignalSpy edits(doc.data(), &Document::clipEdited);
+        QSignalSpy changes(doc.data(), &Document::clipPropertyChanged);
+        Placement placed = placementOf(doc.data());
+        const auto announcedOnce = [&] {
+            checkShiftAnnounced(doc.data(), placed, shifts, edits, changes);
+            placed = placementOf(doc.data());
+        };
         doc->shiftClips(track, TimePair{sec(from), sec(to)}, sec(offset), skip);
         const auto starts = [&] {
             QStringList out;
@@ -148,23 +202,84 @@ private slots:
         checkDuration();
         const bool moved = before != undoSnapshotOf(doc.data());
         QCOMPARE(stack->count(), count + (moved ? 1 : 0));
-        if (!moved)
+        if (!moved) {
+            QCOMPARE(shifts.count(), 0);
             return;
+        }
+        announcedOnce();
         const auto after = undoSnapshotOf(doc.data());
         const auto *command = dynamic_cast<const ShiftClipsCommand *>(stack->command(count));
         QVERIFY(command);
         QCOMPARE(command->keepsMoves(), keepsMoves);
         stack->undo();
         QCOMPARE(undoSnapshotOf(doc.data()), before);
+        announcedOnce();
         checkOrder();
         checkDuration();
         stack->redo();
         QCOMPARE(undoSnapshotOf(doc.data()), after);
+        announcedOnce();
         checkOrder();
         checkDuration();
         stack->undo();
         QCOMPARE(undoSnapshotOf(doc.data()), before);
+        announcedOnce();
         checkDuration();
+    }
+
+    // What rides along on other tracks (a linked picture-in-picture clip, an owned caption, the
+    // transition between two moved clips) is listed in the shift's one signal; the moved clips
+    // of the row are its rule.
+    void shiftAnnouncesWhatRidesAlong_data()
+    {
+        QTest::addColumn<QString>("key");
+        QTest::addColumn<int>("owner");
+        QTest::addColumn<int>("listed"); // how many clips the signal lists on redo
+        QTest::newRow("linked picture-in-picture")
+            << QString(ClipProperties::LinkedClips) << 2 << 1;
+        QTest::newRow("owned caption") << QString(ClipProperties::TextEffects) << 3 << 1;
+        QTest::newRow("owner before the range") << QString(ClipProperties::TextEffects) << 0 << 0;
+    }
+    void shiftAnnouncesWhatRidesAlong()
+    {
+        QFETCH(QString, key);
+        QFETCH(int, owner);
+        QFETCH(int, listed);
+        QScopedPointer<Document> doc(DocTest::newProject(nullptr));
+        const QString track = doc->mainVideoTrack(true);
+        QStringList row;
+        for (int i = 0; i < 5; ++i)
+            row << doc->addClip(Enums::PhotoClip, track, QStringLiteral("{photo}"), sec(2 * i),
+                                sec(2));
+        const bool text = key == ClipProperties::TextEffects;
+        const QString above = text ? doc->textTrackAbove(track) : doc->videoTrackAbove(track);
+        const QString rider = text
+                                  ? doc->addClip(Enums::TextClip, above, QStringLiteral("{preset}"),
+                                                 sec(2 * owner), sec(1))
+                                  : doc->addClip(Enums::PhotoClip, above, QStringLiteral("{photo}"),
+                                                 sec(2 * owner), sec(1));
+        doc->setClipPropertyUndoable(row.at(owner), key, QStringList{rider});
+        doc->sortedClipsOfTrack(track);
+        QSignalSpy shifts(doc.data(), &Document::clipsShifted);
+        QSignalSpy edits(doc.data(), &Document::clipEdited);
+        QSignalSpy changes(doc.data(), &Document::clipPropertyChanged);
+        Placement placed = placementOf(doc.data());
+        const Time riderAt = doc->clip(rider)->position();
+        doc->shiftClips(track, TimePair{sec(2), sec(99)}, sec(3), {});
+        QCOMPARE(shifts.count(), 1);
+        const ClipShift shift = shifts.at(0).at(0).value<ClipShift>();
+        QCOMPARE(shift.along.size(), listed);
+        QCOMPARE(shift.trackUuid, track);
+        QCOMPARE(doc->clip(rider)->position() - riderAt, owner > 0 ? sec(3) : Time());
+        checkShiftAnnounced(doc.data(), placed, shifts, edits, changes);
+        for (int step = 0; step < 3; ++step) {
+            placed = placementOf(doc.data());
+            if (step % 2 == 0)
+                doc->undoStack()->undo();
+            else
+                doc->undoStack()->redo();
+            checkShiftAnnounced(doc.data(), placed, shifts, edits, changes);
+        }
     }
 
     void mergeMergeable()
