@@ -25,7 +25,9 @@
 #include <vector>
 
 class DocClip;
+class DocClipBlockPool;
 class DocTrack;
+struct DocClipBlock;
 class MediaLibraryModel;
 class PlayInfoIndex;
 class QDebug;
@@ -46,8 +48,9 @@ struct ThumbnailParams
 Q_DECLARE_METATYPE(ThumbnailParams)
 
 // One project in memory: descriptive data, tracks, clips, its own media library and its undo
-// stack. Lock order: mainLock, clipsLock, parkedLock, a clip's own lock; tracksLock is never
-// held together with another lock. No signal is emitted while a lock is held.
+// stack. Lock order: mainLock, clipsLock, parkedLock, a clip's own lock; durationMutex is only
+// ever taken last; tracksLock is never held together with another lock. No signal is emitted
+// while a lock is held.
 class Document : public QObject
 {
     Q_OBJECT
@@ -126,6 +129,18 @@ public:
                         const QStringList &excluded, const QVector<QPair<QString, int>> &moves,
                         const Time &offset, const QVector<QSharedPointer<DocClip>> &movedClips = {},
                         int onTrack = 0);
+    // The clips of a track that start in `range`, but the passed-by ones: how many they are, and
+    // those of them that take other clips along (owned, linked or transition clips), in the
+    // track's order. Found without a look at the others.
+    int clipsInRange(const QString &trackUuid, const TimePair &range, const QStringList &passedBy,
+                     QVector<QSharedPointer<DocClip>> *takingAlong);
+    // Moves those clips by the offset, in a time that does not grow with their number, and each
+    // clip of `along` (on other tracks) by its count times the offset; the shift is announced in
+    // clipsShifted, and each moved clip in clipPropertyChanged only where that has a receiver.
+    // False, and nothing changed, when a clip of `along` lies on the track itself.
+    bool applyRangeShift(const QString &trackUuid, const TimePair &range,
+                         const QStringList &passedBy, const QVector<QPair<QString, int>> &along,
+                         const Time &offset);
     void setTrackIndex(const QString &trackUuid, int index);
     void setTrackProperty(const QString &trackUuid, const QString &key, const QVariant &value);
     // The whole vertical order at once; each track whose index changes is announced.
@@ -266,6 +281,8 @@ private:
     {
         QStringList uuids;
         QVector<QSharedPointer<DocClip>> clips;
+        // The order cut into runs of neighbouring clips, each counting from its block's offset.
+        std::vector<DocClipBlock *> blocks;
     };
     // The cached order of a track, made when missing; mainLock held for writing.
     const TrackOrder &sortedOrderLocked(const QString &trackUuid);
@@ -276,6 +293,18 @@ private:
     // Keeps the cached order of a shift's track; false when it has to be made again.
     bool reorderShiftedRunLocked(TrackOrder &order, int runStart, int runEnd,
                                  const QStringList &excluded, int moved);
+    // A clip comes into or leaves an order at a place, with its block; mainLock held for
+    // writing. A clip that leaves counts its end for the track again.
+    void orderInsertLocked(TrackOrder &order, int place, const QString &uuid,
+                           const QSharedPointer<DocClip> &clip);
+    void orderRemoveLocked(TrackOrder &order, int place);
+    // A fresh order cut into blocks, or an order dropped with its blocks; mainLock held.
+    void blockOrderLocked(TrackOrder &order);
+    void dropOrderLocked(const QString &trackUuid);
+    // The block that holds a place of the order, and the place where that block starts.
+    static int blockAt(const TrackOrder &order, int place, int *start);
+    // The last end of each track with a cached order, from the blocks; mainLock not held.
+    QHash<QString, qint64> blockEnds();
 
     std::atomic<bool> m_forcedFullSave{false};
     QString m_filePath;
@@ -316,12 +345,14 @@ private:
     QHash<QString, QSharedPointer<DocClip>> m_parkedClips;
     QHash<QString, QString> m_clipTracks;
     QHash<QString, TrackOrder> m_sortedClipsCache;
+    std::shared_ptr<DocClipBlockPool> m_blockPool;
     QHash<QString, QSet<QString>> m_trackClips; // the reverse of m_clipTracks
 
     // Ends of the clips per track, kept up to date from the clips marked as changed, so that a
     // duration update costs what changed, not the whole timeline. Each clip of the timeline
-    // records the end it counts for (DocClip's end record). Guarded by durationMutex, which is
-    // never held with another lock.
+    // records the end it counts for (DocClip's end record); a clip in a block of a cached order
+    // counts in its block instead. Guarded by durationMutex, which is taken after every other
+    // lock and never held while another is taken.
     mutable QMutex m_durationMutex;
     QVector<QSharedPointer<DocClip>> m_durationDirty;
     bool m_durationAllDirty = true;
