@@ -47,11 +47,11 @@ struct BenchRow
     }
     ~BenchRow() { delete doc; }
 
-    // One edit of the mixed kinds at an index of the row.
+    // One edit of the mixed kinds at an index of the row. The row's order is not held during
+    // the edit: a copy kept alive would make the edit copy the whole order when it changes it.
     void edit(int kind, int index, int other, int length)
     {
-        const QStringList order = doc->sortedClipsOfTrack(row);
-        const QString uuid = order.at(index);
+        const QString uuid = doc->sortedClipsOfTrack(row).at(index);
         switch (kind % 5) {
         case 0:
             commands.applyTransitionToClip(uuid, QStringLiteral("{transition}"));

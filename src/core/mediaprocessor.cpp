@@ -121,7 +121,8 @@ void mediaprocessor::onClipEdited(const QString &clipUuid)
     bool first = false;
     {
         QMutexLocker locker(&m_settingsMutex);
-        m_editedClips.insert(clipUuid);
+        if (!clipUuid.isEmpty())
+            m_editedClips.insert(clipUuid);
         first = !m_resetQueued;
         m_resetQueued = true;
     }
@@ -166,12 +167,22 @@ void mediaprocessor::setDocument(Document *document)
     }
     if (changed) {
         disconnect(m_documentEdits);
+        disconnect(m_documentShifts);
         // An edited clip shows at once, also while paused: the reset drops the clip's kept
         // pictures (caption layers, still textures, cached frames) and composes the still frame
-        // again.
-        if (document)
-            m_documentEdits = connect(document, &Document::clipPropertyChanged, this,
+        // again. A shift moves clips without changing their pictures (a kept caption is only
+        // taken again for the same time in it and the same frame under it): it costs one reset,
+        // whatever the number of clips it moved, and drops what rode along as before.
+        if (document) {
+            m_documentEdits = connect(document, &Document::clipEdited, this,
                                       [this](const QString &clipUuid) { onClipEdited(clipUuid); });
+            m_documentShifts =
+                connect(document, &Document::clipsShifted, this, [this](const ClipShift &shift) {
+                    for (const auto &move : shift.along)
+                        onClipEdited(move.first);
+                    onClipEdited(QString());
+                });
+        }
     }
     if (changed)
         m_events.set(ApplySettingsEvent);

@@ -246,6 +246,7 @@ private:
     QMutex m_gateMutex;
     ReadBackGate m_readBackGate; // with m_gateMutex
     QMetaObject::Connection m_documentEdits;
+    QMetaObject::Connection m_documentShifts;
 
     // Source frames of the selected clip.
     mutable QMutex m_sourceMutex;

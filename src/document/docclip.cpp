@@ -132,7 +132,41 @@ void DocClip::refreshLinksLocked()
         return (!info.duration.isZero() && !info.overlappedClipUuid.isEmpty()) ||
                !info.libraryUuid.isEmpty();
     };
+    const bool had = m_hasLinks.load();
     m_hasLinks = !m_ownedLinks.isEmpty() || counts(m_leftLink) || counts(m_rightLink);
+    // The block counts its clips that take others along, so that a shift looks at those alone.
+    if (had != m_hasLinks.load()) {
+        if (DocClipBlock *b = m_block.load(std::memory_order_relaxed))
+            b->linked.fetch_add(had ? -1 : 1);
+    }
+}
+
+void DocClip::setBlock(DocClipBlock *block, const std::shared_ptr<DocClipBlockPool> &pool)
+{
+    QWriteLocker locker(&m_lock);
+    DocClipBlock *old = m_block.load(std::memory_order_relaxed);
+    if (old == block)
+        return;
+    if (block && m_blockPool != pool)
+        m_blockPool = pool;
+    if (m_hasLinks.load()) {
+        if (old)
+            old->linked.fetch_sub(1);
+        if (block)
+            block->linked.fetch_add(1);
+    }
+    const qint64 ticks = positionNow().ticks();
+    const quint32 seq = m_positionSeq.load(std::memory_order_relaxed);
+    m_positionSeq.store(seq + 1, std::memory_order_relaxed);
+    std::atomic_thread_fence(std::memory_order_release);
+    m_positionTicks.store(ticks - (block ? block->offset.load(std::memory_order_relaxed) : 0),
+                          std::memory_order_relaxed);
+    m_block.store(block, std::memory_order_relaxed);
+    m_positionSeq.store(seq + 2, std::memory_order_release);
+    // A shift of the block moves the clip without a word to it: the table's "ClipPos" is made
+    // up on whole reads from then on.
+    if (block)
+        m_positionUnsaved.store(true);
 }
 
 Time DocClip::positionAndLinks(QStringList &owned, TransitionInfo &left, TransitionInfo &right,
@@ -425,7 +459,7 @@ void DocClip::setProperty(const QString &key, const QVariant &value)
         m_properties.remove(key);
     if (key == ClipProperties::ClipPos) {
         setPositionNow(docClipTimeOr0(value));
-        m_positionUnsaved.store(false);
+        m_positionUnsaved.store(m_block.load(std::memory_order_relaxed) != nullptr);
     } else if (key == ClipProperties::LeftTrimSize)
         m_leftTrim = docClipTimeOr0(value);
     else if (key == ClipProperties::RightTrimSize)
@@ -446,10 +480,10 @@ Time DocClip::shiftPosition(qint64 ticks)
 {
     // Edits come from one thread only, so nothing writes the position meanwhile; readers see
     // the old or the new position, never a mix.
-    const qint64 now = m_positionTicks.load(std::memory_order_relaxed) + ticks;
-    m_positionTicks.store(now, std::memory_order_relaxed);
+    const qint64 base = m_positionTicks.load(std::memory_order_relaxed) + ticks;
+    m_positionTicks.store(base, std::memory_order_relaxed);
     m_positionUnsaved.store(true);
-    return Time(now);
+    return positionNow();
 }
 
 QVariant DocClip::cachedValue(const QString &key) const

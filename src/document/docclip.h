@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/time.h"
+#include "document/docclipblock.h"
 #include "document/types.h"
 
 #include <QDebug>
@@ -14,7 +15,9 @@
 #include <QStringList>
 #include <QVariant>
 #include <atomic>
+#include <memory>
 
+class DocClipBlockPool;
 class MediaLibraryItem;
 
 // One clip on a timeline. Playback and export threads read it while the GUI thread edits it,
@@ -93,11 +96,31 @@ private:
     void initDefaultProperties();
     void refreshLinksLocked();
     Time durationLocked() const;
-    Time positionNow() const { return Time(m_positionTicks.load(std::memory_order_relaxed)); }
+    // The base plus the offset of the clip's block, read again when the clip changed its block
+    // or base meanwhile.
+    Time positionNow() const
+    {
+        for (;;) {
+            const quint32 seq = m_positionSeq.load(std::memory_order_acquire);
+            qint64 ticks = m_positionTicks.load(std::memory_order_relaxed);
+            if (const DocClipBlock *block = m_block.load(std::memory_order_relaxed))
+                ticks += block->offset.load(std::memory_order_relaxed);
+            std::atomic_thread_fence(std::memory_order_acquire);
+            if (!(seq & 1) && m_positionSeq.load(std::memory_order_relaxed) == seq)
+                return Time(ticks);
+        }
+    }
     void setPositionNow(const Time &position)
     {
-        m_positionTicks.store(position.ticks(), std::memory_order_relaxed);
+        const DocClipBlock *block = m_block.load(std::memory_order_relaxed);
+        m_positionTicks.store(position.ticks() -
+                                  (block ? block->offset.load(std::memory_order_relaxed) : 0),
+                              std::memory_order_relaxed);
     }
+    // The block the clip's position counts from, or none; the position stays. Only the document
+    // calls it, from the thread that edits.
+    DocClipBlock *block() const { return m_block.load(std::memory_order_relaxed); }
+    void setBlock(DocClipBlock *block, const std::shared_ptr<DocClipBlockPool> &pool);
     double effectiveSpeedLocked() const;
     Time startSideTrimLocked() const;
 
@@ -113,8 +136,14 @@ private:
     // Read without the lock where the position is all that is wanted; a shift writes it alone
     // and leaves the "ClipPos" entry of the table behind (`m_positionUnsaved`), which whole reads
     // of the table make up for.
+    // The position less the offset of the clip's block, if any.
     std::atomic<qint64> m_positionTicks{0};
     std::atomic<bool> m_positionUnsaved{false};
+    // Odd while the clip changes its block and base together.
+    std::atomic<quint32> m_positionSeq{0};
+    std::atomic<DocClipBlock *> m_block{nullptr};
+    // Keeps the blocks alive as long as a clip may read one.
+    std::shared_ptr<DocClipBlockPool> m_blockPool;
     Time m_leftTrim;
     Time m_rightTrim;
     double m_speed = 1.0;

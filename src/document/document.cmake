@@ -12,6 +12,9 @@ list(APPEND VVE_FOLDER_SOURCES
   ${CMAKE_CURRENT_LIST_DIR}/movecliptotrackcommand.cpp ${CMAKE_CURRENT_LIST_DIR}/movecliptotrackcommand.h
   ${CMAKE_CURRENT_LIST_DIR}/trackindexcommand.cpp ${CMAKE_CURRENT_LIST_DIR}/trackindexcommand.h
   ${CMAKE_CURRENT_LIST_DIR}/shiftclipscommand.cpp ${CMAKE_CURRENT_LIST_DIR}/shiftclipscommand.h
+  ${CMAKE_CURRENT_LIST_DIR}/clipshift.cpp ${CMAKE_CURRENT_LIST_DIR}/clipshift.h
+  ${CMAKE_CURRENT_LIST_DIR}/docclipblock.h
+  ${CMAKE_CURRENT_LIST_DIR}/docclipblockpool.cpp ${CMAKE_CURRENT_LIST_DIR}/docclipblockpool.h
   ${CMAKE_CURRENT_LIST_DIR}/trackpropertycommand.cpp ${CMAKE_CURRENT_LIST_DIR}/trackpropertycommand.h
   ${CMAKE_CURRENT_LIST_DIR}/croplogic.cpp ${CMAKE_CURRENT_LIST_DIR}/croplogic.h
   ${CMAKE_CURRENT_LIST_DIR}/metatypes.cpp ${CMAKE_CURRENT_LIST_DIR}/metatypes.h

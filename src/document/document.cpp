@@ -8,6 +8,7 @@
 #include "document/deleteclipcommand.h"
 #include "document/docaspectcommand.h"
 #include "document/docclip.h"
+#include "document/docclipblockpool.h"
 #include "document/doctrack.h"
 #include "document/movecliptotrackcommand.h"
 #include "document/properties.h"
@@ -27,6 +28,7 @@
 #include <algorithm>
 #include <cmath>
 #include <iterator>
+#include <limits>
 #include <tuple>
 #include <vector>
 
@@ -64,13 +66,20 @@ const QMetaMethod &clipPropertyChangedSignal()
     return signal;
 }
 
+const QMetaMethod &clipEditedSignal()
+{
+    static const QMetaMethod signal = QMetaMethod::fromSignal(&Document::clipEdited);
+    return signal;
+}
+
 } // namespace
 
 // ---------------------------------------------------------------------------------------------
 // Construction and descriptive data
 
 Document::Document(QObject *parent)
-    : QObject(parent), m_playInfoIndex(std::make_unique<PlayInfoIndex>())
+    : QObject(parent), m_playInfoIndex(std::make_unique<PlayInfoIndex>()),
+      m_blockPool(std::make_shared<DocClipBlockPool>())
 {
     m_thumbnailTimer = new QTimer(this);
     m_thumbnailTimer->setInterval(kThumbnailDelayMs);
@@ -246,8 +255,8 @@ void Document::loadClip(const QSharedPointer<DocClip> &clip, const QString &trac
     {
         QWriteLocker locker(&m_mainLock);
         const QString old = assignClipTrackLocked(uuid, trackUuid);
-        m_sortedClipsCache.remove(old);
-        m_sortedClipsCache.remove(trackUuid);
+        dropOrderLocked(old);
+        dropOrderLocked(trackUuid);
     }
     if (replaced && replaced != clip)
         forgetClipEnd(replaced);
@@ -270,7 +279,8 @@ void Document::unloadContent()
         QWriteLocker parkedLocker(&m_parkedLock);
         m_clipTracks.clear();
         m_trackClips.clear();
-        m_sortedClipsCache.clear();
+        for (const QString &track : m_sortedClipsCache.keys())
+            dropOrderLocked(track);
         m_clips.clear();
         m_parkedClips.clear();
     }
@@ -339,8 +349,7 @@ void Document::cacheInsertLocked(const QString &trackUuid, const QSharedPointer<
         return;
     const QString uuid = clip->uuid();
     const int place = placeInOrder(cached->uuids, cached->clips, ticks, uuid);
-    cached->uuids.insert(place, uuid);
-    cached->clips.insert(place, clip);
+    orderInsertLocked(cached.value(), place, uuid, clip);
 }
 
 void Document::cacheRemoveLocked(const QString &trackUuid, const QString &clipUuid, qint64 ticks)
@@ -349,12 +358,165 @@ void Document::cacheRemoveLocked(const QString &trackUuid, const QString &clipUu
     if (cached == m_sortedClipsCache.end())
         return;
     const int place = placeInOrder(cached->uuids, cached->clips, ticks, clipUuid);
-    if (place < cached->uuids.size() && cached->uuids.at(place) == clipUuid) {
-        cached->uuids.removeAt(place);
-        cached->clips.remove(place);
-    } else {
-        m_sortedClipsCache.erase(cached);
+    if (place < cached->uuids.size() && cached->uuids.at(place) == clipUuid)
+        orderRemoveLocked(cached.value(), place);
+    else
+        dropOrderLocked(trackUuid);
+}
+
+namespace {
+
+// Clips per block: a shift moves the blocks it covers whole and the clips of the two it cuts one
+// by one, so a block is split once it holds twice as many.
+constexpr int kBlockClips = 64;
+
+} // namespace
+
+int Document::blockAt(const TrackOrder &order, int place, int *start)
+{
+    int first = 0;
+    const int blocks = int(order.blocks.size());
+    for (int k = 0; k < blocks; ++k) {
+        const int count = order.blocks[size_t(k)]->count;
+        if (place < first + count || k == blocks - 1) {
+            *start = first;
+            return k;
+        }
+        first += count;
     }
+    *start = 0;
+    return -1;
+}
+
+void Document::orderInsertLocked(TrackOrder &order, int place, const QString &uuid,
+                                 const QSharedPointer<DocClip> &clip)
+{
+    // A clip at a block's end joins that block rather than the next: appending to a row grows
+    // its last block.
+    int start = 0;
+    int k = blockAt(order, place > 0 ? place - 1 : 0, &start);
+    if (k < 0) {
+        order.blocks.push_back(m_blockPool->take());
+        k = 0;
+    }
+    DocClipBlock *block = order.blocks[size_t(k)];
+    order.uuids.insert(place, uuid);
+    order.clips.insert(place, clip);
+    ++block->count;
+    clip->setBlock(block, m_blockPool);
+    block->endsStale = true;
+    {
+        // Its end counts in the block from now on.
+        QMutexLocker locker(&m_durationMutex);
+        DocClip::EndRecord &record = clip->m_endRecord;
+        if (record.counted && !m_durationAllDirty)
+            removeTrackEndLocked(record.track, record.end);
+        record.counted = false;
+    }
+    if (block->count < 2 * kBlockClips)
+        return;
+    // The second half goes into a block of its own, at the same offset.
+    DocClipBlock *next = m_blockPool->take();
+    next->offset.store(block->offset.load());
+    next->count = block->count - kBlockClips;
+    block->count = kBlockClips;
+    for (int i = start + kBlockClips; i < start + kBlockClips + next->count; ++i)
+        order.clips.at(i)->setBlock(next, m_blockPool);
+    order.blocks.insert(order.blocks.begin() + k + 1, next);
+}
+
+void Document::orderRemoveLocked(TrackOrder &order, int place)
+{
+    int start = 0;
+    const int k = blockAt(order, place, &start);
+    const QSharedPointer<DocClip> clip = order.clips.at(place);
+    order.uuids.removeAt(place);
+    order.clips.remove(place);
+    clip->setBlock(nullptr, m_blockPool);
+    if (k >= 0) {
+        DocClipBlock *block = order.blocks[size_t(k)];
+        block->endsStale = true;
+        if (--block->count == 0) {
+            order.blocks.erase(order.blocks.begin() + k);
+            m_blockPool->giveBack(block);
+        }
+    }
+    // Its end counts for the track again, if it stays on one.
+    QMutexLocker locker(&m_durationMutex);
+    if (!m_durationAllDirty && !clip->m_endRecord.dirty) {
+        clip->m_endRecord.dirty = true;
+        m_durationDirty.append(clip);
+    }
+}
+
+void Document::blockOrderLocked(TrackOrder &order)
+{
+    const int size = order.clips.size();
+    for (int first = 0; first < size; first += kBlockClips) {
+        DocClipBlock *block = m_blockPool->take();
+        block->count = std::min(kBlockClips, size - first);
+        order.blocks.push_back(block);
+        for (int i = first; i < first + block->count; ++i)
+            order.clips.at(i)->setBlock(block, m_blockPool);
+    }
+    QMutexLocker locker(&m_durationMutex);
+    for (const QSharedPointer<DocClip> &clip : qAsConst(order.clips)) {
+        DocClip::EndRecord &record = clip->m_endRecord;
+        if (record.counted && !m_durationAllDirty)
+            removeTrackEndLocked(record.track, record.end);
+        record.counted = false;
+    }
+}
+
+void Document::dropOrderLocked(const QString &trackUuid)
+{
+    const auto cached = m_sortedClipsCache.find(trackUuid);
+    if (cached == m_sortedClipsCache.end())
+        return;
+    for (const QSharedPointer<DocClip> &clip : qAsConst(cached->clips))
+        clip->setBlock(nullptr, m_blockPool);
+    for (DocClipBlock *block : cached->blocks)
+        m_blockPool->giveBack(block);
+    {
+        // The clips count their ends for the track again.
+        QMutexLocker locker(&m_durationMutex);
+        if (!m_durationAllDirty) {
+            for (const QSharedPointer<DocClip> &clip : qAsConst(cached->clips)) {
+                if (clip->m_endRecord.dirty)
+                    continue;
+                clip->m_endRecord.dirty = true;
+                m_durationDirty.append(clip);
+            }
+        }
+    }
+    m_sortedClipsCache.erase(cached);
+}
+
+QHash<QString, qint64> Document::blockEnds()
+{
+    QHash<QString, qint64> ends;
+    QWriteLocker locker(&m_mainLock);
+    for (auto it = m_sortedClipsCache.begin(); it != m_sortedClipsCache.end(); ++it) {
+        const TrackOrder &order = it.value();
+        if (order.clips.isEmpty())
+            continue;
+        qint64 last = std::numeric_limits<qint64>::min();
+        int first = 0;
+        for (DocClipBlock *block : order.blocks) {
+            const qint64 offset = block->offset.load();
+            if (block->endsStale.exchange(false)) {
+                qint64 blockLast = std::numeric_limits<qint64>::min();
+                for (int i = first; i < first + block->count; ++i)
+                    blockLast = std::max(blockLast, order.clips.at(i)->end().ticks() - offset);
+                block->lastEnd = blockLast;
+            }
+            if (block->count > 0)
+                last = std::max(last, block->lastEnd + offset);
+            first += block->count;
+        }
+        ends.insert(it.key(), last);
+    }
+    return ends;
 }
 
 QString Document::assignClipTrackLocked(const QString &clipUuid, const QString &trackUuid)
@@ -454,7 +616,7 @@ void Document::applyAddClip(const QString &clipUuid, const QString &trackUuid)
         QWriteLocker locker(&m_mainLock);
         const QString previous = assignClipTrackLocked(clipUuid, trackUuid);
         if (!previous.isEmpty())
-            m_sortedClipsCache.remove(previous);
+            dropOrderLocked(previous);
         cacheInsertLocked(trackUuid, clip, clip->position().ticks());
     }
     markDurationDirty(clip);
@@ -483,8 +645,8 @@ void Document::applyMoveClipToTrack(const QString &clipUuid, const QString &from
     {
         QWriteLocker locker(&m_mainLock);
         const QString previous = assignClipTrackLocked(clipUuid, toTrackUuid);
-        m_sortedClipsCache.remove(previous);
-        m_sortedClipsCache.remove(toTrackUuid);
+        dropOrderLocked(previous);
+        dropOrderLocked(toTrackUuid);
     }
     c->setTrackUuid(toTrackUuid);
     markDurationDirty(c);
@@ -512,23 +674,29 @@ void Document::setClipProperty(const QString &clipUuid, const QString &key, cons
 }
 
 void Document::announceClipProperty(const QSharedPointer<DocClip> &c, const QString &key,
-                                    const QVariant &value, int observed)
+                                    const QVariant &value, int observed, bool shifted)
 {
     if (observed < 0)
-        observed = isSignalConnected(clipPropertyChangedSignal()) ? 1 : 0;
+        observed = isSignalConnected(clipPropertyChangedSignal()) ||
+                           (!shifted && isSignalConnected(clipEditedSignal()))
+                       ? 1
+                       : 0;
     if (observed) {
         const QString clipUuid = c->uuid();
+        const auto announce = [&](const QString &property, const QVariant &v) {
+            emit clipPropertyChanged(clipUuid, property, v);
+            if (!shifted)
+                emit clipEdited(clipUuid, property, v);
+        };
         const bool ownLength = c->hasOwnMediaLength();
         if (ownLength && key == ClipProperties::ClipDuration)
-            emit clipPropertyChanged(clipUuid, ClipProperties::RightTrimSize,
-                                     QVariant::fromValue(c->rightTrim()));
+            announce(ClipProperties::RightTrimSize, QVariant::fromValue(c->rightTrim()));
         else
-            emit clipPropertyChanged(clipUuid, key, value);
+            announce(key, value);
         if (ownLength && ClipProperties::isTimingProperty(key)) {
             const Time d = c->duration();
             qCDebug(lcDocument) << "Setting" << key << "will change clip duration to" << d;
-            emit clipPropertyChanged(clipUuid, ClipProperties::ClipDuration,
-                                     QVariant::fromValue(d));
+            announce(ClipProperties::ClipDuration, QVariant::fromValue(d));
         }
     }
     if (c->isVisualType() && c->position().isZero() &&
@@ -626,8 +794,9 @@ bool Document::reorderShiftedRunLocked(TrackOrder &order, int runStart, int runE
     for (int i = runEnd - 1; i >= runStart; --i) {
         if (!excluded.contains(order.uuids.at(i)))
             continue;
-        stayedUuids.append(order.uuids.takeAt(i));
-        stayed.append(order.clips.takeAt(i));
+        stayedUuids.append(order.uuids.at(i));
+        stayed.append(order.clips.at(i));
+        orderRemoveLocked(order, i);
         --runEnd;
     }
     if (runEnd - runStart != moved)
@@ -646,8 +815,7 @@ bool Document::reorderShiftedRunLocked(TrackOrder &order, int runStart, int runE
     for (int i = 0; i < stayed.size(); ++i) {
         const int place = placeInOrder(order.uuids, order.clips, stayed.at(i)->position().ticks(),
                                        stayedUuids.at(i));
-        order.uuids.insert(place, stayedUuids.at(i));
-        order.clips.insert(place, stayed.at(i));
+        orderInsertLocked(order, place, stayedUuids.at(i), stayed.at(i));
     }
     return true;
 }
@@ -669,6 +837,8 @@ void Document::applyClipShift(const QString &trackUuid, const TimePair &range,
         hinted ? movedClips : QVector<QSharedPointer<DocClip>>();
     QVector<qint64> deltas;
     QVector<Time> positions;
+    ClipShift shift;
+    shift.offset = offset;
     if (!hinted)
         changed.reserve(moves.size());
     deltas.reserve(moves.size());
@@ -687,12 +857,23 @@ void Document::applyClipShift(const QString &trackUuid, const TimePair &range,
             runStart = placeInOrder(cached->uuids, cached->clips, range.first.ticks(), QString());
             runEnd = placeInOrder(cached->uuids, cached->clips, range.second.ticks(), QString());
         }
-        // The excluded clips by identity: a few clips against every moved one.
+        // The excluded clips by identity: a few clips against every moved one. Those of the
+        // run do not move by the rule that the shift is announced with.
         QVector<const DocClip *> stay;
+        int stayInRun = 0;
         for (const QString &uuid : excluded) {
-            if (const QSharedPointer<DocClip> c = m_clips.value(uuid))
-                stay.append(c.data());
+            const QSharedPointer<DocClip> c = m_clips.value(uuid);
+            if (!c || stay.contains(c.data()))
+                continue;
+            stay.append(c.data());
+            const qint64 was = c->position().ticks();
+            if (m_clipTracks.value(uuid) == trackUuid && was >= range.first.ticks() &&
+                was < range.second.ticks())
+                ++stayInRun;
         }
+        // The moves that the rule describes are counted, the others listed.
+        bool ruled = keepOrder;
+        int ruledMoves = 0;
         QSet<QString> otherTracks;
         int movedOnTrack = 0;
         for (int i = 0; i < moves.size(); ++i) {
@@ -705,29 +886,49 @@ void Document::applyClipShift(const QString &trackUuid, const TimePair &range,
                 continue;
             const qint64 delta = offset.ticks() * move.second;
             const Time now = c->shiftPosition(delta);
+            bool inRun = false;
             if (i < onTrack || m_clipTracks.value(move.first) == trackUuid) {
                 ++movedOnTrack;
                 // Only a clip moved once from inside the range, and not excluded, is one of the
                 // run's.
                 const qint64 was = now.ticks() - delta;
-                keepOrder = keepOrder && move.second == 1 && was >= range.first.ticks() &&
-                            was < range.second.ticks() && !stay.contains(c.data());
+                inRun = was >= range.first.ticks() && was < range.second.ticks() &&
+                        !stay.contains(c.data());
+                keepOrder = keepOrder && move.second == 1 && inRun;
             } else {
                 otherTracks.insert(m_clipTracks.value(move.first));
             }
+            if (inRun && move.second == 1)
+                ++ruledMoves;
+            else if (inRun)
+                ruled = false;
+            else
+                shift.along.append(move);
             if (!hinted)
                 changed.append(c);
             deltas.append(delta);
             positions.append(now);
         }
+        // The rule holds when every clip of the run but the excluded ones moved once.
+        if (!ruled || ruledMoves != runEnd - runStart - stayInRun) {
+            shift.along.clear();
+            for (int i = 0; i < moves.size(); ++i) {
+                if (hinted || m_clips.contains(moves.at(i).first))
+                    shift.along.append(moves.at(i));
+            }
+        } else {
+            shift.trackUuid = trackUuid;
+            shift.range = range;
+            shift.passedBy = excluded;
+        }
         if (keepOrder)
             keepOrder =
                 reorderShiftedRunLocked(cached.value(), runStart, runEnd, excluded, movedOnTrack);
         if (!keepOrder && cached != m_sortedClipsCache.end())
-            m_sortedClipsCache.erase(cached);
+            dropOrderLocked(trackUuid);
         // Last, as a removal may move the table's other entries.
         for (const QString &track : qAsConst(otherTracks))
-            m_sortedClipsCache.remove(track);
+            dropOrderLocked(track);
     }
     moveClipEnds(changed, deltas);
     // Without a receiver the values are not made at all.
@@ -735,7 +936,187 @@ void Document::applyClipShift(const QString &trackUuid, const TimePair &range,
     for (int i = 0; i < changed.size(); ++i)
         announceClipProperty(changed.at(i), positionKey,
                              observed ? QVariant::fromValue(positions.at(i)) : QVariant(),
-                             observed ? 1 : 0);
+                             observed ? 1 : 0, true);
+    emit clipsShifted(shift);
+}
+
+int Document::clipsInRange(const QString &trackUuid, const TimePair &range,
+                           const QStringList &passedBy,
+                           QVector<QSharedPointer<DocClip>> *takingAlong)
+{
+    if (takingAlong)
+        takingAlong->clear();
+    const QVector<QSharedPointer<DocClip>> passed = clips(passedBy);
+    QWriteLocker locker(&m_mainLock);
+    const TrackOrder &order = sortedOrderLocked(trackUuid);
+    const int runStart = placeInOrder(order.uuids, order.clips, range.first.ticks(), QString());
+    const int runEnd = placeInOrder(order.uuids, order.clips, range.second.ticks(), QString());
+    if (runStart >= runEnd)
+        return 0;
+    QVector<const DocClip *> stay;
+    int stayInRun = 0;
+    for (int i = 0; i < passed.size(); ++i) {
+        const QSharedPointer<DocClip> &c = passed.at(i);
+        if (!c || stay.contains(c.data()))
+            continue;
+        stay.append(c.data());
+        const qint64 at = c->position().ticks();
+        if (at >= range.first.ticks() && at < range.second.ticks() &&
+            m_clipTracks.value(passedBy.at(i)) == trackUuid)
+            ++stayInRun;
+    }
+    if (!takingAlong)
+        return runEnd - runStart - stayInRun;
+    // Only the blocks that count a clip taking others along are looked into.
+    int first = 0;
+    for (DocClipBlock *block : order.blocks) {
+        const int lo = std::max(first, runStart);
+        const int hi = std::min(first + block->count, runEnd);
+        if (lo < hi && block->linked.load() > 0) {
+            for (int i = lo; i < hi; ++i) {
+                const QSharedPointer<DocClip> &c = order.clips.at(i);
+                if (c->m_hasLinks.load() && !stay.contains(c.data()))
+                    takingAlong->append(c);
+            }
+        }
+        first += block->count;
+        if (first >= runEnd)
+            break;
+    }
+    return runEnd - runStart - stayInRun;
+}
+
+bool Document::applyRangeShift(const QString &trackUuid, const TimePair &range,
+                               const QStringList &passedBy,
+                               const QVector<QPair<QString, int>> &along, const Time &offset)
+{
+    if (offset.isZero())
+        return true;
+    static const QString positionKey = ClipProperties::ClipPos;
+    const qint64 delta = offset.ticks();
+    const QVector<QSharedPointer<DocClip>> passed = clips(passedBy);
+    QStringList alongUuids;
+    alongUuids.reserve(along.size());
+    for (const auto &move : along)
+        alongUuids.append(move.first);
+    const QVector<QSharedPointer<DocClip>> alongClips = clips(alongUuids);
+    const bool observed = isSignalConnected(clipPropertyChangedSignal());
+    // The moved clips of the track, for the receivers of clipPropertyChanged only.
+    QVector<QSharedPointer<DocClip>> runClips;
+    bool atStart = false;
+    ClipShift shift;
+    shift.trackUuid = trackUuid;
+    shift.range = range;
+    shift.offset = offset;
+    shift.passedBy = passedBy;
+    {
+        QWriteLocker locker(&m_mainLock);
+        for (int i = 0; i < along.size(); ++i) {
+            if (alongClips.at(i) && m_clipTracks.value(along.at(i).first) == trackUuid)
+                return false;
+        }
+        sortedOrderLocked(trackUuid);
+        TrackOrder &order = m_sortedClipsCache[trackUuid];
+        int runStart = placeInOrder(order.uuids, order.clips, range.first.ticks(), QString());
+        int runEnd = placeInOrder(order.uuids, order.clips, range.second.ticks(), QString());
+        // The passed-by clips of the run leave the order first, so that the others lie side by
+        // side and move as one; they come back at their places after.
+        QVector<QSharedPointer<DocClip>> stayed;
+        QStringList stayedUuids;
+        for (int i = 0; i < passed.size(); ++i) {
+            const QSharedPointer<DocClip> &c = passed.at(i);
+            if (!c || stayed.contains(c))
+                continue;
+            const QString &uuid = passedBy.at(i);
+            const int place = placeInOrder(order.uuids, order.clips, c->position().ticks(), uuid);
+            if (place < runStart || place >= runEnd || order.uuids.at(place) != uuid)
+                continue;
+            orderRemoveLocked(order, place);
+            --runEnd;
+            stayed.append(c);
+            stayedUuids.append(uuid);
+        }
+        // What rides along leaves its track's order at its place, and comes back at its new one.
+        QStringList alongTracks;
+        for (int i = 0; i < along.size(); ++i) {
+            const QSharedPointer<DocClip> &c = alongClips.at(i);
+            alongTracks.append(c ? m_clipTracks.value(along.at(i).first) : QString());
+            if (c)
+                cacheRemoveLocked(alongTracks.last(), along.at(i).first, c->position().ticks());
+        }
+        // Blocks that the run covers move whole; the clips of a block it cuts move one by one.
+        int first = 0;
+        for (DocClipBlock *block : order.blocks) {
+            const int lo = std::max(first, runStart);
+            const int hi = std::min(first + block->count, runEnd);
+            if (lo < hi) {
+                if (lo == first && hi == first + block->count) {
+                    block->offset.fetch_add(delta);
+                } else {
+                    for (int i = lo; i < hi; ++i)
+                        order.clips.at(i)->shiftPosition(delta);
+                    block->endsStale = true;
+                }
+            }
+            first += block->count;
+            if (first >= runEnd)
+                break;
+        }
+        for (int i = 0; i < along.size(); ++i) {
+            const QSharedPointer<DocClip> &c = alongClips.at(i);
+            if (!c)
+                continue;
+            const Time now = c->shiftPosition(delta * along.at(i).second);
+            cacheInsertLocked(alongTracks.at(i), c, now.ticks());
+            shift.along.append(along.at(i));
+        }
+        // The run kept its order among itself; only where it meets the clips around it needs a
+        // look. A visual clip that arrives at the start asks for a new thumbnail.
+        const auto inOrder = [&order](int a, int b) {
+            const qint64 ta = order.clips.at(a)->position().ticks();
+            const qint64 tb = order.clips.at(b)->position().ticks();
+            return ta < tb || (ta == tb && order.uuids.at(a) < order.uuids.at(b));
+        };
+        bool keep = true;
+        if (runStart < runEnd) {
+            keep = (runStart == 0 || inOrder(runStart - 1, runStart)) &&
+                   (runEnd == order.uuids.size() || inOrder(runEnd - 1, runEnd));
+        }
+        if (observed || !keep) {
+            runClips.reserve(runEnd - runStart);
+            for (int i = runStart; i < runEnd; ++i)
+                runClips.append(order.clips.at(i));
+        } else {
+            for (int i = std::max(runStart, placeInOrder(order.uuids, order.clips, 0, QString()));
+                 i < runEnd && order.clips.at(i)->position().isZero(); ++i)
+                atStart = atStart || order.clips.at(i)->isVisualType();
+        }
+        if (keep) {
+            for (int i = 0; i < stayed.size(); ++i) {
+                const int place = placeInOrder(order.uuids, order.clips,
+                                               stayed.at(i)->position().ticks(), stayedUuids.at(i));
+                orderInsertLocked(order, place, stayedUuids.at(i), stayed.at(i));
+            }
+        } else {
+            dropOrderLocked(trackUuid);
+        }
+    }
+    for (const QSharedPointer<DocClip> &c : qAsConst(alongClips)) {
+        if (c) {
+            markDurationDirty(c);
+            announceClipProperty(c, positionKey,
+                                 observed ? QVariant::fromValue(c->position()) : QVariant(),
+                                 observed ? 1 : 0, true);
+        }
+    }
+    for (const QSharedPointer<DocClip> &c : qAsConst(runClips))
+        announceClipProperty(c, positionKey,
+                             observed ? QVariant::fromValue(c->position()) : QVariant(),
+                             observed ? 1 : 0, true);
+    if (atStart)
+        startThumbnailTimer();
+    emit clipsShifted(shift);
+    return true;
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -1082,7 +1463,9 @@ const Document::TrackOrder &Document::sortedOrderLocked(const QString &trackUuid
         order.uuids.append(entry.uuid);
         order.clips.append(entry.clip);
     }
-    return m_sortedClipsCache.insert(trackUuid, order).value();
+    TrackOrder &made = m_sortedClipsCache.insert(trackUuid, order).value();
+    blockOrderLocked(made);
+    return made;
 }
 
 QStringList Document::sortedClipsOfTrack(const QString &trackUuid)

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/time.h"
+#include "document/clipshift.h"
 #include "document/types.h"
 
 #include <QBrush>
@@ -24,7 +25,9 @@
 #include <vector>
 
 class DocClip;
+class DocClipBlockPool;
 class DocTrack;
+struct DocClipBlock;
 class MediaLibraryModel;
 class PlayInfoIndex;
 class QDebug;
@@ -45,8 +48,9 @@ struct ThumbnailParams
 Q_DECLARE_METATYPE(ThumbnailParams)
 
 // One project in memory: descriptive data, tracks, clips, its own media library and its undo
-// stack. Lock order: mainLock, clipsLock, parkedLock, a clip's own lock; tracksLock is never
-// held together with another lock. No signal is emitted while a lock is held.
+// stack. Lock order: mainLock, clipsLock, parkedLock, a clip's own lock; durationMutex is only
+// ever taken last; tracksLock is never held together with another lock. No signal is emitted
+// while a lock is held.
 class Document : public QObject
 {
     Q_OBJECT
@@ -125,6 +129,18 @@ public:
                         const QStringList &excluded, const QVector<QPair<QString, int>> &moves,
                         const Time &offset, const QVector<QSharedPointer<DocClip>> &movedClips = {},
                         int onTrack = 0);
+    // The clips of a track that start in `range`, but the passed-by ones: how many they are, and
+    // those of them that take other clips along (owned, linked or transition clips), in the
+    // track's order. Found without a look at the others.
+    int clipsInRange(const QString &trackUuid, const TimePair &range, const QStringList &passedBy,
+                     QVector<QSharedPointer<DocClip>> *takingAlong);
+    // Moves those clips by the offset, in a time that does not grow with their number, and each
+    // clip of `along` (on other tracks) by its count times the offset; the shift is announced in
+    // clipsShifted, and each moved clip in clipPropertyChanged only where that has a receiver.
+    // False, and nothing changed, when a clip of `along` lies on the track itself.
+    bool applyRangeShift(const QString &trackUuid, const TimePair &range,
+                         const QStringList &passedBy, const QVector<QPair<QString, int>> &along,
+                         const Time &offset);
     void setTrackIndex(const QString &trackUuid, int index);
     void setTrackProperty(const QString &trackUuid, const QString &key, const QVariant &value);
     // The whole vertical order at once; each track whose index changes is announced.
@@ -218,8 +234,15 @@ signals:
     void trackIndexChanged(const QString &trackUuid, int oldIndex, int newIndex);
     void clipAdded(const QString &clipUuid, const QString &newTrackUuid);
     void clipDeleted(const QString &clipUuid, const QString &oldTrackUuid);
+    // Every change of a clip's property, one signal per clip and property, the positions a
+    // shift moves included. A shift of a long row announces each of its clips here: observers
+    // that can take a shift at once follow clipEdited and clipsShifted instead.
     void clipPropertyChanged(const QString &clipUuid, const QString &property,
                              const QVariant &value);
+    // The same changes as clipPropertyChanged but the positions a shift moves.
+    void clipEdited(const QString &clipUuid, const QString &property, const QVariant &value);
+    // The positions one shift moved, once for the whole shift, after its clipPropertyChanged.
+    void clipsShifted(const ClipShift &shift);
     void clipMovedToAnotherTrack(const QString &clipUuid, const QString &oldTrackUuid,
                                  const QString &newTrackUuid);
     void saveUiSnapshotRequest(QVariant &snapshot, Enums::CommandType command,
@@ -245,9 +268,10 @@ private:
     void moveClipEnds(const QVector<QSharedPointer<DocClip>> &changed,
                       const QVector<qint64> &deltas);
     // The signals and follow-ups of one changed clip property; no lock held. `observed` says
-    // whether clipPropertyChanged has a receiver (1) or not (0), or asks to find out (-1).
+    // whether the signals that carry it have a receiver (1) or not (0), or asks to find out
+    // (-1). A shift's positions go to clipPropertyChanged only, the shift to clipsShifted.
     void announceClipProperty(const QSharedPointer<DocClip> &clip, const QString &key,
-                              const QVariant &value, int observed = -1);
+                              const QVariant &value, int observed = -1, bool shifted = false);
     // mainLock held for writing.
     QString assignClipTrackLocked(const QString &clipUuid, const QString &trackUuid);
     QString unassignClipLocked(const QString &clipUuid);
@@ -257,6 +281,8 @@ private:
     {
         QStringList uuids;
         QVector<QSharedPointer<DocClip>> clips;
+        // The order cut into runs of neighbouring clips, each counting from its block's offset.
+        std::vector<DocClipBlock *> blocks;
     };
     // The cached order of a track, made when missing; mainLock held for writing.
     const TrackOrder &sortedOrderLocked(const QString &trackUuid);
@@ -267,6 +293,18 @@ private:
     // Keeps the cached order of a shift's track; false when it has to be made again.
     bool reorderShiftedRunLocked(TrackOrder &order, int runStart, int runEnd,
                                  const QStringList &excluded, int moved);
+    // A clip comes into or leaves an order at a place, with its block; mainLock held for
+    // writing. A clip that leaves counts its end for the track again.
+    void orderInsertLocked(TrackOrder &order, int place, const QString &uuid,
+                           const QSharedPointer<DocClip> &clip);
+    void orderRemoveLocked(TrackOrder &order, int place);
+    // A fresh order cut into blocks, or an order dropped with its blocks; mainLock held.
+    void blockOrderLocked(TrackOrder &order);
+    void dropOrderLocked(const QString &trackUuid);
+    // The block that holds a place of the order, and the place where that block starts.
+    static int blockAt(const TrackOrder &order, int place, int *start);
+    // The last end of each track with a cached order, from the blocks; mainLock not held.
+    QHash<QString, qint64> blockEnds();
 
     std::atomic<bool> m_forcedFullSave{false};
     QString m_filePath;
@@ -307,12 +345,14 @@ private:
     QHash<QString, QSharedPointer<DocClip>> m_parkedClips;
     QHash<QString, QString> m_clipTracks;
     QHash<QString, TrackOrder> m_sortedClipsCache;
+    std::shared_ptr<DocClipBlockPool> m_blockPool;
     QHash<QString, QSet<QString>> m_trackClips; // the reverse of m_clipTracks
 
     // Ends of the clips per track, kept up to date from the clips marked as changed, so that a
     // duration update costs what changed, not the whole timeline. Each clip of the timeline
-    // records the end it counts for (DocClip's end record). Guarded by durationMutex, which is
-    // never held with another lock.
+    // records the end it counts for (DocClip's end record); a clip in a block of a cached order
+    // counts in its block instead. Guarded by durationMutex, which is taken after every other
+    // lock and never held while another is taken.
     mutable QMutex m_durationMutex;
     QVector<QSharedPointer<DocClip>> m_durationDirty;
     bool m_durationAllDirty = true;

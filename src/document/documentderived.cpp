@@ -13,6 +13,7 @@
 #include <QTimer>
 #include <QUndoStack>
 #include <algorithm>
+#include <limits>
 
 namespace {
 
@@ -85,6 +86,11 @@ void Document::updateDurations()
         const QString trackUuid = trackOfClip(uuid);
         if (trackUuid.isEmpty() || clip(uuid) != c)
             return;
+        // A clip in a block of its track's order counts in the block.
+        if (DocClipBlock *block = c->block()) {
+            block->endsStale = true;
+            return;
+        }
         const qint64 end = (c->position() + c->duration()).ticks();
         QMutexLocker locker(&m_durationMutex);
         DocClip::EndRecord &record = c->m_endRecord;
@@ -136,13 +142,19 @@ void Document::updateDurations()
     }
     Time graphical;
     Time total;
+    const QHash<QString, qint64> inBlocks = blockEnds();
     {
         QMutexLocker locker(&m_durationMutex);
         for (const QString &trackUuid : qAsConst(tracks)) {
             const auto ends = m_trackEnds.constFind(trackUuid);
-            if (ends == m_trackEnds.constEnd() || ends->empty())
+            const auto blocked = inBlocks.constFind(trackUuid);
+            const bool counted = ends != m_trackEnds.constEnd() && !ends->empty();
+            if (!counted && blocked == inBlocks.constEnd())
                 continue;
-            const Time end(ends->back());
+            const Time end(std::max(counted ? ends->back() : std::numeric_limits<qint64>::min(),
+                                    blocked == inBlocks.constEnd()
+                                        ? std::numeric_limits<qint64>::min()
+                                        : blocked.value()));
             if (trackUuid == main)
                 graphical = std::max(graphical, end);
             else

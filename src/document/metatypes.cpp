@@ -67,6 +67,7 @@ void registerMetaTypes()
 
     // Types the document's signals carry across threads.
     qRegisterMetaType<ThumbnailParams>("ThumbnailParams");
+    qRegisterMetaType<ClipShift>("ClipShift");
     qRegisterMetaType<Enums::CommandType>("Enums::CommandType");
     qRegisterMetaType<Enums::CommandState>("Enums::CommandState");
 }

@@ -19,6 +19,96 @@ struct WalkFacts
     bool alongOnTrack = false;
 };
 
+// What a moving clip takes along: its owned and linked clips, each every time, and the
+// transition clips beside it, each once for the whole shift and never an excluded one.
+class AlongFinder
+{
+public:
+    AlongFinder(Document *doc, const QStringList &excluded) : m_doc(doc), m_excluded(excluded) {}
+
+    // Calls `touch(uuid, clip)` for every clip the moving clip takes along.
+    template <typename Touch>
+    void take(const DocClip &clip, const QStringList &owned, const TransitionInfo (&sides)[2],
+              const Touch &touch)
+    {
+        for (const QString &other : owned) {
+            if (const QSharedPointer<DocClip> c = m_doc->clip(other))
+                touch(other, c);
+        }
+        if (!clip.isVisualType())
+            return;
+        for (int side = 0; side < 2; ++side) {
+            const TransitionInfo &info = sides[side];
+            if (info.duration.isZero() || info.libraryUuid.isEmpty())
+                continue;
+            QSharedPointer<DocClip> transition = m_doc->clip(info.libraryUuid);
+            QString t = transition ? info.libraryUuid : QString();
+            if (t.isEmpty()) {
+                if (!m_pathIndexBuilt) {
+                    m_pathIndex = m_doc->transitionClipsByPath();
+                    m_pathIndexBuilt = true;
+                }
+                t = m_pathIndex.value(Document::transitionPath(clip, info, side == 1));
+                if (!t.isEmpty())
+                    transition = m_doc->clip(t);
+            }
+            if (t.isEmpty() || !transition || m_excluded.contains(t) ||
+                m_movedTransitions.contains(t))
+                continue;
+            touch(t, transition);
+            m_movedTransitions.insert(t);
+        }
+    }
+
+private:
+    Document *m_doc;
+    const QStringList &m_excluded;
+    QSet<QString> m_movedTransitions;
+    QHash<QString, QString> m_pathIndex;
+    bool m_pathIndexBuilt = false;
+};
+
+// The moves of a shift by its rule, without a walk of the track: the clips of the track in the
+// range but the passed-by ones move once each (`onTrack` of them), and what those of them that
+// take others along take is listed in `along`, in the order a walk from the last clip finds it.
+// False when something taken along lies on the track itself: then only a walk of single moves
+// says what moves.
+bool ruleMoves(Document *doc, const QString &trackUuid, const TimePair &range,
+               const QStringList &excluded, const QStringList &passed, int *onTrack,
+               ShiftClipsCommand::Moves *along)
+{
+    along->clear();
+    *onTrack = 0;
+    if (!doc || trackUuid.isEmpty())
+        return false;
+    QVector<QSharedPointer<DocClip>> taking;
+    *onTrack = doc->clipsInRange(trackUuid, range, passed, &taking);
+    QHash<QString, int> counts;
+    bool onItsTrack = false;
+    AlongFinder finder(doc, excluded);
+    QStringList owned;
+    TransitionInfo sides[2];
+    for (int i = taking.size() - 1; i >= 0 && !onItsTrack; --i) {
+        owned.clear();
+        sides[0] = sides[1] = TransitionInfo();
+        bool linked = false;
+        taking.at(i)->positionAndLinks(owned, sides[0], sides[1], &linked);
+        if (!linked)
+            continue;
+        finder.take(*taking.at(i), owned, sides, [&](const QString &uuid, const auto &) {
+            if (++counts[uuid] != 1)
+                return;
+            along->append({uuid, 0});
+            onItsTrack = onItsTrack || doc->trackOfClip(uuid) == trackUuid;
+        });
+    }
+    if (onItsTrack)
+        return false;
+    for (auto &move : *along)
+        move.second = counts.value(move.first);
+    return true;
+}
+
 // With `simulate`, a clip that an earlier step of the walk already moved (as another clip's
 // linked clip) is tested at the position it then has, as a walk of single moves would. `found`
 // receives the clip of each move, its first `onTrack` moves being clips of the walked track.
@@ -51,9 +141,7 @@ ShiftClipsCommand::Moves collectMoves(Document *doc, const QString &trackUuid,
                 facts->alongOnTrack = true;
         }
     };
-    QSet<QString> movedTransitions;
-    QHash<QString, QString> pathIndex;
-    bool pathIndexBuilt = false;
+    AlongFinder finder(doc, excluded);
     const QStringList order = doc->sortedClipsOfTrack(trackUuid);
     const QVector<QSharedPointer<DocClip>> clips = doc->sortedClipObjectsOfTrack(trackUuid);
     if (clips.size() != order.size())
@@ -68,7 +156,18 @@ ShiftClipsCommand::Moves collectMoves(Document *doc, const QString &trackUuid,
     TransitionInfo sides[2];
     // Whether the last read filled the lists; a clip without links leaves them alone.
     bool linked = false;
-    for (int i = order.size() - 1; i >= 0; --i) {
+    // The order is by position: the walk starts at the last clip that starts before the range
+    // ends. Until something that rides along lies on the track, every position read is the
+    // clip's own, so the first one before the range ends the walk.
+    int top = clips.size();
+    for (int lo = 0; lo < top;) {
+        const int mid = (lo + top) / 2;
+        if (clips.at(mid) && clips.at(mid)->position() < range.second)
+            lo = mid + 1;
+        else
+            top = mid;
+    }
+    for (int i = top - 1; i >= 0; --i) {
         const QString &uuid = order.at(i);
         const QSharedPointer<DocClip> &clip = clips.at(i);
         if (!clip || passed.contains(clip.data()))
@@ -78,8 +177,11 @@ ShiftClipsCommand::Moves collectMoves(Document *doc, const QString &trackUuid,
             sides[0] = sides[1] = TransitionInfo();
         }
         Time pos = clip->positionAndLinks(owned, sides[0], sides[1], &linked);
-        if (simulate && alongOnTrack)
+        const bool simulated = simulate && alongOnTrack;
+        if (simulated)
             pos += Time(offset.ticks() * along.value(uuid));
+        if (pos < range.first && !simulated)
+            break;
         if (pos < range.first || !(pos < range.second))
             continue;
         moves.append({uuid, 1});
@@ -87,34 +189,8 @@ ShiftClipsCommand::Moves collectMoves(Document *doc, const QString &trackUuid,
             found->append(clip);
         if (facts)
             ++facts->onTrack;
-        if (!linked)
-            continue;
-        for (const QString &other : qAsConst(owned)) {
-            if (const QSharedPointer<DocClip> c = doc->clip(other))
-                touch(other, c);
-        }
-        if (!clip->isVisualType())
-            continue;
-        for (int side = 0; side < 2; ++side) {
-            const TransitionInfo &info = sides[side];
-            if (info.duration.isZero() || info.libraryUuid.isEmpty())
-                continue;
-            QSharedPointer<DocClip> transition = doc->clip(info.libraryUuid);
-            QString t = transition ? info.libraryUuid : QString();
-            if (t.isEmpty()) {
-                if (!pathIndexBuilt) {
-                    pathIndex = doc->transitionClipsByPath();
-                    pathIndexBuilt = true;
-                }
-                t = pathIndex.value(Document::transitionPath(*clip, info, side == 1));
-                if (!t.isEmpty())
-                    transition = doc->clip(t);
-            }
-            if (t.isEmpty() || !transition || excluded.contains(t) || movedTransitions.contains(t))
-                continue;
-            touch(t, transition);
-            movedTransitions.insert(t);
-        }
+        if (linked)
+            finder.take(*clip, owned, sides, touch);
     }
     if (along.isEmpty())
         return moves;
@@ -169,11 +245,20 @@ ShiftClipsCommand::ShiftClipsCommand(Document *document, const QString &trackUui
     if (document)
         m_subjectTrackType = document->trackType(trackUuid);
     setText(ClipProperties::undoCommandText(ClipProperties::ClipPos));
-    WalkFacts facts;
-    m_firstMoves = collectMoves(document, trackUuid, range, offset, excluded, QStringList(), true,
-                                &facts, &m_firstClips);
-    m_firstWalked = facts.onTrack;
-    m_firstOnTrack = facts.alongOnTrack ? -1 : facts.onTrack;
+    // Where nothing taken along lies on the track, the rule finds the moves without a walk.
+    int onTrack = 0;
+    if (!offset.isZero() &&
+        ruleMoves(document, trackUuid, range, excluded, excluded, &onTrack, &m_firstAlong)) {
+        m_ruled = true;
+        m_firstWalked = onTrack;
+        m_firstOnTrack = onTrack;
+    } else {
+        WalkFacts facts;
+        m_firstMoves = collectMoves(document, trackUuid, range, offset, excluded, QStringList(),
+                                    true, &facts, &m_firstClips);
+        m_firstWalked = facts.onTrack;
+        m_firstOnTrack = facts.alongOnTrack ? -1 : facts.onTrack;
+    }
     if (m_firstOnTrack < 0 || !document)
         return;
     // The clips that stay where the moved ones arrive: they start in the shifted range but not in
@@ -231,6 +316,34 @@ void ShiftClipsCommand::redo()
         return;
     const bool first = m_firstRedo;
     beforeRedo();
+    if (m_ruled && m_moves.isEmpty()) {
+        Moves along;
+        int onTrack = 0;
+        bool ruled = true;
+        if (first) {
+            along = m_firstAlong;
+            onTrack = m_firstWalked;
+        } else {
+            ruled = ruleMoves(doc, m_trackUuid, m_range, m_excluded, m_excluded, &onTrack, &along);
+            if (ruled && (onTrack + along.size() != m_count || digest(along) != m_digest))
+                qCritical() << "Shift of clips finds other clips than on its first run";
+        }
+        if (ruled && doc->applyRangeShift(m_trackUuid, m_range, m_excluded, along, m_offset)) {
+            if (first) {
+                m_count = onTrack + along.size();
+                m_digest = digest(along);
+                m_firstAlong.clear();
+                // Moved as one, the clips of the track are found again by the rule once the
+                // clips that stayed where they arrived are named.
+                if (!undoFindsMoves())
+                    qCritical() << "Shift of clips cannot be found again to undo";
+                m_kept = m_firstKept;
+                m_firstKept.clear();
+            }
+            afterRedo();
+            return;
+        }
+    }
     Moves moves;
     Found found;
     if (first) {
@@ -242,7 +355,7 @@ void ShiftClipsCommand::redo()
     } else {
         moves = collect(&found);
     }
-    if (!first && (moves.size() != m_count || digest(moves) != m_digest))
+    if (!first && (moves.size() != m_count || (!m_ruled && digest(moves) != m_digest)))
         qCritical() << "Shift of clips finds other clips than on its first run";
     const TimePair range = m_range;
     doc->applyClipShift(m_trackUuid, range, m_excluded, moves, m_offset, found.clips,
@@ -317,11 +430,25 @@ void ShiftClipsCommand::undo()
     if (!doc)
         return;
     beforeUndo();
+    const TimePair shifted{m_range.first + m_offset, m_range.second + m_offset};
+    if (m_ruled && m_moves.isEmpty()) {
+        // The clips named as staying are passed by like the excluded ones.
+        const QStringList passed = m_excluded + m_kept;
+        Moves along;
+        int onTrack = 0;
+        if (ruleMoves(doc, m_trackUuid, shifted, m_excluded, passed, &onTrack, &along)) {
+            if (onTrack + along.size() != m_count || digest(along) != m_digest)
+                qCritical() << "Shift of clips finds other clips to undo than it moved";
+            if (doc->applyRangeShift(m_trackUuid, shifted, passed, along, Time() - m_offset)) {
+                afterUndo();
+                return;
+            }
+        }
+    }
     Found found;
     const Moves moves = m_moves.isEmpty() ? collectAfter(m_kept, &found) : m_moves;
-    if (m_moves.isEmpty() && (moves.size() != m_count || digest(moves) != m_digest))
+    if (m_moves.isEmpty() && (moves.size() != m_count || (!m_ruled && digest(moves) != m_digest)))
         qCritical() << "Shift of clips finds other clips to undo than it moved";
-    const TimePair shifted{m_range.first + m_offset, m_range.second + m_offset};
     // The clips named as staying are passed by like the excluded ones.
     doc->applyClipShift(m_trackUuid, shifted, m_excluded + m_kept, moves, Time() - m_offset,
                         found.clips, found.onTrack);

@@ -37,7 +37,11 @@ public:
     void redo() override;
 
     // Whether the shift moves anything; a command that moves nothing is not pushed.
-    bool isEmpty() const { return m_firstMoves.isEmpty() && m_count == 0; }
+    bool isEmpty() const
+    {
+        return m_firstMoves.isEmpty() && m_firstAlong.isEmpty() &&
+               (!m_ruled || m_firstWalked == 0) && m_count == 0;
+    }
 
     // Whether the command holds its list of moves instead of its rule (for tests).
     bool keepsMoves() const { return !m_moves.isEmpty(); }
@@ -61,6 +65,10 @@ private:
     QStringList m_excluded;
     // Clips that the rule would take for moved ones on undo although they stayed.
     QStringList m_kept;
+    // Whether the clips of the track move by the rule, as a run of the track's order, and what
+    // the first run takes along (nothing taken along lies on the track itself).
+    bool m_ruled = false;
+    Moves m_firstAlong;
     // Empty once the rule is known to find the moves again.
     Moves m_moves;
     Moves m_firstMoves;
@@ -71,7 +79,8 @@ private:
     int m_firstOnTrack = -1;
     // The clips that the first run leaves where the moved ones arrive.
     QStringList m_firstKept;
-    // Count and order-free digest of the moves, to report a state that drifted.
+    // Count and order-free digest of the moves (by the rule: of what is taken along), to report
+    // a state that drifted.
     int m_count = 0;
     quint64 m_digest = 0;
 };

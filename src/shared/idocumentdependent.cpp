@@ -3,6 +3,7 @@
 #include "application.h"
 #include "document/docclip.h"
 #include "document/document.h"
+#include "document/properties.h"
 #include "shared/logger.h"
 #include "vordesktopapp/tracelogger.h"
 
@@ -56,6 +57,8 @@ void IDocumentDependent::onDocTrackIndexChanged(const QString &, int, int) {}
 void IDocumentDependent::onDocTrackPropertyChanged(const QString &, const QString &,
                                                    const QVariant &)
 {}
+
+void IDocumentDependent::onDocClipsShifted(const ClipShift &) {}
 void IDocumentDependent::onDocClipAdded(const QString &, const QString &) {}
 void IDocumentDependent::onDocClipDeleted(const QString &, const QString &) {}
 void IDocumentDependent::onDocClipMovedToAnotherTrack(const QString &, const QString &,
@@ -149,12 +152,15 @@ void IDocumentDependent::onAppDocumentChanged(Document *document)
                                      onDocClipMovedToAnotherTrack(c, from, to);
                                  }));
         }
-        if (m_groups & ClipProperties)
+        if (m_groups & ClipProperties) {
             addConnection(
-                QObject::connect(doc, &Document::clipPropertyChanged, o,
+                QObject::connect(doc, &Document::clipEdited, o,
                                  [this](const QString &c, const QString &p, const QVariant &v) {
                                      onDocClipPropertyChanged(c, p, v);
                                  }));
+            addConnection(QObject::connect(doc, &Document::clipsShifted, o,
+                                           [this](const ClipShift &s) { onDocClipsShifted(s); }));
+        }
     }
     logInvoke(name, "onDocumentChanged");
     onDocumentChanged(doc);
@@ -183,8 +189,24 @@ IDocClipDependent::~IDocClipDependent()
 void IDocClipDependent::onDocClipPropertyChanged(const QString &clipUuid, const QString &property,
                                                  const QVariant &value)
 {
+    if (m_clip && m_clip->uuid() == clipUuid && property == ::ClipProperties::ClipPos)
+        m_watchedPosition = m_clip->position();
     if (m_watchEnabled && m_clip && m_clip->uuid() == clipUuid)
         onWatchedClipPropertyChanged(property, value);
+}
+
+void IDocClipDependent::onDocClipsShifted(const ClipShift &shift)
+{
+    if (!m_clip || !hasDocument())
+        return;
+    const QString uuid = m_clip->uuid();
+    const Time before = m_watchedPosition;
+    if (shift.timesMoved(uuid, document()->trackOfClip(uuid), before) == 0)
+        return;
+    m_watchedPosition = m_clip->position();
+    if (m_watchEnabled)
+        onWatchedClipPropertyChanged(::ClipProperties::ClipPos,
+                                     QVariant::fromValue(m_watchedPosition));
 }
 
 void IDocClipDependent::setClip(QSharedPointer<DocClip> clip)
@@ -192,5 +214,6 @@ void IDocClipDependent::setClip(QSharedPointer<DocClip> clip)
     if (clip.data() == m_clip.data())
         return;
     m_clip = clip;
+    m_watchedPosition = clip ? clip->position() : Time();
     onWatchedClipChanged(clip);
 }

@@ -12,6 +12,7 @@
 class DocClip;
 class Document;
 class QObject;
+struct ClipShift;
 
 // Mixed into a QObject that follows the application's current document: keeps it connected to
 // the signal groups it asked for and turns those signals into calls of its hooks.
@@ -44,8 +45,11 @@ public:
     virtual void onDocClipDeleted(const QString &clipUuid, const QString &oldTrackUuid);
     virtual void onDocClipMovedToAnotherTrack(const QString &clipUuid, const QString &oldTrackUuid,
                                               const QString &newTrackUuid);
+    // Every property change but the positions a shift moves: those come at once, in
+    // onDocClipsShifted, so that a shift of a long row is one call and not one per clip.
     virtual void onDocClipPropertyChanged(const QString &clipUuid, const QString &property,
                                           const QVariant &value);
+    virtual void onDocClipsShifted(const ClipShift &shift);
 
     Document *document() const;
     bool hasDocument() const;
@@ -74,6 +78,8 @@ public:
 
     void onDocClipPropertyChanged(const QString &clipUuid, const QString &property,
                                   const QVariant &value) override;
+    // A shift that moved the watched clip reaches onWatchedClipPropertyChanged as its "ClipPos".
+    void onDocClipsShifted(const ClipShift &shift) override;
     virtual void onWatchedClipChanged(QSharedPointer<DocClip> clip) = 0;
     virtual void onWatchedClipPropertyChanged(const QString &property, const QVariant &value) = 0;
 
@@ -84,5 +90,8 @@ public:
 
 private:
     QSharedPointer<DocClip> m_clip;
+    // Where the watched clip was last announced: a shift says which clips it moves by a rule on
+    // their earlier positions.
+    Time m_watchedPosition;
     bool m_watchEnabled = true;
 };

@@ -7,6 +7,7 @@
 
 #include <QSignalSpy>
 #include <QTemporaryDir>
+#include <QUndoStack>
 #include <QtTest>
 #include <atomic>
 
@@ -509,6 +510,40 @@ private slots:
         QVERIFY(comptest::waitFor([&] { return shownPicture(mp) == edited; }));
         QTest::qWait(300);
         QCOMPARE(newFrame.count(), 1);
+        mp.shutdown();
+    }
+
+    // A shift of a row, announced at once, shows while paused and resets the player once; its
+    // undo does the same.
+    void shiftOfARowShowsOnce()
+    {
+        PlaybackDoc d;
+        const QString video = d.addTrack(Enums::VideoTrack);
+        for (int i = 0; i < 4; ++i) {
+            auto c = d.addClip(video, Enums::ColorClip, QStringLiteral("c%1").arg(i), i * 10 * S,
+                               10 * S);
+            c->setProperty("Brush", QVariant::fromValue(QBrush(QColor(60 * i, 90, 160))));
+        }
+        auto context = comptest::makeContext(QSize(160, 90));
+        mediaprocessor mp;
+        QSignalSpy newFrame(&mp, &mediaprocessor::hasNewFrame);
+        QVERIFY(startSmall(mp, context.get(), d.doc, newFrame));
+        mp.setPosition(12 * S);
+        const QImage before = composedSmall(d.doc, 12 * S);
+        QVERIFY(comptest::waitFor([&] { return shownPicture(mp) == before; }));
+        QTest::qWait(300);
+        for (int step = 0; step < 2; ++step) {
+            newFrame.clear();
+            if (step == 0)
+                d.doc->shiftClips(video, TimePair{Time(0), Time(99 * S)}, Time(5 * S), {});
+            else
+                d.doc->undoStack()->undo();
+            const QImage shown = composedSmall(d.doc, 12 * S);
+            QCOMPARE(shown == before, step == 1);
+            QVERIFY(comptest::waitFor([&] { return shownPicture(mp) == shown; }));
+            QTest::qWait(300);
+            QCOMPARE(newFrame.count(), 1);
+        }
         mp.shutdown();
     }
 

@@ -12,8 +12,11 @@
 
 #include <QSignalSpy>
 #include <QTest>
+#include <QThread>
 #include <QUndoStack>
 #include <algorithm>
+#include <atomic>
+#include <functional>
 
 using DocTest::sec;
 
@@ -40,6 +43,52 @@ QMap<QString, QString> undoSnapshotOf(Document *doc)
     QDebug(&tracks) << doc->trackUuidsByIndex() << doc->aspectRatio();
     result.insert(QStringLiteral("~tracks"), tracks);
     return result;
+}
+
+// Where every clip is and on which track.
+struct Placement
+{
+    QHash<QString, Time> positions;
+    QHash<QString, QString> tracks;
+};
+
+Placement placementOf(Document *doc)
+{
+    Placement result;
+    for (const QString &uuid : doc->clipUuids()) {
+        result.positions.insert(uuid, doc->clip(uuid)->position());
+        result.tracks.insert(uuid, doc->trackOfClip(uuid));
+    }
+    return result;
+}
+
+// Since `before`, one step of the stack announced its shift at once: one clipsShifted whose
+// rule and list account for every clip that moved and for no other, no position in clipEdited,
+// and each moved clip's position in clipPropertyChanged for its receivers.
+void checkShiftAnnounced(Document *doc, const Placement &before, QSignalSpy &shifts,
+                         QSignalSpy &edits, QSignalSpy &changes)
+{
+    QCOMPARE(shifts.count(), 1);
+    const ClipShift shift = shifts.at(0).at(0).value<ClipShift>();
+    const Placement now = placementOf(doc);
+    QSet<QString> announced;
+    for (const QList<QVariant> &args : qAsConst(changes)) {
+        if (args.at(1).toString() == ClipProperties::ClipPos) {
+            QCOMPARE(args.at(2).value<Time>(), now.positions.value(args.at(0).toString()));
+            announced.insert(args.at(0).toString());
+        }
+    }
+    for (const QList<QVariant> &args : qAsConst(edits))
+        QVERIFY(args.at(1).toString() != ClipProperties::ClipPos);
+    for (auto it = before.positions.constBegin(); it != before.positions.constEnd(); ++it) {
+        const int times = shift.timesMoved(it.key(), before.tracks.value(it.key()), it.value());
+        const Time moved = now.positions.value(it.key()) - it.value();
+        QCOMPARE(moved, Time(shift.offset.ticks() * times));
+        QCOMPARE(announced.contains(it.key()), !moved.isZero());
+    }
+    shifts.clear();
+    edits.clear();
+    changes.clear();
 }
 
 } // namespace
@@ -118,6 +167,14 @@ private slots:
         QUndoStack *stack = doc->undoStack();
         const int count = stack->count();
         const auto before = undoSnapshotOf(doc.data());
+        QSignalSpy shifts(doc.data(), &Document::clipsShifted);
+        QSignalSpy edits(doc.data(), &Document::clipEdited);
+        QSignalSpy changes(doc.data(), &Document::clipPropertyChanged);
+        Placement placed = placementOf(doc.data());
+        const auto announcedOnce = [&] {
+            checkShiftAnnounced(doc.data(), placed, shifts, edits, changes);
+            placed = placementOf(doc.data());
+        };
         doc->shiftClips(track, TimePair{sec(from), sec(to)}, sec(offset), skip);
         const auto starts = [&] {
             QStringList out;
@@ -148,23 +205,298 @@ private slots:
         checkDuration();
         const bool moved = before != undoSnapshotOf(doc.data());
         QCOMPARE(stack->count(), count + (moved ? 1 : 0));
-        if (!moved)
+        if (!moved) {
+            QCOMPARE(shifts.count(), 0);
             return;
+        }
+        announcedOnce();
         const auto after = undoSnapshotOf(doc.data());
         const auto *command = dynamic_cast<const ShiftClipsCommand *>(stack->command(count));
         QVERIFY(command);
         QCOMPARE(command->keepsMoves(), keepsMoves);
         stack->undo();
         QCOMPARE(undoSnapshotOf(doc.data()), before);
+        announcedOnce();
         checkOrder();
         checkDuration();
         stack->redo();
         QCOMPARE(undoSnapshotOf(doc.data()), after);
+        announcedOnce();
         checkOrder();
         checkDuration();
         stack->undo();
         QCOMPARE(undoSnapshotOf(doc.data()), before);
+        announcedOnce();
         checkDuration();
+    }
+
+    // What rides along on other tracks (a linked picture-in-picture clip, an owned caption, the
+    // transition between two moved clips) is listed in the shift's one signal; the moved clips
+    // of the row are its rule.
+    void shiftAnnouncesWhatRidesAlong_data()
+    {
+        QTest::addColumn<QString>("key");
+        QTest::addColumn<int>("owner");
+        QTest::addColumn<int>("listed"); // how many clips the signal lists on redo
+        QTest::newRow("linked picture-in-picture")
+            << QString(ClipProperties::LinkedClips) << 2 << 1;
+        QTest::newRow("owned caption") << QString(ClipProperties::TextEffects) << 3 << 1;
+        QTest::newRow("owner before the range") << QString(ClipProperties::TextEffects) << 0 << 0;
+    }
+    void shiftAnnouncesWhatRidesAlong()
+    {
+        QFETCH(QString, key);
+        QFETCH(int, owner);
+        QFETCH(int, listed);
+        QScopedPointer<Document> doc(DocTest::newProject(nullptr));
+        const QString track = doc->mainVideoTrack(true);
+        QStringList row;
+        for (int i = 0; i < 5; ++i)
+            row << doc->addClip(Enums::PhotoClip, track, QStringLiteral("{photo}"), sec(2 * i),
+                                sec(2));
+        const bool text = key == ClipProperties::TextEffects;
+        const QString above = text ? doc->textTrackAbove(track) : doc->videoTrackAbove(track);
+        const QString rider = text
+                                  ? doc->addClip(Enums::TextClip, above, QStringLiteral("{preset}"),
+                                                 sec(2 * owner), sec(1))
+                                  : doc->addClip(Enums::PhotoClip, above, QStringLiteral("{photo}"),
+                                                 sec(2 * owner), sec(1));
+        doc->setClipPropertyUndoable(row.at(owner), key, QStringList{rider});
+        doc->sortedClipsOfTrack(track);
+        QSignalSpy shifts(doc.data(), &Document::clipsShifted);
+        QSignalSpy edits(doc.data(), &Document::clipEdited);
+        QSignalSpy changes(doc.data(), &Document::clipPropertyChanged);
+        Placement placed = placementOf(doc.data());
+        const Time riderAt = doc->clip(rider)->position();
+        doc->shiftClips(track, TimePair{sec(2), sec(99)}, sec(3), {});
+        QCOMPARE(shifts.count(), 1);
+        const ClipShift shift = shifts.at(0).at(0).value<ClipShift>();
+        QCOMPARE(shift.along.size(), listed);
+        QCOMPARE(shift.trackUuid, track);
+        QCOMPARE(doc->clip(rider)->position() - riderAt, owner > 0 ? sec(3) : Time());
+        checkShiftAnnounced(doc.data(), placed, shifts, edits, changes);
+        for (int step = 0; step < 3; ++step) {
+            placed = placementOf(doc.data());
+            if (step % 2 == 0)
+                doc->undoStack()->undo();
+            else
+                doc->undoStack()->redo();
+            checkShiftAnnounced(doc.data(), placed, shifts, edits, changes);
+        }
+    }
+
+    // A long row is kept in blocks that move whole: every position read (the clip's own, its
+    // property, its whole table) is the one a clip-by-clip shift gives, also in the blocks the
+    // range cuts, for excluded clips inside moved blocks, after a second shift on top of the
+    // first, and through undo and redo of both. The order, the duration and the shift's one
+    // signal follow.
+    void shiftAcrossBlocks_data()
+    {
+        QTest::addColumn<int>("clips");
+        QTest::addColumn<int>("from");   // index of the clip where the range starts
+        QTest::addColumn<int>("to");     // index of the clip where it ends, -1 the row's end
+        QTest::addColumn<int>("offset"); // seconds
+        QTest::addColumn<QString>("excluded");
+        QTest::addColumn<int>("second"); // index where a second shift by +1 s starts
+        QTest::newRow("the later half, cut mid-block") << 300 << 150 << -1 << 5 << "" << 10;
+        QTest::newRow("from a block's first clip") << 300 << 64 << -1 << 3 << "" << 200;
+        QTest::newRow("inside one block") << 300 << 70 << 80 << 1 << "" << 75;
+        QTest::newRow("whole blocks but excluded clips")
+            << 300 << 0 << 256 << 7 << "1 64 130 255" << 128;
+        QTest::newRow("to the left over the clip before") << 300 << 100 << -1 << -3 << "" << 299;
+        QTest::newRow("a short row") << 10 << 2 << -1 << 2 << "" << 0;
+    }
+    void shiftAcrossBlocks()
+    {
+        QFETCH(int, clips);
+        QFETCH(int, from);
+        QFETCH(int, to);
+        QFETCH(int, offset);
+        QFETCH(QString, excluded);
+        QFETCH(int, second);
+        QScopedPointer<Document> doc(DocTest::newProject(nullptr));
+        const QString track = doc->mainVideoTrack(true);
+        QStringList row;
+        for (int i = 0; i < clips; ++i)
+            row << doc->addClip(Enums::PhotoClip, track, QStringLiteral("{photo}"), sec(2 * i),
+                                sec(2));
+        QStringList skip;
+        for (const QString &index : excluded.split(QLatin1Char(' '), Qt::SkipEmptyParts))
+            skip << row.at(index.toInt());
+        doc->sortedClipsOfTrack(track);
+        QUndoStack *stack = doc->undoStack();
+        QSignalSpy shifts(doc.data(), &Document::clipsShifted);
+        QSignalSpy edits(doc.data(), &Document::clipEdited);
+        QSignalSpy changes(doc.data(), &Document::clipPropertyChanged);
+
+        // Every way of reading a position gives the expected one, and the order and the
+        // duration follow the positions.
+        const auto check = [&](const QVector<Time> &expected) {
+            Time last;
+            for (int i = 0; i < row.size(); ++i) {
+                const QSharedPointer<DocClip> c = doc->clip(row.at(i));
+                QCOMPARE(c->position(), expected.at(i));
+                QCOMPARE(c->property(ClipProperties::ClipPos).value<Time>(), expected.at(i));
+                QCOMPARE(c->properties().value(ClipProperties::ClipPos).value<Time>(),
+                         expected.at(i));
+                last = std::max(last, c->end());
+            }
+            QStringList sorted = row;
+            std::sort(sorted.begin(), sorted.end(), [&](const QString &a, const QString &b) {
+                const qint64 pa = doc->clip(a)->position().ticks();
+                const qint64 pb = doc->clip(b)->position().ticks();
+                return pa < pb || (pa == pb && a < b);
+            });
+            QCOMPARE(doc->sortedClipsOfTrack(track), sorted);
+            for (int i = 0; i < sorted.size(); i += 37)
+                QCOMPARE(doc->indexInTrack(sorted.at(i)), i);
+            QCOMPARE(doc->graphicalDuration(), last);
+        };
+        QVector<Time> start;
+        for (int i = 0; i < clips; ++i)
+            start << sec(2 * i);
+        QVector<Time> once = start;
+        for (int i = from; i < (to < 0 ? clips : to); ++i) {
+            if (!skip.contains(row.at(i)))
+                once[i] += sec(offset);
+        }
+        const Time secondFrom = once.at(second);
+        QVector<Time> twice = once;
+        for (int i = 0; i < clips; ++i) {
+            if (!(twice.at(i) < secondFrom))
+                twice[i] += sec(1);
+        }
+        const TimePair range{sec(2 * from), to < 0 ? sec(2 * clips) : sec(2 * to)};
+        Placement placed = placementOf(doc.data());
+        const auto step = [&](const std::function<void()> &edit, const QVector<Time> &expected) {
+            placed = placementOf(doc.data());
+            edit();
+            check(expected);
+            checkShiftAnnounced(doc.data(), placed, shifts, edits, changes);
+        };
+        step([&] { doc->shiftClips(track, range, sec(offset), skip); }, once);
+        step(
+            [&] {
+                doc->shiftClips(track, TimePair{secondFrom, sec(10 * clips)}, sec(1), {});
+            },
+            twice);
+        step([&] { stack->undo(); }, once);
+        step([&] { stack->undo(); }, start);
+        step([&] { stack->redo(); }, once);
+        step([&] { stack->redo(); }, twice);
+        step([&] { stack->undo(); }, once);
+        step([&] { stack->undo(); }, start);
+    }
+
+    // Clips that come, go or move in a row whose blocks carry offsets keep their positions, and
+    // so does every other clip: a clip put into a moved block, a block split by clips appended
+    // to it, a clip placed anew, a clip taken out; each undone in turn.
+    void editsInMovedBlocks()
+    {
+        QScopedPointer<Document> doc(DocTest::newProject(nullptr));
+        const QString track = doc->mainVideoTrack(true);
+        QStringList row;
+        for (int i = 0; i < 200; ++i)
+            row << doc->addClip(Enums::PhotoClip, track, QStringLiteral("{photo}"), sec(2 * i),
+                                sec(2));
+        doc->sortedClipsOfTrack(track);
+        QHash<QString, Time> expected;
+        for (int i = 0; i < row.size(); ++i)
+            expected.insert(row.at(i), sec(2 * i + (i >= 30 ? 5 : 0)));
+        doc->shiftClips(track, TimePair{sec(60), sec(1000)}, sec(5), {});
+        QVector<QHash<QString, Time>> history{expected};
+        const auto check = [&] {
+            Time last;
+            for (auto it = expected.constBegin(); it != expected.constEnd(); ++it) {
+                const QSharedPointer<DocClip> c = doc->clip(it.key());
+                QVERIFY(c);
+                QCOMPARE(c->position(), it.value());
+                QCOMPARE(c->properties().value(ClipProperties::ClipPos).value<Time>(), it.value());
+                last = std::max(last, c->end());
+            }
+            QCOMPARE(doc->sortedClipsOfTrack(track).size(), expected.size());
+            QCOMPARE(doc->graphicalDuration(), last);
+        };
+        check();
+        // Into a moved block, between two of its clips.
+        const QString inside =
+            doc->addClip(Enums::PhotoClip, track, QStringLiteral("{photo}"), sec(101), sec(1));
+        expected.insert(inside, sec(101));
+        check();
+        history << expected;
+        // Appended until the last block splits twice, as one step.
+        doc->beginMacro(QStringLiteral("Append"));
+        for (int i = 0; i < 140; ++i) {
+            const Time at = sec(405 + 2 * i);
+            expected.insert(
+                doc->addClip(Enums::PhotoClip, track, QStringLiteral("{photo}"), at, sec(2)), at);
+        }
+        doc->endMacro();
+        check();
+        history << expected;
+        // Placed anew, from a moved block to the row's start and back into another one.
+        doc->setClipPropertyUndoable(row.at(100), ClipProperties::ClipPos,
+                                     QVariant::fromValue(sec(0)));
+        expected[row.at(100)] = sec(0);
+        check();
+        history << expected;
+        doc->setClipPropertyUndoable(row.at(100), ClipProperties::ClipPos,
+                                     QVariant::fromValue(sec(333)));
+        expected[row.at(100)] = sec(333);
+        check();
+        history << expected;
+        // Taken out of a moved block, then a shift on top.
+        doc->deleteClip(row.at(150));
+        expected.remove(row.at(150));
+        check();
+        history << expected;
+        doc->shiftClips(track, TimePair{sec(200), sec(2000)}, sec(-2), {});
+        for (auto it = expected.begin(); it != expected.end(); ++it) {
+            if (!(it.value() < sec(200)))
+                it.value() -= sec(2);
+        }
+        check();
+        while (!history.isEmpty()) {
+            doc->undoStack()->undo();
+            expected = history.takeLast();
+            check();
+        }
+    }
+
+    // Readers on another thread see each clip at its place before or after a shift, never
+    // between, while the row's blocks move, split and take clips in and out.
+    void readersDuringBlockShifts()
+    {
+        QScopedPointer<Document> doc(DocTest::newProject(nullptr));
+        const QString track = doc->mainVideoTrack(true);
+        QVector<QSharedPointer<DocClip>> row;
+        for (int i = 0; i < 400; ++i)
+            row << doc->clip(doc->addClip(Enums::PhotoClip, track, QStringLiteral("{photo}"),
+                                          sec(2 * i), sec(2)));
+        doc->sortedClipsOfTrack(track);
+        std::atomic<bool> stop{false};
+        std::atomic<int> wrong{0};
+        QThread *reader = QThread::create([&] {
+            while (!stop.load()) {
+                for (int i = 0; i < row.size(); ++i) {
+                    const qint64 at = row.at(i)->position().ticks();
+                    const qint64 was = sec(2 * i).ticks();
+                    if (at != was && at != was + sec(3).ticks())
+                        ++wrong;
+                }
+            }
+        });
+        reader->start();
+        for (int round = 0; round < 60; ++round) {
+            const int from = (round * 37) % 390;
+            doc->shiftClips(track, TimePair{sec(2 * from), sec(1000)}, sec(3),
+                            {row.at(from + 3)->uuid(), row.at(from + 7)->uuid()});
+            doc->undoStack()->undo();
+        }
+        stop = true;
+        reader->wait();
+        delete reader;
+        QCOMPARE(wrong.load(), 0);
     }
 
     void mergeMergeable()

@@ -6,6 +6,7 @@
 #include <QSignalSpy>
 #include <QTest>
 #include <QThread>
+#include <QUndoStack>
 
 using DocTest::sec;
 
@@ -29,6 +30,7 @@ public:
     {
         calls << "prop " + p;
     }
+    void onDocClipsShifted(const ClipShift &) override { calls << "shift"; }
 
     QStringList calls;
 };
@@ -42,10 +44,13 @@ public:
     {
         calls << (clip ? "clip" : "null");
     }
-    void onWatchedClipPropertyChanged(const QString &property, const QVariant &) override
+    void onWatchedClipPropertyChanged(const QString &property, const QVariant &value) override
     {
         calls << property;
+        if (property == QLatin1String("ClipPos"))
+            positions << value.value<Time>();
     }
+    QVector<Time> positions;
     QStringList calls;
 };
 
@@ -165,6 +170,54 @@ private slots:
         QCOMPARE(o.calls.size(), 2);
         o.setClip(nullptr);
         QCOMPARE(o.calls.last(), QStringLiteral("null"));
+    }
+
+    // A shift reaches an observer once, however many clips it moves, and never as one position
+    // change per clip; a watched clip that it moves is told its new position, on undo and redo
+    // too, and also after the clip was moved on its own.
+    void shiftComesAtOnce_data()
+    {
+        QTest::addColumn<int>("watched");
+        QTest::addColumn<bool>("moves");
+        QTest::newRow("before the range") << 0 << false;
+        QTest::newRow("first of the range") << 1 << true;
+        QTest::newRow("last of the row") << 3 << true;
+    }
+    void shiftComesAtOnce()
+    {
+        QFETCH(int, watched);
+        QFETCH(bool, moves);
+        QScopedPointer<Document> doc(DocTest::newProject(nullptr));
+        Observer o(IDocumentDependent::ClipProperties);
+        ClipObserver w;
+        QTRY_COMPARE(o.calls, QStringList{"doc set"});
+        const QString track = doc->mainVideoTrack();
+        QStringList row;
+        for (int i = 0; i < 4; ++i)
+            row << doc->addClip(Enums::PhotoClip, track, "{photo}", sec(2 * i), sec(2));
+        w.setClip(doc->clip(row.at(watched)));
+        o.calls.clear();
+        w.calls.clear();
+        const QStringList told = moves ? QStringList{"ClipPos"} : QStringList();
+        const Time start = sec(2 * watched);
+        doc->shiftClips(track, TimePair{sec(2), sec(99)}, sec(3), {});
+        QCOMPARE(o.calls, QStringList{"shift"});
+        QCOMPARE(w.calls, told);
+        doc->undoStack()->undo();
+        doc->undoStack()->redo();
+        QCOMPARE(o.calls, (QStringList{"shift", "shift", "shift"}));
+        QCOMPARE(w.calls.size(), told.size() * 3);
+        QCOMPARE(w.positions.isEmpty() ? start : w.positions.last(),
+                 start + (moves ? sec(3) : Time()));
+        // Moved on its own to the end of the row, then taken back by a shift to the left.
+        o.calls.clear();
+        w.calls.clear();
+        w.positions.clear();
+        doc->setClipProperty(row.at(watched), "ClipPos", QVariant::fromValue(sec(40)));
+        QCOMPARE(w.calls, QStringList{"ClipPos"});
+        doc->shiftClips(track, TimePair{sec(30), sec(99)}, sec(-10), {});
+        QCOMPARE(o.calls, (QStringList{"prop ClipPos", "shift"}));
+        QCOMPARE(w.positions, (QVector<Time>{sec(40), sec(30)}));
     }
 };
 
