@@ -26,6 +26,7 @@
 #include <QEvent>
 #include <QGridLayout>
 #include <QItemSelectionModel>
+#include <QPointer>
 #include <QSignalBlocker>
 
 namespace {
@@ -384,9 +385,21 @@ void PropertyEditor::Private::pickColor()
     auto *button = editorAs<ColorButton>();
     if (!button)
         return;
-    const QColor color = QColorDialog::getColor(button->color(), q->window(), QString());
-    if (color.isValid() && color != button->color())
-        button->setColor(color);
+    // Qt's own chooser, never the desktop's: it blocks the program's windows as our dialogs do.
+    const QPointer<ColorButton> guard(button);
+    const QPointer<QColorDialog> dialog = new QColorDialog(button->color(), q->window());
+    dialog->setWindowTitle(QString());
+    dialog->setOption(QColorDialog::DontUseNativeDialog);
+    const int result = dialog->exec();
+    // The editor or its window may have gone while the chooser was open.
+    if (!dialog)
+        return;
+    const QColor color = dialog->selectedColor();
+    delete dialog.data();
+    if (result != QDialog::Accepted || !guard)
+        return;
+    if (color.isValid() && color != guard->color())
+        guard->setColor(color);
 }
 
 PropertyEditor::PropertyEditor(Type type, const QString &property, QWidget *parent)

@@ -550,9 +550,11 @@ private slots:
         QSignalSpy spy(editor, &PropertyEditor::valueChanged);
         QColor initial;
         QWidget *parent = nullptr;
+        bool ownDialog = false;
         TopLevelDriver<QColorDialog> driver([&](QColorDialog *dialog) {
             initial = dialog->currentColor();
             parent = dialog->parentWidget();
+            ownDialog = dialog->testOption(QColorDialog::DontUseNativeDialog);
             dialog->setCurrentColor(chosen);
             if (accept)
                 dialog->accept();
@@ -564,6 +566,7 @@ private slots:
         QCoreApplication::processEvents();
         QCOMPARE(initial, QColor(Qt::red));
         QCOMPARE(parent, &window);
+        QVERIFY(ownDialog);
         QTEST(editor->value().value<QColor>(), "expected");
         QTEST(spy.count(), "emitted");
     }
