@@ -178,6 +178,10 @@ void MediaLibraryWidget::Private::buildButtons()
         row->addWidget(delimiters[index], 0, Qt::AlignVCenter);
         row->addSpacing(spacing);
     };
+    // The row keeps to the right end and may be cut on a very narrow page: it must not set the
+    // main window's minimum width.
+    buttonsContainer->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+    row->addStretch(1);
     addMediaButton = button(1004, ":/svg/add-media-10.svg", "AddMediaButton");
     row->addSpacing(spacing);
     addColorButton = button(1006, ":/svg/add-color.svg", "AddColorButton");

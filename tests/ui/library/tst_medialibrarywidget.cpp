@@ -2,6 +2,7 @@
 #include "../../common/testfixtures.h"
 #include "../../common/topleveldriver.h"
 #include "application.h"
+#include "document/metatypes.h"
 #include "document/mimedata.h"
 #include "libraryitems.h"
 #include "repositories/libraryui.h"
@@ -142,6 +143,8 @@ private:
 void tst_MediaLibraryWidget::initTestCase()
 {
     QVERIFY(m_dir.isValid());
+    // As the application object does: the icon size is stored as its enum.
+    registerMetaTypes();
     new SettingsProvider(m_dir.filePath(QStringLiteral("settings.ini")), QSettings::IniFormat,
                          qApp);
     LibraryUi::setInstance(&m_libraryUi);
