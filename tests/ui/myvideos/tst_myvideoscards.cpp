@@ -184,6 +184,49 @@ private slots:
                  QStringLiteral("<b>bold</b>"));
     }
 
+    void captionEndsBeforeTheCloseButton()
+    {
+        Document *doc = storage()->createDocument(Enums::Simple);
+        ThumbnailParams params;
+        params.clipType = Enums::ColorClip;
+        params.brush = QBrush(QColor(20, 60, 140));
+        params.libraryUuid = QStringLiteral("{caption-color}");
+        params.title = QString(60, QLatin1Char('W'));
+        doc->setThumbnailParams(params);
+        MyVideosClipWidget card(doc);
+        card.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&card));
+        const QRect close = card.closeButtonRect();
+        QVERIFY(!close.isEmpty());
+        // The card's own painting only: the close button is a child and stays out.
+        const auto paintCard = [&card] {
+            QImage image(card.size(), QImage::Format_ARGB32_Premultiplied);
+            image.fill(Qt::transparent);
+            QPainter painter(&image);
+            card.render(&painter, QPoint(), QRegion(), QWidget::DrawWindowBackground);
+            return image;
+        };
+        // Rows of the close button's square that hold anything but one colour.
+        const auto markedRows = [&close](const QImage &image) {
+            int rows = 0;
+            for (int y = close.top(); y <= close.bottom(); ++y) {
+                for (int x = close.left() + 1; x <= close.right(); ++x) {
+                    if (image.pixel(x, y) != image.pixel(close.left(), y)) {
+                        ++rows;
+                        break;
+                    }
+                }
+            }
+            return rows;
+        };
+        QVERIFY(!card.isCloseButtonShown());
+        QVERIFY(markedRows(paintCard()) > 0);
+        QEvent enter(QEvent::Enter);
+        QApplication::sendEvent(&card, &enter);
+        QVERIFY(card.isCloseButtonShown());
+        QCOMPARE(markedRows(paintCard()), 0);
+    }
+
     void menuRequestsSelectFirst_data()
     {
         QTest::addColumn<bool>("rightClick");

@@ -2,6 +2,7 @@
 #include "../../project/common/storagetestsupport.h"
 #include "messagecapture.h"
 #include "myvideostestsupport.h"
+#include "project/projectpackage.h"
 #include "project/storageui.h"
 #include "topleveldriver.h"
 #include "ui/myvideos/exportdocumentdialog.h"
@@ -419,17 +420,7 @@ private slots:
             QVERIFY(writeFile(target + "/" + taken + "/keep", "user"));
         }
         const auto before = storage()->allDocuments();
-        TopLevelDriver<QFileDialog> chooser([&package](QFileDialog *dialog) {
-            dialog->selectFile(package);
-            static_cast<QDialog *>(dialog)->accept();
-        });
-        TopLevelDriver<ImportDocumentDialog> importer([&target](ImportDocumentDialog *dialog) {
-            dialog->folderEdit()->setPath(target);
-            dialog->done(1);
-        });
-        emit m_page->importButton()->clicked();
-        QTRY_VERIFY(importer.done());
-        QVERIFY(chooser.done());
+        QVERIFY(importThroughPage(package, target));
         QCOMPARE(SettingsProvider::instance()->get_importProjectFilePath(), package);
         Document *imported = nullptr;
         for (Document *d : storage()->allDocuments()) {
@@ -456,6 +447,55 @@ private slots:
         storage()->unloadDocumentContent(imported);
     }
 
+    void usedOnlyPackageKeepsOverlayMedia()
+    {
+        const QString video = TestFixtures::path(QStringLiteral("framecount.mp4"));
+        const QString photo = TestFixtures::path(QStringLiteral("photo.png"));
+        const QString spare = m_files.filePath(QStringLiteral("spare.mp4"));
+        QVERIFY(!video.isEmpty() && !photo.isEmpty());
+        QVERIFY(QFile::exists(spare) || QFile::copy(video, spare));
+        Document *doc = storage()->createDocument(Enums::Simple);
+        Application::instance()->setCurrentDocument(doc);
+        const QString main = QStringLiteral("{22222222-0000-4000-8000-000000000001}");
+        const QString overlay = QStringLiteral("{22222222-0000-4000-8000-000000000002}");
+        const QString unused = QStringLiteral("{22222222-0000-4000-8000-000000000003}");
+        doc->mediaLibraryModel()->mergeItems(
+            {StorageTest::mediaItem(Enums::VideoClip, main, video, StorageTest::sec(2)),
+             StorageTest::mediaItem(Enums::PhotoClip, overlay, photo, StorageTest::sec(3)),
+             StorageTest::mediaItem(Enums::VideoClip, unused, spare, StorageTest::sec(2))});
+        doc->setLibraryChanged(true);
+        QVERIFY(!doc->addClip(Enums::VideoClip, doc->mainVideoTrack(true), main,
+                              StorageTest::sec(0), StorageTest::sec(2))
+                     .isEmpty());
+        QVERIFY(!doc->addClip(Enums::PhotoClip, doc->addTrack(Enums::VideoTrack), overlay,
+                              StorageTest::sec(0), StorageTest::sec(1))
+                     .isEmpty());
+
+        const QString packages = m_files.filePath(QStringLiteral("usedonly"));
+        QVERIFY(QDir().mkpath(packages));
+        QContextMenuEvent click(QContextMenuEvent::Mouse, QPoint(5, 5));
+        QApplication::sendEvent(m_page->clipWidget(doc), &click);
+        int mode = -2;
+        TopLevelDriver<ExportDocumentDialog> exporter([&packages, &mode](ExportDocumentDialog *d) {
+            d->folderEdit()->setPath(packages);
+            d->nameEdit()->setText(QStringLiteral("used"));
+            mode = d->mode();
+            d->done(1);
+        });
+        emit menuEntry(m_page.data(), QStringLiteral("Export project"))->clicked();
+        QVERIFY(exporter.done());
+        QCOMPARE(mode, int(DocumentsStorage::UsedOnly));
+        QStringList names;
+        ProjectPackage package;
+        QVERIFY(package.open(packages + QStringLiteral("/used.qpk"), false));
+        do
+            names << package.entryName();
+        while (package.nextEntry());
+        package.close();
+        QVERIFY2(names.contains(main) && names.contains(overlay), qPrintable(names.join(' ')));
+        QVERIFY(!names.contains(unused));
+    }
+
     void failedImportLeavesNoFolder()
     {
         const QString bad = m_files.filePath(QStringLiteral("bad.qpk"));
@@ -464,16 +504,7 @@ private slots:
         QVERIFY(QDir().mkpath(target + "/bad"));
         QVERIFY(writeFile(target + "/bad/keep", "user"));
         const int count = storage()->allDocuments().size();
-        TopLevelDriver<QFileDialog> chooser([&bad](QFileDialog *dialog) {
-            dialog->selectFile(bad);
-            static_cast<QDialog *>(dialog)->accept();
-        });
-        TopLevelDriver<ImportDocumentDialog> importer([&target](ImportDocumentDialog *dialog) {
-            dialog->folderEdit()->setPath(target);
-            dialog->done(1);
-        });
-        emit m_page->importButton()->clicked();
-        QTRY_VERIFY(importer.done());
+        QVERIFY(importThroughPage(bad, target));
         QCOMPARE(storage()->allDocuments().size(), count);
         QCOMPARE(QDir(target).entryList(QDir::AllEntries | QDir::NoDotAndDotDot),
                  QStringList{"bad"});
@@ -482,16 +513,7 @@ private slots:
         // A chosen empty folder stays when the import fails.
         const QString empty = m_files.filePath(QStringLiteral("emptytarget"));
         QVERIFY(QDir().mkpath(empty));
-        TopLevelDriver<QFileDialog> chooser2([&bad](QFileDialog *dialog) {
-            dialog->selectFile(bad);
-            static_cast<QDialog *>(dialog)->accept();
-        });
-        TopLevelDriver<ImportDocumentDialog> importer2([&empty](ImportDocumentDialog *dialog) {
-            dialog->folderEdit()->setPath(empty);
-            dialog->done(1);
-        });
-        emit m_page->importButton()->clicked();
-        QTRY_VERIFY(importer2.done());
+        QVERIFY(importThroughPage(bad, empty));
         QVERIFY(QFileInfo(empty).isDir());
     }
 
@@ -593,6 +615,21 @@ private slots:
     }
 
 private:
+    // The page's import: the package chosen in the file dialog, the folder in the import dialog.
+    bool importThroughPage(const QString &package, const QString &folder)
+    {
+        TopLevelDriver<QFileDialog> chooser([&package](QFileDialog *dialog) {
+            dialog->selectFile(package);
+            static_cast<QDialog *>(dialog)->accept();
+        });
+        TopLevelDriver<ImportDocumentDialog> importer([&folder](ImportDocumentDialog *dialog) {
+            dialog->folderEdit()->setPath(folder);
+            dialog->done(1);
+        });
+        emit m_page->importButton()->clicked();
+        return QTest::qWaitFor([&importer] { return importer.done(); }) && chooser.done();
+    }
+
     QTemporaryDir m_files;
     QScopedPointer<MyVideosLibrary> m_page;
     QuietStorageUi m_storageUi;
