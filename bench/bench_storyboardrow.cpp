@@ -2,6 +2,7 @@
 // layout redone), the re-sorting that follows an edit that moves every clip of the row (one
 // notice per clip), and the row's layout self-check.
 #include "application.h"
+#include "benchapplication.h"
 #include "document/docclip.h"
 #include "document/document.h"
 #include "document/mimedata.h"
@@ -14,8 +15,6 @@
 #include <QDragMoveEvent>
 #include <QMimeData>
 #include <QStandardItemModel>
-#include <QStandardPaths>
-#include <QTemporaryDir>
 #include <QUndoStack>
 #include <benchmark/benchmark.h>
 #include <memory>
@@ -120,16 +119,8 @@ BENCHMARK(BM_RowSelfCheck300)->Unit(benchmark::kMicrosecond);
 
 int main(int argc, char **argv)
 {
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    QStandardPaths::setTestModeEnabled(true);
-    QTemporaryDir home;
-    qputenv("HOME", home.path().toLocal8Bit());
-    qputenv("XDG_CONFIG_HOME", (home.path() + QStringLiteral("/config")).toLocal8Bit());
-    Application app(argc, argv);
-    app.ui();
-    qInstallMessageHandler([](QtMsgType, const QMessageLogContext &, const QString &) {});
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return runApplicationBenchmarks(argc, argv, "*=false", [](Application &app) {
+        app.ui();
+        return true;
+    });
 }
