@@ -254,6 +254,8 @@ void SimpleTimelineTrackWidget::Private::setDropTargetIndex(int index)
     } else if (dragState == LibraryDrag) {
         dropTarget->setFixedWidth(dropTargetBaseWidth);
     }
+    // Never past the end spacer, whatever left the layout above.
+    index = qMin(index, layout->indexOf(endSpacer));
     qCDebug(lcSimpleTimelineDnd) << " - insert drop target at" << index;
     insertAt(index, dropTarget);
     ensureEndSpacerIsInTheEnd();

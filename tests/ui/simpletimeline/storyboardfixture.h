@@ -6,11 +6,14 @@
 #include "document/document.h"
 #include "document/properties.h"
 #include "messagecapture.h"
+#include "shared/settingsprovider.h"
 #include "ui/simpletimeline/simpletimelinecommands.h"
 #include "ui/simpletimeline/simpletimelinenavigator.h"
 
 #include <QDebug>
 #include <QScopedPointer>
+#include <QStandardPaths>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QUndoStack>
 #include <algorithm>
@@ -257,3 +260,16 @@ struct Storyboard
             checkRow();
     }
 };
+
+// The body of a storyboard test's main: the program's application object, with settings of its
+// own (the photo length and crop preset come from them).
+template <typename Test> int runStoryboardTest(int argc, char **argv)
+{
+    QStandardPaths::setTestModeEnabled(true);
+    Application app(argc, argv);
+    QTemporaryDir settingsDir;
+    new SettingsProvider(settingsDir.filePath(QStringLiteral("settings.ini")), QSettings::IniFormat,
+                         &app);
+    Test test;
+    return QTest::qExec(&test, argc, argv);
+}

@@ -1578,13 +1578,6 @@ private slots:
 
 int main(int argc, char **argv)
 {
-    QStandardPaths::setTestModeEnabled(true);
-    Application app(argc, argv);
-    // The photo length and crop preset come from the program settings.
-    QTemporaryDir settingsDir;
-    new SettingsProvider(settingsDir.filePath(QStringLiteral("settings.ini")), QSettings::IniFormat,
-                         &app);
-    TestSimpleTimelineCommands tc;
-    return QTest::qExec(&tc, argc, argv);
+    return runStoryboardTest<TestSimpleTimelineCommands>(argc, argv);
 }
 #include "tst_simpletimelinecommands.moc"

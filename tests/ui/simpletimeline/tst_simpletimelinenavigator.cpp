@@ -1,9 +1,5 @@
-#include "application.h"
 #include "shared/settingsprovider.h"
 #include "storyboardfixture.h"
-
-#include <QStandardPaths>
-#include <QTemporaryDir>
 
 using DocTest::sec;
 
@@ -224,12 +220,6 @@ private slots:
 
 int main(int argc, char **argv)
 {
-    QStandardPaths::setTestModeEnabled(true);
-    Application app(argc, argv);
-    QTemporaryDir settingsDir;
-    new SettingsProvider(settingsDir.filePath(QStringLiteral("settings.ini")), QSettings::IniFormat,
-                         &app);
-    TestSimpleTimelineNavigator tc;
-    return QTest::qExec(&tc, argc, argv);
+    return runStoryboardTest<TestSimpleTimelineNavigator>(argc, argv);
 }
 #include "tst_simpletimelinenavigator.moc"
