@@ -1053,7 +1053,10 @@ void Player::openAudioDevice(const QString &deviceId)
 void Player::reopenAudioDevice(const QString &deviceId)
 {
     const qint64 time = d->audioRender->time();
-    const bool running = d->audioRender->isRunning();
+    // A lost session has already stopped the output's clock; the page still plays and the new
+    // device must carry on.
+    const bool running =
+        d->audioRender->isRunning() || (d->state == Playing && !d->pausedByCache);
     d->audioRender->pause();
     openAudioDevice(deviceId);
     d->processor->setCurrentPosition(time);

@@ -15,6 +15,7 @@
 #include "vordesktopapp/widgets/vorpopupmenu.h"
 #include "vordesktopapp/widgets/vorslider.h"
 
+#include <QCursor>
 #include <QLabel>
 #include <cmath>
 #include <QSignalSpy>
@@ -194,6 +195,30 @@ private slots:
                      output->time() > before,
                  qPrintable(QStringLiteral("%1 -> %2").arg(before).arg(output->time())));
         QVERIFY(output->time() >= before - player->frameDuration());
+        player->setState(Player::Paused);
+    }
+
+    // With "default", a sink that goes away is followed by the new default device, and play
+    // goes on there from where it stood.
+    void defaultDeviceLossResumesOnTheNewDefault()
+    {
+        ColorProject p;
+        Player *player = p.player.get();
+        player->setCurrentTime(Time(S));
+        player->setState(Player::Playing);
+        audiorender *output = outputOf(player);
+        QVERIFY(waitFor([&] { return output->isRunning(); }));
+        m_fake->advance(S / 2);
+        m_fake->disconnectSession(QStringLiteral("d"), DisconnectReason::DeviceRemoval);
+        QVERIFY(waitFor([&] { return !output->isRunning(); }));
+        const qint64 stopped = output->time();
+        m_fake->addDevice(QStringLiteral("e"), QStringLiteral("Headphones"));
+        m_fake->setDefaultDevice(QStringLiteral("e"));
+        m_fake->removeDevice(QStringLiteral("d"));
+        QVERIFY(waitFor([&] { return output->watchedEndpointId() == QStringLiteral("e"); }));
+        QVERIFY(waitFor([&] { return output->isRunning(); }));
+        QVERIFY(output->time() >= stopped - player->frameDuration());
+        QCOMPARE(player->state(), Player::Playing);
         player->setState(Player::Paused);
     }
 
@@ -431,6 +456,29 @@ private slots:
         QTRY_COMPARE(mute->mapToGlobal(mute->rect().center()),
                      button->mapToGlobal(button->rect().center()));
         button->closePopup();
+    }
+
+    // Leaving the popup while a mouse button is held (dragging the level) keeps it open until
+    // the release.
+    void popupStaysWhileAButtonIsHeld()
+    {
+        ColorProject p;
+        Player *player = p.player.get();
+        player->show();
+        QVERIFY(QTest::qWaitForWindowExposed(player));
+        VolumeButton *button = volumeButtonOf(player);
+        button->showPopupNow();
+        QTRY_VERIFY(button->isPopupVisible());
+        VorPopupMenu *popup = button->popup();
+        VorSlider *slider = button->volumeSlider();
+        QTest::mousePress(slider, Qt::LeftButton, {}, slider->rect().center());
+        QCursor::setPos(popup->geometry().bottomRight() + QPoint(200, 200));
+        emit popup->leaved();
+        QTest::qWait(600);
+        QVERIFY(button->isPopupVisible());
+        QTest::mouseRelease(slider, Qt::LeftButton, {}, slider->rect().center());
+        QCursor::setPos(popup->geometry().bottomRight() + QPoint(200, 200));
+        QTRY_VERIFY(!button->isPopupVisible());
     }
 
     // On the real sound server: the popup's level is what the sink plays, and mute silences it.
