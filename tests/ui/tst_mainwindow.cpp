@@ -23,6 +23,7 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
+#include <QLoggingCategory>
 #include <QPointer>
 #include <QRegularExpression>
 #include <QScreen>
@@ -564,6 +565,8 @@ void TstMainWindow::screenshots()
 
 int main(int argc, char **argv)
 {
+    // The player's own construction steps share the steps' log form; only the window's count.
+    QLoggingCategory::setFilterRules(QStringLiteral("ui.player.debug=false"));
     QTemporaryDir home;
     qputenv("HOME", home.path().toLocal8Bit());
     qputenv("XDG_DATA_HOME", (home.path() + QStringLiteral("/data")).toLocal8Bit());
