@@ -1015,8 +1015,11 @@ volumemanager *Player::volumeManager() const
 
 void Player::Private::showSilentModeBox(int delayMs, const QString &text)
 {
-    QTimer::singleShot(delayMs, q, [text] {
-        if (VorUi *ui = VorUi::instance())
+    // A page nobody sees (its window closed, or never shown) raises no box out of nowhere; the
+    // silent mode and its log lines stand all the same.
+    QTimer::singleShot(delayMs, q, [this, text] {
+        VorUi *ui = VorUi::instance();
+        if (ui && q->isVisible())
             ui->messageBox(text, QString(), VorUi::Info);
     });
 }

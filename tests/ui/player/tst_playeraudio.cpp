@@ -105,6 +105,7 @@ private slots:
         BoxAnswer box;
         MessageCapture capture;
         ColorProject p;
+        p.player->show();
         QVERIFY(hasLine(capture.infos, QStringLiteral("\nsilent\t1\t\r")));
         QVERIFY(hasLine(capture.warnings,
                         QStringLiteral("Sound device error. Can't find previously selected sound device.")));
@@ -121,12 +122,24 @@ private slots:
 
     // A device that vanishes while it is being opened leaves the player silent, with nothing
     // half open.
+    void hiddenPageRaisesNoBox()
+    {
+        m_fake->removeDevice(QStringLiteral("d"));
+        BoxAnswer box;
+        MessageCapture capture;
+        ColorProject p;
+        QVERIFY(hasLine(capture.infos, QStringLiteral("\nsilent\t1\t\r")));
+        QTest::qWait(1500);
+        QVERIFY(!box.driver.done());
+    }
+
     void openFailureGoesSilent()
     {
         m_fake->setOpenStreamHook([this](const QString &id) { m_fake->removeDevice(id); });
         BoxAnswer box;
         MessageCapture capture;
         ColorProject p;
+        p.player->show();
         QVERIFY(hasLine(capture.infos, QStringLiteral("\nserr\t\t\r")));
         QVERIFY(hasLine(capture.warnings, kErrorBox));
         QVERIFY(hasLine(capture.warnings, QStringLiteral("audio render init code:")));
@@ -227,6 +240,7 @@ private slots:
         settings()->set_audioRenderDevice(QStringLiteral("e"));
         BoxAnswer box;
         ColorProject p;
+        p.player->show();
         QTRY_VERIFY_WITH_TIMEOUT(box.driver.done(), 5000);
         QCOMPARE(m_fake->openStreams(), 0);
         MessageCapture capture;
