@@ -14,13 +14,15 @@
 
 ShellUi::PlayerState AppShellUi::playerState()
 {
+    // Without a project there is nothing the player plays (and nothing to autosave); before the
+    // main window exists an open project is one the user is not playing.
+    Application *app = Application::instance();
+    if (!app || !app->currentDocument())
+        return PlayerState::NoPlayer;
     Ui *ui = qobject_cast<Ui *>(VorUi::instance());
     Player *player = ui ? ui->player() : nullptr;
-    if (!player) {
-        // Before the main window exists an open project is one the user is not playing.
-        Application *app = Application::instance();
-        return app && app->currentDocument() ? PlayerState::Paused : PlayerState::NoPlayer;
-    }
+    if (!player)
+        return PlayerState::Paused;
     switch (player->state()) {
     case Player::Playing: return PlayerState::Playing;
     case Player::Scrubbing: return PlayerState::Scrubbing;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "platform/audio/fakebackend.h"
 #include "style.h"
 #include "ui.h"
 #include "vordesktopapp/vorapplication.h"
@@ -7,6 +8,7 @@
 #include <QByteArray>
 #include <QTemporaryDir>
 #include <QTest>
+#include <memory>
 
 // The program's UI root and style, without the program's start-up, over a temporary home.
 class ProgramUiTestApp : public VorApplication
@@ -36,8 +38,16 @@ public:
         enterHome(home, applicationName);
         ProgramUiTestApp app(argc, argv);
         app.setQuitOnLastWindowClosed(false);
+        // A main window's player opens a sound device: a fake one, so that no machine's sound
+        // server (or the lack of one, which the player answers with a box) shows in UI tests.
+        auto sound = std::make_shared<plat::audio::FakeBackend>();
+        sound->addDevice(QStringLiteral("speakers"), QStringLiteral("Speakers"));
+        sound->setDefaultDevice(QStringLiteral("speakers"));
+        plat::audio::setBackend(sound);
         app.ui();
         Test test;
-        return QTest::qExec(&test, argc, argv);
+        const int result = QTest::qExec(&test, argc, argv);
+        plat::audio::setBackend(nullptr);
+        return result;
     }
 };

@@ -16,6 +16,7 @@
 #include <QPointer>
 #include <QScreen>
 #include <QTimer>
+#include <QWindow>
 
 class FullscreenContainer::Private : public QObject
 {
@@ -25,7 +26,7 @@ public:
     void enter();
     void leave();
     void layoutChildren();
-    QRect screenOfPlayer() const;
+    QScreen *screenOfPlayer() const;
 
     FullscreenContainer *container;
     PopupOverlay *hint = nullptr;
@@ -77,15 +78,15 @@ bool FullscreenContainer::isHideTimerActive() const
     return d->hideTimer.isActive();
 }
 
-QRect FullscreenContainer::Private::screenOfPlayer() const
+QScreen *FullscreenContainer::Private::screenOfPlayer() const
 {
-    QScreen *screen = player->screen();
-    if (player->isVisible()) {
-        const QPoint centre = player->mapToGlobal(player->rect().center());
-        if (QScreen *at = QGuiApplication::screenAt(centre))
-            screen = at;
-    }
-    return screen ? screen->geometry() : QRect();
+    // The screen the player's window is on, as the window system placed it.
+    QWidget *window = player->window();
+    if (window->windowHandle() && window->windowHandle()->screen())
+        return window->windowHandle()->screen();
+    if (QScreen *at = QGuiApplication::screenAt(player->mapToGlobal(player->rect().center())))
+        return at;
+    return QGuiApplication::primaryScreen();
 }
 
 void FullscreenContainer::Private::enter()
@@ -111,7 +112,11 @@ void FullscreenContainer::Private::enter()
     placeholder->setFixedSize(size);
     player->contentLayout()->addWidget(placeholder);
 
-    const QRect screen = screenOfPlayer();
+    QScreen *target = screenOfPlayer();
+    container->winId();
+    if (target && container->windowHandle())
+        container->windowHandle()->setScreen(target);
+    const QRect screen = target ? target->geometry() : QRect();
     if (container->geometry() == screen)
         layoutChildren();
     else

@@ -1015,8 +1015,11 @@ volumemanager *Player::volumeManager() const
 
 void Player::Private::showSilentModeBox(int delayMs, const QString &text)
 {
-    QTimer::singleShot(delayMs, q, [text] {
-        if (VorUi *ui = VorUi::instance())
+    // A page nobody sees (its window closed, or never shown) raises no box out of nowhere; the
+    // silent mode and its log lines stand all the same.
+    QTimer::singleShot(delayMs, q, [this, text] {
+        VorUi *ui = VorUi::instance();
+        if (ui && q->isVisible())
             ui->messageBox(text, QString(), VorUi::Info);
     });
 }
@@ -1053,7 +1056,10 @@ void Player::openAudioDevice(const QString &deviceId)
 void Player::reopenAudioDevice(const QString &deviceId)
 {
     const qint64 time = d->audioRender->time();
-    const bool running = d->audioRender->isRunning();
+    // A lost session has already stopped the output's clock; the page still plays and the new
+    // device must carry on.
+    const bool running =
+        d->audioRender->isRunning() || (d->state == Playing && !d->pausedByCache);
     d->audioRender->pause();
     openAudioDevice(deviceId);
     d->processor->setCurrentPosition(time);

@@ -3,6 +3,7 @@
 #include "application.h"
 #include "platform/audio/fakebackend.h"
 #include "shared/settingsprovider.h"
+#include "tests/core/playback/compositiontestsupport.h"
 #include "tests/core/playback/playbacktestdoc.h"
 #include "ui/player/player.h"
 
@@ -10,31 +11,18 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QElapsedTimer>
 #include <QLoggingCategory>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
-#include <QThread>
 #include <memory>
 
 namespace PlayerTest {
 
 constexpr qint64 S = PlaybackDoc::Sec;
 
-// Waits on events, never on time: the condition is polled while events are processed.
-template <class Pred> bool waitFor(Pred pred, int ceilingMs = 20000)
-{
-    QElapsedTimer t;
-    t.start();
-    while (!pred()) {
-        if (t.elapsed() > ceilingMs)
-            return false;
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-        QThread::msleep(1);
-    }
-    return true;
-}
+// Waits on events, never on time (the composition tests' helper).
+using comptest::waitFor;
 
 // The process's sound layer for the tests: a fake with one default device "d".
 inline std::shared_ptr<plat::audio::FakeBackend> installFakeSound(bool withDevice = true)

@@ -15,6 +15,7 @@
 #include "vordesktopapp/widgets/vorpopupmenu.h"
 #include "vordesktopapp/widgets/vorslider.h"
 
+#include <QCursor>
 #include <QLabel>
 #include <cmath>
 #include <QSignalSpy>
@@ -104,6 +105,7 @@ private slots:
         BoxAnswer box;
         MessageCapture capture;
         ColorProject p;
+        p.player->show();
         QVERIFY(hasLine(capture.infos, QStringLiteral("\nsilent\t1\t\r")));
         QVERIFY(hasLine(capture.warnings,
                         QStringLiteral("Sound device error. Can't find previously selected sound device.")));
@@ -120,12 +122,24 @@ private slots:
 
     // A device that vanishes while it is being opened leaves the player silent, with nothing
     // half open.
+    void hiddenPageRaisesNoBox()
+    {
+        m_fake->removeDevice(QStringLiteral("d"));
+        BoxAnswer box;
+        MessageCapture capture;
+        ColorProject p;
+        QVERIFY(hasLine(capture.infos, QStringLiteral("\nsilent\t1\t\r")));
+        QTest::qWait(1500);
+        QVERIFY(!box.driver.done());
+    }
+
     void openFailureGoesSilent()
     {
         m_fake->setOpenStreamHook([this](const QString &id) { m_fake->removeDevice(id); });
         BoxAnswer box;
         MessageCapture capture;
         ColorProject p;
+        p.player->show();
         QVERIFY(hasLine(capture.infos, QStringLiteral("\nserr\t\t\r")));
         QVERIFY(hasLine(capture.warnings, kErrorBox));
         QVERIFY(hasLine(capture.warnings, QStringLiteral("audio render init code:")));
@@ -197,11 +211,36 @@ private slots:
         player->setState(Player::Paused);
     }
 
+    // With "default", a sink that goes away is followed by the new default device, and play
+    // goes on there from where it stood.
+    void defaultDeviceLossResumesOnTheNewDefault()
+    {
+        ColorProject p;
+        Player *player = p.player.get();
+        player->setCurrentTime(Time(S));
+        player->setState(Player::Playing);
+        audiorender *output = outputOf(player);
+        QVERIFY(waitFor([&] { return output->isRunning(); }));
+        m_fake->advance(S / 2);
+        m_fake->disconnectSession(QStringLiteral("d"), DisconnectReason::DeviceRemoval);
+        QVERIFY(waitFor([&] { return !output->isRunning(); }));
+        const qint64 stopped = output->time();
+        m_fake->addDevice(QStringLiteral("e"), QStringLiteral("Headphones"));
+        m_fake->setDefaultDevice(QStringLiteral("e"));
+        m_fake->removeDevice(QStringLiteral("d"));
+        QVERIFY(waitFor([&] { return output->watchedEndpointId() == QStringLiteral("e"); }));
+        QVERIFY(waitFor([&] { return output->isRunning(); }));
+        QVERIFY(output->time() >= stopped - player->frameDuration());
+        QCOMPARE(player->state(), Player::Playing);
+        player->setState(Player::Paused);
+    }
+
     void chosenDeviceComingBackReopens()
     {
         settings()->set_audioRenderDevice(QStringLiteral("e"));
         BoxAnswer box;
         ColorProject p;
+        p.player->show();
         QTRY_VERIFY_WITH_TIMEOUT(box.driver.done(), 5000);
         QCOMPARE(m_fake->openStreams(), 0);
         MessageCapture capture;
@@ -431,6 +470,29 @@ private slots:
         QTRY_COMPARE(mute->mapToGlobal(mute->rect().center()),
                      button->mapToGlobal(button->rect().center()));
         button->closePopup();
+    }
+
+    // Leaving the popup while a mouse button is held (dragging the level) keeps it open until
+    // the release.
+    void popupStaysWhileAButtonIsHeld()
+    {
+        ColorProject p;
+        Player *player = p.player.get();
+        player->show();
+        QVERIFY(QTest::qWaitForWindowExposed(player));
+        VolumeButton *button = volumeButtonOf(player);
+        button->showPopupNow();
+        QTRY_VERIFY(button->isPopupVisible());
+        VorPopupMenu *popup = button->popup();
+        VorSlider *slider = button->volumeSlider();
+        QTest::mousePress(slider, Qt::LeftButton, {}, slider->rect().center());
+        QCursor::setPos(popup->geometry().bottomRight() + QPoint(200, 200));
+        emit popup->leaved();
+        QTest::qWait(600);
+        QVERIFY(button->isPopupVisible());
+        QTest::mouseRelease(slider, Qt::LeftButton, {}, slider->rect().center());
+        QCursor::setPos(popup->geometry().bottomRight() + QPoint(200, 200));
+        QTRY_VERIFY(!button->isPopupVisible());
     }
 
     // On the real sound server: the popup's level is what the sink plays, and mute silences it.
