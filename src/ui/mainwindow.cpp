@@ -385,11 +385,12 @@ void MainWindow::Private::updateUpdateLabel()
     VorApplication *app = VorApplication::instance();
     VorSettings *settings = app ? app->settings() : nullptr;
     if (settings && settings->updateCheckerEnabled()) {
-        // Compared by segments: 1.2.10 is newer than 1.2.9. An empty version is never newer.
+        // Compared by segments: 1.2.10 is newer than 1.2.9. An empty version is never newer,
+        // and trailing zeros do not count (1.2.0 is the running 1.2, as the checker sees it).
         const QVersionNumber running =
-            QVersionNumber::fromString(QCoreApplication::applicationVersion());
+            QVersionNumber::fromString(QCoreApplication::applicationVersion()).normalized();
         const QVersionNumber announced =
-            QVersionNumber::fromString(settings->get_updateCheckerShowedVersion());
+            QVersionNumber::fromString(settings->get_updateCheckerShowedVersion()).normalized();
         shown = QVersionNumber::compare(running, announced) < 0;
         if (shown)
             setUpdateLabelText();
