@@ -784,20 +784,14 @@ void MainWindow::Private::setPage(UiEnums::Page target)
         widget = mediaLibrary;
         mediaLibrary->showColors();
         break;
-    case UiEnums::Page::Prop_General:
-    case UiEnums::Page::Prop_Audio:
-    case UiEnums::Page::Prop_Crop:
-    case UiEnums::Page::Prop_Text:
-    case UiEnums::Page::Prop_Filters:
-    case UiEnums::Page::Prop_Pip:
-    case UiEnums::Page::Prop_Stickers:
-        widget = clipProperties;
-        clipProperties->setPage(target);
-        break;
     case UiEnums::Page::Prop_Trim:
         widget = player;
         break;
     default:
+        if (UiEnums::isPanelPage(target)) {
+            widget = clipProperties;
+            clipProperties->setPage(target);
+        }
         break;
     }
     page = target;
@@ -975,6 +969,8 @@ void MainWindow::Private::updateTitleBar()
 {
     const bool library = page == UiEnums::Page::MediaLibrary;
     backButton->setVisible(!library);
+    // The back button takes the icon's place on every other page.
+    q->setAppIcon(library ? QStringLiteral(":/appicon.png") : QString());
     VorTitleBar *bar = q->titleBar();
     bar->mainLayout()->setContentsMargins(library ? 8 : 0, 0, 0, 0);
     bar->titleLabel()->setContentsMargins(library ? 8 : 17, 0, 0, 0);
