@@ -338,6 +338,10 @@ void TstMainWindowPages::laterIdenticalSelectionChangesNothing()
     select(0);
     QVERIFY(general->isHidden());
     QCOMPARE(capture.infos.filter("Prev:").size(), 1);
+    // A clip that is not in the project leaves the selection.
+    timeline()->selectClip(QStringLiteral("{not-in-the-project}"));
+    QCOMPARE(m_window->selectedClipName(), m_clips.at(0));
+    QCOMPARE(capture.infos.filter("Prev:").size(), 1);
 }
 
 void TstMainWindowPages::trimHidesTheStack_data()
