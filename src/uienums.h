@@ -49,6 +49,24 @@ public:
     };
     Q_ENUM(Page)
     Q_DECLARE_FLAGS(Pages, Page)
+
+    // The property pages that the clip properties panel shows; the trim page is the player's
+    // and duration, silence and motion are popups.
+    static bool isPanelPage(Page page)
+    {
+        switch (page) {
+        case Page::Prop_General:
+        case Page::Prop_Audio:
+        case Page::Prop_Crop:
+        case Page::Prop_Text:
+        case Page::Prop_Filters:
+        case Page::Prop_Pip:
+        case Page::Prop_Stickers:
+            return true;
+        default:
+            return false;
+        }
+    }
 };
 
 Q_DECLARE_OPERATORS_FOR_FLAGS(UiEnums::Pages)

@@ -385,11 +385,12 @@ void MainWindow::Private::updateUpdateLabel()
     VorApplication *app = VorApplication::instance();
     VorSettings *settings = app ? app->settings() : nullptr;
     if (settings && settings->updateCheckerEnabled()) {
-        // Compared by segments: 1.2.10 is newer than 1.2.9. An empty version is never newer.
+        // Compared by segments: 1.2.10 is newer than 1.2.9. An empty version is never newer,
+        // and trailing zeros do not count (1.2.0 is the running 1.2, as the checker sees it).
         const QVersionNumber running =
-            QVersionNumber::fromString(QCoreApplication::applicationVersion());
+            QVersionNumber::fromString(QCoreApplication::applicationVersion()).normalized();
         const QVersionNumber announced =
-            QVersionNumber::fromString(settings->get_updateCheckerShowedVersion());
+            QVersionNumber::fromString(settings->get_updateCheckerShowedVersion()).normalized();
         shown = QVersionNumber::compare(running, announced) < 0;
         if (shown)
             setUpdateLabelText();
@@ -783,20 +784,14 @@ void MainWindow::Private::setPage(UiEnums::Page target)
         widget = mediaLibrary;
         mediaLibrary->showColors();
         break;
-    case UiEnums::Page::Prop_General:
-    case UiEnums::Page::Prop_Audio:
-    case UiEnums::Page::Prop_Crop:
-    case UiEnums::Page::Prop_Text:
-    case UiEnums::Page::Prop_Filters:
-    case UiEnums::Page::Prop_Pip:
-    case UiEnums::Page::Prop_Stickers:
-        widget = clipProperties;
-        clipProperties->setPage(target);
-        break;
     case UiEnums::Page::Prop_Trim:
         widget = player;
         break;
     default:
+        if (UiEnums::isPanelPage(target)) {
+            widget = clipProperties;
+            clipProperties->setPage(target);
+        }
         break;
     }
     page = target;
@@ -974,6 +969,8 @@ void MainWindow::Private::updateTitleBar()
 {
     const bool library = page == UiEnums::Page::MediaLibrary;
     backButton->setVisible(!library);
+    // The back button takes the icon's place on every other page.
+    q->setAppIcon(library ? QStringLiteral(":/appicon.png") : QString());
     VorTitleBar *bar = q->titleBar();
     bar->mainLayout()->setContentsMargins(library ? 8 : 0, 0, 0, 0);
     bar->titleLabel()->setContentsMargins(library ? 8 : 17, 0, 0, 0);

@@ -8,7 +8,9 @@
 #include "ui/widgets/pagetoolbar.h"
 #include "ui/widgets/popupoverlay.h"
 #include "vordesktopapp/vorstyle.h"
+#include "vordesktopapp/widgets/voriconlabel.h"
 #include "vordesktopapp/widgets/vorstackedwidget.h"
+#include "vordesktopapp/widgets/vortitlebar.h"
 
 #include <QLabel>
 #include <QLayout>
@@ -69,6 +71,8 @@ private slots:
     void leavingANarrowPageFreesTheWidth();
     void pageRequestDuringAnimationWaitsItsTurn();
     void clearAllIsOneUndoStep();
+    void titleBarFollowsThePage_data();
+    void titleBarFollowsThePage();
 
     void noProjectDisablesUndoAndRedo();
     void pageDecidesUndoAndRedo_data();
@@ -334,6 +338,10 @@ void TstMainWindowPages::laterIdenticalSelectionChangesNothing()
     select(0);
     QVERIFY(general->isHidden());
     QCOMPARE(capture.infos.filter("Prev:").size(), 1);
+    // A clip that is not in the project leaves the selection.
+    timeline()->selectClip(QStringLiteral("{not-in-the-project}"));
+    QCOMPARE(m_window->selectedClipName(), m_clips.at(0));
+    QCOMPARE(capture.infos.filter("Prev:").size(), 1);
 }
 
 void TstMainWindowPages::trimHidesTheStack_data()
@@ -456,6 +464,37 @@ void TstMainWindowPages::clearAllIsOneUndoStep()
     QCOMPARE(m_doc->clipsOfTrack(m_doc->mainVideoTrack()).size(), 3);
     QCOMPARE(m_doc->clipsOfTrack(m_doc->mainAudioTrack()).size(), 1);
     QVERIFY(clear->isEnabled());
+}
+
+void TstMainWindowPages::titleBarFollowsThePage_data()
+{
+    QTest::addColumn<Page>("page");
+    QTest::newRow("library") << Page::MediaLibrary;
+    QTest::newRow("colours") << Page::AddColor;
+    QTest::newRow("general") << Page::Prop_General;
+    QTest::newRow("projects") << Page::MyVideos;
+}
+
+void TstMainWindowPages::titleBarFollowsThePage()
+{
+    QFETCH(Page, page);
+    makeWindow();
+    m_window->requestPage(Page::Prop_Audio);
+    m_window->requestPage(page);
+    const bool library = page == Page::MediaLibrary;
+    VorTitleBar *bar = m_window->titleBar();
+    QCOMPARE(m_window->findChild<QWidget *>("BackButton")->isHidden(), library);
+    const VorIcon icon = bar->appIconLabel()->icon();
+    QCOMPARE(icon.isEmpty(), !library);
+    if (library)
+        QCOMPARE(icon.path(), QStringLiteral(":/appicon.png"));
+    QCOMPARE(bar->mainLayout()->contentsMargins().left(), library ? 8 : 0);
+    QCOMPARE(bar->titleLabel()->contentsMargins().left(), library ? 8 : 17);
+    // The page buttons and the player's toolbar follow too.
+    QCOMPARE(button("General")->isChecked(), page == Page::Prop_General);
+    QCOMPARE(button("Audio")->isChecked(), false);
+    QCOMPARE(button("Export video")->isHidden(), !library);
+    QCOMPARE(m_window->player()->isHidden(), page == Page::MyVideos);
 }
 
 void TstMainWindowPages::noProjectDisablesUndoAndRedo()

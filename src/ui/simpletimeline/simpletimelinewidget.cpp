@@ -96,9 +96,13 @@ Time SimpleTimelineWidget::timeAtGraphicX(int x) const
 
 void SimpleTimelineWidget::selectClip(const QString &clipUuid)
 {
-    // Until the tiles keep a selection, the clip asked for is reported as the selected one.
+    // Until the tiles keep a selection, the clip asked for is reported as the selected one;
+    // an empty uuid clears the selection and an unknown one leaves it.
     DocClipPtr clip;
-    if (d->document && !clipUuid.isEmpty())
-        clip = d->document->clip(clipUuid);
+    if (!clipUuid.isEmpty()) {
+        clip = d->document ? DocClipPtr(d->document->clip(clipUuid)) : DocClipPtr();
+        if (!clip)
+            return;
+    }
     emit selectionChanged(clip);
 }

@@ -77,29 +77,17 @@ void UndoHandler::Private::updateUndoRedoAbility()
     bool redo = false;
     if (stack) {
         const UiEnums::Page page = currentPage();
-        switch (page) {
-        case UiEnums::Page::MediaLibrary:
-        case UiEnums::Page::Prop_General:
-        case UiEnums::Page::Prop_Audio:
-        case UiEnums::Page::Prop_Crop:
-        case UiEnums::Page::Prop_Text:
-        case UiEnums::Page::Prop_Filters:
-        case UiEnums::Page::Prop_Pip:
-        case UiEnums::Page::Prop_Stickers:
+        // Pages where undoing has no meaning, or would undo behind a gesture in progress.
+        const bool locked = page == UiEnums::Page::None || page == UiEnums::Page::MyVideos ||
+                            page == UiEnums::Page::AddColor || page == UiEnums::Page::Prop_Trim ||
+                            page == UiEnums::Page::Prop_Duration;
+        if (page == UiEnums::Page::MediaLibrary || UiEnums::isPanelPage(page)) {
             undo = !fullscreen && stack->canUndo();
             redo = !fullscreen && stack->canRedo();
-            break;
-        case UiEnums::Page::None:
-        case UiEnums::Page::MyVideos:
-        case UiEnums::Page::AddColor:
-        case UiEnums::Page::Prop_Trim:
-        case UiEnums::Page::Prop_Duration:
-            break;
-        default:
+        } else if (!locked) {
             qWarning().noquote() << "Page"
                                  << QMetaEnum::fromType<UiEnums::Page>().valueToKey(int(page))
                                  << "is unregistered in undo handler";
-            break;
         }
     }
     undoButton->setEnabled(undo);
