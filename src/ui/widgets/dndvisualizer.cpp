@@ -78,9 +78,11 @@ DndVisualizer::DndVisualizer(QObject *parent) : QObject(parent), d(new Private(t
 {
     qRegisterMetaType<DragParams>("DragParams");
     VorUi *ui = VorUi::instance();
-    if (ui && ui->mainWindow()) {
+    if (ui && ui->mainWindow())
         createOverlays(ui->mainWindow());
-    } else if (ui) {
+    // A main window made later (the first one closed and a new one opened) gets the overlays
+    // too: the old ones went with their window.
+    if (ui) {
         connect(ui, &VorUi::mainWindowCreated, this, [this](VorWindow *mainWindow) {
             createOverlays(mainWindow);
             setupAnimations();

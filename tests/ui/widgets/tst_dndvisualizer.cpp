@@ -286,6 +286,7 @@ private slots:
 
     void overlaysWaitForTheMainWindow();
     void overlaysGoWithTheVisualizer();
+    void overlaysFollowALaterMainWindow();
     void mixColors_data();
     void mixColors();
     void iconStaysOutOfTheWindowManager();
@@ -789,6 +790,27 @@ void tst_DndVisualizer::overlaysWaitForTheMainWindow()
     QVERIFY(fuzzy(dragIcon()->scaleEnd(), 0.7));
     QVERIFY(fuzzy(f.visualizer.iconShade(), 1.0));
     QCOMPARE(dropIndicator()->frameWidth(), 6);
+    f.visualizer.setDragParams(
+        params(DndVisualizer::DragFromLibrary, false, clipPicture({40, 20})));
+    QCOMPARE(changed.count(), 1);
+    QVERIFY(dragIcon()->isVisible());
+}
+
+// A visualizer made while a main window stands keeps serving the window opened after it.
+void tst_DndVisualizer::overlaysFollowALaterMainWindow()
+{
+    VorUi::instance()->createMainWindowIfNotExists();
+    QVERIFY(mainWindow());
+    Fixture f;
+    QVERIFY(dragIcon() && dropIndicator());
+    delete mainWindow();
+    QVERIFY(!mainWindow());
+    VorUi::instance()->createMainWindowIfNotExists();
+    QVERIFY(mainWindow());
+    QVERIFY(dragIcon());
+    QVERIFY(dropIndicator());
+    QCOMPARE(dropIndicator()->parentWidget(), static_cast<QWidget *>(mainWindow()));
+    QSignalSpy changed(&f.visualizer, &DndVisualizer::dragParamsChanged);
     f.visualizer.setDragParams(
         params(DndVisualizer::DragFromLibrary, false, clipPicture({40, 20})));
     QCOMPARE(changed.count(), 1);
