@@ -463,6 +463,34 @@ private slots:
         }
     }
 
+    // A clip deep inside a block that a shift moves whole still takes its caption along, also
+    // when it was given the caption after the row was cut into blocks; once it no longer owns
+    // the caption, the caption stays.
+    void ridersInMovedBlocks()
+    {
+        QScopedPointer<Document> doc(DocTest::newProject(nullptr));
+        const QString track = doc->mainVideoTrack(true);
+        QStringList row;
+        for (int i = 0; i < 300; ++i)
+            row << doc->addClip(Enums::PhotoClip, track, QStringLiteral("{photo}"), sec(2 * i),
+                                sec(2));
+        doc->sortedClipsOfTrack(track);
+        const QString text = doc->addClip(Enums::TextClip, doc->textTrackAbove(track),
+                                          QStringLiteral("{preset}"), sec(400), sec(1));
+        doc->setClipPropertyUndoable(row.at(200), ClipProperties::TextEffects, QStringList{text});
+        doc->shiftClips(track, TimePair{sec(20), sec(1000)}, sec(3), {});
+        QCOMPARE(doc->clip(text)->position(), sec(403));
+        QCOMPARE(doc->clip(row.at(200))->position(), sec(403));
+        doc->undoStack()->undo();
+        QCOMPARE(doc->clip(text)->position(), sec(400));
+        doc->undoStack()->redo();
+        QCOMPARE(doc->clip(text)->position(), sec(403));
+        doc->setClipPropertyUndoable(row.at(200), ClipProperties::TextEffects, QStringList());
+        doc->shiftClips(track, TimePair{sec(20), sec(1000)}, sec(3), {});
+        QCOMPARE(doc->clip(text)->position(), sec(403));
+        QCOMPARE(doc->clip(row.at(200))->position(), sec(406));
+    }
+
     // Readers on another thread see each clip at its place before or after a shift, never
     // between, while the row's blocks move, split and take clips in and out.
     void readersDuringBlockShifts()
