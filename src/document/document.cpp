@@ -391,6 +391,7 @@ int Document::blockAt(const TrackOrder &order, int place, int *start)
 void Document::orderInsertLocked(TrackOrder &order, int place, const QString &uuid,
                                  const QSharedPointer<DocClip> &clip)
 {
+    m_blockEndsChanged = true;
     // A clip at a block's end joins that block rather than the next: appending to a row grows
     // its last block.
     int start = 0;
@@ -404,7 +405,9 @@ void Document::orderInsertLocked(TrackOrder &order, int place, const QString &uu
     order.clips.insert(place, clip);
     ++block->count;
     clip->setBlock(block, m_blockPool);
-    block->endsStale = true;
+    // A clip that comes can only push the block's last end further.
+    if (!block->endsStale.load())
+        block->lastEnd = std::max(block->lastEnd, clip->end().ticks() - block->offset.load());
     {
         // Its end counts in the block from now on.
         QMutexLocker locker(&m_durationMutex);
@@ -420,6 +423,7 @@ void Document::orderInsertLocked(TrackOrder &order, int place, const QString &uu
     next->offset.store(block->offset.load());
     next->count = block->count - kBlockClips;
     block->count = kBlockClips;
+    block->endsStale = true;
     for (int i = start + kBlockClips; i < start + kBlockClips + next->count; ++i)
         order.clips.at(i)->setBlock(next, m_blockPool);
     order.blocks.insert(order.blocks.begin() + k + 1, next);
@@ -427,15 +431,22 @@ void Document::orderInsertLocked(TrackOrder &order, int place, const QString &uu
 
 void Document::orderRemoveLocked(TrackOrder &order, int place)
 {
+    m_blockEndsChanged = true;
     int start = 0;
     const int k = blockAt(order, place, &start);
     const QSharedPointer<DocClip> clip = order.clips.at(place);
     order.uuids.removeAt(place);
     order.clips.remove(place);
+    if (k >= 0) {
+        // Only the clip that made the block's last end leaves it to be found again.
+        DocClipBlock *block = order.blocks[size_t(k)];
+        if (!block->endsStale.load() &&
+            clip->end().ticks() - block->offset.load() >= block->lastEnd)
+            block->endsStale = true;
+    }
     clip->setBlock(nullptr, m_blockPool);
     if (k >= 0) {
         DocClipBlock *block = order.blocks[size_t(k)];
-        block->endsStale = true;
         if (--block->count == 0) {
             order.blocks.erase(order.blocks.begin() + k);
             m_blockPool->giveBack(block);
@@ -451,6 +462,7 @@ void Document::orderRemoveLocked(TrackOrder &order, int place)
 
 void Document::blockOrderLocked(TrackOrder &order)
 {
+    m_blockEndsChanged = true;
     const int size = order.clips.size();
     for (int first = 0; first < size; first += kBlockClips) {
         DocClipBlock *block = m_blockPool->take();
@@ -473,6 +485,7 @@ void Document::dropOrderLocked(const QString &trackUuid)
     const auto cached = m_sortedClipsCache.find(trackUuid);
     if (cached == m_sortedClipsCache.end())
         return;
+    m_blockEndsChanged = true;
     for (const QSharedPointer<DocClip> &clip : qAsConst(cached->clips))
         clip->setBlock(nullptr, m_blockPool);
     for (DocClipBlock *block : cached->blocks)
@@ -494,8 +507,11 @@ void Document::dropOrderLocked(const QString &trackUuid)
 
 QHash<QString, qint64> Document::blockEnds()
 {
-    QHash<QString, qint64> ends;
     QWriteLocker locker(&m_mainLock);
+    if (!m_blockEndsChanged.exchange(false))
+        return m_blockEnds;
+    QHash<QString, qint64> &ends = m_blockEnds;
+    ends.clear();
     for (auto it = m_sortedClipsCache.begin(); it != m_sortedClipsCache.end(); ++it) {
         const TrackOrder &order = it.value();
         if (order.clips.isEmpty())
@@ -504,7 +520,8 @@ QHash<QString, qint64> Document::blockEnds()
         int first = 0;
         for (DocClipBlock *block : order.blocks) {
             const qint64 offset = block->offset.load();
-            if (block->endsStale.exchange(false)) {
+            if (block->endsStale.load()) {
+                block->endsStale = false;
                 qint64 blockLast = std::numeric_limits<qint64>::min();
                 for (int i = first; i < first + block->count; ++i)
                     blockLast = std::max(blockLast, order.clips.at(i)->end().ticks() - offset);
@@ -1045,6 +1062,7 @@ bool Document::applyRangeShift(const QString &trackUuid, const TimePair &range,
                 cacheRemoveLocked(alongTracks.last(), along.at(i).first, c->position().ticks());
         }
         // Blocks that the run covers move whole; the clips of a block it cuts move one by one.
+        m_blockEndsChanged = true;
         int first = 0;
         for (DocClipBlock *block : order.blocks) {
             const int lo = std::max(first, runStart);

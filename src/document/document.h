@@ -346,6 +346,9 @@ private:
     QHash<QString, QString> m_clipTracks;
     QHash<QString, TrackOrder> m_sortedClipsCache;
     std::shared_ptr<DocClipBlockPool> m_blockPool;
+    // The last ends that the blocks gave, until a block changes.
+    QHash<QString, qint64> m_blockEnds;
+    std::atomic<bool> m_blockEndsChanged{true};
     QHash<QString, QSet<QString>> m_trackClips; // the reverse of m_clipTracks
 
     // Ends of the clips per track, kept up to date from the clips marked as changed, so that a

@@ -89,6 +89,7 @@ void Document::updateDurations()
         // A clip in a block of its track's order counts in the block.
         if (DocClipBlock *block = c->block()) {
             block->endsStale = true;
+            m_blockEndsChanged = true;
             return;
         }
         const qint64 end = (c->position() + c->duration()).ticks();

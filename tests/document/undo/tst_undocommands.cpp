@@ -45,6 +45,28 @@ QMap<QString, QString> undoSnapshotOf(Document *doc)
     return result;
 }
 
+// A row of photos of 2 s each, side by side from the start, its track's order asked for once so
+// that the row is kept in blocks.
+QStringList addRow(Document *doc, const QString &track, int clips)
+{
+    QStringList row;
+    for (int i = 0; i < clips; ++i)
+        row << doc->addClip(Enums::PhotoClip, track, QStringLiteral("{photo}"), sec(2 * i), sec(2));
+    doc->sortedClipsOfTrack(track);
+    return row;
+}
+
+// The clips in the order their positions give, clips sharing a position by uuid.
+QStringList sortedByPosition(Document *doc, QStringList uuids)
+{
+    std::sort(uuids.begin(), uuids.end(), [&](const QString &a, const QString &b) {
+        const qint64 pa = doc->clip(a)->position().ticks();
+        const qint64 pb = doc->clip(b)->position().ticks();
+        return pa < pb || (pa == pb && a < b);
+    });
+    return uuids;
+}
+
 // Where every clip is and on which track.
 struct Placement
 {
@@ -184,13 +206,7 @@ private slots:
         };
         // The order the document gives is the order of the positions.
         const auto checkOrder = [&] {
-            QStringList sorted = uuids;
-            std::sort(sorted.begin(), sorted.end(), [&](const QString &a, const QString &b) {
-                const qint64 pa = doc->clip(a)->position().ticks();
-                const qint64 pb = doc->clip(b)->position().ticks();
-                return pa < pb || (pa == pb && a < b);
-            });
-            QCOMPARE(doc->sortedClipsOfTrack(track), sorted);
+            QCOMPARE(doc->sortedClipsOfTrack(track), sortedByPosition(doc.data(), uuids));
         };
         // The duration follows the shifted ends: the last end of the row.
         const auto checkDuration = [&] {
@@ -250,10 +266,7 @@ private slots:
         QFETCH(int, listed);
         QScopedPointer<Document> doc(DocTest::newProject(nullptr));
         const QString track = doc->mainVideoTrack(true);
-        QStringList row;
-        for (int i = 0; i < 5; ++i)
-            row << doc->addClip(Enums::PhotoClip, track, QStringLiteral("{photo}"), sec(2 * i),
-                                sec(2));
+        const QStringList row = addRow(doc.data(), track, 5);
         const bool text = key == ClipProperties::TextEffects;
         const QString above = text ? doc->textTrackAbove(track) : doc->videoTrackAbove(track);
         const QString rider = text
@@ -316,14 +329,10 @@ private slots:
         QFETCH(int, second);
         QScopedPointer<Document> doc(DocTest::newProject(nullptr));
         const QString track = doc->mainVideoTrack(true);
-        QStringList row;
-        for (int i = 0; i < clips; ++i)
-            row << doc->addClip(Enums::PhotoClip, track, QStringLiteral("{photo}"), sec(2 * i),
-                                sec(2));
+        const QStringList row = addRow(doc.data(), track, clips);
         QStringList skip;
         for (const QString &index : excluded.split(QLatin1Char(' '), Qt::SkipEmptyParts))
             skip << row.at(index.toInt());
-        doc->sortedClipsOfTrack(track);
         QUndoStack *stack = doc->undoStack();
         QSignalSpy shifts(doc.data(), &Document::clipsShifted);
         QSignalSpy edits(doc.data(), &Document::clipEdited);
@@ -341,12 +350,7 @@ private slots:
                          expected.at(i));
                 last = std::max(last, c->end());
             }
-            QStringList sorted = row;
-            std::sort(sorted.begin(), sorted.end(), [&](const QString &a, const QString &b) {
-                const qint64 pa = doc->clip(a)->position().ticks();
-                const qint64 pb = doc->clip(b)->position().ticks();
-                return pa < pb || (pa == pb && a < b);
-            });
+            const QStringList sorted = sortedByPosition(doc.data(), row);
             QCOMPARE(doc->sortedClipsOfTrack(track), sorted);
             for (int i = 0; i < sorted.size(); i += 37)
                 QCOMPARE(doc->indexInTrack(sorted.at(i)), i);
@@ -395,11 +399,7 @@ private slots:
     {
         QScopedPointer<Document> doc(DocTest::newProject(nullptr));
         const QString track = doc->mainVideoTrack(true);
-        QStringList row;
-        for (int i = 0; i < 200; ++i)
-            row << doc->addClip(Enums::PhotoClip, track, QStringLiteral("{photo}"), sec(2 * i),
-                                sec(2));
-        doc->sortedClipsOfTrack(track);
+        const QStringList row = addRow(doc.data(), track, 200);
         QHash<QString, Time> expected;
         for (int i = 0; i < row.size(); ++i)
             expected.insert(row.at(i), sec(2 * i + (i >= 30 ? 5 : 0)));
@@ -463,17 +463,37 @@ private slots:
         }
     }
 
+    // A clip deep inside a block that a shift moves whole still takes its caption along, also
+    // when it was given the caption after the row was cut into blocks; once it no longer owns
+    // the caption, the caption stays.
+    void ridersInMovedBlocks()
+    {
+        QScopedPointer<Document> doc(DocTest::newProject(nullptr));
+        const QString track = doc->mainVideoTrack(true);
+        const QStringList row = addRow(doc.data(), track, 300);
+        const QString text = doc->addClip(Enums::TextClip, doc->textTrackAbove(track),
+                                          QStringLiteral("{preset}"), sec(400), sec(1));
+        doc->setClipPropertyUndoable(row.at(200), ClipProperties::TextEffects, QStringList{text});
+        doc->shiftClips(track, TimePair{sec(20), sec(1000)}, sec(3), {});
+        QCOMPARE(doc->clip(text)->position(), sec(403));
+        QCOMPARE(doc->clip(row.at(200))->position(), sec(403));
+        doc->undoStack()->undo();
+        QCOMPARE(doc->clip(text)->position(), sec(400));
+        doc->undoStack()->redo();
+        QCOMPARE(doc->clip(text)->position(), sec(403));
+        doc->setClipPropertyUndoable(row.at(200), ClipProperties::TextEffects, QStringList());
+        doc->shiftClips(track, TimePair{sec(20), sec(1000)}, sec(3), {});
+        QCOMPARE(doc->clip(text)->position(), sec(403));
+        QCOMPARE(doc->clip(row.at(200))->position(), sec(406));
+    }
+
     // Readers on another thread see each clip at its place before or after a shift, never
     // between, while the row's blocks move, split and take clips in and out.
     void readersDuringBlockShifts()
     {
         QScopedPointer<Document> doc(DocTest::newProject(nullptr));
         const QString track = doc->mainVideoTrack(true);
-        QVector<QSharedPointer<DocClip>> row;
-        for (int i = 0; i < 400; ++i)
-            row << doc->clip(doc->addClip(Enums::PhotoClip, track, QStringLiteral("{photo}"),
-                                          sec(2 * i), sec(2)));
-        doc->sortedClipsOfTrack(track);
+        const QVector<QSharedPointer<DocClip>> row = doc->clips(addRow(doc.data(), track, 400));
         std::atomic<bool> stop{false};
         std::atomic<int> wrong{0};
         QThread *reader = QThread::create([&] {
