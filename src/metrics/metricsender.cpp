@@ -164,13 +164,18 @@ void MetricSender::setEnabled(bool on)
     {
         QMutexLocker lock(&sender->m_mutex);
         sender->m_enabled = on;
+        if (!on) {
+            sender->m_queue.clear();
+            ++sender->m_queueGeneration;
+        }
     }
     if (!on) {
+        // The user said no: what is in flight goes no further.
         if (QThread::currentThread() == sender->thread())
-            sender->dropQueue();
+            sender->abortPending();
         else
             QMetaObject::invokeMethod(
-                sender, [sender] { sender->dropQueue(); }, Qt::QueuedConnection);
+                sender, [sender] { sender->abortPending(); }, Qt::QueuedConnection);
     }
     const auto store = plat::registry::openUserStore();
     QDir().mkpath(QFileInfo(store->fileName()).path());
@@ -180,14 +185,8 @@ void MetricSender::setEnabled(bool on)
         qCWarning(lcMetricsSender) << "Could not save the metrics choice";
 }
 
-void MetricSender::dropQueue()
+void MetricSender::abortPending()
 {
-    {
-        QMutexLocker lock(&m_mutex);
-        m_queue.clear();
-        ++m_queueGeneration;
-    }
-    // The user said no: what is in flight goes no further.
     if (m_pendingReply)
         m_pendingReply->abort();
 }

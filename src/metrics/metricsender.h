@@ -69,7 +69,7 @@ private:
     void handleReply();
     void waitForSendAllImpl(int timeoutMs);
     bool canSend(bool logWhenNot);
-    void dropQueue();
+    void abortPending();
     void releaseNetwork();
 
     int m_maxQueueLength = 32;
