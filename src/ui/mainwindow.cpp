@@ -1356,7 +1356,9 @@ void MainWindow::keyPressEvent(QKeyEvent *event)
     }
     // A wrong character restarts the code and is an ordinary key itself.
     d->typedCode.clear();
-    if (d->mediaLibrary->handleKeyPress(event)) {
+    // The library's search keys count only while its page is shown: an open search left behind
+    // on a hidden page must not swallow the Escape that returns to the library.
+    if (d->mediaLibrary->isVisible() && d->mediaLibrary->handleKeyPress(event)) {
         event->accept();
     } else if (Player::isFullscreenKey(event)) {
         d->player->toggleFullscreen();

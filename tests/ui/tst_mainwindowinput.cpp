@@ -5,6 +5,7 @@
 #include "repositories/medialibrarymodel.h"
 #include "testfixtures.h"
 #include "topleveldriver.h"
+#include "ui/library/medialibrarywidget.h"
 #include "ui/player/player.h"
 #include "ui/servicemodewindow.h"
 #include "ui/settingsdialog.h"
@@ -47,6 +48,7 @@ private slots:
     void keysWaitWhileAMouseButtonIsHeld();
     void escapeReturnsToTheLibrary_data();
     void escapeReturnsToTheLibrary();
+    void escapeClosesTheShownLibrarySearchFirst();
     void playerKeys();
 
     void dragShowsTheIndicatorForMedia_data();
@@ -307,13 +309,47 @@ void TstMainWindowInput::escapeReturnsToTheLibrary()
     QCOMPARE(press.isAccepted(), after != page);
 }
 
+void TstMainWindowInput::escapeClosesTheShownLibrarySearchFirst()
+{
+    makeWindow();
+    auto *library = m_window->findChild<MediaLibraryWidget *>();
+    QVERIFY(library);
+    m_window->requestPage(Page::MediaLibrary);
+    QTRY_VERIFY(library->isVisible());
+    const auto send = [this](const QKeySequence &sequence) {
+        const int combined = sequence[0];
+        QKeyEvent press(QEvent::KeyPress, combined & ~Qt::KeyboardModifierMask,
+                        Qt::KeyboardModifiers(combined & Qt::KeyboardModifierMask));
+        press.setAccepted(false);
+        QApplication::sendEvent(m_window, &press);
+        return press.isAccepted();
+    };
+    const QKeySequence find = QKeySequence(QKeySequence::Find);
+    const QKeySequence escape(Qt::Key_Escape);
+    QVERIFY(send(find));
+    QTRY_COMPARE(library->searchGeomProgress(), 1.0);
+    // Shown: the library takes Escape and the page stays.
+    QVERIFY(send(escape));
+    QCOMPARE(m_window->currentPage(), Page::MediaLibrary);
+    QTRY_COMPARE(library->searchGeomProgress(), 0.0);
+    // Hidden with its search still open: Escape returns to the library.
+    QVERIFY(send(find));
+    QTRY_COMPARE(library->searchGeomProgress(), 1.0);
+    m_window->requestPage(Page::Prop_General);
+    QTRY_VERIFY(!library->isVisible());
+    QVERIFY(send(escape));
+    QCOMPARE(m_window->currentPage(), Page::MediaLibrary);
+}
+
 void TstMainWindowInput::playerKeys()
 {
     makeWindow();
     Player *player = m_window->player();
-    key(Qt::Key_Space, Qt::NoModifier, QStringLiteral(" "));
-    QCOMPARE(player->state(), Player::Playing);
-    key(Qt::Key_Space, Qt::NoModifier, QStringLiteral(" "));
+    // Space goes to the player, not to the window's parent (an empty project stays paused).
+    QKeyEvent space(QEvent::KeyPress, Qt::Key_Space, Qt::NoModifier, QStringLiteral(" "));
+    space.setAccepted(false);
+    QApplication::sendEvent(m_window, &space);
+    QVERIFY(space.isAccepted());
     QCOMPARE(player->state(), Player::Paused);
     key(Qt::Key_Return, Qt::ControlModifier, QStringLiteral("\r"));
     QVERIFY(player->isFullscreen());

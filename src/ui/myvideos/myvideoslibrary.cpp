@@ -37,7 +37,7 @@ constexpr int kFontSizeId = 1011;
 constexpr int kGroupsMarginsId = 1009;
 constexpr int kMenuButtonType = 8;
 
-QString tr(const char *text)
+QString pageText(const char *text)
 {
     return QCoreApplication::translate(kMyVideosContext, text);
 }
@@ -171,9 +171,9 @@ MyVideosClipWidget *MyVideosLibrary::clipWidget(Document *document) const
 void MyVideosLibrary::retranslate()
 {
     PageWithToolbar::retranslate();
-    toolbar()->setTitle(tr("My projects"));
-    d->createButton->setText(tr("Create new project"));
-    d->importButton->setText(tr("Import project"));
+    toolbar()->setTitle(pageText("My projects"));
+    d->createButton->setText(pageText("Create new project"));
+    d->importButton->setText(pageText("Import project"));
     for (const Private::Group &group : qAsConst(d->groupsMap)) {
         group.widget->updateTitle();
         for (MyVideosClipWidget *card : group.cards)
@@ -456,15 +456,15 @@ void MyVideosLibrary::Private::onClipContextMenuRequested(MyVideosClipWidget *ca
         };
     };
 
-    menu->addAction(QStringLiteral(":/svg/edit.svg"), tr("Resume project"),
+    menu->addAction(QStringLiteral(":/svg/edit.svg"), pageText("Resume project"),
                     withDocument([this](Document *doc) { openDocument(doc); }), kMenuButtonType);
-    menu->addAction(QStringLiteral(":/svg/duplicate.svg"), tr("Duplicate"),
+    menu->addAction(QStringLiteral(":/svg/duplicate.svg"), pageText("Duplicate"),
                     withDocument([this](Document *doc) {
                         if (Document *copy = storage ? storage->duplicateDocument(doc) : nullptr)
                             selectDoc(copy);
                     }),
                     kMenuButtonType);
-    menu->addAction(QStringLiteral(":/svg/export-document.svg"), tr("Export project"),
+    menu->addAction(QStringLiteral(":/svg/export-document.svg"), pageText("Export project"),
                     withDocument([this](Document *doc) { exportDocument(doc); }), kMenuButtonType);
 
     const QString path = document->lastExportedPath();
@@ -475,14 +475,14 @@ void MyVideosLibrary::Private::onClipContextMenuRequested(MyVideosClipWidget *ca
         document->setLastExportedPath(QString());
     if (exported) {
         menu->addAction(
-            QStringLiteral(":/svg/play-16.svg"), tr("Play video"),
+            QStringLiteral(":/svg/play-16.svg"), pageText("Play video"),
             [path] {
                 if (MyVideosClipWidget::isExportedVideoFile(path))
                     VorUi::instance()->openLinkInSuitableApp(path);
             },
             kMenuButtonType);
         menu->addAction(
-            QStringLiteral(":/svg/folder-outline.svg"), tr("Open folder"),
+            QStringLiteral(":/svg/folder-outline.svg"), pageText("Open folder"),
             [path] {
                 if (MyVideosClipWidget::isExportedVideoFile(path))
                     VorUi::instance()->openLinkInExplorer(path);
@@ -497,7 +497,7 @@ void MyVideosLibrary::Private::onClipContextMenuRequested(MyVideosClipWidget *ca
         for (int i = 0; i < services.size(); ++i) {
             const QString service = services.at(i);
             menu->addAction(
-                QStringLiteral(":/svg/folder-outline.svg"), tr(texts[i]),
+                QStringLiteral(":/svg/folder-outline.svg"), pageText(texts[i]),
                 [path, service] {
                     auto *ui = qobject_cast<Ui *>(VorUi::instance());
                     if (ui && MyVideosClipWidget::isExportedVideoFile(path))
@@ -507,7 +507,7 @@ void MyVideosLibrary::Private::onClipContextMenuRequested(MyVideosClipWidget *ca
         }
         menu->addDelimiter(QColor(), 5, 2);
     }
-    menu->addAction(QStringLiteral(":/svg/trash.svg"), tr("Delete"),
+    menu->addAction(QStringLiteral(":/svg/trash.svg"), pageText("Delete"),
                     withDocument([this](Document *doc) { removeDocument(doc); }), kMenuButtonType);
     Application *app = Application::instance();
     if (app && app->maintenanceMode()) {

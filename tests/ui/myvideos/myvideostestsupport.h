@@ -2,6 +2,7 @@
 
 #include "application.h"
 #include "document/document.h"
+#include "platform/audio/fakebackend.h"
 #include "project/documentsstorage.h"
 #include "shared/settingsprovider.h"
 #include "ui.h"
@@ -28,7 +29,16 @@
         /* No file manager to ask: a shown file opens its folder through the desktop handler. */   \
         qunsetenv("DBUS_SESSION_BUS_ADDRESS");                                                     \
         QCoreApplication::setOrganizationName(QStringLiteral("Vornaxa"));                          \
-        QCoreApplication::setApplicationName(QStringLiteral(name));                                \
+        /* Runs of one test at once (offscreen, Xvfb, 2x) must not meet as one program's two  */   \
+        /* instances: the name keys the single-instance check.                                */   \
+        QCoreApplication::setApplicationName(QStringLiteral(name) + QLatin1Char(' ') +             \
+                                             QString::number(QCoreApplication::applicationPid())); \
+        /* The main window's player opens a sound device: a fake one, so the machine's sound  */   \
+        /* server (unreachable from the private home) raises no box.                          */   \
+        auto sound = std::make_shared<plat::audio::FakeBackend>();                                 \
+        sound->addDevice(QStringLiteral("speakers"), QStringLiteral("Speakers"));                  \
+        sound->setDefaultDevice(QStringLiteral("speakers"));                                       \
+        plat::audio::setBackend(sound);                                                            \
         Application app(argc, argv);                                                               \
         app.setQuitOnLastWindowClosed(false);                                                      \
         new SettingsProvider(VorApplication::appConfigDir() +                                      \
@@ -37,7 +47,9 @@
         if (!app.init())                                                                           \
             return 1;                                                                              \
         TestObject test;                                                                           \
-        return QTest::qExec(&test, argc, argv);                                                    \
+        const int result = QTest::qExec(&test, argc, argv);                                        \
+        plat::audio::setBackend(nullptr);                                                          \
+        return result;                                                                             \
     }
 
 namespace MyVideosTest {
