@@ -565,6 +565,7 @@ void MainWindow::Private::initLayout()
 void MainWindow::Private::initFloatingParts()
 {
     popupOverlay = new PopupOverlay(timeline);
+    popupOverlay->setObjectName(QStringLiteral("UndoPopupOverlay"));
     clipSelectorToolbar = new ClipSelectorToolbar(q->centralWidget());
     clipSelectorToolbar->hide();
     connect(q, &VorWidget::resized, this, [this] { placeClipSelectorToolbar(); });

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/audio/fakebackend.h"
+#include "fakespeakers.h"
 #include "style.h"
 #include "ui.h"
 #include "vordesktopapp/vorapplication.h"
@@ -30,20 +30,14 @@ public:
 
     // The body of a UI test's main: a temporary home, the application with its UI root, then the
     // test object.
-    template<typename Test>
-    static int exec(int argc, char **argv, const QString &applicationName)
+    template <typename Test> static int exec(int argc, char **argv, const QString &applicationName)
     {
         QTemporaryDir home;
         QCoreApplication::setOrganizationName(QStringLiteral("Vornaxa"));
         enterHome(home, applicationName);
         ProgramUiTestApp app(argc, argv);
         app.setQuitOnLastWindowClosed(false);
-        // A main window's player opens a sound device: a fake one, so that no machine's sound
-        // server (or the lack of one, which the player answers with a box) shows in UI tests.
-        auto sound = std::make_shared<plat::audio::FakeBackend>();
-        sound->addDevice(QStringLiteral("speakers"), QStringLiteral("Speakers"));
-        sound->setDefaultDevice(QStringLiteral("speakers"));
-        plat::audio::setBackend(sound);
+        TestSound::installFakeSpeakers();
         app.ui();
         Test test;
         const int result = QTest::qExec(&test, argc, argv);

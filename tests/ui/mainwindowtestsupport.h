@@ -1,7 +1,7 @@
 #pragma once
 
 #include "application.h"
-#include "platform/audio/fakebackend.h"
+#include "fakespeakers.h"
 #include "shared/settingsprovider.h"
 #include "ui.h"
 #include "ui/mainwindow.h"
@@ -53,12 +53,7 @@ template <typename TestObject> int run(int argc, char **argv)
 {
     // The player's own construction steps share the steps' log form; only the window's count.
     QLoggingCategory::setFilterRules(QStringLiteral("ui.player.debug=false"));
-    // The player opens a sound device: a fake one, so no machine's sound server (or the lack of
-    // one, which the player answers with a box) shows in these tests.
-    auto sound = std::make_shared<plat::audio::FakeBackend>();
-    sound->addDevice(QStringLiteral("speakers"), QStringLiteral("Speakers"));
-    sound->setDefaultDevice(QStringLiteral("speakers"));
-    plat::audio::setBackend(sound);
+    TestSound::installFakeSpeakers();
     QTemporaryDir home;
     qputenv("HOME", home.path().toLocal8Bit());
     qputenv("XDG_DATA_HOME", (home.path() + QStringLiteral("/data")).toLocal8Bit());

@@ -400,6 +400,7 @@ void TstMainWindowPages::leavingANarrowPageFreesTheWidth()
     QFETCH(bool, fromTrim);
     makeWindow();
     const int narrow = VorStyle::instance()->metric(1039);
+    const int minimumBefore = m_window->centralWidget()->minimumSizeHint().width();
     if (fromTrim)
         m_window->requestPage(Page::Prop_Trim);
     m_window->requestPage(page);
@@ -415,7 +416,8 @@ void TstMainWindowPages::leavingANarrowPageFreesTheWidth()
     // The grid shares the width again (on a screen wide enough for the stack to be wider).
     if (m_window->centralWidget()->width() / 2 > narrow + 20)
         QTRY_VERIFY(stack()->width() > narrow);
-    QVERIFY(m_window->centralWidget()->minimumSizeHint().width() < m_window->width());
+    // The narrow page leaves no minimum behind.
+    QVERIFY(m_window->centralWidget()->minimumSizeHint().width() <= minimumBefore);
 }
 
 void TstMainWindowPages::pageRequestDuringAnimationWaitsItsTurn()
@@ -590,7 +592,7 @@ void TstMainWindowPages::undoKey()
     const int index = stack->index();
     const QString tooltip = undoButton()->toolTip();
     QVERIFY(tooltip.startsWith(QStringLiteral("Undo: ")));
-    auto *overlay = m_window->findChild<PopupOverlay *>();
+    auto *overlay = m_window->findChild<PopupOverlay *>(QStringLiteral("UndoPopupOverlay"));
     QVERIFY(overlay);
     overlay->setText(QString());
     QWidget *central = m_window->centralWidget();

@@ -3,6 +3,7 @@
 #include "core/export/exportpresets.h"
 #include "core/export/mediaencoder.h"
 #include "document/document.h"
+#include "fakespeakers.h"
 #include "project/documentsstorage.h"
 #include "shared/settingsprovider.h"
 #include "topleveldriver.h"
@@ -623,9 +624,12 @@ int main(int argc, char **argv)
     qunsetenv("DBUS_SESSION_BUS_ADDRESS");
     QCoreApplication::setOrganizationName(QStringLiteral("Vornaxa"));
     QCoreApplication::setApplicationName(QStringLiteral("Vve Export Dialog Test"));
+    TestSound::installFakeSpeakers();
     Application app(argc, argv);
     tst_ExportDialog test(&app);
-    return QTest::qExec(&test, argc, argv);
+    const int result = QTest::qExec(&test, argc, argv);
+    plat::audio::setBackend(nullptr);
+    return result;
 }
 
 #include "tst_exportdialog.moc"

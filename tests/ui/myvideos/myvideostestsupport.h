@@ -2,7 +2,7 @@
 
 #include "application.h"
 #include "document/document.h"
-#include "platform/audio/fakebackend.h"
+#include "fakespeakers.h"
 #include "project/documentsstorage.h"
 #include "shared/settingsprovider.h"
 #include "ui.h"
@@ -33,12 +33,7 @@
         /* instances: the name keys the single-instance check.                                */   \
         QCoreApplication::setApplicationName(QStringLiteral(name) + QLatin1Char(' ') +             \
                                              QString::number(QCoreApplication::applicationPid())); \
-        /* The main window's player opens a sound device: a fake one, so the machine's sound  */   \
-        /* server (unreachable from the private home) raises no box.                          */   \
-        auto sound = std::make_shared<plat::audio::FakeBackend>();                                 \
-        sound->addDevice(QStringLiteral("speakers"), QStringLiteral("Speakers"));                  \
-        sound->setDefaultDevice(QStringLiteral("speakers"));                                       \
-        plat::audio::setBackend(sound);                                                            \
+        TestSound::installFakeSpeakers();                                                          \
         Application app(argc, argv);                                                               \
         app.setQuitOnLastWindowClosed(false);                                                      \
         new SettingsProvider(VorApplication::appConfigDir() +                                      \
