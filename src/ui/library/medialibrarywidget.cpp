@@ -235,7 +235,9 @@ void MediaLibraryWidget::Private::connectAll()
         connect(button, &VorButton::toggled, this,
                 [this, button](bool checked) { onIconSizeToggled(button, checked); });
     connect(searchEdit, &QLineEdit::textChanged, proxy, &MediaLibraryProxyModel::setFilterString);
-    connect(searchEdit, &VorLineEdit::focusLost, q, [this] {
+    // Tied to the private part: the focus leaves the field while the page is being destroyed,
+    // after its private part is gone.
+    connect(searchEdit, &VorLineEdit::focusLost, this, [this] {
         // In the colour folder the field only closes; the kept search text must survive that.
         if (searchEdit->text().isEmpty() && !isColorFolder())
             closeSearch();
