@@ -142,6 +142,11 @@ void tst_ExportDialog::initTestCase()
 
 void tst_ExportDialog::init()
 {
+    // Each row exports into an empty folder: a file left by an earlier row would ask to be
+    // replaced.
+    QDir folder(m_files.path());
+    for (const QString &name : folder.entryList(QDir::Files | QDir::Hidden))
+        folder.remove(name);
     settings()->set_exportDirPath(m_files.path());
     settings()->set_exportExtension(QStringLiteral("mp4"));
     useSource();
