@@ -2,6 +2,7 @@
 #include "application_p.h"
 #include "crashinstaller/crashinstaller.h"
 #include "document/document.h"
+#include "fakespeakers.h"
 #include "filesizelimit.h"
 #include "messagecapture.h"
 #include "metrics/metricsender.h"
@@ -1101,9 +1102,12 @@ int main(int argc, char **argv)
     qputenv("XDG_CONFIG_HOME", (home.path() + QStringLiteral("/config")).toLocal8Bit());
     QCoreApplication::setOrganizationName(QStringLiteral("Vornaxa"));
     QCoreApplication::setApplicationName(QStringLiteral("Vornaxa Video Editor"));
+    TestSound::installFakeSpeakers();
     Application app(argc, argv);
     tst_Application test(&app);
-    return QTest::qExec(&test, argc, argv);
+    const int result = QTest::qExec(&test, argc, argv);
+    plat::audio::setBackend(nullptr);
+    return result;
 }
 
 #include "tst_application.moc"

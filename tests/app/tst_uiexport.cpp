@@ -1,5 +1,6 @@
 #include "application.h"
 #include "document/document.h"
+#include "fakespeakers.h"
 #include "messagecapture.h"
 #include "project/documentsstorage.h"
 #include "shared/settingsprovider.h"
@@ -198,9 +199,14 @@ int main(int argc, char **argv)
     qunsetenv("DBUS_SESSION_BUS_ADDRESS");
     QCoreApplication::setOrganizationName(QStringLiteral("Vornaxa"));
     QCoreApplication::setApplicationName(QStringLiteral("Vve Ui Export Test"));
+    // The shown window's player opens a sound device; a slow run must not meet the box that a
+    // missing one raises.
+    TestSound::installFakeSpeakers();
     Application app(argc, argv);
     tst_UiExport test(&app);
-    return QTest::qExec(&test, argc, argv);
+    const int result = QTest::qExec(&test, argc, argv);
+    plat::audio::setBackend(nullptr);
+    return result;
 }
 
 #include "tst_uiexport.moc"

@@ -120,6 +120,7 @@ struct TileBoard : Storyboard
 };
 
 #include "application.h"
+#include "fakespeakers.h"
 #include "loggerhome.h"
 #include "shared/settingsprovider.h"
 
@@ -133,6 +134,7 @@ template <typename Test> int runTileTest(int argc, char **argv, const QString &n
     QStandardPaths::setTestModeEnabled(true);
     const LoggerHome home;
     home.enter(name);
+    TestSound::installFakeSpeakers();
     Application app(argc, argv);
     app.setQuitOnLastWindowClosed(false);
     app.ui();
@@ -140,5 +142,7 @@ template <typename Test> int runTileTest(int argc, char **argv, const QString &n
     new SettingsProvider(settingsDir.filePath(QStringLiteral("settings.ini")), QSettings::IniFormat,
                          &app);
     Test test;
-    return QTest::qExec(&test, argc, argv);
+    const int result = QTest::qExec(&test, argc, argv);
+    plat::audio::setBackend(nullptr);
+    return result;
 }
