@@ -227,6 +227,13 @@ struct audioprocessor::Private
         return qint64(kPacketFrames) * Time::TicksPerSecond / current.samples_per_second;
     }
 
+    // Held by the mixing thread for each pass, and by setDocument after it has set the new
+    // document: once setDocument returns, no pass mixes from the old one.
+    std::mutex useMutex;
+    // Set while setDocument waits for useMutex, which the thread would otherwise take again at
+    // once.
+    std::atomic<bool> switchWaiting{false};
+
     // Settings, under settingsLock.
     mutable QReadWriteLock settingsLock;
     Document *document = nullptr;
@@ -274,7 +281,16 @@ void audioprocessor::Private::run()
             break;
         if (e == MixerEvents::Timeout)
             continue;
-        if (e == MixerEvents::Settings) {
+        while (switchWaiting.load())
+            std::this_thread::yield();
+        std::unique_lock<std::mutex> use(useMutex);
+        bool settings = e == MixerEvents::Settings;
+        if (!settings) {
+            // A switch whose own event was taken together with another still counts.
+            QReadLocker locker(&settingsLock);
+            settings = document != doc;
+        }
+        if (settings) {
             bool changed = false;
             {
                 QWriteLocker locker(&settingsLock);
@@ -308,6 +324,7 @@ void audioprocessor::Private::run()
             queued = queue.size();
         }
         if (queued >= kQueueLimit) {
+            use.unlock();
             std::this_thread::sleep_for(std::chrono::milliseconds(50));
         } else if (doc) {
             produceOne(doc, uuid, untr);
@@ -632,6 +649,12 @@ void audioprocessor::setDocument(Document *document)
         d->document = document;
     }
     d->events.signal(MixerEvents::Settings);
+    // Waits for a pass that may still be mixing from the previous document.
+    d->switchWaiting = true;
+    {
+        std::lock_guard<std::mutex> use(d->useMutex);
+    }
+    d->switchWaiting = false;
 }
 
 Document *audioprocessor::document() const

@@ -184,6 +184,17 @@ void mediaprocessor::setDocument(Document *document)
                 });
         }
     }
+    if (changed) {
+        m_documentSwitchWaiting = true;
+        QMutexLocker use(&m_documentUseMutex);
+        if (m_context && m_context->document != document) {
+            m_context->document = document;
+            if (const auto service = m_context->scrubbingService())
+                service->setDocument(document);
+            m_documentSwitched = true;
+        }
+        m_documentSwitchWaiting = false;
+    }
     if (changed)
         m_events.set(ApplySettingsEvent);
     qInfo() << "Leave mediaprocessor setDocument()";
@@ -404,6 +415,9 @@ void mediaprocessor::runVideo()
         const int event = m_events.wait(500);
         if (event == StopEvent)
             return;
+        while (m_documentSwitchWaiting.load())
+            QThread::yieldCurrentThread();
+        QMutexLocker use(&m_documentUseMutex);
         if (event == ApplySettingsEvent) {
             applySettings();
         } else if (event != ProduceEvent) {
@@ -558,10 +572,11 @@ void mediaprocessor::applySettings()
     {
         QMutexLocker locker(&m_settingsMutex);
         sizeChanged = m_requestedSize != QSize(pool->width(), pool->height());
-        if (m_requestedDocument != m_context->document) {
-            m_context->document = m_requestedDocument;
-            documentChanged = true;
-        }
+        // setDocument has already handed the thread the document; what is left of the switch
+        // (position, caches) is done here.
+        documentChanged = m_documentSwitched || m_requestedDocument != m_context->document;
+        m_documentSwitched = false;
+        m_context->document = m_requestedDocument;
         if (m_clipUuid != m_context->selectedClipUuid || m_clipMode != m_context->clipMode) {
             m_context->selectedClipUuid = m_clipUuid;
             clipChanged = true;

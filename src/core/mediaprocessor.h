@@ -193,6 +193,14 @@ private:
     QSet<QString> m_editedClips; // since the last reset
     bool m_resetQueued = false;  // a reset for the edited clips waits in the event loop
     Document *m_requestedDocument = nullptr;
+    // Held by the video thread for each pass that reads the document, and by setDocument while
+    // it hands the thread the new one: once setDocument returns, no pass reads the old document,
+    // which its owner may then delete.
+    QMutex m_documentUseMutex;
+    // Set while setDocument waits for the mutex: the thread, which would take it again at once,
+    // lets it in first.
+    std::atomic<bool> m_documentSwitchWaiting{false};
+    bool m_documentSwitched = false; // under m_documentUseMutex
     QSize m_requestedSize = QSize(960, 540);
     std::atomic<qint64> m_frameDuration{333333};
     qint64 m_threadFrameDuration = 333333;

@@ -384,6 +384,39 @@ private slots:
         mp.shutdown();
     }
 
+    // A project is deleted by its owner as soon as the processor has been switched away from
+    // it (a closed project, a test's fixture): no pass of the video or sound thread may still
+    // be reading it.
+    void documentDeletedRightAfterSwitch()
+    {
+        auto context = comptest::makeContext();
+        mediaprocessor mp;
+        mp.setMsecSource([this] { return m_now.load(); });
+        mp.init(context.get(), QSize(64, 64), 6, false);
+        auto project = [] {
+            auto doc = std::make_unique<PlaybackDoc>();
+            const QString track = doc->addTrack(Enums::VideoTrack);
+            for (int i = 0; i < 60; ++i)
+                doc->addClip(track, Enums::ColorClip, QStringLiteral("c%1").arg(i), i * S,
+                             (i + 1) * S);
+            return doc;
+        };
+        std::unique_ptr<PlaybackDoc> current = project();
+        mp.setDocument(current->doc);
+        mp.setPosition(0);
+        mp.play();
+        for (int i = 0; i < 100; ++i) {
+            std::unique_ptr<PlaybackDoc> next = project();
+            mp.setDocument(next->doc);
+            current = std::move(next); // the previous project is deleted here
+            mp.setPosition((i % 50) * S);
+            m_now = m_now + 40;
+            mp.updateFrame();
+        }
+        QCOMPARE(mp.document(), current->doc);
+        mp.shutdown();
+    }
+
     // A read-back that fails after the output size changed leaves the last good picture on
     // screen: not a picture of the new size that was never written.
     void failedReadBackKeepsLastPicture()

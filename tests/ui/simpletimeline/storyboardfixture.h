@@ -36,6 +36,14 @@ struct Storyboard
         commands.setDocument(doc.data());
         row = doc->mainVideoTrack(true);
     }
+    ~Storyboard()
+    {
+        // A shown player follows the current project on its own threads: it lets go of the
+        // project before the project is deleted.
+        Application *app = Application::instance();
+        if (app && app->currentDocument() == doc.data())
+            app->setCurrentDocument(nullptr);
+    }
 
     static QString libraryOf(QChar letter)
     {
