@@ -30,6 +30,8 @@ namespace {
 
 // The mixing format of an export: 16-bit stereo at 48 kHz.
 const AudioFormat kEncodingFormat{2, 3, 16, 48000, 8, 0};
+// How often a wait between write attempts looks at a cancel.
+constexpr int kRetrySliceMs = 10;
 
 QString tr(const char *text)
 {
@@ -215,8 +217,15 @@ struct ExportRun
             r = write();
             if (plat::succeeded(r))
                 return true;
-            if (attempt + 1 < d->writeAttempts)
-                QThread::msleep(d->writeRetryIntervalMs);
+            if (attempt + 1 < d->writeAttempts) {
+                // The wait between attempts looks at a cancel: a cancelled export ends now,
+                // not after its retries.
+                for (int waited = 0; waited < d->writeRetryIntervalMs && !cancelled();
+                     waited += kRetrySliceMs)
+                    QThread::msleep(std::min(kRetrySliceMs, d->writeRetryIntervalMs - waited));
+                if (cancelled())
+                    return false;
+            }
         }
         qCWarning(lcExport) << logText << plat::resultText(r);
         d->pauseEvent.reset();

@@ -128,7 +128,9 @@ int mediaencoder::quality() const
 
 bool mediaencoder::isRunning() const
 {
-    return d->running.load();
+    // A cancelled export is over for its caller, while its thread may still be dropping the
+    // half-written file.
+    return d->running.load() && !d->cancelRequested.load();
 }
 
 bool mediaencoder::isPaused() const
@@ -245,8 +247,9 @@ void mediaencoder::start()
         d->pauseEvent.set(); // resume
         return;
     }
-    if (d->running.load())
+    if (isRunning())
         return;
+    // A cancelled export's thread may still be ending: the next one starts after it.
     if (d->thread.joinable())
         d->thread.join();
     d->running = true;
@@ -266,15 +269,13 @@ void mediaencoder::pause()
 
 void mediaencoder::cancel()
 {
-    if (!d->running.load())
+    if (!isRunning())
         return;
     d->cancelRequested = true;
-    // A paused export wakes up to see the request; everything the thread uses stays alive
-    // until it has ended.
+    // A paused export wakes up to see the request. The caller gets its answer at once; the
+    // thread drops the unfinished file and ends on its own, and a next start or the
+    // destructor waits for it. Everything the thread uses stays alive until then.
     d->pauseEvent.set();
-    if (d->thread.joinable())
-        d->thread.join();
-    d->running = false;
     d->eventExists = false;
     emit canceled();
 }

@@ -22,7 +22,7 @@ public:
     static mediaencoder *instance();
 
     mediaencoder();
-    // Cancels and joins a running export.
+    // Cancels a running export and waits for its thread.
     ~mediaencoder() override;
 
     void setDocument(Document *document);

@@ -301,18 +301,16 @@ private slots:
         else
             QTRY_VERIFY_WITH_TIMEOUT(times.size() > 20, 60000);
         encoder.cancel();
-        // The thread has ended when cancel returns: nothing it used is in use any more.
+        // The caller has its answer at once; the thread drops the unfinished file on its own.
         QVERIFY(!encoder.isRunning());
         QCOMPARE(canceled.size(), 1);
-        QTest::qWait(50);
-        QCOMPARE(completed.size(), 0);
         if (older) {
+            QTRY_COMPARE_WITH_TIMEOUT(filesIn(folder), QStringList{name}, 30000);
             QCOMPARE(contents(path), kOlderData);
-            QCOMPARE(filesIn(folder), QStringList{name});
         } else {
-            QVERIFY(!QFile::exists(path));
-            QCOMPARE(filesIn(folder), QStringList());
+            QTRY_COMPARE_WITH_TIMEOUT(filesIn(folder), QStringList(), 30000);
         }
+        QCOMPARE(completed.size(), 0);
         QVERIFY(document.lastExportedPath().isEmpty());
         QVERIFY(metricNames(capture.infos).contains("cancel"));
         encoder.cancel();
@@ -552,6 +550,47 @@ private slots:
         QVERIFY2(text == "Can't write video frame." + kept ||
                      text == "Can't write audio frame." + kept,
                  qPrintable(text));
+    }
+
+    // A write that keeps failing is tried again after a pause; a cancel in that pause ends the
+    // export without waiting for the remaining attempts (here far longer than the test runs),
+    // and a next export starts once it has ended.
+    void cancelDuringWriteRetries()
+    {
+        const QString folder = rowFolder();
+        QVERIFY(!folder.isEmpty());
+        const QString path = QDir(folder).filePath(QStringLiteral("retried.mp4"));
+        Document document;
+        makeDocument(document, 20 * kTicks);
+        mediaencoder encoder;
+        setUp(encoder, &document, path);
+        encoder.setWriteRetry(1000, 1000);
+        QSignalSpy errors(&encoder, &mediaencoder::error);
+        QSignalSpy canceled(&encoder, &mediaencoder::canceled);
+        QSignalSpy started(&encoder, &mediaencoder::started);
+        {
+            FileSizeLimit limit(100000);
+            QVERIFY(limit.isValid());
+            encoder.start();
+            // The working file has reached the limit: every write from now on fails.
+            QTRY_VERIFY_WITH_TIMEOUT(
+                [&] {
+                    for (const QFileInfo &f : QDir(folder).entryInfoList(QDir::Files))
+                        if (f.size() >= 100000)
+                            return true;
+                    return false;
+                }(),
+                60000);
+            encoder.cancel();
+            QCOMPARE(canceled.size(), 1);
+            QVERIFY(!encoder.isRunning());
+            // Only an ended thread lets the next export start.
+            encoder.setOutputPath(QDir(folder).filePath(QStringLiteral("next.mp3")));
+            encoder.start();
+            QTRY_COMPARE_WITH_TIMEOUT(started.size(), 2, 30000);
+            encoder.cancel();
+        }
+        QCOMPARE(errors.size(), 0);
     }
 
     // An export killed half-way (a crash, a power cut of the program) leaves no file at the
