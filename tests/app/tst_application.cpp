@@ -2,7 +2,7 @@
 #include "application_p.h"
 #include "crashinstaller/crashinstaller.h"
 #include "document/document.h"
-#include "fakespeakers.h"
+#include "programtestmain.h"
 #include "filesizelimit.h"
 #include "messagecapture.h"
 #include "metrics/metricsender.h"
@@ -1096,10 +1096,7 @@ void tst_Application::previewCacheLeavesForeignFilesAndLinks()
 
 int main(int argc, char **argv)
 {
-    QTemporaryDir home;
-    qputenv("HOME", home.path().toLocal8Bit());
-    qputenv("XDG_DATA_HOME", (home.path() + QStringLiteral("/data")).toLocal8Bit());
-    qputenv("XDG_CONFIG_HOME", (home.path() + QStringLiteral("/config")).toLocal8Bit());
+    const PrivateHome home;
     QCoreApplication::setOrganizationName(QStringLiteral("Vornaxa"));
     QCoreApplication::setApplicationName(QStringLiteral("Vornaxa Video Editor"));
     TestSound::installFakeSpeakers();

@@ -1,8 +1,7 @@
 #pragma once
 
 #include "application.h"
-#include "fakespeakers.h"
-#include "shared/settingsprovider.h"
+#include "programtestmain.h"
 #include "ui.h"
 #include "ui/mainwindow.h"
 #include "vordesktopapp/widgets/vorbutton.h"
@@ -52,26 +51,9 @@ inline VorButton *buttonWithText(QWidget *root, const QString &text)
 template <typename TestObject> int run(int argc, char **argv)
 {
     // The player's own construction steps share the steps' log form; only the window's count.
-    QLoggingCategory::setFilterRules(QStringLiteral("ui.player.debug=false"));
-    TestSound::installFakeSpeakers();
-    QTemporaryDir home;
-    qputenv("HOME", home.path().toLocal8Bit());
-    qputenv("XDG_DATA_HOME", (home.path() + QStringLiteral("/data")).toLocal8Bit());
-    qputenv("XDG_CONFIG_HOME", (home.path() + QStringLiteral("/config")).toLocal8Bit());
-    QStandardPaths::setTestModeEnabled(true);
-    QCoreApplication::setOrganizationName(QStringLiteral("Vornaxa"));
-    QCoreApplication::setApplicationName(QStringLiteral("Vornaxa Video Editor"));
-    Application app(argc, argv);
-    app.setQuitOnLastWindowClosed(false);
-    auto *settings =
-        new SettingsProvider(QDir(home.path()).filePath(QStringLiteral("vorvideoeditor.ini")),
-                             QSettings::IniFormat, &app);
-    app.setSettings(settings);
-    app.ui();
-    TestObject test;
-    const int result = QTest::qExec(&test, argc, argv);
-    plat::audio::setBackend(nullptr);
-    return result;
+    return ProgramTest::run<TestObject>(
+        argc, argv,
+        {QStringLiteral("Vornaxa Video Editor"), QStringLiteral("ui.player.debug=false"), true});
 }
 
 } // namespace MainWindowTest
