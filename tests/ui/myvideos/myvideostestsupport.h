@@ -2,7 +2,7 @@
 
 #include "application.h"
 #include "document/document.h"
-#include "fakespeakers.h"
+#include "programtestmain.h"
 #include "project/documentsstorage.h"
 #include "shared/settingsprovider.h"
 #include "ui.h"
@@ -21,11 +21,7 @@
 #define VVE_MYVIDEOS_TEST_MAIN(TestObject, name)                                                   \
     int main(int argc, char **argv)                                                                \
     {                                                                                              \
-        QTemporaryDir home;                                                                        \
-        qputenv("HOME", QFile::encodeName(home.path()));                                           \
-        qputenv("XDG_DATA_HOME", QFile::encodeName(home.path() + "/data"));                        \
-        qputenv("XDG_CONFIG_HOME", QFile::encodeName(home.path() + "/config"));                    \
-        qputenv("XDG_CACHE_HOME", QFile::encodeName(home.path() + "/cache"));                      \
+        const PrivateHome home;                                                                    \
         /* No file manager to ask: a shown file opens its folder through the desktop handler. */   \
         qunsetenv("DBUS_SESSION_BUS_ADDRESS");                                                     \
         QCoreApplication::setOrganizationName(QStringLiteral("Vornaxa"));                          \
