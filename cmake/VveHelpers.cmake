@@ -17,6 +17,10 @@ endmacro()
 
 set(VVE_WARNINGS -Wall -Wextra -Wno-unused-parameter)
 
+# Runs a test under an X server of its own (`xvfb-run -a [-s ARGS]` without its race for a
+# display number when tests start together).
+set(VVE_XVFB_RUN ${PROJECT_SOURCE_DIR}/scripts/xvfb-run-free)
+
 # vve_add_library(name SOURCES ... [PUBLIC_LIBS ...] [PRIVATE_LIBS ...] [INCLUDE_DIRS ...])
 # A static library for one area. The repository root, src/ and inc/ are on every include path,
 # so headers are included as "core/time.h", "vordesktopapp/vorlogger.h", "platform/gfx/...".
