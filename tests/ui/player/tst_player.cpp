@@ -498,9 +498,13 @@ private slots:
         Storyboard board(TestFixtures::path(QStringLiteral("clip_h264_aac.mp4")));
         Player *player = board.player.get();
         auto *slider = player->findChild<TimeSlider *>(QStringLiteral("PlayerPosSlider"));
+        MessageCapture capture;
         runSteps(board, steps);
         if (QTest::currentTestFailed())
             return;
+        // The document changes a request causes never re-enter the slider's update.
+        QCOMPARE(capture.infos.filter("Inside apply trim, ignore slider update.").isEmpty(),
+                 board.requests.isEmpty());
         QFETCH(QString, clipToUse);
         QCOMPARE(player->clipToUse() ? player->clipToUse()->uuid() : QString(), clipToUse);
         QFETCH(QString, range);
