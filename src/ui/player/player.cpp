@@ -96,6 +96,69 @@ QString clipText(const QSharedPointer<const DocClip> &clip)
     return clip ? clip->toDebugString() : QStringLiteral("nullptr");
 }
 
+// The player's modes; the crop page's mode has no name of its own in the log.
+enum Mode { NormalMode = 0, PicturePropsMode = 1, PipMode = 2, TrimMode = 3, CropMode = 4 };
+
+int modeForPage(UiEnums::Page page)
+{
+    switch (page) {
+    case UiEnums::Page::Prop_Trim: return TrimMode;
+    case UiEnums::Page::Prop_Crop: return CropMode;
+    case UiEnums::Page::Prop_Pip:
+    case UiEnums::Page::Prop_Stickers: return PipMode;
+    default: break;
+    }
+    const int value = int(page);
+    const int mask = int(UiEnums::Page::Prop_Mask);
+    return value != 0 && (value & mask) == value ? PicturePropsMode : NormalMode;
+}
+
+QString modeName(int mode)
+{
+    switch (mode) {
+    case NormalMode: return QStringLiteral("Normal");
+    case PicturePropsMode: return QStringLiteral("PictureProps");
+    case PipMode: return QStringLiteral("PiP");
+    case TrimMode: return QStringLiteral("Trim");
+    default: return QStringLiteral("unknown");
+    }
+}
+
+// The clip mode the media processor renders in: 3 the clip alone under the overlay editor, 2 its
+// whole media alone, 1 the clip alone for cropping, 0 the project.
+int processorClipMode(int mode)
+{
+    switch (mode) {
+    case PipMode: return 3;
+    case TrimMode: return 2;
+    case CropMode: return 1;
+    default: return 0;
+    }
+}
+
+// A speed of zero or below is never divided by: the clip counts as playing at speed 1.
+double clipSpeed(const DocClip &clip)
+{
+    const QVariant value = clip.property(ClipProperties::Speed);
+    if (!value.isValid())
+        return 1.0;
+    const double speed = value.toDouble();
+    if (!(speed > 0.0) || !qIsFinite(speed)) {
+        qCWarning(lcPlayer) << "Invalid clip speed, using 1:" << value << clip.toDebugString();
+        return 1.0;
+    }
+    return speed;
+}
+
+// The trim at the side where the clip starts playing: the right one for a reversed clip.
+Time startSideTrim(const DocClip &clip)
+{
+    return clip.isReversed() ? clip.rightTrim() : clip.leftTrim();
+}
+
+// The upper trim handle of a picture-in-picture clip stands this much before the clip's end.
+constexpr Time kPipEndOffset = Time::fromMsec(100);
+
 } // namespace
 
 static void initPlayerResources()
@@ -134,6 +197,16 @@ public:
     void onAudioDeviceSettingChanged(const QString &deviceId);
     void onAudioSessionDisconnected(qint64 time, bool playing, int reason);
     void onDecoderEngineSettingChanged(UiEnums::DecoderEngine engine);
+    void updateClipsState();
+    void applyClipToUse();
+    void applySliderSteps();
+    void updateTitle();
+    void maybeWriteTrim();
+    void maybeWritePrivateTrim(const Time &time, bool lower);
+    bool pipLinkedTo(const QSharedPointer<const DocClip> &clip) const;
+    TimePair pipTrimRange() const;
+    Time pipMaxTrimDuration() const;
+    bool isTrimEditing() const { return mode == TrimMode && clipToUse; }
     qint64 clockTime() const;
     QString stateString() const;
 
@@ -168,6 +241,13 @@ public:
     UiEnums::Page page = UiEnums::Page::None;
     QSharedPointer<const DocClip> selectedClip;
     QSharedPointer<const DocClip> clipToUse;
+    QSharedPointer<const DocClip> pipClip;
+    bool pipShowToolbar = false;
+    // The change of the start-side trim that the last trim write made, in timeline time: the
+    // next slider update takes it off the old position once. 0 means none, invalid means used.
+    Time sliderCorrection = Time(0);
+    // Set while a trim request is out: the document changes it causes come back meanwhile.
+    bool applyingTrim = false;
     Time stopTime = Time::invalid();
     QTimer refreshTimer;
     QPointer<VorTooltipEventFilter> tooltipFilter;
@@ -339,6 +419,10 @@ void Player::Private::connectPipeline()
     connect(positionSlider, &TimeSlider::timeSliderReleased, q, &Player::onSliderReleased);
     connect(positionSlider, &TimeSlider::timeSliderMoved, q, &Player::onSliderMoved);
     connect(positionSlider, &TimeSlider::timeValueChanged, q, &Player::onSliderValueChanged);
+    connect(positionSlider, &TimeSlider::timeLowerTrimChanged, q,
+            [this](const Time &t) { maybeWritePrivateTrim(t, true); });
+    connect(positionSlider, &TimeSlider::timeUpperTrimChanged, q,
+            [this](const Time &t) { maybeWritePrivateTrim(t, false); });
     connect(fullscreenButton, &VorButton::clicked, q, &Player::toggleFullscreen);
     connect(doneButton, &VorButton::clicked, q, &PageWithToolbar::finished);
 
@@ -684,28 +768,68 @@ void Player::onSliderValueChanged(const Time &time)
 
 void Player::updateSlider(KeepPosStrategy strategy, const QString &reason)
 {
-    const TimeSlider::State cur = d->positionSlider->state();
-    TimeSlider::State next;
-    next.minimum = Time(0);
-    next.maximum = hasDocument() ? document()->graphicalDuration() : Time(0);
-    next.lowerTrim = Time(0);
-    next.upperTrim = Time(0);
-    next.maxTrimDuration = Time(0);
-    const Time lo = next.minimum;
-    const Time hi = next.maximum;
-    if (QWidget *content = contentWidget())
-        content->setEnabled(lo != hi);
-    const Time old = cur.value.isValid() ? cur.value : lo;
-    switch (strategy) {
-    case MoveToStart: next.value = lo; break;
-    case KeepIfInside: next.value = lo <= old && old < hi ? old : lo; break;
-    case KeepPos:
-    case KeepInSelectedClip: next.value = qBound(lo, old, hi); break;
-    }
-    if (next == cur) {
-        qCInfo(lcPlayer).noquote() << "Slider params are not changed" << d->stateString();
+    if (d->applyingTrim) {
+        qCInfo(lcPlayer).noquote() << "Inside apply trim, ignore slider update. Update reason:"
+                                   << reason;
         return;
     }
+    const TimeSlider::State cur = d->positionSlider->state();
+    TimeSlider::State next;
+    next.minimum = next.maximum = next.value = Time(0);
+    next.lowerTrim = next.upperTrim = next.maxTrimDuration = Time(0);
+    const QSharedPointer<const DocClip> clip = d->clipToUse;
+    const bool trimMode = clip && d->mode == TrimMode;
+    if (trimMode) {
+        next.minimum = clip->mediaStartPosition();
+        next.maximum = clip->mediaEndPosition();
+    } else if (clip) {
+        next.minimum = clip->visibleStart();
+        next.maximum = clip->end();
+    } else if (hasDocument()) {
+        next.maximum = document()->graphicalDuration();
+    }
+    if (trimMode) {
+        next.trimEnabled = true;
+        next.lowerTrim = next.minimum + startSideTrim(*clip) / clipSpeed(*clip);
+        next.upperTrim = next.lowerTrim + clip->duration();
+    } else if (clip && d->pipLinkedTo(clip)) {
+        next.trimEnabled = true;
+        next.valueBoundToTrim = true;
+        const TimePair trims = d->pipTrimRange();
+        next.lowerTrim = trims.first;
+        next.upperTrim = trims.second;
+        next.maxTrimDuration = d->pipMaxTrimDuration();
+    }
+    const Time lo = next.trimEnabled ? next.lowerTrim : next.minimum;
+    const Time hi = next.trimEnabled ? next.upperTrim : next.maximum;
+    if (QWidget *content = contentWidget())
+        content->setEnabled(lo != hi);
+    Time old = cur.value.isValid() ? cur.value : lo;
+    if (d->sliderCorrection.isValid() && d->sliderCorrection != Time(0)) {
+        old -= d->sliderCorrection;
+        d->sliderCorrection = Time::invalid();
+    }
+    switch (strategy) {
+    case KeepPos: next.value = qBound(lo, old, std::max(lo, hi)); break;
+    case MoveToStart: next.value = lo; break;
+    case KeepIfInside: next.value = lo <= old && old < hi ? old : lo; break;
+    case KeepInSelectedClip:
+        if (d->selectedClip) {
+            const Time start = d->selectedClip->visibleStart();
+            const Time last = d->selectedClip->visibleEnd() - Time::fromMsec(1);
+            next.value = qBound(start, old, std::max(start, last));
+        } else {
+            next.value = qBound(lo, old, std::max(lo, hi));
+        }
+        break;
+    }
+    if (next == cur) {
+        qCInfo(lcPlayer).noquote() << "Slider params are not changed"
+                                   << TimeSlider::stateLogString(cur);
+        return;
+    }
+    if (SliderButton *handle = d->positionSlider->posHandle())
+        handle->setVisible(!(d->mode == TrimMode && next.value == lo));
     TraceLogger trace(QStringLiteral("Change slider params (%1)").arg(reason),
                       "Player::updateSlider", lcPlayer(), QtInfoMsg);
     const bool animated = d->positionSlider->isHandleAnimated();
@@ -753,6 +877,16 @@ void Player::updatePosSliderValue()
 void Player::onMainWindowPageChanged(UiEnums::Page page)
 {
     d->page = page;
+    const int mode = modeForPage(page);
+    if (mode == d->mode)
+        return;
+    TraceLogger trace(QStringLiteral("Change player mode. New: %1, Prev: %2")
+                          .arg(modeName(mode), modeName(d->mode)),
+                      "Player::onMainWindowPageChanged", lcPlayer(), QtInfoMsg);
+    // A trim made on the trim page is written before the page goes.
+    d->maybeWriteTrim();
+    d->mode = mode;
+    d->updateClipsState();
 }
 
 UiEnums::Page Player::mainWindowPage() const
@@ -764,14 +898,182 @@ void Player::setSelectedDocClip(QSharedPointer<const DocClip> clip)
 {
     if (clip == d->selectedClip)
         return;
-    qCDebug(lcPlayer).noquote() << "Change selected clip. New:" << clipText(clip)
-                                << "Prev:" << clipText(d->selectedClip);
+    TraceLogger trace(QStringLiteral("Change selected clip. New: %1, Prev: %2")
+                          .arg(clipText(clip), clipText(d->selectedClip)),
+                      "Player::setSelectedDocClip", lcPlayer(), QtInfoMsg);
+    // The trim of the clip being left is written before the next one is taken.
+    d->maybeWriteTrim();
     d->selectedClip = std::move(clip);
+    d->updateClipsState();
 }
 
 QSharedPointer<const DocClip> Player::selectedDocClip() const
 {
     return d->selectedClip;
+}
+
+QSharedPointer<const DocClip> Player::clipToUse() const
+{
+    return d->clipToUse;
+}
+
+void Player::Private::updateClipsState()
+{
+    TraceLogger trace(QStringLiteral("Update clips state"), "Player::updateClipsState",
+                      lcPlayer(), QtInfoMsg);
+    const QSharedPointer<const DocClip> next = mode != NormalMode ? selectedClip : nullptr;
+    KeepPosStrategy strategy = KeepPos;
+    QString reason;
+    if (!clipToUse && !next) {
+        reason = QStringLiteral("Null ClipToUse, not changed");
+    } else if (!clipToUse) {
+        strategy = KeepIfInside;
+        reason = QStringLiteral("Apply ClipToUse");
+    } else if (!next) {
+        strategy = KeepInSelectedClip;
+        reason = QStringLiteral("ClipToUse closed");
+    } else if (next == clipToUse) {
+        reason = QStringLiteral("Valid ClipToUse not changed");
+    } else {
+        strategy = MoveToStart;
+        reason = QStringLiteral("Change ClipToUse");
+    }
+    clipToUse = next;
+    applyClipToUse();
+    q->updateSlider(strategy, reason);
+    updateTitle();
+}
+
+// What the clip in use decides besides the slider: what the engine renders, the page's
+// buttons, steps and title, and whether the picture or an audio cover shows.
+void Player::Private::applyClipToUse()
+{
+    if (processor)
+        processor->setClipMode(clipToUse ? processorClipMode(mode) : 0,
+                               clipToUse ? clipToUse->uuid() : QString());
+    const bool trimEditing = isTrimEditing();
+    doneButton->setVisible(trimEditing);
+    fullscreenButton->setVisible(!trimEditing);
+    applySliderSteps();
+    if (clipToUse && clipToUse->type() == Enums::AudioClip)
+        renderContainer->showAudioCover(clipToUse->filePath());
+    else
+        renderContainer->showVideo();
+}
+
+void Player::Private::applySliderSteps()
+{
+    const VorStyle *style = VorStyle::instance();
+    const bool trimEditing = isTrimEditing();
+    positionSlider->setTimeSingleStep(Time::fromMsec(style->metric(trimEditing ? 1029 : 1027)));
+    positionSlider->setTimePageStep(Time::fromMsec(style->metric(trimEditing ? 1028 : 1026)));
+}
+
+void Player::Private::updateTitle()
+{
+    q->toolbar()->setTitle(mode == TrimMode
+                               ? QCoreApplication::translate("MainWindow_Properties", "Trim")
+                               : QString());
+}
+
+void Player::Private::maybeWriteTrim()
+{
+    sliderCorrection = Time::invalid();
+    if (!isTrimEditing() || !positionSlider->isTrimEnabled())
+        return;
+    const QSharedPointer<const DocClip> clip = clipToUse;
+    const TimePair trims = positionSlider->timeTrim();
+    Time lower = trims.first;
+    Time upper = trims.second;
+    const Time minimum = positionSlider->timeMinimum();
+    const Time maximum = positionSlider->timeMaximum();
+    // Handles left within a hair of an end mean that end.
+    const Time snap = Time::fromMsec(10);
+    if (std::abs((lower - minimum).ticks()) < snap.ticks())
+        lower = minimum;
+    if (std::abs((upper - maximum).ticks()) < snap.ticks())
+        upper = maximum;
+    if (lower == clip->position() && upper == clip->end())
+        return;
+    Time left = lower - minimum;
+    Time right = maximum - upper;
+    if (left < Time(0)) {
+        qCWarning(lcPlayer) << "Negative left trim!" << left;
+        right += left;
+        left = Time(0);
+    }
+    if (right < Time(0)) {
+        qCWarning(lcPlayer) << "Negative right trim!" << right;
+        right = Time(0);
+    }
+    const double speed = clipSpeed(*clip);
+    const Time correction = left - startSideTrim(*clip) / speed;
+    left = left * speed;
+    right = right * speed;
+    if (clip->isReversed())
+        std::swap(left, right);
+    const TimePair pair{left, right};
+    // A pair that leaves nothing of the media is no trim at all.
+    if (!(left + right < clip->mediaDuration())) {
+        qCWarning(lcPlayer) << "Trim leaves no media, not written:" << pair << clip;
+        return;
+    }
+    sliderCorrection = correction;
+    qCInfo(lcPlayer) << "Request write trim changes into clip:" << pair << selectedClip;
+    applyingTrim = true;
+    emit q->changeClipPropertyRequest(clip->uuid(), ClipProperties::LeftRightTrimSize,
+                                      QVariant::fromValue(pair));
+    applyingTrim = false;
+}
+
+// The engine builds the reversed copy of a clip from the media range under the handles, read
+// from the clip's cache.
+void Player::Private::maybeWritePrivateTrim(const Time &time, bool lower)
+{
+    if (!isTrimEditing() || !clipToUse->property(ClipProperties::Reverse).toBool())
+        return;
+    const Time value = (positionSlider->timeMinimum() + clipToUse->mediaDuration() - time) *
+                       clipSpeed(*clipToUse);
+    qCDebug(lcPlayer) << (lower ? "Write private data into trim clip: Lower trim:"
+                                : "Write private data into trim clip: Upper trim:")
+                      << value << selectedClip;
+    clipToUse->setCachedValue(lower ? QStringLiteral("tempLeftTrimPoint")
+                                    : QStringLiteral("tempRightTrimPoint"),
+                              QVariant::fromValue(value));
+}
+
+// ---------------------------------------------------------------------------------------------
+// Picture-in-picture clip
+
+void Player::setPipClip(QSharedPointer<const DocClip> clip, bool showToolbar)
+{
+    const QSharedPointer<const DocClip> previous = d->pipClip;
+    d->pipClip = std::move(clip);
+    d->pipShowToolbar = showToolbar;
+    if (d->pipClip != previous && (!d->pipClip || d->pipLinkedTo(d->clipToUse)))
+        updateSlider(KeepIfInside, QStringLiteral("Selected PiP clip changed"));
+}
+
+bool Player::Private::pipLinkedTo(const QSharedPointer<const DocClip> &clip) const
+{
+    return pipClip && clip &&
+           clip->property(ClipProperties::LinkedClips).toStringList().contains(pipClip->uuid());
+}
+
+TimePair Player::Private::pipTrimRange() const
+{
+    if (!pipClip)
+        return TimePair{Time(0), Time(0)};
+    const Time start = pipClip->position();
+    const Time last = pipClip->end() - kPipEndOffset;
+    return last < start ? TimePair{Time(0), Time(0)} : TimePair{start, last};
+}
+
+Time Player::Private::pipMaxTrimDuration() const
+{
+    if (!pipClip)
+        return Time(0);
+    return std::max(Time(0), pipClip->mediaDuration() - pipClip->leftTrim() - kPipEndOffset);
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -790,8 +1092,14 @@ void Player::onDocumentChanged(Document *document)
         qCInfo(lcPlayer).noquote() << "Player about to change mediaprocessor doc: " + text;
         d->processor->setDocument(document);
     }
-    d->mode = 0;
+    d->mode = NormalMode;
     d->selectedClip.clear();
+    // The clip in use belongs to the old project: the engine must not go on rendering it alone.
+    if (d->clipToUse) {
+        d->clipToUse.clear();
+        d->applyClipToUse();
+        d->updateTitle();
+    }
     updateSlider(MoveToStart, QStringLiteral("Document changed"));
 }
 
@@ -941,7 +1249,7 @@ QString Player::toolTipText(const QPoint &pos) const
                    QStringLiteral("\n") + QStringLiteral("\nSelectedClip:\t") +
                    clipText(d->selectedClip) + QStringLiteral("\nClipToUseClip:\t") +
                    clipText(d->clipToUse) + QStringLiteral("\nPipClip:\t\t") +
-                   clipText(nullptr) + QStringLiteral("\n");
+                   clipText(d->pipClip) + QStringLiteral("\n");
     VideoPlayInfo info;
     info.position = d->clockTime();
     info.buildForVideo(doc, nullptr, false);
@@ -983,8 +1291,7 @@ QString Player::toolTipText(const QPoint &pos) const
 void Player::retranslate()
 {
     PageWithToolbar::retranslate();
-    toolbar()->setTitle(d->mode == 3 ? QCoreApplication::translate("MainWindow_Properties", "Trim")
-                                     : QString());
+    d->updateTitle();
     d->updatePlayButtonToolTip();
     d->currentTimeLabel->setToolTip(QCoreApplication::translate("MainWindow_Player", "Current time"));
     d->totalTimeLabel->setToolTip(QCoreApplication::translate("MainWindow_Player", "Total time"));
@@ -1002,6 +1309,8 @@ void Player::applyStyle()
     d->renderContainer->setContentsMargins(style->margins(1013));
     d->bottomToolbar->layout()->setContentsMargins(style->margins(1015));
     d->bottomToolbar->setFixedHeight(style->metric(1025));
+    // The style sets the slider's everyday steps; the trim editor keeps its own.
+    d->applySliderSteps();
     d->volumeButton->applyStyle();
 }
 

@@ -65,6 +65,11 @@ public:
     UiEnums::Page mainWindowPage() const;
     void setSelectedDocClip(QSharedPointer<const DocClip> clip);
     QSharedPointer<const DocClip> selectedDocClip() const;
+    // The clip the player shows alone: the selected clip while a property page is open.
+    QSharedPointer<const DocClip> clipToUse() const;
+    // The clip the picture-in-picture or sticker page edits over the preview; null when the
+    // page hides.
+    void setPipClip(QSharedPointer<const DocClip> clip, bool showToolbar);
 
     // Return or Enter with exactly Ctrl or exactly Alt, or the platform's full-screen sequence.
     static bool isFullscreenKey(QKeyEvent *event);

@@ -4,6 +4,12 @@
 #include "core/videorender.h"
 #include "messagecapture.h"
 #include "playertestsupport.h"
+#include "testfixtures.h"
+#include "ui/simpletimeline/simpletimelinecommands.h"
+#include "ui/simpletimeline/simpletimelinenavigator.h"
+#include "ui/widgets/pagetoolbar.h"
+#include "vordesktopapp/widgets/sliderbutton.h"
+#include "vordesktopapp/widgets/vorlabel.h"
 #include "ui/player/audiocoverwidget.h"
 #include "ui/player/fullscreencontainer.h"
 #include "ui/player/rendercontainer.h"
@@ -17,7 +23,10 @@
 #include <QBoxLayout>
 #include <QKeyEvent>
 #include <QMouseEvent>
+#include <QLabel>
 #include <QPainter>
+#include <QRegularExpression>
+#include <QUndoStack>
 #include <QSignalSpy>
 #include <QTest>
 #include <QTimer>
@@ -55,6 +64,92 @@ int countOf(const QStringList &lines, const QString &text)
 {
     return lines.filter(text).size();
 }
+
+constexpr qint64 Ms = Time::TicksPerMsec;
+
+Time ms(qint64 msec)
+{
+    return Time(msec * Ms);
+}
+
+// The slider's trim handles in ms, empty when they are off.
+QString trimText(const TimeSlider *slider)
+{
+    if (!slider->isTrimEnabled())
+        return QString();
+    return QStringLiteral("%1 %2")
+        .arg(slider->timeTrim().first.toMsec())
+        .arg(slider->timeTrim().second.toMsec());
+}
+
+QString plainText(const QString &html)
+{
+    QString text = html;
+    return text.remove(QRegularExpression(QStringLiteral("<[^>]*>")));
+}
+
+// A storyboard of four clips on the main track, each with the trims, speed or transition that
+// moves one of the player's ranges (times in ms):
+//   "c0" colour  [0, 2000], visible from 500 (a transition)
+//   "a"  video   [2000, 6000], media 10 s from 2000 ms in: whole media on [0, 10000]
+//   "b"  video   [6000, 8000] at speed 2, media 2000 ms in: whole media on [5000, 10000]
+//   "r"  video   [8000, 11000] reversed, 1000 ms cut at the media start and 6000 at its end:
+//                whole media on [2000, 12000]
+// The player follows it, and its trim requests reach the storyboard's edit commands.
+struct Storyboard
+{
+    explicit Storyboard(const QString &file)
+    {
+        const QString track = doc.addTrack(Enums::VideoTrack);
+        doc.addClip(track, Enums::ColorClip, QStringLiteral("c0"), 0, 2 * S);
+        TransitionInfo in;
+        in.duration = ms(500);
+        in.overlappedClipUuid = QStringLiteral("before");
+        doc.doc->setClipProperty(QStringLiteral("c0"), QStringLiteral("LeftTransition"),
+                                 QVariant::fromValue(in));
+        // Through the document, which keeps its table of clip ends.
+        auto clip = [&](const char *name, qint64 position, qint64 left, qint64 right,
+                        double speed) {
+            const QString uuid = QLatin1String(name);
+            doc.addClip(track, Enums::VideoClip, uuid, position, S, file, 10 * S, {},
+                        QSize(320, 240));
+            doc.doc->setClipProperty(uuid, QStringLiteral("Speed"), speed);
+            doc.doc->setClipProperty(uuid, QStringLiteral("LeftTrimSize"),
+                                     QVariant::fromValue(ms(left)));
+            doc.doc->setClipProperty(uuid, QStringLiteral("RightTrimSize"),
+                                     QVariant::fromValue(ms(right)));
+        };
+        clip("a", 2 * S, 2000, 4000, 1.0);
+        clip("b", 6 * S, 2000, 4000, 2.0);
+        clip("r", 8 * S, 1000, 6000, 1.0);
+        doc.doc->setClipProperty(QStringLiteral("r"), QStringLiteral("Reverse"), true);
+        doc.addClip(doc.addTrack(Enums::AudioTrack), Enums::AudioClip, QStringLiteral("s"), 0,
+                    3 * S, TestFixtures::path(QStringLiteral("tone.wav")), 3 * S);
+        doc.doc->updateDurations();
+        navigator.setDocument(doc.doc);
+        commands.setNavigator(&navigator);
+        commands.setDocument(doc.doc);
+        player.reset(new Player);
+        player->resize(640, 420);
+        player->onAppDocumentChanged(doc.doc);
+        QObject::connect(player.get(), &Player::changeClipPropertyRequest, player.get(),
+                         [this](const QString &uuid, const QString &key, const QVariant &value) {
+                             requests << QStringLiteral("%1 %2 %3 %4")
+                                             .arg(uuid, key)
+                                             .arg(value.value<TimePair>().first.toMsec())
+                                             .arg(value.value<TimePair>().second.toMsec());
+                             if (key == QLatin1String("LeftRightTrimSize"))
+                                 commands.applyTrim(uuid, value.value<TimePair>());
+                         });
+    }
+    ~Storyboard() { player.reset(); }
+
+    PlaybackDoc doc;
+    SimpleTimelineNavigator navigator;
+    SimpleTimelineCommands commands;
+    std::unique_ptr<Player> player;
+    QStringList requests;
+};
 
 } // namespace
 
@@ -309,6 +404,305 @@ private slots:
         player->setState(Player::Paused);
     }
 
+    // One sequence of page changes, selections and slider moves per row on a real document, and
+    // what the slider, the position, the labels and the trim requests are afterwards (ms).
+    void sliderModesAndTrims_data()
+    {
+        QTest::addColumn<QStringList>("steps");
+        QTest::addColumn<QString>("clipToUse");
+        QTest::addColumn<QString>("range");
+        QTest::addColumn<QString>("trims"); // empty: no trim handles
+        QTest::addColumn<qint64>("position");
+        QTest::addColumn<QStringList>("requests");
+        QTest::addColumn<QString>("labels"); // current|total, empty: not checked
+        using L = QStringList;
+        const L none;
+
+        QTest::newRow("the project") << L{} << "" << "0 11000" << "" << 0ll << none
+                                     << "00:00.0|00:11";
+        QTest::newRow("property page keeps a position inside")
+            << L{"seek 3000", "select a", "page General"} << "a" << "2000 6000" << "" << 3000ll
+            << none << "00:01.0|00:04";
+        QTest::newRow("property page moves a position before the clip to its start")
+            << L{"seek 1000", "select a", "page General"} << "a" << "2000 6000" << "" << 2000ll
+            << none << "";
+        QTest::newRow("the clip's end is outside it")
+            << L{"seek 6000", "select a", "page Audio"} << "a" << "2000 6000" << "" << 2000ll
+            << none << "";
+        QTest::newRow("the range starts where the transition ends")
+            << L{"seek 200", "select c0", "page General"} << "c0" << "500 2000" << "" << 500ll
+            << none << "00:00.0|00:01";
+        QTest::newRow("leaving the pages keeps within the clip, 1 ms before its end")
+            << L{"select c0", "page General", "seek 2000", "page MyVideos"} << "" << "0 11000"
+            << "" << 1999ll << none << "";
+        QTest::newRow("leaving the pages from the clip's start")
+            << L{"select c0", "page Filters", "page MediaLibrary"} << "" << "0 11000" << ""
+            << 500ll << none << "";
+        QTest::newRow("another clip on a property page starts at its start")
+            << L{"select a", "page General", "seek 5000", "select r"} << "r" << "8000 11000"
+            << "" << 8000ll << none << "";
+        QTest::newRow("crop page shows the clip alone")
+            << L{"seek 4000", "select a", "page Crop"} << "a" << "2000 6000" << "" << 4000ll
+            << none << "";
+        QTest::newRow("sticker page shows the clip alone")
+            << L{"select b", "page Stickers"} << "b" << "6000 8000" << "" << 6000ll << none
+            << "";
+        QTest::newRow("a selection alone changes nothing")
+            << L{"seek 4500", "select b"} << "" << "0 11000" << "" << 4500ll << none << "";
+        QTest::newRow("a shorter project clamps the position")
+            << L{"seek 10500", "shorten r 1000"} << "" << "0 10000" << "" << 10000ll << none
+            << "";
+        QTest::newRow("another project starts at its start")
+            << L{"select a", "page General", "seek 3000", "project"} << "" << "0 4000" << ""
+            << 0ll << none << "00:00.0|00:04";
+
+        // The trim page: the clip's whole media at its speed, the handles on the part used.
+        QTest::newRow("trim page covers the whole media")
+            << L{"seek 3000", "select a", "page Trim"} << "a" << "0 10000" << "2000 6000"
+            << 3000ll << none << "00:03.0|00:10";
+        QTest::newRow("trim page at speed 2")
+            << L{"select b", "page Trim"} << "b" << "5000 10000" << "6000 8000" << 6000ll << none
+            << "00:01.0|00:05";
+        QTest::newRow("trim page of a reversed clip starts at its right trim")
+            << L{"select r", "page Trim"} << "r" << "2000 12000" << "8000 11000" << 8000ll
+            << none << "";
+        QTest::newRow("trim written on leaving for another property page")
+            << L{"select a", "page Trim", "seek 4000", "lower 3000", "page General"} << "a"
+            << "2000 5000" << "" << 3000ll << L{"a LeftRightTrimSize 3000 4000"} << "";
+        QTest::newRow("trim written before another clip is taken")
+            << L{"select a", "page Trim", "upper 5000", "select b"} << "b" << "4000 9000"
+            << "5000 7000" << 5000ll << L{"a LeftRightTrimSize 2000 5000"} << "";
+        QTest::newRow("trim at speed 2 is written in media time")
+            << L{"select b", "page Trim", "lower 6500", "upper 7500", "page MyVideos"} << ""
+            << "0 10000" << "" << 6000ll << L{"b LeftRightTrimSize 3000 5000"} << "";
+        QTest::newRow("trim of a reversed clip is written swapped")
+            << L{"select r", "page Trim", "lower 9000", "page General"} << "r" << "8000 10000"
+            << "" << 8000ll << L{"r LeftRightTrimSize 1000 7000"} << "";
+        QTest::newRow("handles near the ends write no trim there")
+            << L{"select b", "page Trim", "lower 5005", "upper 9995", "page General"} << "b"
+            << "6000 11000" << "" << 7000ll << L{"b LeftRightTrimSize 0 0"} << "";
+        QTest::newRow("an unchanged trim writes nothing")
+            << L{"select a", "page Trim", "lower 3000", "lower 2000", "page General"} << "a"
+            << "2000 6000" << "" << 2000ll << none << "";
+        QTest::newRow("a short move only seeks")
+            << L{"select a", "page Trim", "press 3000", "move 3120"} << "a" << "0 10000"
+            << "2000 6000" << 3120ll << none << "";
+        QTest::newRow("a scrub ends at the release")
+            << L{"select a", "page Trim", "press 3000", "move 3500", "release 3700"} << "a"
+            << "0 10000" << "2000 6000" << 3700ll << none << "";
+    }
+
+    void sliderModesAndTrims()
+    {
+        QFETCH(QStringList, steps);
+        Storyboard board(TestFixtures::path(QStringLiteral("clip_h264_aac.mp4")));
+        Player *player = board.player.get();
+        auto *slider = player->findChild<TimeSlider *>(QStringLiteral("PlayerPosSlider"));
+        MessageCapture capture;
+        runSteps(board, steps);
+        if (QTest::currentTestFailed())
+            return;
+        // The document changes a request causes never re-enter the slider's update.
+        QCOMPARE(capture.infos.filter("Inside apply trim, ignore slider update.").isEmpty(),
+                 board.requests.isEmpty());
+        QFETCH(QString, clipToUse);
+        QCOMPARE(player->clipToUse() ? player->clipToUse()->uuid() : QString(), clipToUse);
+        QFETCH(QString, range);
+        QCOMPARE(QStringLiteral("%1 %2")
+                     .arg(slider->timeMinimum().toMsec())
+                     .arg(slider->timeMaximum().toMsec()),
+                 range);
+        QTEST(trimText(slider), "trims");
+        QFETCH(qint64, position);
+        QCOMPARE(player->currentTime().toMsec(), position);
+        QCOMPARE(slider->timeSliderPosition(), player->currentTime());
+        QTEST(board.requests, "requests");
+        // The labels count from the range's start.
+        auto *current = player->findChild<VorLabel *>(QStringLiteral("CurrentTimeLabel"));
+        auto *total = player->findChild<VorLabel *>(QStringLiteral("TotalTimeLabel"));
+        QCOMPARE(current->text(), (player->currentTime() - slider->timeMinimum()).toHtml());
+        QCOMPARE(total->text(), (slider->timeMaximum() - slider->timeMinimum()).toString());
+        QFETCH(QString, labels);
+        if (!labels.isEmpty())
+            QCOMPARE(plainText(current->text()) + "|" + total->text(), labels);
+        // Every request was performed as one undo step.
+        QCOMPARE(board.doc.doc->undoStack()->count(), board.requests.size());
+        QCOMPARE(player->state(), Player::Paused);
+    }
+
+    // What the page shows in each mode: the title, Done or full screen, the slider's steps, the
+    // position handle, the picture or the audio cover, and the mode change's log line.
+    void pageLookPerMode_data()
+    {
+        QTest::addColumn<QStringList>("steps");
+        QTest::addColumn<QString>("title");
+        QTest::addColumn<bool>("done");
+        QTest::addColumn<int>("singleStep");
+        QTest::addColumn<int>("pageStep");
+        QTest::addColumn<bool>("handle");
+        QTest::addColumn<bool>("audioCover");
+        QTest::addColumn<bool>("enabled");
+        QTest::addColumn<QString>("modeLine");
+        using L = QStringList;
+        QTest::newRow("trim page on the trim start")
+            << L{"select a", "page Trim"} << "Trim" << true << 100 << 1000 << false << false
+            << true << "Change player mode. New: Trim, Prev: Normal";
+        QTest::newRow("trim page inside the trims")
+            << L{"seek 3000", "select a", "page Trim"} << "Trim" << true << 100 << 1000 << true
+            << false << true << "Change player mode. New: Trim, Prev: Normal";
+        QTest::newRow("trim page without a clip")
+            << L{"page Trim"} << "Trim" << false << 100 << 5000 << true << false << true
+            << "Change player mode. New: Trim, Prev: Normal";
+        QTest::newRow("general page")
+            << L{"select a", "page General"} << "" << false << 100 << 5000 << true << false
+            << true << "Change player mode. New: PictureProps, Prev: Normal";
+        QTest::newRow("crop page has no name of its own")
+            << L{"select a", "page Crop"} << "" << false << 100 << 5000 << true << false << true
+            << "Change player mode. New: unknown, Prev: Normal";
+        QTest::newRow("picture-in-picture page")
+            << L{"select a", "page Pip"} << "" << false << 100 << 5000 << true << false << true
+            << "Change player mode. New: PiP, Prev: Normal";
+        QTest::newRow("back from the trim page")
+            << L{"select a", "page Trim", "page MyVideos"} << "" << false << 100 << 5000 << true
+            << false << true << "Change player mode. New: Normal, Prev: Trim";
+        QTest::newRow("an audio clip shows its cover")
+            << L{"select s", "page Audio"} << "" << false << 100 << 5000 << true << true << true
+            << "Change player mode. New: PictureProps, Prev: Normal";
+        QTest::newRow("an empty project disables the page")
+            << L{"emptyproject"} << "" << false << 100 << 5000 << true << false << false << "";
+    }
+
+    void pageLookPerMode()
+    {
+        QFETCH(QStringList, steps);
+        Storyboard board(TestFixtures::path(QStringLiteral("clip_h264_aac.mp4")));
+        Player *player = board.player.get();
+        player->show();
+        MessageCapture capture;
+        runSteps(board, steps);
+        if (QTest::currentTestFailed())
+            return;
+        auto *slider = player->findChild<TimeSlider *>(QStringLiteral("PlayerPosSlider"));
+        QTEST(player->toolbar()->titleLabel()->text(), "title");
+        QFETCH(bool, done);
+        QCOMPARE(player->findChild<QWidget *>(QStringLiteral("DoneButton"))->isVisible(), done);
+        QCOMPARE(player->findChild<QWidget *>(QStringLiteral("FullscreenButton"))->isVisible(),
+                 !done);
+        QTEST(slider->singleStep(), "singleStep");
+        QTEST(slider->pageStep(), "pageStep");
+        QTEST(slider->posHandle()->isVisible(), "handle");
+        QTEST(player->findChild<RenderContainer *>()->isAudioCoverShown(), "audioCover");
+        QTEST(player->contentWidget()->isEnabled(), "enabled");
+        QFETCH(QString, modeLine);
+        const QStringList modeLines =
+            capture.infos.filter(QStringLiteral("Entering 'Change player mode."));
+        QCOMPARE(modeLines.isEmpty() ? QString() : modeLines.last(),
+                 modeLine.isEmpty() ? QString() : "Entering '" + modeLine + "'");
+        // A style refresh keeps the mode's steps.
+        player->applyStyle();
+        QTEST(slider->pageStep(), "pageStep");
+    }
+
+    // The reversed clip's copy is built from the media under the handles, kept in the clip's
+    // cache; other clips and other pages leave the cache alone.
+    void reversedClipCachesItsTrimPoints_data()
+    {
+        QTest::addColumn<QString>("clip");
+        QTest::addColumn<QString>("page");
+        QTest::addColumn<qint64>("left");  // -1: nothing cached
+        QTest::addColumn<qint64>("right");
+        // r's whole media lies on [2000, 12000]: a handle at t stands on media 2000 + 10000 - t.
+        QTest::newRow("reversed on the trim page") << "r" << "Trim" << 3000ll << 1500ll;
+        QTest::newRow("reversed elsewhere") << "r" << "General" << -1ll << -1ll;
+        QTest::newRow("forward clip") << "a" << "Trim" << -1ll << -1ll;
+    }
+
+    void reversedClipCachesItsTrimPoints()
+    {
+        QFETCH(QString, clip);
+        QFETCH(QString, page);
+        Storyboard board(TestFixtures::path(QStringLiteral("clip_h264_aac.mp4")));
+        runSteps(board, {"select " + clip, "page " + page});
+        auto *slider = board.player->findChild<TimeSlider *>(QStringLiteral("PlayerPosSlider"));
+        slider->setTimeTrim(ms(9000), ms(10500));
+        const auto docClip = board.doc.doc->clip(clip);
+        auto cached = [&](const char *key) {
+            const QVariant value = docClip->cachedValue(QLatin1String(key));
+            return value.isValid() ? value.value<Time>().toMsec() : -1;
+        };
+        QTEST(cached("tempLeftTrimPoint"), "left");
+        QTEST(cached("tempRightTrimPoint"), "right");
+        QVERIFY(board.requests.isEmpty());
+    }
+
+    // A clip whose speed is not a number above 0 is taken at speed 1: its ranges and its
+    // trim come out as at that speed, never from a division by it.
+    void invalidSpeedCountsAsOne_data()
+    {
+        QTest::addColumn<QVariant>("speed");
+        QTest::newRow("zero") << QVariant(0.0);
+        QTest::newRow("negative") << QVariant(-2.0);
+        QTest::newRow("not a number") << QVariant(QStringLiteral("fast"));
+    }
+
+    void invalidSpeedCountsAsOne()
+    {
+        QFETCH(QVariant, speed);
+        Storyboard board(TestFixtures::path(QStringLiteral("clip_h264_aac.mp4")));
+        auto a = board.doc.doc->clip(QStringLiteral("a"));
+        a->setProperty(QStringLiteral("Speed"), speed);
+        MessageCapture capture;
+        runSteps(board, {"select a", "page Trim", "lower 2500", "page General"});
+        auto *slider = board.player->findChild<TimeSlider *>(QStringLiteral("PlayerPosSlider"));
+        QCOMPARE(board.requests, QStringList{"a LeftRightTrimSize 2500 4000"});
+        QCOMPARE(slider->timeMinimum(), ms(2000));
+        QCOMPARE(slider->timeMaximum(), ms(5500));
+        QVERIFY(!capture.warnings.filter(QStringLiteral("Invalid clip speed")).isEmpty());
+    }
+
+    // The picture-in-picture page hands its clip over; the slider binds to that clip's part
+    // while the clip in use is the main clip it is linked to.
+    void pipClipBindsTheSlider_data()
+    {
+        QTest::addColumn<bool>("linked");
+        QTest::addColumn<QString>("trims");
+        QTest::addColumn<qint64>("maxTrim");
+        QTest::addColumn<qint64>("position");
+        // "o" lies on [3000, 4500] with 1 s cut from its 10 s media.
+        QTest::newRow("linked") << true << "3000 4400" << 8900ll << 3000ll;
+        QTest::newRow("not linked") << false << "" << 0ll << 2000ll;
+    }
+
+    void pipClipBindsTheSlider()
+    {
+        QFETCH(bool, linked);
+        Storyboard board(TestFixtures::path(QStringLiteral("clip_h264_aac.mp4")));
+        const QString overlay = board.doc.addTrack(Enums::VideoTrack);
+        auto o = board.doc.addClip(overlay, Enums::VideoClip, QStringLiteral("o"), 3 * S,
+                                   15000000, TestFixtures::path("clip_h264_aac.mp4"), 10 * S);
+        o->setProperty(QStringLiteral("LeftTrimSize"), QVariant::fromValue(ms(1000)));
+        o->setProperty(QStringLiteral("RightTrimSize"), QVariant::fromValue(ms(7500)));
+        if (linked)
+            board.doc.doc->clip(QStringLiteral("a"))
+                ->setProperty(QStringLiteral("LinkedClips"), QStringList{"o"});
+        runSteps(board, {"select a", "page Pip"});
+        Player *player = board.player.get();
+        auto *slider = player->findChild<TimeSlider *>(QStringLiteral("PlayerPosSlider"));
+        MessageCapture capture;
+        player->setPipClip(o, true);
+        QTEST(trimText(slider), "trims");
+        QTEST(slider->timeMaxTrimDuration().toMsec(), "maxTrim");
+        QCOMPARE(slider->isValueFreeOfTrim(), !linked);
+        QTEST(player->currentTime().toMsec(), "position");
+        QCOMPARE(countOf(capture.infos, "Entering 'Change slider params (Selected PiP clip changed)'"), linked ? 1 : 0);
+        // The same clip again changes nothing; the page hiding gives the slider back.
+        player->setPipClip(o, true);
+        QCOMPARE(countOf(capture.infos, "Entering 'Change slider params (Selected PiP clip changed)'"), linked ? 1 : 0);
+        player->setPipClip(nullptr, false);
+        QVERIFY(!slider->isTrimEnabled());
+        QCOMPARE(slider->timeMinimum(), ms(2000));
+    }
+
     void pictureRect_data()
     {
         QTest::addColumn<QRect>("contents");
@@ -559,8 +953,61 @@ private slots:
         QVERIFY(sheet.save(QStringLiteral(VVE_SHEET_DIR "/player_sheet_%1x.png").arg(dpr)));
     }
 
+    // Plays a row's steps on the storyboard's player (times in ms).
+    void runSteps(Storyboard &board, const QStringList &steps)
+    {
+        Player *player = board.player.get();
+        auto *slider = player->findChild<TimeSlider *>(QStringLiteral("PlayerPosSlider"));
+        const QMetaEnum pages = QMetaEnum::fromType<UiEnums::Page>();
+        for (const QString &step : qAsConst(steps)) {
+            const QStringList words = step.split(QLatin1Char(' '));
+            const QString verb = words.at(0);
+            const QString arg = words.value(1);
+            if (verb == QLatin1String("page")) {
+                bool ok = false;
+                const int page = pages.keyToValue(("Prop_" + arg).toLatin1(), &ok);
+                player->onMainWindowPageChanged(
+                    UiEnums::Page(ok ? page : pages.keyToValue(arg.toLatin1())));
+            } else if (verb == QLatin1String("select")) {
+                player->setSelectedDocClip(board.doc.doc->clip(arg));
+            } else if (verb == QLatin1String("seek")) {
+                player->setCurrentTime(ms(arg.toLongLong()));
+            } else if (verb == QLatin1String("lower")) {
+                slider->setTimeTrim(ms(arg.toLongLong()), slider->timeTrim().second);
+            } else if (verb == QLatin1String("upper")) {
+                slider->setTimeTrim(slider->timeTrim().first, ms(arg.toLongLong()));
+            } else if (verb == QLatin1String("press")) {
+                player->onSliderPressed(ms(arg.toLongLong()));
+            } else if (verb == QLatin1String("move")) {
+                player->onSliderMoved(ms(arg.toLongLong()));
+            } else if (verb == QLatin1String("release")) {
+                // The slider reports the release, then its new value.
+                player->onSliderReleased(ms(arg.toLongLong()));
+                player->onSliderValueChanged(ms(arg.toLongLong()));
+            } else if (verb == QLatin1String("shorten")) {
+                auto clip = board.doc.doc->clip(arg);
+                board.doc.doc->setClipProperty(
+                    arg, QStringLiteral("RightTrimSize"),
+                    QVariant::fromValue(clip->rightTrim() + ms(words.value(2).toLongLong())));
+                board.doc.doc->updateDurations();
+            } else if (verb == QLatin1String("project")) {
+                m_other.reset(new PlaybackDoc);
+                m_other->addClip(m_other->addTrack(Enums::VideoTrack), Enums::ColorClip,
+                               QStringLiteral("c"), 0, 4 * S);
+                player->onAppDocumentChanged(m_other->doc);
+            } else if (verb == QLatin1String("emptyproject")) {
+                m_other.reset(new PlaybackDoc);
+                m_other->addTrack(Enums::VideoTrack);
+                player->onAppDocumentChanged(m_other->doc);
+            } else {
+                QFAIL(qPrintable(step));
+            }
+        }
+    }
+
 private:
     std::shared_ptr<plat::audio::FakeBackend> m_fake;
+    std::unique_ptr<PlaybackDoc> m_other;
 };
 
 int main(int argc, char **argv)

@@ -6,10 +6,13 @@
 #include "testfixtures.h"
 #include "tests/core/playback/compositiontestsupport.h"
 #include "ui/player/rendercontainer.h"
+#include "ui/simpletimeline/simpletimelinecommands.h"
+#include "ui/simpletimeline/simpletimelinenavigator.h"
 #include "ui/widgets/timeslider.h"
 
 #include <QSignalSpy>
 #include <QTimer>
+#include <QUndoStack>
 
 using namespace PlayerTest;
 
@@ -193,6 +196,51 @@ private slots:
         // A seek while paused lands exactly.
         player->setCurrentTime(Time(20 * S + 7 * kFrame));
         QVERIFY(waitFor([&] { return shownFrame(player) == 7; }, 10000));
+    }
+
+    // The trim page on the real pipeline: handles moved ten frames into the clip and twenty
+    // seconds off its end, then Done; the storyboard's edit commands perform the request.
+    void trimOnTheTrimPageThenDone()
+    {
+        Player *player = m_player.get();
+        Document *doc = m_doc->doc;
+        SimpleTimelineNavigator navigator(doc);
+        SimpleTimelineCommands commands;
+        commands.setNavigator(&navigator);
+        commands.setDocument(doc);
+        connect(player, &Player::changeClipPropertyRequest, player,
+                [&](const QString &uuid, const QString &key, const QVariant &value) {
+                    QCOMPARE(key, QStringLiteral("LeftRightTrimSize"));
+                    commands.applyTrim(uuid, value.value<TimePair>());
+                });
+        // The main window leaves the trim page when the page says it is done.
+        connect(player, &PageWithToolbar::finished, player,
+                [&] { player->onMainWindowPageChanged(UiEnums::Page::Prop_General); });
+        const int steps = doc->undoStack()->count();
+        const auto clip = doc->clip(QStringLiteral("v"));
+        player->setSelectedDocClip(clip);
+        player->onMainWindowPageChanged(UiEnums::Page::Prop_Trim);
+        auto *slider = player->findChild<TimeSlider *>(QStringLiteral("PlayerPosSlider"));
+        QVERIFY(slider->isTrimEnabled());
+        const Time firstKept(kFrame / 2 + 10 * kFrame);
+        slider->setTimeTrim(slider->timeMinimum() + firstKept,
+                            slider->timeTrim().second - Time(20 * S));
+        auto *done = player->findChild<QWidget *>(QStringLiteral("DoneButton"));
+        QVERIFY(done->isVisible());
+        QTest::mouseClick(done, Qt::LeftButton);
+        QTRY_COMPARE(doc->undoStack()->count(), steps + 1);
+        QCOMPARE(clip->leftTrim(), firstKept);
+        QCOMPARE(clip->rightTrim(), Time(20 * S));
+        QVERIFY(!slider->isTrimEnabled());
+        QCOMPARE(slider->timeMinimum(), Time(0));
+        QCOMPARE(slider->timeMaximum(), clip->end());
+        QCOMPARE(player->currentTime(), Time(0));
+        // The clip's start now shows the first frame kept, and a second in, the frame after it.
+        QVERIFY(waitFor([&] { return shownFrame(player) == 10; }, 10000));
+        player->setCurrentTime(Time(S + kFrame));
+        QVERIFY(waitFor([&] { return shownFrame(player) == 11; }, 10000));
+        doc->undoStack()->undo();
+        QCOMPARE(clip->leftTrim(), Time(kFrame / 2));
     }
 
 private:

@@ -1,0 +1,248 @@
+// The preview page playing a generated clip at Normal preview quality in real time, on a sound
+// device that consumes at the speed of the wall clock. Counters per played clip:
+//  - newFramePct: the share of the page's clock ticks after which a new frame reached the screen
+//    (target >= 95 %);
+//  - paintMeanMs, paintP99Ms, paintMaxMs: the GUI thread's paint of the video widget (target:
+//    within 5 ms);
+//  - ticks, paints: how many of each were seen.
+// The play length is 30 s; VVE_BENCH_PLAY_SECONDS sets another. Runs offscreen unless
+// QT_QPA_PLATFORM says otherwise (e.g. xcb under xvfb-run).
+#include "application.h"
+#include "core/audiorender.h"
+#include "core/core.h"
+#include "core/mediaprocessor.h"
+#include "core/videorender.h"
+#include "document/docclip.h"
+#include "document/document.h"
+#include "guipaint.h"
+#include "platform/audio/fakebackend.h"
+#include "repositories/medialibraryitem.h"
+#include "shared/settingsprovider.h"
+#include "ui/player/player.h"
+#include "ui/player/rendercontainer.h"
+#include "vordesktopapp/vorapplication.h"
+
+#include <QElapsedTimer>
+#include <QEvent>
+#include <QFile>
+#include <QFileInfo>
+#include <QLoggingCategory>
+#include <QProcess>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+#include <QTimer>
+#include <algorithm>
+#include <benchmark/benchmark.h>
+#include <memory>
+#include <vector>
+
+namespace {
+
+constexpr qint64 S = 10000000;
+
+QString g_dir;
+std::shared_ptr<plat::audio::FakeBackend> g_sound;
+
+QString ffmpegProgram()
+{
+    const QString found = QStandardPaths::findExecutable(QStringLiteral("ffmpeg"));
+    return found.isEmpty() ? QStringLiteral(VVE_BENCH_FFMPEG) : found;
+}
+
+int playSeconds()
+{
+    const int seconds = qEnvironmentVariableIntValue("VVE_BENCH_PLAY_SECONDS");
+    return seconds > 0 ? seconds : 30;
+}
+
+// A clip of the test picture with a moving pattern, long enough to play through, with sound.
+QString fixture(int height)
+{
+    const int width = height * 16 / 9;
+    const QString path = g_dir + QStringLiteral("/play_%1p.mp4").arg(height);
+    if (QFileInfo::exists(path))
+        return path;
+    QProcess p;
+    const QString video = QStringLiteral("testsrc2=size=%1x%2:rate=30:duration=%3")
+                              .arg(width)
+                              .arg(height)
+                              .arg(playSeconds() + 2);
+    const QString audio =
+        QStringLiteral("sine=frequency=440:sample_rate=48000:duration=%1").arg(playSeconds() + 2);
+    p.start(ffmpegProgram(), {"-v", "error", "-y", "-f", "lavfi", "-i", video, "-f", "lavfi", "-i",
+                              audio, "-c:v", "libx264", "-preset", "ultrafast", "-pix_fmt",
+                              "yuv420p", "-g", "30", "-c:a", "aac", "-shortest", path});
+    return p.waitForFinished(-1) && p.exitCode() == 0 ? path : QString();
+}
+
+// Times every paint event that reaches the watched widget, around its whole delivery.
+class BenchApp : public Application
+{
+public:
+    using Application::Application;
+
+    bool notify(QObject *receiver, QEvent *event) override
+    {
+        if (receiver != watched || event->type() != QEvent::Paint)
+            return Application::notify(receiver, event);
+        QElapsedTimer timer;
+        timer.start();
+        const bool result = Application::notify(receiver, event);
+        paintsNs.push_back(timer.nsecsElapsed());
+        return result;
+    }
+
+    QObject *watched = nullptr;
+    std::vector<qint64> paintsNs;
+};
+
+BenchApp *benchApp()
+{
+    return static_cast<BenchApp *>(QCoreApplication::instance());
+}
+
+void BM_PlayerPlayback(benchmark::State &state)
+{
+    const int height = int(state.range(0));
+    const QString file = fixture(height);
+    if (file.isEmpty()) {
+        state.SkipWithError("no fixture");
+        return;
+    }
+    const qint64 length = qint64(playSeconds() + 2) * S;
+    Document doc;
+    const QString track = QStringLiteral("{track-0}");
+    doc.loadTrack(Enums::VideoTrack, track, 0, {});
+    MediaLibraryItem item;
+    item.type = Enums::VideoClip;
+    item.uuid = QStringLiteral("v-item");
+    item.fileInfo = QFileInfo(file);
+    item.properties.insert(QStringLiteral("Duration"), QVariant::fromValue(Time(length)));
+    item.properties.insert(QStringLiteral("ImageSize"), QSize(height * 16 / 9, height));
+    item.properties.insert(QStringLiteral("HasAudioSubtrack"), true);
+    doc.loadClip(QSharedPointer<DocClip>::create(Enums::VideoClip, track, item, Time(0),
+                                                 Time(length), QStringLiteral("v")),
+                 track);
+    doc.updateDurations();
+
+    double newFramePct = 0, mean = 0, p99 = 0, worst = 0;
+    qint64 ticks = 0, paints = 0;
+    for (auto _ : state) {
+        Player player;
+        player.resize(1280, 800);
+        player.show();
+        QTimer *clockTimer = player.findChild<QTimer *>(QStringLiteral("PlayerClockTimer"));
+        auto *output = dynamic_cast<audiorender *>(player.mediaProcessor()->clock());
+        videorender *video = player.findChild<RenderContainer *>()->videoRender();
+        player.onAppDocumentChanged(&doc);
+        // The first picture and a cache ahead of it, as a user sees it before pressing play.
+        QElapsedTimer wait;
+        wait.start();
+        while (player.mediaProcessor()->cachedFrameCount() < 8 && wait.elapsed() < 20000)
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+
+        // The device plays at the wall clock's pace.
+        QElapsedTimer wall;
+        QTimer device;
+        device.setTimerType(Qt::PreciseTimer);
+        device.setInterval(4);
+        qint64 consumed = 0;
+        QObject::connect(&device, &QTimer::timeout, [&] {
+            const qint64 now = wall.nsecsElapsed() / 100;
+            g_sound->advance(now - consumed);
+            consumed = now;
+            if (output)
+                output->wake();
+        });
+        qint64 lastStamp = player.mediaProcessor()->lastPresentedTimestamp();
+        qint64 tickCount = 0, newFrames = 0;
+        // After the page's own handling of a tick: whether the paint of the previous tick put a
+        // new frame on screen.
+        QObject::connect(clockTimer, &QTimer::timeout, [&] {
+            const qint64 stamp = player.mediaProcessor()->lastPresentedTimestamp();
+            if (tickCount > 0 && stamp != lastStamp)
+                ++newFrames;
+            lastStamp = stamp;
+            ++tickCount;
+        });
+        benchApp()->paintsNs.clear();
+        benchApp()->watched = video;
+        wall.start();
+        device.start();
+        player.setState(Player::Playing);
+        const qint64 endMs = qint64(playSeconds()) * 1000;
+        while (wall.elapsed() < endMs && player.state() == Player::Playing)
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+        player.setState(Player::Paused);
+        device.stop();
+        benchApp()->watched = nullptr;
+
+        std::vector<qint64> paintsNs = benchApp()->paintsNs;
+        std::sort(paintsNs.begin(), paintsNs.end());
+        ticks = tickCount;
+        paints = qint64(paintsNs.size());
+        newFramePct = tickCount > 1 ? 100.0 * double(newFrames) / double(tickCount - 1) : 0;
+        if (!paintsNs.empty()) {
+            double sum = 0;
+            for (qint64 ns : paintsNs)
+                sum += double(ns);
+            mean = sum / double(paintsNs.size()) / 1e6;
+            p99 = double(paintsNs[std::min(paintsNs.size() - 1, paintsNs.size() * 99 / 100)]) /
+                  1e6;
+            worst = double(paintsNs.back()) / 1e6;
+        }
+    }
+    state.counters["newFramePct"] = newFramePct;
+    state.counters["paintMeanMs"] = mean;
+    state.counters["paintP99Ms"] = p99;
+    state.counters["paintMaxMs"] = worst;
+    state.counters["ticks"] = double(ticks);
+    state.counters["paints"] = double(paints);
+}
+
+BENCHMARK(BM_PlayerPlayback)
+    ->Arg(1080)
+    ->Arg(720)
+    ->ArgName("height")
+    ->Iterations(1)
+    ->Unit(benchmark::kSecond)
+    ->UseRealTime();
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    QTemporaryDir home;
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    qputenv("HOME", QFile::encodeName(home.path()));
+    qputenv("XDG_DATA_HOME", QFile::encodeName(home.path() + "/data"));
+    qputenv("XDG_CONFIG_HOME", QFile::encodeName(home.path() + "/config"));
+    QCoreApplication::setOrganizationName(QStringLiteral("Vornaxa"));
+    QCoreApplication::setApplicationName(QStringLiteral("Vornaxa Video Editor"));
+    // One sound device that the bench drives at the wall clock's pace.
+    g_sound = std::make_shared<plat::audio::FakeBackend>();
+    g_sound->addDevice(QStringLiteral("d"), QStringLiteral("Speakers"));
+    g_sound->setDefaultDevice(QStringLiteral("d"));
+    plat::audio::setBackend(g_sound);
+    int result = 0;
+    {
+        BenchApp app(argc, argv);
+        app.setQuitOnLastWindowClosed(false);
+        auto *settings = new SettingsProvider(
+            VorApplication::appConfigDir() + QStringLiteral("/vorvideoeditor.ini"),
+            QSettings::IniFormat, &app);
+        app.setSettings(settings);
+        app.ui();
+        QLoggingCategory::setFilterRules(QStringLiteral("*.debug=false\n*.info=false"));
+        core::instance()->checkCapabilities();
+        paintLikeTheGui();
+        g_dir = home.path();
+        benchmark::Initialize(&argc, argv);
+        benchmark::RunSpecifiedBenchmarks();
+        benchmark::Shutdown();
+    }
+    plat::audio::setBackend(nullptr);
+    g_sound.reset();
+    return result;
+}
