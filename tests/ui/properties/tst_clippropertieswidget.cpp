@@ -911,6 +911,11 @@ private slots:
         f.doc->setClipPropertyUndoable(uuid, QStringLiteral("CropRect"),
                                        QRectF(0.1, 0.1, 0.6, 0.6));
         f.panel->setDocClip(clip);
+        // The main window's dark ground, which the panel's texts are made for.
+        f.panel->setAutoFillBackground(true);
+        QPalette palette = f.panel->palette();
+        palette.setColor(QPalette::Window, QColor(0x29, 0x29, 0x29));
+        f.panel->setPalette(palette);
         f.panel->show();
         QVERIFY(QTest::qWaitForWindowExposed(f.panel.data()));
 
@@ -929,9 +934,12 @@ private slots:
         QImage sheet(QSize(cell.width() * 2, cell.height() * 4), QImage::Format_RGB32);
         sheet.fill(Qt::black);
         QPainter painter(&sheet);
-        for (int i = 0; i < shots.size(); ++i)
-            painter.drawPixmap(QPoint((i % 2) * cell.width(), (i / 2) * cell.height()),
-                               shots.at(i));
+        // Laid out pixel for pixel, whatever the ratio the shots were taken at.
+        for (int i = 0; i < shots.size(); ++i) {
+            QImage shot = shots.at(i).toImage();
+            shot.setDevicePixelRatio(1);
+            painter.drawImage(QPoint((i % 2) * cell.width(), (i / 2) * cell.height()), shot);
+        }
         painter.end();
         const QString path =
             QDir(QCoreApplication::applicationDirPath())
