@@ -1,0 +1,963 @@
+#include "../../document/common/doctestsupport.h"
+#include "application.h"
+#include "document/docclip.h"
+#include "document/document.h"
+#include "document/properties.h"
+#include "loggerhome.h"
+#include "messagecapture.h"
+#include "shared/logger.h"
+#include "ui/player/player.h"
+#include "ui/properties/clippropertieswidget.h"
+#include "ui/properties/clippropertywatcher.h"
+#include "ui/properties/cropeditor.h"
+#include "ui/properties/editors/durationeditor.h"
+#include "ui/properties/propertyeditor.h"
+#include "ui/properties/propertypage.h"
+#include "ui/widgets/clipselectortoolbar.h"
+#include "ui/widgets/pagetoolbar.h"
+#include "vordesktopapp/widgets/vorbutton.h"
+#include "vordesktopapp/widgets/vorslider.h"
+
+#include <QBoxLayout>
+#include <QDir>
+#include <QLabel>
+#include <QLoggingCategory>
+#include <QPainter>
+#include <QScopedPointer>
+#include <QSignalSpy>
+#include <QStackedWidget>
+#include <QTest>
+#include <QTimer>
+#include <QUndoStack>
+#include <memory>
+
+using ClipProperties::RotateFlipStruct;
+using Page = UiEnums::Page;
+
+namespace {
+
+const QString kRefreshLine = QStringLiteral("Refresh the crop frame at media time");
+
+// The picture the player would hand the crop editor: a gradient with a ring, of the asked size.
+QPixmap fakeFrame(const QSize &size)
+{
+    if (size.isEmpty())
+        return QPixmap();
+    QImage image(size, QImage::Format_RGB32);
+    QPainter painter(&image);
+    QLinearGradient gradient(0, 0, size.width(), size.height());
+    gradient.setColorAt(0, QColor(0x20, 0x60, 0xA0));
+    gradient.setColorAt(1, QColor(0xE0, 0xA0, 0x40));
+    painter.fillRect(image.rect(), gradient);
+    painter.setPen(QPen(Qt::white, 3));
+    painter.drawEllipse(QRectF(image.rect())
+                            .adjusted(size.width() * 0.3, size.height() * 0.2, -size.width() * 0.3,
+                                      -size.height() * 0.2));
+    return QPixmap::fromImage(image);
+}
+
+int countOf(const QStringList &lines, const QString &text)
+{
+    int count = 0;
+    for (const QString &line : lines)
+        count += line.contains(text) ? 1 : 0;
+    return count;
+}
+
+VorButton *buttonOf(PropertyEditor *editor)
+{
+    return qobject_cast<VorButton *>(editor->editor());
+}
+
+} // namespace
+
+// A project with clips of the lengths the tests need, a panel that follows it, and the player's
+// state, time and clock under the test's control.
+struct PanelFixture
+{
+    PanelFixture() : doc(DocTest::newProject(nullptr, Enums::Simple))
+    {
+        DocTest::addToLibrary(doc.data(),
+                              {DocTest::item(Enums::VideoClip, QStringLiteral("{six}"),
+                                             DocTest::sec(6), QSize(1920, 1080)),
+                               DocTest::item(Enums::VideoClip, QStringLiteral("{thirty}"),
+                                             DocTest::sec(30), QSize(1920, 1080))});
+        row = doc->mainVideoTrack(true);
+        panel.reset(new ClipPropertiesWidget(&selector));
+        panel->resize(900, 620);
+        panel->setPlayerSource([this]() { return state; }, [this]() { return now; });
+        panel->setClock([this]() { return clock; });
+        panel->cropEditor()->setFrameSource(fakeFrame);
+    }
+
+    bool followsDocument() const { return panel->document() == doc.data(); }
+
+    QSharedPointer<DocClip> add(Enums::ClipType type, const QString &library, double seconds = 5,
+                                double at = 0)
+    {
+        const QString track = type == Enums::AudioClip ? doc->mainAudioTrack(true) : row;
+        const QString uuid =
+            doc->addClip(type, track, library, DocTest::sec(at), DocTest::sec(seconds));
+        return doc->clip(uuid);
+    }
+
+    void show(const QSharedPointer<DocClip> &clip, Page page = Page::Prop_General)
+    {
+        panel->setDocClip(clip);
+        panel->setPage(page);
+    }
+
+    int undoCount() const { return doc->undoStack()->count(); }
+
+    VorButton *resetButton() const
+    {
+        return qobject_cast<VorButton *>(panel->footerButton(PageWithToolbar::Reset));
+    }
+
+    ClipSelectorToolbar selector;
+    QScopedPointer<Document> doc;
+    QString row;
+    QScopedPointer<ClipPropertiesWidget> panel;
+    int state = Player::Paused;
+    Time now = Time(0);
+    qint64 clock = 0;
+};
+
+class TestClipPropertiesWidget : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase()
+    {
+        QLoggingCategory::setFilterRules(QStringLiteral("ui.proprerties.debug=true"));
+    }
+
+    void editorTable_data()
+    {
+        QTest::addColumn<QString>("key");
+        QTest::addColumn<Page>("page");
+        QTest::addColumn<int>("column");
+        QTest::addColumn<int>("kind");
+        QTest::addColumn<QVariant>("defaultValue");
+        QTest::addColumn<int>("minimum");
+        QTest::addColumn<int>("maximum");
+
+        const Page general = Page::Prop_General;
+        const Page audio = Page::Prop_Audio;
+        const Page crop = Page::Prop_Crop;
+        const QVariant none;
+        QTest::newRow("Brightness") << "Brightness" << general << 0 << int(PropertyEditor::Integer)
+                                    << QVariant(0) << -100 << 100;
+        QTest::newRow("Contrast") << "Contrast" << general << 0 << int(PropertyEditor::Integer)
+                                  << QVariant(0) << -100 << 100;
+        QTest::newRow("Saturation") << "Saturation" << general << 0 << int(PropertyEditor::Integer)
+                                    << QVariant(0) << -100 << 100;
+        QTest::newRow("Hue") << "Hue" << general << 0 << int(PropertyEditor::Integer) << QVariant(0)
+                             << 0 << 360;
+        QTest::newRow("Speed") << "Speed" << general << 1 << int(PropertyEditor::SpeedSlider)
+                               << QVariant(1.0) << 0 << 0;
+        QTest::newRow("RotateFlip")
+            << "RotateFlip" << general << 1 << int(PropertyEditor::RotateFlip)
+            << QVariant::fromValue(RotateFlipStruct()) << 0 << 0;
+        QTest::newRow("Reverse") << "Reverse" << general << 1 << int(PropertyEditor::Check)
+                                 << QVariant(false) << 0 << 0;
+        QTest::newRow("Autolevels") << "Autolevels" << general << 1 << int(PropertyEditor::Check)
+                                    << QVariant(false) << 0 << 0;
+        QTest::newRow("Volume") << "Volume" << audio << 0 << int(PropertyEditor::Integer)
+                                << QVariant(100) << 0 << 400;
+        QTest::newRow("FadeIn") << "FadeIn" << audio << 0 << int(PropertyEditor::Duration)
+                                << QVariant::fromValue(Time(0)) << 0 << 0;
+        QTest::newRow("FadeOut") << "FadeOut" << audio << 0 << int(PropertyEditor::Duration)
+                                 << QVariant::fromValue(Time(0)) << 0 << 0;
+        QTest::newRow("AudioEffect")
+            << "AudioEffect" << audio << 0 << int(PropertyEditor::Combo)
+            << QVariant(QStringLiteral("{4c41366f-e263-4a74-acf6-ee049f0b7cce}")) << 0 << 0;
+        QTest::newRow("DetachedAudio")
+            << "DetachedAudio" << audio << 1 << int(PropertyEditor::InvertedCheck)
+            << QVariant(false) << 0 << 0;
+        QTest::newRow("SmartAudioFade") << "SmartAudioFade" << audio << 1
+                                        << int(PropertyEditor::Check) << QVariant(false) << 0 << 0;
+        QTest::newRow("Loop") << "Loop" << audio << 1 << int(PropertyEditor::Check)
+                              << QVariant(false) << 0 << 0;
+        QTest::newRow("BlurBackground")
+            << "BlurBackground" << crop << -1 << int(PropertyEditor::Check) << none << 0 << 0;
+        QTest::newRow("FrameScaleStrategy")
+            << "FrameScaleStrategy" << crop << -1 << int(PropertyEditor::FrameScaleStrategy) << none
+            << 0 << 0;
+        QTest::newRow("CropRect") << "CropRect" << crop << -1 << int(PropertyEditor::CropRect)
+                                  << none << 0 << 0;
+    }
+
+    void editorTable()
+    {
+        QFETCH(QString, key);
+        QFETCH(Page, page);
+        QFETCH(int, column);
+        QFETCH(int, kind);
+        QFETCH(QVariant, defaultValue);
+        QFETCH(int, minimum);
+        QFETCH(int, maximum);
+
+        PanelFixture f;
+        PropertyEditor *editor = f.panel->editor(key);
+        QVERIFY(editor);
+        QCOMPARE(int(editor->type()), kind);
+        QCOMPARE(editor->defaultValue(), defaultValue);
+        PropertyPage *owner = f.panel->pageWidget(page);
+        QVERIFY(owner);
+        QCOMPARE(editor->parentWidget(), owner);
+        if (column >= 0)
+            QVERIFY(owner->columnLayout(column)->indexOf(editor) >= 0);
+        if (kind == PropertyEditor::Integer) {
+            auto *slider = qobject_cast<QAbstractSlider *>(editor->editor());
+            QVERIFY(slider);
+            QCOMPARE(slider->minimum(), minimum);
+            QCOMPARE(slider->maximum(), maximum);
+            QCOMPARE(slider->value(), defaultValue.toInt());
+        }
+    }
+
+    void pagesAndFooter_data()
+    {
+        QTest::addColumn<Page>("page");
+        QTest::addColumn<QString>("objectName");
+        QTest::addColumn<QString>("title");
+        QTest::addColumn<bool>("footer");
+
+        QTest::newRow("general") << Page::Prop_General << "GeneralPage"
+                                 << "General" << true;
+        QTest::newRow("audio") << Page::Prop_Audio << "GeneralAudioPage"
+                               << "General Audio" << true;
+        QTest::newRow("crop") << Page::Prop_Crop << "CropPage"
+                              << "Crop" << true;
+        QTest::newRow("text") << Page::Prop_Text << "TextPage"
+                              << "Text" << true;
+        QTest::newRow("filters") << Page::Prop_Filters << "FiltersPage"
+                                 << "Filters" << true;
+        QTest::newRow("pip") << Page::Prop_Pip << "PipPage"
+                             << "Picture in Picture" << true;
+        QTest::newRow("stickers") << Page::Prop_Stickers << "StickersPage"
+                                  << "Stickers" << false;
+    }
+
+    void pagesAndFooter()
+    {
+        QFETCH(Page, page);
+        QFETCH(QString, objectName);
+        QFETCH(QString, title);
+        QFETCH(bool, footer);
+
+        PanelFixture f;
+        QTRY_VERIFY(f.followsDocument());
+        // Start from another page, so that every row really switches.
+        f.show(f.add(Enums::VideoClip, QStringLiteral("{video}")),
+               page == Page::Prop_Stickers ? Page::Prop_General : Page::Prop_Stickers);
+        f.panel->setPage(page);
+        QCOMPARE(f.panel->page(), page);
+        auto *stack = f.panel->findChild<QStackedWidget *>(QStringLiteral("PagesStack"));
+        QVERIFY(stack);
+        QCOMPARE(stack->currentWidget()->objectName(), objectName);
+        QCOMPARE(f.panel->toolbar()->titleLabel()->text(), title);
+        QCOMPARE(f.panel->footerContainer()->isVisibleTo(f.panel.data()), footer);
+        QCOMPARE(qobject_cast<VorButton *>(f.panel->footerButton(PageWithToolbar::Apply))->text(),
+                 QStringLiteral("Done"));
+        QCOMPARE(f.resetButton()->text(), QStringLiteral("Reset to defaults"));
+
+        // Values without a page of their own leave everything as it is.
+        for (Page other : {Page::Prop_Trim, Page::Prop_Duration, Page::Prop_Motion, Page::None}) {
+            f.panel->setPage(other);
+            QCOMPARE(f.panel->page(), page);
+            QCOMPARE(f.panel->footerContainer()->isVisibleTo(f.panel.data()), footer);
+        }
+    }
+
+    void doneFinishes()
+    {
+        PanelFixture f;
+        QSignalSpy finished(f.panel.data(), &PageWithToolbar::finished);
+        emit qobject_cast<VorButton *>(f.panel->footerButton(PageWithToolbar::Apply))->clicked();
+        QCOMPARE(finished.count(), 1);
+    }
+
+    void editorsFollowClip_data()
+    {
+        QTest::addColumn<Enums::ClipType>("type");
+        QTest::addColumn<QString>("library");
+        QTest::addColumn<QStringList>("shown");
+        QTest::addColumn<QStringList>("hidden");
+
+        QTest::newRow("video") << Enums::VideoClip << "{video}" << QStringList{"Brightness",
+                                                                               "Hue",
+                                                                               "Speed",
+                                                                               "Reverse",
+                                                                               "Volume",
+                                                                               "DetachedAudio",
+                                                                               "FrameScaleStrategy",
+                                                                               "CropRect"}
+                               << QStringList{"Autolevels", "Loop"};
+        QTest::newRow("photo") << Enums::PhotoClip << "{photo}"
+                               << QStringList{"Brightness", "Autolevels", "RotateFlip"}
+                               << QStringList{"Speed", "Reverse", "Volume", "FadeIn", "Loop"};
+        QTest::newRow("audio") << Enums::AudioClip << "{audio}"
+                               << QStringList{"Volume", "FadeIn", "FadeOut", "Loop", "AudioEffect"}
+                               << QStringList{"Brightness", "Hue", "DetachedAudio", "CropRect",
+                                              "Reverse"};
+    }
+
+    void editorsFollowClip()
+    {
+        QFETCH(Enums::ClipType, type);
+        QFETCH(QString, library);
+        QFETCH(QStringList, shown);
+        QFETCH(QStringList, hidden);
+
+        PanelFixture f;
+        QTRY_VERIFY(f.followsDocument());
+        const auto clip = f.add(type, library);
+        QVERIFY(clip);
+        f.show(clip);
+        for (const QString &key : shown) {
+            PropertyEditor *editor = f.panel->editor(key);
+            QVERIFY2(!editor->isHidden(), qPrintable(key));
+            // An empty crop shows as the whole picture.
+            if (key != QLatin1String("CropRect"))
+                QCOMPARE(editor->value(), clip->property(key));
+        }
+        for (const QString &key : hidden)
+            QVERIFY2(f.panel->editor(key)->isHidden(), qPrintable(key));
+
+        // A change made elsewhere (an undo, another page) shows at once.
+        const QString key = shown.first();
+        const QVariant before = clip->property(key);
+        const QVariant changed = key == QLatin1String("Volume") ? QVariant(250) : QVariant(-40);
+        f.doc->setClipPropertyUndoable(clip->uuid(), key, changed);
+        QCOMPARE(f.panel->editor(key)->value(), changed);
+        f.doc->undoStack()->undo();
+        QCOMPARE(f.panel->editor(key)->value(), before);
+    }
+
+    void sliderWrites_data()
+    {
+        QTest::addColumn<QString>("key");
+        QTest::addColumn<QList<int>>("positions");
+        QTest::addColumn<bool>("drag");
+        QTest::addColumn<int>("steps");
+
+        QTest::newRow("brightness drag") << "Brightness" << QList<int>{10, 20, 30} << true << 1;
+        QTest::newRow("volume drag") << "Volume" << QList<int>{120, 180, 240, 300} << true << 1;
+        QTest::newRow("hue keys") << "Hue" << QList<int>{10, 20} << false << 2;
+    }
+
+    void sliderWrites()
+    {
+        QFETCH(QString, key);
+        QFETCH(QList<int>, positions);
+        QFETCH(bool, drag);
+        QFETCH(int, steps);
+
+        PanelFixture f;
+        QTRY_VERIFY(f.followsDocument());
+        const auto clip = f.add(Enums::VideoClip, QStringLiteral("{video}"));
+        f.show(clip, key == QLatin1String("Volume") ? Page::Prop_Audio : Page::Prop_General);
+        const QVariant original = clip->property(key);
+        auto *slider = qobject_cast<QAbstractSlider *>(f.panel->editor(key)->editor());
+        const int before = f.undoCount();
+
+        // The document's answer to each write must not move the slider under the hand.
+        QList<int> echoed;
+        connect(f.doc.data(), &Document::clipEdited, slider,
+                [&](const QString &, const QString &property, const QVariant &) {
+                    if (property == key)
+                        echoed << slider->value();
+                });
+        if (drag)
+            slider->setSliderDown(true);
+        for (int position : positions) {
+            if (drag)
+                slider->setSliderPosition(position);
+            else
+                slider->setValue(position);
+        }
+        if (drag)
+            slider->setSliderDown(false);
+
+        QCOMPARE(clip->property(key).toInt(), positions.last());
+        QCOMPARE(f.undoCount(), before + steps);
+        QCOMPARE(echoed, positions);
+        for (int i = 0; i < steps; ++i)
+            f.doc->undoStack()->undo();
+        QCOMPARE(clip->property(key), original);
+        QCOMPARE(slider->value(), original.toInt());
+    }
+
+    void frameScaleStrategy_data()
+    {
+        QTest::addColumn<int>("from");
+        QTest::addColumn<int>("to");
+        QTest::addColumn<bool>("cropWritten");
+
+        QTest::newRow("to crop") << int(Enums::Fit) << int(Enums::Crop) << true;
+        QTest::newRow("to fit") << int(Enums::Crop) << int(Enums::Fit) << false;
+    }
+
+    void frameScaleStrategy()
+    {
+        QFETCH(int, from);
+        QFETCH(int, to);
+        QFETCH(bool, cropWritten);
+
+        PanelFixture f;
+        QTRY_VERIFY(f.followsDocument());
+        // A 4:3 photo in a 16:9 project: a fresh crop is narrower than the whole picture.
+        const auto clip = f.add(Enums::PhotoClip, QStringLiteral("{photo}"));
+        const QString uuid = clip->uuid();
+        f.doc->setClipPropertyUndoable(uuid, QStringLiteral("FrameScaleStrategy"),
+                                       QVariant::fromValue(Enums::FrameScaleStrategy(from)));
+        f.show(clip, Page::Prop_Crop);
+        f.panel->show();
+        const QRectF cropBefore = clip->property(QStringLiteral("CropRect")).toRectF();
+        const int before = f.undoCount();
+
+        PropertyEditor *strategy = f.panel->editor(QStringLiteral("FrameScaleStrategy"));
+        const QString text =
+            to == Enums::Crop ? QStringLiteral("Crop") : QStringLiteral("Scale to fit");
+        VorButton *choice = nullptr;
+        for (VorButton *button : strategy->findChildren<VorButton *>()) {
+            if (button->text() == text)
+                choice = button;
+        }
+        QVERIFY(choice);
+        choice->setChecked(true);
+
+        QTRY_COMPARE(clip->property(QStringLiteral("FrameScaleStrategy")).toInt(), to);
+        QCOMPARE(f.undoCount(), before + 1);
+        QCOMPARE(f.doc->undoStack()->text(before), QStringLiteral("Change crop"));
+        const QRectF cropAfter = clip->property(QStringLiteral("CropRect")).toRectF();
+        QCOMPARE(cropAfter != cropBefore, cropWritten);
+        if (cropWritten) {
+            QVERIFY(qAbs(cropAfter.width() * 800 / (cropAfter.height() * 600) - 16.0 / 9.0) < 0.01);
+            QVERIFY(!f.panel->cropEditor()->isHidden());
+        } else {
+            // The crop editor goes a moment later, by the panel's clock.
+            f.clock = 1000;
+            QTRY_VERIFY(f.panel->cropEditor()->isHidden());
+        }
+        f.doc->undoStack()->undo();
+        QCOMPARE(clip->property(QStringLiteral("FrameScaleStrategy")).toInt(), from);
+        QCOMPARE(clip->property(QStringLiteral("CropRect")).toRectF(), cropBefore);
+    }
+
+    void speedIsRequested_data()
+    {
+        QTest::addColumn<bool>("applied");
+        QTest::addColumn<double>("shown");
+
+        QTest::newRow("applied") << true << 2.0;
+        QTest::newRow("refused") << false << 1.0;
+    }
+
+    void speedIsRequested()
+    {
+        QFETCH(bool, applied);
+        QFETCH(double, shown);
+
+        PanelFixture f;
+        QTRY_VERIFY(f.followsDocument());
+        const auto clip = f.add(Enums::VideoClip, QStringLiteral("{video}"));
+        f.show(clip);
+        QSignalSpy requests(f.panel.data(), &ClipPropertiesWidget::changeClipPropertyRequest);
+        // The storyboard's part, when it takes the request: one step of its own.
+        if (applied) {
+            connect(f.panel.data(), &ClipPropertiesWidget::changeClipPropertyRequest, f.doc.data(),
+                    [&](const QString &c, const QString &p, const QVariant &v) {
+                        f.doc->setClipPropertyUndoable(c, p, v);
+                    });
+        }
+        const int before = f.undoCount();
+        f.panel->editor(QStringLiteral("Speed"))->setValue(2.0);
+
+        QCOMPARE(requests.count(), 1);
+        QCOMPARE(requests.at(0).at(0).toString(), clip->uuid());
+        QCOMPARE(requests.at(0).at(1).toString(), QStringLiteral("Speed"));
+        QCOMPARE(requests.at(0).at(2).toDouble(), 2.0);
+        QCOMPARE(f.undoCount(), before + (applied ? 1 : 0));
+        QCOMPARE(f.panel->editor(QStringLiteral("Speed"))->value().toDouble(), shown);
+    }
+
+    void reset_data()
+    {
+        QTest::addColumn<Page>("page");
+        QTest::addColumn<QVariantMap>("changed");
+        QTest::addColumn<QString>("undoText");
+
+        QTest::newRow("general") << Page::Prop_General
+                                 << QVariantMap{{"Hue", 40}, {"Reverse", true}, {"Brightness", -20}}
+                                 << "Reset general properties";
+        QTest::newRow("audio") << Page::Prop_Audio
+                               << QVariantMap{{"Volume", 250}, {"SmartAudioFade", true}}
+                               << "Reset audio properties";
+    }
+
+    void reset()
+    {
+        QFETCH(Page, page);
+        QFETCH(QVariantMap, changed);
+        QFETCH(QString, undoText);
+
+        PanelFixture f;
+        QTRY_VERIFY(f.followsDocument());
+        const auto clip = f.add(Enums::VideoClip, QStringLiteral("{video}"));
+        f.show(clip, page);
+        QTRY_VERIFY(f.resetButton()->isHidden());
+        for (auto it = changed.cbegin(); it != changed.cend(); ++it)
+            f.doc->setClipPropertyUndoable(clip->uuid(), it.key(), it.value());
+        QTRY_VERIFY(!f.resetButton()->isHidden());
+
+        const int before = f.undoCount();
+        emit f.resetButton()->clicked();
+        QCOMPARE(f.undoCount(), before + 1);
+        QCOMPARE(f.doc->undoStack()->text(before), undoText);
+        for (auto it = changed.cbegin(); it != changed.cend(); ++it) {
+            const QVariant expected = f.panel->editor(it.key())->defaultValue();
+            QCOMPARE(clip->property(it.key()), expected);
+        }
+        QTRY_VERIFY(f.resetButton()->isHidden());
+
+        f.doc->undoStack()->undo();
+        for (auto it = changed.cbegin(); it != changed.cend(); ++it)
+            QCOMPARE(clip->property(it.key()), it.value());
+        QTRY_VERIFY(!f.resetButton()->isHidden());
+    }
+
+    void resetWithoutDefaultSkipsEditor()
+    {
+        PanelFixture f;
+        QTRY_VERIFY(f.followsDocument());
+        const auto clip = f.add(Enums::VideoClip, QStringLiteral("{video}"));
+        f.show(clip);
+        f.doc->setClipPropertyUndoable(clip->uuid(), QStringLiteral("Hue"), 40);
+        f.doc->setClipPropertyUndoable(clip->uuid(), QStringLiteral("Contrast"), 30);
+        f.panel->editor(QStringLiteral("Hue"))->setDefaultValue(QVariant());
+
+        MessageCapture messages;
+        emit f.resetButton()->clicked();
+        QCOMPARE(clip->property(QStringLiteral("Hue")).toInt(), 40);
+        QCOMPARE(clip->property(QStringLiteral("Contrast")).toInt(), 0);
+        QVERIFY(countOf(messages.warnings,
+                        QStringLiteral("There is no default value for property:")) >= 1);
+        // Only Hue differs now, and it has no default: nothing left to reset.
+        QTRY_VERIFY(f.resetButton()->isHidden());
+    }
+
+    void resetUnsupported_data()
+    {
+        QTest::addColumn<Page>("page");
+
+        QTest::newRow("crop") << Page::Prop_Crop;
+        QTest::newRow("text") << Page::Prop_Text;
+        QTest::newRow("pip") << Page::Prop_Pip;
+        QTest::newRow("stickers") << Page::Prop_Stickers;
+    }
+
+    void resetUnsupported()
+    {
+        QFETCH(Page, page);
+
+        PanelFixture f;
+        QTRY_VERIFY(f.followsDocument());
+        const auto clip = f.add(Enums::VideoClip, QStringLiteral("{video}"));
+        f.doc->setClipPropertyUndoable(clip->uuid(), QStringLiteral("Hue"), 40);
+        f.show(clip, page);
+        const int before = f.undoCount();
+
+        MessageCapture messages;
+        emit f.resetButton()->clicked();
+        QCOMPARE(f.undoCount(), before);
+        QCOMPARE(countOf(messages.warnings,
+                         QStringLiteral("Can't reset properties, current page does not support "
+                                        "reset")),
+                 1);
+        QCOMPARE(clip->property(QStringLiteral("Hue")).toInt(), 40);
+        f.doc->setClipPropertyUndoable(clip->uuid(), QStringLiteral("Contrast"), 10);
+        QTRY_VERIFY(!f.panel->findChild<QTimer *>(QStringLiteral("ResetButtonTimer"))->isActive());
+        QVERIFY(f.resetButton()->isHidden());
+    }
+
+    void filtersResetFollowsEffects()
+    {
+        PanelFixture f;
+        QTRY_VERIFY(f.followsDocument());
+        const auto clip = f.add(Enums::VideoClip, QStringLiteral("{video}"));
+        f.show(clip, Page::Prop_Filters);
+        QTRY_VERIFY(f.resetButton()->isHidden());
+
+        const QString effectTrack = f.doc->effectTrackAbove(f.row);
+        const QString filter = f.doc->addClip(Enums::EffectClip, effectTrack,
+                                              QStringLiteral("{effect}"), Time(0), DocTest::sec(5));
+        QVERIFY(!filter.isEmpty());
+        f.doc->setClipPropertyUndoable(clip->uuid(), QStringLiteral("VideoEffects"),
+                                       QStringList{filter});
+        QTRY_VERIFY(!f.resetButton()->isHidden());
+
+        const int before = f.undoCount();
+        emit f.resetButton()->clicked();
+        QCOMPARE(f.undoCount(), before + 1);
+        QCOMPARE(f.doc->undoStack()->text(before), QStringLiteral("Reset filters"));
+        QVERIFY(clip->property(QStringLiteral("VideoEffects")).toStringList().isEmpty());
+        QVERIFY(!f.doc->clip(filter));
+        QTRY_VERIFY(f.resetButton()->isHidden());
+    }
+
+    void fadeLimits_data()
+    {
+        QTest::addColumn<QString>("library");
+        QTest::addColumn<double>("seconds");
+        QTest::addColumn<qint64>("limitMsec");
+
+        QTest::newRow("6 s clip") << "{six}" << 6.0 << qint64(3000);
+        QTest::newRow("30 s clip") << "{thirty}" << 30.0 << qint64(10000);
+        QTest::newRow("20 s audio") << "{audio}" << 20.0 << qint64(10000);
+    }
+
+    void fadeLimits()
+    {
+        QFETCH(QString, library);
+        QFETCH(double, seconds);
+        QFETCH(qint64, limitMsec);
+
+        PanelFixture f;
+        QTRY_VERIFY(f.followsDocument());
+        const auto type = library == QLatin1String("{audio}") ? Enums::AudioClip : Enums::VideoClip;
+        const auto clip = f.add(type, library, seconds);
+        QCOMPARE(clip->duration(), DocTest::sec(seconds));
+        f.show(clip, Page::Prop_Audio);
+        for (const QString &key : {QStringLiteral("FadeIn"), QStringLiteral("FadeOut")}) {
+            auto *fade = qobject_cast<DurationEditor *>(f.panel->editor(key)->editor());
+            QVERIFY(fade);
+            QCOMPARE(fade->timeMinimum(), Time(0));
+            QCOMPARE(fade->timeMaximum(), Time::fromMsec(limitMsec));
+        }
+    }
+
+    void audioEditorsEnabled_data()
+    {
+        QTest::addColumn<Enums::ClipType>("type");
+        QTest::addColumn<QString>("library");
+        QTest::addColumn<bool>("detach");
+        QTest::addColumn<bool>("enabled");
+
+        QTest::newRow("video keeps audio") << Enums::VideoClip << "{video}" << false << true;
+        QTest::newRow("video detached") << Enums::VideoClip << "{video}" << true << false;
+        QTest::newRow("audio clip") << Enums::AudioClip << "{audio}" << false << true;
+    }
+
+    void audioEditorsEnabled()
+    {
+        QFETCH(Enums::ClipType, type);
+        QFETCH(QString, library);
+        QFETCH(bool, detach);
+        QFETCH(bool, enabled);
+
+        PanelFixture f;
+        QTRY_VERIFY(f.followsDocument());
+        const auto clip = f.add(type, library);
+        f.show(clip, Page::Prop_Audio);
+        if (detach) {
+            // Unchecking "Keep original audio track" detaches the audio.
+            VorButton *keep = buttonOf(f.panel->editor(QStringLiteral("DetachedAudio")));
+            QVERIFY(keep->isChecked());
+            keep->setChecked(false);
+            QTRY_COMPARE(clip->property(QStringLiteral("DetachedAudio")).toBool(), true);
+        }
+        const QStringList keys{"Volume",      "FadeIn",         "FadeOut",
+                               "AudioEffect", "SmartAudioFade", "Loop"};
+        for (const QString &key : keys)
+            QVERIFY2(f.panel->editor(key)->isEnabled() == enabled, qPrintable(key));
+        if (detach) {
+            f.doc->undoStack()->undo();
+            for (const QString &key : keys)
+                QVERIFY2(f.panel->editor(key)->isEnabled(), qPrintable(key));
+        }
+    }
+
+    void cropFeed_data()
+    {
+        QTest::addColumn<int>("state");
+        QTest::addColumn<int>("refreshesAtOnce");
+        QTest::addColumn<bool>("dueAfterFirstDelay");
+
+        // Two positions 50 ms apart; the timer is checked when 120 ms have passed.
+        QTest::newRow("paused") << int(Player::Paused) << 2 << false;
+        QTest::newRow("scrubbing") << int(Player::Scrubbing) << 0 << false;
+        QTest::newRow("playing") << int(Player::Playing) << 0 << true;
+    }
+
+    void cropFeed()
+    {
+        QFETCH(int, state);
+        QFETCH(int, refreshesAtOnce);
+        QFETCH(bool, dueAfterFirstDelay);
+
+        PanelFixture f;
+        QTRY_VERIFY(f.followsDocument());
+        const auto clip = f.add(Enums::VideoClip, QStringLiteral("{video}"));
+        f.doc->setClipPropertyUndoable(clip->uuid(), QStringLiteral("FrameScaleStrategy"),
+                                       QVariant::fromValue(Enums::Crop));
+        f.show(clip, Page::Prop_Crop);
+        auto *timer = f.panel->findChild<QTimer *>(QStringLiteral("CropRefreshTimer"));
+        QVERIFY(timer);
+        timer->stop();
+        f.state = state;
+
+        MessageCapture messages;
+        f.panel->onPlayerPosChanged(DocTest::sec(1));
+        f.clock = 50;
+        f.now = DocTest::sec(2);
+        f.panel->onPlayerPosChanged(DocTest::sec(2));
+        QCOMPARE(countOf(messages.debugs, kRefreshLine), refreshesAtOnce);
+        QCOMPARE(timer->isActive(), refreshesAtOnce == 0);
+        if (refreshesAtOnce) {
+            QCOMPARE(f.panel->cropEditor()->params().mediaTime, DocTest::sec(2));
+            return;
+        }
+
+        // Playing keeps the refresh due 100 ms after the first position, scrubbing puts it off
+        // to 100 ms after the last.
+        f.clock = 120;
+        QSignalSpy fired(timer, &QTimer::timeout);
+        QVERIFY(fired.wait());
+        QCOMPARE(countOf(messages.debugs, kRefreshLine), dueAfterFirstDelay ? 1 : 0);
+        if (!dueAfterFirstDelay) {
+            QVERIFY(timer->isActive());
+            f.clock = 160;
+            QVERIFY(fired.wait());
+            QCOMPARE(countOf(messages.debugs, kRefreshLine), 1);
+        }
+        QVERIFY(!timer->isActive());
+        // Timed refreshes show the frame where the player stands then.
+        QCOMPARE(f.panel->cropEditor()->params().mediaTime, DocTest::sec(2));
+    }
+
+    void cropFeedSameMediaTime()
+    {
+        PanelFixture f;
+        QTRY_VERIFY(f.followsDocument());
+        const auto clip = f.add(Enums::VideoClip, QStringLiteral("{video}"));
+        f.doc->setClipPropertyUndoable(clip->uuid(), QStringLiteral("FrameScaleStrategy"),
+                                       QVariant::fromValue(Enums::Crop));
+        // A quarter of the speed: four neighbouring ticks of the timeline share a media tick.
+        f.doc->setClipPropertyUndoable(clip->uuid(), QStringLiteral("Speed"), 0.25);
+        f.show(clip, Page::Prop_Crop);
+
+        MessageCapture messages;
+        f.panel->onPlayerPosChanged(Time(4000));
+        f.panel->onPlayerPosChanged(Time(4001));
+        f.panel->onPlayerPosChanged(Time(4002));
+        QCOMPARE(countOf(messages.debugs, kRefreshLine), 1);
+        f.panel->onPlayerPosChanged(Time(8000));
+        QCOMPARE(countOf(messages.debugs, kRefreshLine), 2);
+
+        // Away from the crop page the player's position is not followed.
+        f.panel->setPage(Page::Prop_General);
+        f.panel->onPlayerPosChanged(Time(12000));
+        QCOMPARE(countOf(messages.debugs, kRefreshLine), 2);
+    }
+
+    void cropRepaintOnlyWhileCropShown()
+    {
+        PanelFixture f;
+        QTRY_VERIFY(f.followsDocument());
+        const auto clip = f.add(Enums::VideoClip, QStringLiteral("{video}"));
+        auto *repaint = f.panel->findChild<QTimer *>(QStringLiteral("CropRepaintTimer"));
+        QVERIFY(repaint);
+        f.show(clip, Page::Prop_Crop);
+        QVERIFY(!repaint->isActive());
+        QVERIFY(f.panel->cropEditor()->isHidden());
+
+        f.doc->setClipPropertyUndoable(clip->uuid(), QStringLiteral("FrameScaleStrategy"),
+                                       QVariant::fromValue(Enums::Crop));
+        // The refresh follows a moment later by the panel's clock.
+        f.clock = 1000;
+        QTRY_VERIFY(repaint->isActive());
+        QVERIFY(!f.panel->cropEditor()->isHidden());
+        f.panel->setPage(Page::Prop_General);
+        QVERIFY(!repaint->isActive());
+        f.panel->setPage(Page::Prop_Crop);
+        QVERIFY(repaint->isActive());
+        f.doc->setClipPropertyUndoable(clip->uuid(), QStringLiteral("FrameScaleStrategy"),
+                                       QVariant::fromValue(Enums::Fit));
+        f.clock = 2000;
+        QTRY_VERIFY(!repaint->isActive());
+        QVERIFY(f.panel->cropEditor()->isHidden());
+    }
+
+    void watcher_data()
+    {
+        QTest::addColumn<QStringList>("watched");
+        QTest::addColumn<bool>("otherClip");
+        QTest::addColumn<QString>("changed");
+        QTest::addColumn<bool>("twice");
+        QTest::addColumn<bool>("blocked");
+        QTest::addColumn<int>("emitted");
+
+        const QStringList pip{"PiPGeometry"};
+        QTest::newRow("watched key") << pip << false << "PiPGeometry" << false << false << 1;
+        QTest::newRow("watched twice") << pip << false << "PiPGeometry" << true << false << 1;
+        QTest::newRow("other key") << pip << false << "Volume" << false << false << 0;
+        QTest::newRow("other clip") << pip << true << "PiPGeometry" << false << false << 0;
+        QTest::newRow("blocked") << pip << false << "PiPGeometry" << false << true << 0;
+        QTest::newRow("case differs")
+            << QStringList{"pipgeometry"} << false << "PiPGeometry" << false << false << 0;
+        QTest::newRow("one of two keys")
+            << QStringList{"ClipPos", "Volume"} << false << "Volume" << false << false << 1;
+    }
+
+    void watcher()
+    {
+        QFETCH(QStringList, watched);
+        QFETCH(bool, otherClip);
+        QFETCH(QString, changed);
+        QFETCH(bool, twice);
+        QFETCH(bool, blocked);
+        QFETCH(int, emitted);
+
+        QScopedPointer<Document> doc(DocTest::newProject(nullptr, Enums::Simple));
+        const QString row = doc->mainVideoTrack(true);
+        const QString first = doc->addClip(Enums::VideoClip, row, QStringLiteral("{video}"),
+                                           Time(0), DocTest::sec(5));
+        const QString second = doc->addClip(Enums::VideoClip, row, QStringLiteral("{video}"),
+                                            DocTest::sec(5), DocTest::sec(5));
+        ClipPropertyWatcher watcher;
+        QVERIFY(!watcher.isWatching());
+        watcher.watch(doc.data(), doc->clip(first), watched);
+        if (twice)
+            watcher.watch(doc.data(), doc->clip(first), watched);
+        QVERIFY(watcher.isWatching());
+        watcher.blockSignals(blocked);
+        QSignalSpy values(&watcher, &ClipPropertyWatcher::valueChanged);
+
+        ClipProperties::PiPGeometryStruct geometry;
+        geometry.x = 0.1;
+        geometry.width = 0.5;
+        geometry.height = 0.4;
+        const bool volume = changed == QLatin1String("Volume");
+        const QVariant value = volume ? QVariant(150) : QVariant::fromValue(geometry);
+        doc->setClipPropertyUndoable(otherClip ? second : first, changed, value);
+        QCOMPARE(values.count(), emitted);
+        if (emitted) {
+            QCOMPARE(values.at(0).at(0).toString(), changed);
+            if (volume)
+                QCOMPARE(values.at(0).at(1).toInt(), 150);
+            else
+                QVERIFY(values.at(0).at(1).value<ClipProperties::PiPGeometryStruct>() == geometry);
+        }
+    }
+
+    void watcherStates()
+    {
+        QScopedPointer<Document> doc(DocTest::newProject(nullptr, Enums::Simple));
+        const QString row = doc->mainVideoTrack(true);
+        const QString uuid = doc->addClip(Enums::VideoClip, row, QStringLiteral("{video}"), Time(0),
+                                          DocTest::sec(5));
+        const auto clip = doc->clip(uuid);
+        ClipPropertyWatcher watcher;
+        QSignalSpy values(&watcher, &ClipPropertyWatcher::valueChanged);
+
+        // A shift moves the watched clip: its new place is reported.
+        watcher.watch(doc.data(), clip, QStringLiteral("ClipPos"));
+        doc->shiftClips(row, {Time(0), DocTest::sec(100)}, DocTest::sec(2), {});
+        QCOMPARE(values.count(), 1);
+        QCOMPARE(values.at(0).at(1).value<Time>(), DocTest::sec(2));
+
+        // An empty key list after a valid watch leaves the watcher idle.
+        watcher.watch(doc.data(), clip, QStringList());
+        QVERIFY(!watcher.isWatching());
+        doc->setClipPropertyUndoable(uuid, QStringLiteral("Volume"), 120);
+        QCOMPARE(values.count(), 1);
+
+        watcher.watch(nullptr, clip, QStringLiteral("Volume"));
+        QVERIFY(!watcher.isWatching());
+        watcher.watch(doc.data(), nullptr, QStringLiteral("Volume"));
+        QVERIFY(!watcher.isWatching());
+
+        watcher.watch(doc.data(), clip, QStringLiteral("Volume"));
+        QVERIFY(watcher.isWatching());
+        watcher.unwatch();
+        QVERIFY(!watcher.isWatching());
+        doc->setClipPropertyUndoable(uuid, QStringLiteral("Volume"), 130);
+        QCOMPARE(values.count(), 1);
+
+        // A document that goes ends the watch.
+        watcher.watch(doc.data(), clip, QStringLiteral("Volume"));
+        doc.reset();
+        QVERIFY(!watcher.isWatching());
+    }
+
+    void sheet()
+    {
+        PanelFixture f;
+        QTRY_VERIFY(f.followsDocument());
+        const auto clip = f.add(Enums::VideoClip, QStringLiteral("{video}"));
+        const QString uuid = clip->uuid();
+        f.doc->setClipPropertyUndoable(uuid, QStringLiteral("Hue"), 40);
+        f.doc->setClipPropertyUndoable(uuid, QStringLiteral("Brightness"), -35);
+        f.doc->setClipPropertyUndoable(uuid, QStringLiteral("Reverse"), true);
+        f.doc->setClipPropertyUndoable(uuid, QStringLiteral("Volume"), 250);
+        f.doc->setClipPropertyUndoable(uuid, QStringLiteral("FadeIn"),
+                                       QVariant::fromValue(Time::fromMsec(1200)));
+        f.doc->setClipPropertyUndoable(uuid, QStringLiteral("FrameScaleStrategy"),
+                                       QVariant::fromValue(Enums::Crop));
+        f.doc->setClipPropertyUndoable(uuid, QStringLiteral("CropRect"),
+                                       QRectF(0.1, 0.1, 0.6, 0.6));
+        f.panel->setDocClip(clip);
+        // The main window's dark ground, which the panel's texts are made for.
+        f.panel->setAutoFillBackground(true);
+        QPalette palette = f.panel->palette();
+        palette.setColor(QPalette::Window, QColor(0x29, 0x29, 0x29));
+        f.panel->setPalette(palette);
+        f.panel->show();
+        QVERIFY(QTest::qWaitForWindowExposed(f.panel.data()));
+
+        const QList<Page> pages{Page::Prop_General, Page::Prop_Audio,   Page::Prop_Crop,
+                                Page::Prop_Text,    Page::Prop_Filters, Page::Prop_Pip,
+                                Page::Prop_Stickers};
+        QList<QPixmap> shots;
+        for (Page page : pages) {
+            f.panel->setPage(page);
+            QTest::qWait(50);
+            shots << f.panel->grab();
+        }
+        const QPixmap &first = shots.first();
+        const qreal ratio = first.devicePixelRatio();
+        const QSize cell = first.size();
+        QImage sheet(QSize(cell.width() * 2, cell.height() * 4), QImage::Format_RGB32);
+        sheet.fill(Qt::black);
+        QPainter painter(&sheet);
+        // Laid out pixel for pixel, whatever the ratio the shots were taken at.
+        for (int i = 0; i < shots.size(); ++i) {
+            QImage shot = shots.at(i).toImage();
+            shot.setDevicePixelRatio(1);
+            painter.drawImage(QPoint((i % 2) * cell.width(), (i / 2) * cell.height()), shot);
+        }
+        painter.end();
+        const QString path =
+            QDir(QCoreApplication::applicationDirPath())
+                .filePath(QStringLiteral("clipproperties-sheet-%1x.png").arg(qRound(ratio)));
+        QVERIFY(sheet.save(path));
+        qInfo() << "Sheet written to" << path;
+    }
+};
+
+int main(int argc, char **argv)
+{
+    // The application object reads its settings: keep them out of the real home.
+    const LoggerHome home;
+    home.enter(QStringLiteral("tst_clippropertieswidget"));
+    Application app(argc, argv);
+    app.ui();
+    TestClipPropertiesWidget test;
+    return QTest::qExec(&test, argc, argv);
+}
+
+#include "tst_clippropertieswidget.moc"
