@@ -253,7 +253,9 @@ void TstMainWindowPages::splitFollowsClipAndPlayhead_data()
     const qint64 frame = 333333;
     QTest::newRow("photo") << 1 << Page::MediaLibrary << 2 * frame << false << false;
     QTest::newRow("missing file") << 2 << Page::MediaLibrary << 2 * frame << false << false;
-    QTest::newRow("no clip") << -1 << Page::MediaLibrary << 2 * frame << false << false;
+    // Past the end of the film: the storyboard's selection follows the playhead only onto a clip.
+    QTest::newRow("no clip") << -1 << Page::MediaLibrary << 3600 * Time::TicksPerSecond << false
+                             << false;
     QTest::newRow("other page") << 0 << Page::AddColor << 2 * frame << false << false;
     QTest::newRow("at the start") << 0 << Page::MediaLibrary << qint64(0) << true << false;
     QTest::newRow("one frame in") << 0 << Page::MediaLibrary << frame << true << false;

@@ -43,7 +43,6 @@
 #include <algorithm>
 #include <cmath>
 
-
 namespace {
 
 constexpr int kPageRestackDelayMs = 10;
@@ -281,8 +280,8 @@ void SimpleTimelineWidget::Private::build()
     graphicRow =
         new SimpleTimelineTrackWidget(SimpleTimelineTrackWidget::GraphicRow, scrollArea, container);
     rows->addWidget(graphicRow);
-    rowSpacer = new QSpacerItem(0, VorStyle::instance()->metric(kPageRowGapMetric), QSizePolicy::Fixed,
-                                QSizePolicy::Fixed);
+    rowSpacer = new QSpacerItem(0, VorStyle::instance()->metric(kPageRowGapMetric),
+                                QSizePolicy::Fixed, QSizePolicy::Fixed);
     rows->addItem(rowSpacer);
     audioRow =
         new SimpleTimelineTrackWidget(SimpleTimelineTrackWidget::AudioRow, scrollArea, container);
@@ -661,6 +660,12 @@ void SimpleTimelineWidget::Private::connectSliderToPlayer()
     connect(slider, &TimeSlider::timeSliderReleased, player, &Player::onSliderReleased);
     connect(slider, &TimeSlider::timeSliderMoved, player, &Player::onSliderMoved);
     connect(slider, &TimeSlider::timeValueChanged, player, &Player::onSliderValueChanged);
+    // The player's position is followed while a project is shown; the window (and so the
+    // player) may come after the first project.
+    connect(player, &Player::sliderPosChanged, this, [this](const Time &position) {
+        if (document())
+            onPlayerSliderPosChanged(position);
+    });
 }
 
 void SimpleTimelineWidget::Private::onPlayerSliderPosChanged(const Time &position)
@@ -677,25 +682,25 @@ void SimpleTimelineWidget::Private::onPlayerSliderPosChanged(const Time &positio
         scrollArea->QScrollArea::ensureWidgetVisible(slider->posHandle(), 50, 50);
         return;
     }
-    SimpleTimelineClipWidget *selected = selectedClipWidget();
-    if (selected && contentStart(selected) <= position && position < selected->end()) {
-        qCDebug(lcSimpleTimeline) << "Player pos changed" << position
-                                  << ", clip is already selected:" << selected;
-        return;
-    }
-    // In position order, so that a position inside a transition's overlap belongs to the
-    // later clip (whose visible part starts after the transition) on every run.
+    // The graphic tile under the position, in position order; where a transition overlaps two
+    // clips the later one wins, so that the choice is the same on every run.
     Document *doc = document();
     SimpleTimelineClipWidget *found = nullptr;
     if (doc) {
         const QStringList order = doc->sortedClipsOfTrack(doc->mainVideoTrack(false));
-        for (const QString &uuid : order) {
-            SimpleTimelineClipWidget *tile = graphicTiles.value(uuid);
-            if (tile && tile->visibleStart() <= position && position < tile->end()) {
+        for (auto it = order.crbegin(); it != order.crend() && !found; ++it) {
+            SimpleTimelineClipWidget *tile = graphicTiles.value(*it);
+            if (tile && tile->position() <= position && position < tile->end())
                 found = tile;
-                break;
-            }
         }
+    }
+    SimpleTimelineClipWidget *selected = selectedClipWidget();
+    const bool audioHolds = selected && selected->isAudioTile() &&
+                            contentStart(selected) <= position && position < selected->end();
+    if (selected && (selected == found || audioHolds)) {
+        qCDebug(lcSimpleTimeline) << "Player pos changed" << position
+                                  << ", clip is already selected:" << selected;
+        return;
     }
     if (!found) {
         qCDebug(lcSimpleTimeline) << "Player pos changed" << position
@@ -743,7 +748,8 @@ void SimpleTimelineWidget::Private::onDragParamsChanged(const DragParams &params
     QMargins margins;
     if (params.hasGraphic && graphicTiles.isEmpty()) {
         row = graphicRow;
-        margins = QMargins(h, VorStyle::instance()->margins(kPageGraphicMargins).top() - 4 * h, h, -h);
+        margins =
+            QMargins(h, VorStyle::instance()->margins(kPageGraphicMargins).top() - 4 * h, h, -h);
     } else if (params.hasAudio && audioTiles.isEmpty()) {
         row = audioRow;
         margins = QMargins(h, -h, h, h);
@@ -800,7 +806,8 @@ void SimpleTimelineWidget::Private::setMaintenanceMode(bool on)
 {
     if (on && !tooltipFilter) {
         tooltipFilter = new VorTooltipEventFilter(owner, [this](const QPoint &) {
-            return std::abs(animation->dndActivateProgress()) <= kPageFuzz ? stateDump() : QString();
+            return std::abs(animation->dndActivateProgress()) <= kPageFuzz ? stateDump()
+                                                                           : QString();
         });
         owner->installEventFilter(tooltipFilter);
     } else if (!on && tooltipFilter) {
@@ -950,10 +957,7 @@ void SimpleTimelineWidget::onDocumentChanged(Document *document)
     }
     d->loading = false;
     qCInfo(lcSimpleTimeline) << "Clips loaded";
-    if (Player *player = pagePlayer()) {
-        addConnection(connect(player, &Player::sliderPosChanged, d,
-                              [this](const Time &pos) { d->onPlayerSliderPosChanged(pos); }));
-    }
+    d->connectSliderToPlayer();
     d->sheduleSelect(first);
 }
 
@@ -1023,7 +1027,8 @@ void SimpleTimelineWidget::onDocClipAdded(const QString &clipUuid, const QString
     d->scrollArea->selectionPainter()->raise();
     d->restackTimer.start();
     d->invalidateTimeStamps();
-    if (!d->loading && tile->libraryUuid() != kPageSilenceUuid && (d->placing || !d->clipToSelectLater))
+    if (!d->loading && tile->libraryUuid() != kPageSilenceUuid &&
+        (d->placing || !d->clipToSelectLater))
         d->sheduleSelect(tile);
 }
 

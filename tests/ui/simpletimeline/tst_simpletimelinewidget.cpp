@@ -13,9 +13,12 @@
 #include "ui/simpletimeline/simpletimelinewidget.h"
 #include "ui/widgets/clipsscrollarea.h"
 #include "ui/widgets/clipwidgetsgroup.h"
+#include "ui/widgets/dndvisualizer.h"
 #include "vordesktopapp/widgets/sliderbutton.h"
 #include "vordesktopapp/widgets/vormessagebox.h"
 
+#include <QGuiApplication>
+#include <QPainter>
 #include <QSignalSpy>
 #include <QWheelEvent>
 
@@ -37,8 +40,7 @@ struct PageBoard : Storyboard
         MediaLibraryItem sounding =
             DocTest::item(Enums::VideoClip, QStringLiteral("{video+a}"), sec(10), QSize(640, 360));
         sounding.properties.insert(QStringLiteral("HasAudioSubtrack"), true);
-        DocTest::addToLibrary(doc.data(),
-                              {sounding, DocTest::item(Enums::AudioClip, kSilence)});
+        DocTest::addToLibrary(doc.data(), {sounding, DocTest::item(Enums::AudioClip, kSilence)});
         audio = doc->mainAudioTrack(true);
         page.reset(new SimpleTimelineWidget);
         page->resize(1200, 383);
@@ -132,6 +134,42 @@ struct PageBoard : Storyboard
         stack->redo();
         QVERIFY(doc->checkIsValid());
         QCOMPARE(snapshot(true), after);
+    }
+};
+
+// The program's main window on a storyboard project: its storyboard page with the real player.
+struct WindowBoard : Storyboard
+{
+    QPointer<MainWindow> window;
+    SimpleTimelineWidget *page = nullptr;
+
+    explicit WindowBoard(const QString &spec)
+    {
+        build(spec);
+        window = MainWindowTest::createMainWindow();
+        QTRY_COMPARE(window->document(), doc.data());
+        page = window->findChild<SimpleTimelineWidget *>();
+        QVERIFY(page);
+        // The first tile selected and announced.
+        QTRY_VERIFY(page->selectedClipWidget());
+    }
+    ~WindowBoard()
+    {
+        if (window) {
+            window->close();
+            QTRY_VERIFY(!window);
+        }
+        Application::instance()->setCurrentDocument(nullptr);
+    }
+    Player *player() const { return window->player(); }
+    SimpleTimelinePosSlider *slider() const
+    {
+        return page->findChild<SimpleTimelinePosSlider *>(QStringLiteral("TimelinePosSlider"));
+    }
+    QString selected() const
+    {
+        SimpleTimelineClipWidget *t = page->selectedClipWidget();
+        return t ? t->clipUuid() : QString();
     }
 };
 
@@ -529,6 +567,231 @@ private slots:
         QVERIFY(log.warnings.contains(QStringLiteral("document->checkIsValid() returned false")));
     }
 
+    // ---- selection, playhead and player
+    void selectionFollowsThePlayer_data()
+    {
+        QTest::addColumn<QString>("row");
+        QTest::addColumn<bool>("transition");
+        QTest::addColumn<Time>("position");
+        QTest::addColumn<int>("selected");
+        QTest::newRow("second clip") << "C4 C6" << false << sec(5) << 1;
+        QTest::newRow("at the cut") << "C4 C6" << false << sec(4) << 1;
+        QTest::newRow("first clip") << "C4 C6" << false << sec(3.9) << 0;
+        // The end of the film lies in no tile: the selection stays.
+        QTest::newRow("end of the film") << "C4 C6" << false << sec(10) << 0;
+        // A transition's overlap belongs to the later clip.
+        QTest::newRow("inside the overlap") << "C4 C6" << true << sec(3.9) << 1;
+    }
+    void selectionFollowsThePlayer()
+    {
+        QFETCH(QString, row);
+        QFETCH(bool, transition);
+        QFETCH(Time, position);
+        QFETCH(int, selected);
+        WindowBoard board(row);
+        if (QTest::currentTestFailed())
+            return;
+        if (transition) {
+            board.page->changeClipProperty(board.uuidAt(0), QStringLiteral("RightTransition"),
+                                           QStringLiteral("{transition}"));
+            const auto info = board.doc->clip(board.uuidAt(0))
+                                  ->property(ClipProperties::RightTransition)
+                                  .value<TransitionInfo>();
+            QVERIFY(info.duration > Time());
+            QVERIFY(board.doc->clip(board.uuidAt(1))->position() < position);
+        }
+        board.page->selectClip(board.uuidAt(0));
+        QCOMPARE(board.selected(), board.uuidAt(0));
+        emit board.player()->sliderPosChanged(position);
+        QCOMPARE(board.selected(), board.uuidAt(selected));
+        // The playhead shows the position and is not moved to the clip's start.
+        QCOMPARE(board.slider()->timeSliderPosition(), position);
+        QCOMPARE(board.window->selectedClipName(), board.uuidAt(selected));
+    }
+
+    void playheadAndPlayerMoveEachOther()
+    {
+        WindowBoard board(QStringLiteral("C4 C6"));
+        if (QTest::currentTestFailed())
+            return;
+        board.slider()->setTimeValue(sec(3));
+        QTRY_COMPARE(board.player()->currentTime(), sec(3));
+        board.player()->setCurrentTime(sec(7));
+        QTRY_COMPARE(board.slider()->timeSliderPosition(), sec(7));
+        // Selecting a clip puts the playhead, and so the player, at its start.
+        board.page->selectClip(board.uuidAt(0));
+        QCOMPARE(board.slider()->timeSliderPosition(), Time());
+        QTRY_COMPARE(board.player()->currentTime(), Time());
+    }
+
+    void transitionPreview_data()
+    {
+        QTest::addColumn<QString>("row");
+        QTest::addColumn<bool>("transition");
+        QTest::addColumn<bool>("plays");
+        QTest::newRow("between 4 s and 6 s") << "C4 C6" << true << true;
+        QTest::newRow("at the start of the film") << "C1 C6" << true << true;
+        QTest::newRow("no transition") << "C4 C6" << false << false;
+    }
+    void transitionPreview()
+    {
+        QFETCH(QString, row);
+        QFETCH(bool, transition);
+        QFETCH(bool, plays);
+        WindowBoard board(row);
+        if (QTest::currentTestFailed())
+            return;
+        const QString first = board.uuidAt(0);
+        if (transition) {
+            board.page->changeClipProperty(first, QStringLiteral("RightTransition"),
+                                           QStringLiteral("{transition}"));
+        }
+        const QSharedPointer<DocClip> clip = board.doc->clip(first);
+        const auto info = clip->property(ClipProperties::RightTransition).value<TransitionInfo>();
+        QCOMPARE(info.duration > Time(), transition);
+        board.player()->setCurrentTime(sec(6.5));
+        QTRY_COMPARE(board.player()->currentTime(), sec(6.5));
+        const Time from =
+            std::max(clip->visibleStart(), clip->end() - info.duration - Time::fromMsec(1000));
+        const Time to = std::min(clip->end() + Time::fromMsec(500), board.doc->graphicalDuration());
+        emit board.page->clipWidget(first)->transitionPreviewClicked();
+        if (!plays) {
+            QCOMPARE(board.player()->state(), Player::Paused);
+            QCOMPARE(board.player()->currentTime(), sec(6.5));
+            return;
+        }
+        if (row.startsWith(QLatin1String("C1")))
+            QCOMPARE(from, clip->visibleStart());
+        // The range starts there; the player stops itself at its end.
+        QCOMPARE(board.player()->state(), Player::Playing);
+        QVERIFY(board.player()->currentTime() >= from);
+        QVERIFY(board.player()->currentTime() < to);
+        board.player()->setState(Player::Paused);
+    }
+
+    // In property-page mode every tile but the selected one is blurred; the sheet is written
+    // under the build folder.
+    void blurSheet()
+    {
+        PageBoard board;
+        board.page->setLibraryEmpty(false);
+        board.add('C', 4);
+        const QString middle = board.add('C', 4);
+        board.add('C', 4);
+        board.add('A', 6);
+        board.page->show();
+        QVERIFY(QTest::qWaitForWindowExposed(board.page.data()));
+        board.settle();
+        board.page->selectClip(middle);
+        board.settle();
+        const QImage plain = board.page->grab().toImage();
+        board.page->onCurrentPageChanged(Page::Prop_Crop);
+        auto *overlay = board.page->findChild<QWidget *>(QStringLiteral("BlurOverlay"));
+        QTRY_VERIFY(overlay->isVisible());
+        QTest::qWait(600);
+        const QImage blurred = board.page->grab().toImage();
+        QImage sheet(plain.width(), plain.height() * 2, QImage::Format_ARGB32);
+        sheet.fill(Qt::black);
+        QPainter painter(&sheet);
+        painter.drawImage(0, 0, plain);
+        painter.drawImage(0, plain.height(), blurred);
+        painter.end();
+        QVERIFY(sheet.save(QStringLiteral(VVE_SHEET_DIR "/storyboard_blur_%1.png")
+                               .arg(QGuiApplication::platformName())));
+        // The selected tile stays sharp: its pixels are those of the plain page.
+        SimpleTimelineClipWidget *tile = board.tile(middle);
+        const QRect r(tile->mapTo(board.page.data(), QPoint()), tile->size());
+        const QRect other(board.tile(board.uuidAt(0))->mapTo(board.page.data(), QPoint()),
+                          tile->size());
+        QCOMPARE(blurred.copy(r.adjusted(20, 40, -20, -40)),
+                 plain.copy(r.adjusted(20, 40, -20, -40)));
+        QVERIFY(blurred.copy(other) != plain.copy(other));
+    }
+
+    // The document's own check of what the storyboard relies on.
+    void documentCheck_data()
+    {
+        QTest::addColumn<QString>("fault");
+        QTest::addColumn<bool>("valid");
+        QTest::newRow("sound storyboard") << "" << true;
+        QTest::newRow("graphic overlap") << "overlap" << false;
+        QTest::newRow("audio overlap") << "audio" << false;
+        QTest::newRow("transition record without clip") << "record" << false;
+        QTest::newRow("gap on an audio track") << "gap" << true;
+    }
+    void documentCheck()
+    {
+        QFETCH(QString, fault);
+        QFETCH(bool, valid);
+        PageBoard board;
+        board.build(QStringLiteral("P4 P4"));
+        board.page->changeClipProperty(board.uuidAt(0), QStringLiteral("RightTransition"),
+                                       QStringLiteral("{transition}"));
+        const QString a = board.add('A', 4);
+        const QString b = board.add('A', 4);
+        QVERIFY(board.doc->checkIsValid());
+        if (fault == QLatin1String("overlap")) {
+            board.doc->setClipProperty(board.uuidAt(0), ClipProperties::RightTransition,
+                                       QVariant::fromValue(TransitionInfo()));
+        } else if (fault == QLatin1String("audio")) {
+            board.doc->setClipProperty(b, ClipProperties::ClipPos, QVariant::fromValue(sec(3)));
+        } else if (fault == QLatin1String("record")) {
+            auto info = board.doc->clip(board.uuidAt(0))
+                            ->property(ClipProperties::RightTransition)
+                            .value<TransitionInfo>();
+            info.overlappedClipUuid = QStringLiteral("{gone}");
+            board.doc->setClipProperty(board.uuidAt(0), ClipProperties::RightTransition,
+                                       QVariant::fromValue(info));
+        } else if (fault == QLatin1String("gap")) {
+            board.doc->setClipProperty(b, ClipProperties::ClipPos, QVariant::fromValue(sec(9)));
+        }
+        MessageCapture log;
+        QCOMPARE(board.doc->checkIsValid(), valid);
+        QCOMPARE(log.warnings.filter(QStringLiteral("Document check:")).isEmpty(), valid);
+        Q_UNUSED(a);
+    }
+
+    // A library drag shows the drop indicator over an empty row that can take it.
+    void dropIndicatorOverAnEmptyRow_data()
+    {
+        QTest::addColumn<QString>("row");
+        QTest::addColumn<bool>("withAudio");
+        QTest::addColumn<bool>("hasGraphic");
+        QTest::addColumn<bool>("hasAudio");
+        QTest::addColumn<bool>("shown");
+        QTest::newRow("both rows full") << "C4" << true << true << true << false;
+        QTest::newRow("empty audio row") << "C4" << false << true << true << true;
+        QTest::newRow("graphic only, audio row empty") << "C4" << false << true << false << false;
+    }
+    void dropIndicatorOverAnEmptyRow()
+    {
+        QFETCH(QString, row);
+        QFETCH(bool, withAudio);
+        QFETCH(bool, hasGraphic);
+        QFETCH(bool, hasAudio);
+        QFETCH(bool, shown);
+        WindowBoard board(row);
+        if (QTest::currentTestFailed())
+            return;
+        if (withAudio) {
+            board.doc->addClip(Enums::AudioClip, board.doc->mainAudioTrack(true),
+                               QStringLiteral("{audio}"), Time(), sec(4));
+        }
+        QVERIFY(MainWindowTest::showActive(board.window));
+        DndVisualizer *visualizer = MainWindowTest::programUi()->dndVisualizer();
+        DragParams params;
+        params.dragType = DndVisualizer::DragFromLibrary;
+        params.hasGraphic = hasGraphic;
+        params.hasAudio = hasAudio;
+        visualizer->setDragParams(params);
+        if (shown)
+            QTRY_VERIFY(visualizer->isDropIndicatorVisible());
+        else
+            QVERIFY(!visualizer->isDropIndicatorVisible());
+        visualizer->resetDragParams();
+        QTRY_VERIFY(!visualizer->isDropIndicatorVisible());
+    }
+
     // ---- the edit dispatch
     void dispatch_data()
     {
@@ -795,9 +1058,9 @@ private slots:
     {
         PageBoard board;
         board.build(QStringLiteral("P4 P4"));
-        DocTest::addToLibrary(board.doc.data(),
-                              {DocTest::item(Enums::TransitionClip,
-                                             SimpleTimelineCommands::RandomTransitionUuid)});
+        DocTest::addToLibrary(
+            board.doc.data(),
+            {DocTest::item(Enums::TransitionClip, SimpleTimelineCommands::RandomTransitionUuid)});
         if (Application::instance()->randomTransitionUuid().isEmpty())
             QSKIP("no built-in transitions in this build");
         board.page->changeClipProperty(board.uuidAt(0), QStringLiteral("RightTransition"),
