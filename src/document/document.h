@@ -216,6 +216,11 @@ public:
     ThumbnailParams thumbnailParams();
     QVariantHash usageStatistics() const;
     bool repairLinkedClips();
+    // The invariants the storyboard relies on: every track's kept order names its clips sorted
+    // by position; on a Simple project's main video track neighbours overlap by no more than the
+    // transition recorded between them and audio clips of one track do not overlap; every
+    // transition record names a clip of the document. Each finding is logged.
+    bool checkIsValid();
     // mode: 0 every media file of the library, 1 only those a clip uses.
     qint64 mediaFilesSize(int mode) const;
 

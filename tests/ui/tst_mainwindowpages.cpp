@@ -226,7 +226,8 @@ void TstMainWindowPages::requestingTheCurrentPageOnlyPauses()
 void TstMainWindowPages::selectionWithoutThePageReturnsToTheLibrary()
 {
     makeWindow();
-    // The storyboard offers no property page for the selection yet: every one is lacking.
+    // Without a selection the storyboard offers no property page: every one is lacking.
+    select(-1);
     QVERIFY(!timeline()->allowedPages().testFlag(Page::Prop_Audio));
     m_window->requestPage(Page::Prop_Audio);
     QCOMPARE(stack()->currentWidget()->objectName(), QStringLiteral("ClipPropertiesPage"));
@@ -252,7 +253,9 @@ void TstMainWindowPages::splitFollowsClipAndPlayhead_data()
     const qint64 frame = 333333;
     QTest::newRow("photo") << 1 << Page::MediaLibrary << 2 * frame << false << false;
     QTest::newRow("missing file") << 2 << Page::MediaLibrary << 2 * frame << false << false;
-    QTest::newRow("no clip") << -1 << Page::MediaLibrary << 2 * frame << false << false;
+    // Past the end of the film: the storyboard's selection follows the playhead only onto a clip.
+    QTest::newRow("no clip") << -1 << Page::MediaLibrary << 3600 * Time::TicksPerSecond << false
+                             << false;
     QTest::newRow("other page") << 0 << Page::AddColor << 2 * frame << false << false;
     QTest::newRow("at the start") << 0 << Page::MediaLibrary << qint64(0) << true << false;
     QTest::newRow("one frame in") << 0 << Page::MediaLibrary << frame << true << false;
@@ -325,8 +328,9 @@ void TstMainWindowPages::splitIsOneUndoStep()
 void TstMainWindowPages::laterIdenticalSelectionChangesNothing()
 {
     makeWindow();
-    // The construction's report with no clip has hidden the page buttons; one put back by hand
-    // stays as it is when the same report comes again.
+    // A report with no clip hides the page buttons; one put back by hand stays as it is when the
+    // same report comes again.
+    select(-1);
     VorButton *general = button("General");
     QVERIFY(general->isHidden());
     general->show();
@@ -334,13 +338,13 @@ void TstMainWindowPages::laterIdenticalSelectionChangesNothing()
     emit timeline()->selectionChanged(DocClipPtr());
     QVERIFY(!general->isHidden());
     QVERIFY(capture.infos.filter("Prev:").isEmpty());
-    // A real change updates them.
-    select(0);
+    // A real change updates them: a clip whose file is missing offers no page.
+    select(2);
     QVERIFY(general->isHidden());
     QCOMPARE(capture.infos.filter("Prev:").size(), 1);
     // A clip that is not in the project leaves the selection.
     timeline()->selectClip(QStringLiteral("{not-in-the-project}"));
-    QCOMPARE(m_window->selectedClipName(), m_clips.at(0));
+    QCOMPARE(m_window->selectedClipName(), m_clips.at(2));
     QCOMPARE(capture.infos.filter("Prev:").size(), 1);
 }
 

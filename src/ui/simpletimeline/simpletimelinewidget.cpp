@@ -1,108 +1,1451 @@
 #include "ui/simpletimeline/simpletimelinewidget.h"
 
+#include "application.h"
+#include "document/clipshift.h"
 #include "document/docclip.h"
 #include "document/document.h"
 #include "document/properties.h"
+#include "repositories/medialibrarymodel.h"
+#include "shared/logger.h"
+#include "shared/settingsprovider.h"
+#include "style.h"
+#include "ui.h"
+#include "ui/player/player.h"
+#include "ui/simpletimeline/playheadkeeper.h"
+#include "ui/simpletimeline/simpletimelineanimationcontroller.h"
+#include "ui/simpletimeline/simpletimelineclipwidget.h"
 #include "ui/simpletimeline/simpletimelinecommands.h"
+#include "ui/simpletimeline/simpletimelinecontentcontainer.h"
 #include "ui/simpletimeline/simpletimelinenavigator.h"
+#include "ui/simpletimeline/simpletimelineposslider.h"
+#include "ui/simpletimeline/simpletimelinetrackwidget.h"
+#include "ui/widgets/clipsscrollarea.h"
+#include "ui/widgets/clipwidgetsgroup.h"
+#include "ui/widgets/clipwidgetsselectionpainter.h"
+#include "ui/widgets/dndvisualizer.h"
+#include "vordesktopapp/eventfilters/vortooltipeventfilter.h"
+#include "vordesktopapp/painting/vorpainting.h"
 #include "vordesktopapp/vorstyle.h"
+#include "vordesktopapp/widgets/sliderbutton.h"
+#include "vordesktopapp/widgets/vorscrollbar.h"
 
+#include <QApplication>
+#include <QGuiApplication>
+#include <QHash>
+#include <QMouseEvent>
+#include <QPainter>
 #include <QPointer>
+#include <QSpacerItem>
+#include <QStackedLayout>
+#include <QTimer>
+#include <QVBoxLayout>
+#include <QWindow>
+#include <algorithm>
+#include <cmath>
 
 namespace {
-constexpr int kGraphicTileSizeId = 1008;
-constexpr int kTileSpacingId = 1044;
-} // namespace
 
-class SimpleTimelineWidget::Private
+constexpr int kPageRestackDelayMs = 10;
+constexpr int kPageTimeStampsDelayMs = 10;
+constexpr int kPageBlurRadiusMetric = 1043;
+constexpr int kPageRowGapMetric = 34;
+constexpr int kPageGraphicMargins = 1024;
+constexpr int kPageAudioMargins = 1022;
+constexpr int kPageAudioTileSize = 1007;
+constexpr int kPageGraphicTileSize = 1008;
+constexpr int kPageToolbarHeightMetric = 1055;
+constexpr int kPageIndicatorMetric = 1011;
+constexpr int kPagePreviewLeadMetric = 1046;
+constexpr int kPagePreviewTailMetric = 1047;
+constexpr int kPageUsedRole = MediaLibraryModel::IsUsedRole;
+constexpr double kPageFuzz = 1e-12;
+
+const QString kPageSilenceUuid = QStringLiteral("5f181365-5301-4242-bbef-cdbcc8b25da2");
+
+Player *pagePlayer()
+{
+    auto *ui = qobject_cast<Ui *>(VorUi::instance());
+    return ui ? ui->player() : nullptr;
+}
+
+DndVisualizer *pageDndVisualizer()
+{
+    auto *ui = qobject_cast<Ui *>(VorUi::instance());
+    return ui ? ui->dndVisualizer() : nullptr;
+}
+
+// The storyboard blurred behind the selected tile while a property page is open. It paints
+// pictures taken of the scroll area and of the selection layer, taken again only when invalid.
+class BlurOverlay : public QWidget
 {
 public:
-    QPointer<Document> document;
+    BlurOverlay(QWidget *source, ClipWidgetsSelectionPainter *selection, QWidget *parent)
+        : QWidget(parent), m_source(source), m_selection(selection)
+    {
+        setObjectName(QStringLiteral("BlurOverlay"));
+        setFocusPolicy(Qt::NoFocus);
+        setAttribute(Qt::WA_TransparentForMouseEvents);
+        m_radius = VorStyle::instance()->metric(kPageBlurRadiusMetric);
+    }
+
+    double opacity() const { return m_opacity; }
+    void setOpacity(double opacity)
+    {
+        m_opacity = opacity;
+        update();
+    }
+    void invalidate()
+    {
+        m_background = QPixmap();
+        m_selectionPixmap = QPixmap();
+        update();
+    }
+
+protected:
+    void paintEvent(QPaintEvent *) override
+    {
+        if (m_grabbing)
+            return;
+        if ((m_background.isNull() || m_selectionPixmap.isNull()) && m_source && m_selection) {
+            m_grabbing = true;
+            const QWidget::RenderFlags flags =
+                QWidget::DrawWindowBackground | QWidget::DrawChildren;
+            m_selection->hide();
+            m_background = VorPainting::grabWidget(m_source, m_radius, flags);
+            m_selection->show();
+            m_selectionPixmap = VorPainting::grabWidget(m_selection, 0, flags);
+            m_grabbing = false;
+            m_offset = m_selection->mapToGlobal(QPoint()) - m_source->mapToGlobal(QPoint());
+        }
+        QPainter painter(this);
+        painter.setOpacity(m_opacity);
+        painter.drawPixmap(0, 0, m_background);
+        painter.drawPixmap(m_offset, m_selectionPixmap);
+    }
+    void resizeEvent(QResizeEvent *event) override
+    {
+        QWidget::resizeEvent(event);
+        invalidate();
+    }
+
+private:
+    double m_opacity = 0.0;
+    int m_radius = 20;
+    QPointer<QWidget> m_source;
+    QPointer<ClipWidgetsSelectionPainter> m_selection;
+    QPixmap m_background;
+    QPixmap m_selectionPixmap;
+    QPoint m_offset;
+    bool m_grabbing = false;
+};
+
+} // namespace
+
+class SimpleTimelineWidget::Private : public QObject
+{
+public:
+    explicit Private(SimpleTimelineWidget *owner) : owner(owner) {}
+
+    // The document the page shows: the one last given to onDocumentChanged.
+    Document *document() const { return navigator.document(); }
+    SimpleTimelineClipWidget *selectedClipWidget() const;
+    SimpleTimelineClipWidget *clipWidget(const QString &uuid) const;
+    // Whether the track's clips have tiles: the main video track and every audio track.
+    int rowOf(const QString &trackUuid) const;
+    SimpleTimelineTrackWidget *rowFor(const SimpleTimelineClipWidget *tile) const;
+
+    void build();
+    void relayout();
+    void clearRows();
+    void updateGraphicHint();
+    void updateAudioHint();
+    void restack();
+    void invalidateTimeStamps();
+    void computeTimestamps();
+    void onUpdateTimestampsTimerTimeout();
+    // The clip's visible part; a looped audio clip covers the whole film.
+    Time contentStart(const SimpleTimelineClipWidget *tile) const;
+    Time contentEnd(const SimpleTimelineClipWidget *tile) const;
+
+    void select(SimpleTimelineClipWidget *tile, bool focus);
+    void sheduleSelect(SimpleTimelineClipWidget *tile);
+    void processSheduledSelection();
+    void gotoSelectedClipStart();
+    void ensureSelectionVisible();
+    void onSelectionChanged(AbstractClipWidgetPtr widget);
+    void onPlayerSliderPosChanged(const Time &position);
+    void connectSliderToPlayer();
+    void previewTransition(SimpleTimelineClipWidget *tile);
+
+    void onDragParamsChanged(const DragParams &params);
+    void onDropTargetGeometryChanged(const QRect &rect);
+    void onDndActivateProgressChanged(double progress);
+    void onBlurProgressChanged(double progress);
+    void invalidateBlur();
+    void setMaintenanceMode(bool on);
+    QString stateDump() const;
+
+    // The "used" mark of library items follows every clip of the document.
+    void countLibraryUse(const QString &clipUuid, int delta);
+    void setUsed(const QString &libraryUuid, bool used);
+    void resortRow(SimpleTimelineTrackWidget *row, const QString &trackUuid);
+
+    void onClipDeleteClicked(SimpleTimelineClipWidget *tile);
+    void onClipMoveRequested(SimpleTimelineClipWidget *tile, int oldIndex, int newIndex);
+    void changeAudioSilence(const QString &clipUuid, const QVariant &value);
+
+    SimpleTimelineWidget *owner;
     SimpleTimelineNavigator navigator;
     SimpleTimelineCommands commands;
+    bool loading = false;
+    bool propertyPageMode = false;
+    bool libraryEmpty = true;
+    bool placing = false;
+    QPointer<SimpleTimelineClipWidget> clipToSelectLater;
+    bool firstDroppedSelected = false;
+    SimpleTimelineAnimationController *animation = nullptr;
+    BlurOverlay *blurOverlay = nullptr;
+    QStackedLayout *stack = nullptr;
+    ClipsScrollArea *scrollArea = nullptr;
+    SimpleTimelineContentContainer *container = nullptr;
+    SimpleTimelinePosSlider *slider = nullptr;
+    VorScrollBar *scrollBar = nullptr;
+    QSpacerItem *rowSpacer = nullptr;
+    SimpleTimelineTrackWidget *graphicRow = nullptr;
+    QHash<QString, SimpleTimelineClipWidget *> graphicTiles;
+    SimpleTimelineTrackWidget *audioRow = nullptr;
+    QHash<QString, SimpleTimelineClipWidget *> audioTiles;
+    QTimer restackTimer;
+    QTimer timeStampsTimer;
+    QTimer visibilityTimer;
+    QTimer selectionTimer;
+    QTimer clipStartTimer;
+    QPointer<VorTooltipEventFilter> tooltipFilter;
+    bool timeStampsValid = false;
+    QVector<Time> timeStamps;
+    // Clip uuid -> library uuid of every clip of the document, and how many clips use an item.
+    QHash<QString, QString> clipLibrary;
+    QHash<QString, int> libraryUse;
+    bool playerConnected = false;
 };
 
 SimpleTimelineWidget::SimpleTimelineWidget(QWidget *parent)
-    : AbstractTimelineWidget(IDocumentDependent::AllGroups, 0, parent),
-      d(std::make_unique<Private>())
+    : AbstractTimelineWidget(IDocumentDependent::AllGroups, 0, parent), d(new Private(this))
 {
+    qRegisterMetaType<SimpleTimelineClipWidget *>("SimpleTimelineClipWidget*");
+    qRegisterMetaType<const QObject *>("const QObject*");
     d->commands.setNavigator(&d->navigator);
+    d->commands.setRandomTransitionPicker([] {
+        Application *app = Application::instance();
+        return app ? app->randomTransitionUuid() : QString();
+    });
+    d->commands.setRandomMotionPicker([] {
+        Application *app = Application::instance();
+        return app ? app->randomMotionEffectUuid() : QString();
+    });
+    d->build();
 }
 
 SimpleTimelineWidget::~SimpleTimelineWidget()
 {
     // A silence drag still open is closed, so that no undo group outlives the page.
     d->commands.closeAudioSilenceChange();
+    delete d;
+    d = nullptr;
+    disconnectAll();
 }
 
-void SimpleTimelineWidget::retranslate() {}
+void SimpleTimelineWidget::Private::build()
+{
+    SimpleTimelineWidget *q = owner;
+    delete q->contentWidget();
+    stack = new QStackedLayout;
+    stack->setStackingMode(QStackedLayout::StackAll);
+    stack->setContentsMargins(0, 0, 0, 0);
+    stack->setSpacing(0);
+    if (auto *main = qobject_cast<QBoxLayout *>(q->layout()))
+        main->addLayout(stack);
 
-void SimpleTimelineWidget::placeOnTimeline(const QObject *, int) {}
+    container = new SimpleTimelineContentContainer;
+    scrollArea = new ClipsScrollArea(container, q);
+    stack->addWidget(scrollArea);
+    scrollArea->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    scrollArea->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    scrollArea->setWheelOrientation(Qt::Horizontal);
+
+    auto *rows = new QVBoxLayout(container);
+    rows->setSizeConstraint(QLayout::SetMinAndMaxSize);
+    rows->setContentsMargins(0, 0, 0, 0);
+    rows->setSpacing(0);
+    graphicRow =
+        new SimpleTimelineTrackWidget(SimpleTimelineTrackWidget::GraphicRow, scrollArea, container);
+    rows->addWidget(graphicRow);
+    rowSpacer = new QSpacerItem(0, VorStyle::instance()->metric(kPageRowGapMetric),
+                                QSizePolicy::Fixed, QSizePolicy::Fixed);
+    rows->addItem(rowSpacer);
+    audioRow =
+        new SimpleTimelineTrackWidget(SimpleTimelineTrackWidget::AudioRow, scrollArea, container);
+    rows->addWidget(audioRow);
+
+    slider = new SimpleTimelinePosSlider(container);
+    if (VorUi *ui = VorUi::instance()) {
+        if (ui->mainWindow())
+            connectSliderToPlayer();
+        else
+            connect(ui, &VorUi::mainWindowCreated, this, [this] {
+                connectSliderToPlayer();
+                // A selection made while the window was still being built reached nobody.
+                if (SimpleTimelineClipWidget *tile = selectedClipWidget())
+                    onSelectionChanged(tile);
+            });
+    }
+
+    scrollBar = new VorScrollBar(scrollArea, Qt::Horizontal, 2, q);
+    connect(q, &VorWidget::resized, this, [this] { relayout(); });
+
+    blurOverlay = new BlurOverlay(scrollArea, scrollArea->selectionPainter(), q);
+    stack->addWidget(blurOverlay);
+    blurOverlay->hide();
+    stack->setCurrentWidget(scrollArea);
+    connect(scrollArea->selectionPainter(), &ClipWidgetsSelectionPainter::invalidated, this,
+            [this] { invalidateBlur(); });
+
+    for (QTimer *timer :
+         {&restackTimer, &timeStampsTimer, &visibilityTimer, &selectionTimer, &clipStartTimer})
+        timer->setSingleShot(true);
+    restackTimer.setInterval(kPageRestackDelayMs);
+    timeStampsTimer.setInterval(kPageTimeStampsDelayMs);
+    visibilityTimer.setInterval(0);
+    selectionTimer.setInterval(0);
+    clipStartTimer.setInterval(0);
+    connect(&restackTimer, &QTimer::timeout, this, [this] { restack(); });
+    connect(&timeStampsTimer, &QTimer::timeout, this, [this] { onUpdateTimestampsTimerTimeout(); });
+    connect(&visibilityTimer, &QTimer::timeout, this, [this] { ensureSelectionVisible(); });
+    connect(&selectionTimer, &QTimer::timeout, this, [this] { processSheduledSelection(); });
+    connect(&clipStartTimer, &QTimer::timeout, this, [this] { gotoSelectedClipStart(); });
+
+    animation = new SimpleTimelineAnimationController(q);
+    connect(animation, &SimpleTimelineAnimationController::dndActivateProgressChanged, this,
+            [this](double x) { onDndActivateProgressChanged(x); });
+    connect(animation, &SimpleTimelineAnimationController::blurProgressChanged, this,
+            [this](double x) { onBlurProgressChanged(x); });
+
+    for (SimpleTimelineTrackWidget *row : {graphicRow, audioRow}) {
+        connect(row, &SimpleTimelineTrackWidget::placeOnTimelineRequested, q,
+                &SimpleTimelineWidget::placeOnTimeline);
+        connect(row, &SimpleTimelineTrackWidget::clipMoveRequested, this,
+                [this](SimpleTimelineClipWidget *tile, int from, int to) {
+                    onClipMoveRequested(tile, from, to);
+                });
+        connect(row, &SimpleTimelineTrackWidget::dropTargetVisibilityChanged, animation,
+                &SimpleTimelineAnimationController::setDndActive);
+        connect(row, &SimpleTimelineTrackWidget::dropTargetGeometryChanged, this,
+                [this](const QRect &rect) { onDropTargetGeometryChanged(rect); });
+    }
+    connect(graphicRow, &SimpleTimelineTrackWidget::dropTargetVisibilityChanged, this,
+            [this] { updateGraphicHint(); });
+    connect(audioRow, &SimpleTimelineTrackWidget::dropTargetVisibilityChanged, this,
+            [this] { updateAudioHint(); });
+
+    if (DndVisualizer *visualizer = pageDndVisualizer()) {
+        connect(visualizer, &DndVisualizer::dragParamsChanged, this,
+                [this](const DragParams &params) { onDragParamsChanged(params); });
+        connect(visualizer, &DndVisualizer::dragIconEnabledChanged, this, [](bool enabled) {
+            DndVisualizer *v = pageDndVisualizer();
+            if (v && v->isDropIndicatorVisible())
+                v->setIndicatorHighlighted(enabled);
+        });
+    }
+
+    // Keys stay with the selected tile when the focused widget goes away.
+    connect(qApp, &QApplication::focusChanged, this, [this](QWidget *, QWidget *now) {
+        if (now)
+            return;
+        QWidget *window = owner->window();
+        if (!window || !window->windowHandle() ||
+            window->windowHandle() != QGuiApplication::focusWindow())
+            return;
+        if (SimpleTimelineClipWidget *tile = selectedClipWidget())
+            tile->setFocus();
+    });
+
+    connect(scrollArea->group(), &ClipWidgetsGroup::selectionChanged, this,
+            [this](AbstractClipWidgetPtr widget) { onSelectionChanged(widget); });
+    connect(scrollArea->group(), &ClipWidgetsGroup::clicked, this,
+            [this] { gotoSelectedClipStart(); });
+
+    q->setObjectName(QStringLiteral("SimpleTimelineWidget"));
+    slider->setObjectName(QStringLiteral("TimelinePosSlider"));
+    slider->posHandle()->setObjectName(QStringLiteral("TimelinePosSliderHandle"));
+    graphicRow->setObjectName(QStringLiteral("GraphicTrack"));
+    audioRow->setObjectName(QStringLiteral("AudioTrack"));
+
+    if (Application *app = Application::instance()) {
+        setMaintenanceMode(app->maintenanceMode());
+        connect(app, &Application::maintenanceModeStateChanged, this,
+                [this](bool on) { setMaintenanceMode(on); });
+    }
+    updateGraphicHint();
+    updateAudioHint();
+    owner->applyStyle();
+}
+
+void SimpleTimelineWidget::Private::relayout()
+{
+    const int y = owner->height() - audioRow->height() - scrollBar->height();
+    scrollBar->setGeometry(0, y, owner->width(), scrollBar->height());
+    scrollBar->raise();
+    if (blurOverlay->isVisible()) {
+        if (SimpleTimelineClipWidget *tile = selectedClipWidget())
+            scrollArea->QScrollArea::ensureWidgetVisible(tile, 10, 0);
+    }
+}
+
+SimpleTimelineClipWidget *SimpleTimelineWidget::Private::selectedClipWidget() const
+{
+    return qobject_cast<SimpleTimelineClipWidget *>(scrollArea->group()->selection().data());
+}
+
+SimpleTimelineClipWidget *SimpleTimelineWidget::Private::clipWidget(const QString &uuid) const
+{
+    if (SimpleTimelineClipWidget *tile = graphicTiles.value(uuid))
+        return tile;
+    return audioTiles.value(uuid);
+}
+
+int SimpleTimelineWidget::Private::rowOf(const QString &trackUuid) const
+{
+    Document *doc = document();
+    if (!doc)
+        return -1;
+    switch (doc->trackType(trackUuid)) {
+    case Enums::VideoTrack:
+        return trackUuid == doc->mainVideoTrack(false) ? SimpleTimelineTrackWidget::GraphicRow : -1;
+    case Enums::AudioTrack:
+        return SimpleTimelineTrackWidget::AudioRow;
+    default:
+        return -1;
+    }
+}
+
+SimpleTimelineTrackWidget *
+SimpleTimelineWidget::Private::rowFor(const SimpleTimelineClipWidget *tile) const
+{
+    return tile && tile->isAudioTile() ? audioRow : graphicRow;
+}
+
+void SimpleTimelineWidget::Private::clearRows()
+{
+    for (auto *pair : {&graphicTiles, &audioTiles}) {
+        SimpleTimelineTrackWidget *row = pair == &graphicTiles ? graphicRow : audioRow;
+        row->clear();
+        const QList<SimpleTimelineClipWidget *> tiles = pair->values();
+        pair->clear();
+        qDeleteAll(tiles);
+    }
+    updateGraphicHint();
+    updateAudioHint();
+    invalidateTimeStamps();
+}
+
+void SimpleTimelineWidget::Private::updateGraphicHint()
+{
+    container->setGraphicHintVisible(graphicTiles.isEmpty() && !graphicRow->isDropTargetVisible() &&
+                                     !placing);
+}
+
+void SimpleTimelineWidget::Private::updateAudioHint()
+{
+    container->setAudioHintVisible(audioTiles.isEmpty() && !audioRow->isDropTargetVisible() &&
+                                   !placing);
+}
+
+void SimpleTimelineWidget::Private::restack()
+{
+    owner->setUpdatesEnabled(false);
+    for (SimpleTimelineClipWidget *tile : qAsConst(graphicTiles))
+        tile->lower();
+    scrollArea->selectionPainter()->raise();
+    for (SimpleTimelineClipWidget *tile : qAsConst(graphicTiles))
+        tile->raiseTransitionButton();
+    owner->setUpdatesEnabled(true);
+}
+
+void SimpleTimelineWidget::Private::invalidateTimeStamps()
+{
+    timeStampsValid = false;
+    timeStampsTimer.start();
+}
+
+Time SimpleTimelineWidget::Private::contentStart(const SimpleTimelineClipWidget *tile) const
+{
+    if (tile->isAudioTile() && tile->isLoop())
+        return Time();
+    return tile->visibleStart();
+}
+
+Time SimpleTimelineWidget::Private::contentEnd(const SimpleTimelineClipWidget *tile) const
+{
+    if (tile->isAudioTile() && tile->isLoop())
+        return document() ? document()->graphicalDuration() : Time();
+    return tile->visibleEnd();
+}
+
+void SimpleTimelineWidget::Private::computeTimestamps()
+{
+    if (timeStampsValid)
+        return;
+    const Time film = document() ? document()->graphicalDuration() : Time();
+    timeStamps.clear();
+    timeStamps.reserve(graphicTiles.size() + 1);
+    for (SimpleTimelineClipWidget *tile : qAsConst(graphicTiles)) {
+        timeStamps.append(tile->visibleStart());
+        tile->setHasNextClip(tile->end() != film);
+    }
+    timeStamps.append(film);
+    std::sort(timeStamps.begin(), timeStamps.end());
+    timeStampsValid = true;
+}
+
+void SimpleTimelineWidget::Private::onUpdateTimestampsTimerTimeout()
+{
+    computeTimestamps();
+    container->setTimeStamps(timeStamps);
+    slider->setTimeStamps(timeStamps, slider->timeSliderPosition());
+
+    SimpleTimelineClipWidget *looped = nullptr;
+    for (SimpleTimelineClipWidget *tile : qAsConst(audioTiles)) {
+        if (tile->isLoop()) {
+            looped = tile;
+            break;
+        }
+    }
+    audioRow->setDragEnabled(!looped);
+    const int step = slider->tileWidth() + slider->tileSpacing();
+    const int spacing = slider->tileSpacing();
+    const int total = graphicTiles.size() * step;
+    bool changed = false;
+    if (looped) {
+        for (SimpleTimelineClipWidget *tile : qAsConst(audioTiles)) {
+            if (tile->isHidden() != (tile != looped)) {
+                tile->setVisible(tile == looped);
+                changed = true;
+            }
+        }
+        const int width = std::max(total, step);
+        if (looped->width() != width || looped->minimumWidth() != width) {
+            looped->setFixedWidth(width);
+            changed = true;
+        }
+    } else {
+        for (SimpleTimelineClipWidget *tile : qAsConst(audioTiles)) {
+            const int x0 = slider->xOfTime(tile->position());
+            int x1 = slider->xOfTime(tile->end());
+            int width = step;
+            if (x0 < total) {
+                x1 = std::min(x1, total);
+                width = x1 - x0;
+            }
+            width = std::max(0, width - spacing);
+            if (tile->minimumWidth() != width || tile->maximumWidth() != width) {
+                tile->setFixedWidth(width);
+                changed = true;
+            }
+            if (tile->isHidden()) {
+                tile->show();
+                changed = true;
+            }
+        }
+    }
+    if (!changed)
+        return;
+    if (blurOverlay->isVisible())
+        invalidateBlur();
+    qCDebug(lcSimpleTimeline) << "Audio widgets relayouted";
+}
+
+void SimpleTimelineWidget::Private::select(SimpleTimelineClipWidget *tile, bool focus)
+{
+    if (scrollArea->group()->selection() != tile)
+        scrollArea->group()->setSelection(tile);
+    if (tile && focus)
+        tile->setFocus();
+}
+
+void SimpleTimelineWidget::Private::sheduleSelect(SimpleTimelineClipWidget *tile)
+{
+    if (!tile || (placing && firstDroppedSelected)) {
+        selectionTimer.stop();
+        clipStartTimer.stop();
+        clipToSelectLater.clear();
+        return;
+    }
+    if (tile == clipToSelectLater)
+        return;
+    clipStartTimer.stop();
+    clipToSelectLater = tile;
+    qCDebug(lcSimpleTimeline) << "Schedule select later:" << tile;
+    selectionTimer.start();
+}
+
+void SimpleTimelineWidget::Private::processSheduledSelection()
+{
+    selectionTimer.stop();
+    clipStartTimer.stop();
+    if (!clipToSelectLater)
+        return;
+    if (placing && !firstDroppedSelected) {
+        firstDroppedSelected = true;
+        if (Document *doc = document())
+            doc->updateDurations();
+    }
+    SimpleTimelineClipWidget *tile = clipToSelectLater;
+    qCDebug(lcSimpleTimeline) << "Process sheduled select. New selection:" << tile;
+    select(tile, true);
+    clipToSelectLater.clear();
+    gotoSelectedClipStart();
+}
+
+void SimpleTimelineWidget::Private::gotoSelectedClipStart()
+{
+    selectionTimer.stop();
+    clipStartTimer.stop();
+    SimpleTimelineClipWidget *tile = selectedClipWidget();
+    if (!tile)
+        return;
+    onUpdateTimestampsTimerTimeout();
+    const Time start = contentStart(tile);
+    if (slider->timeSliderPosition() == start)
+        return;
+    qCDebug(lcSimpleTimeline) << "Sync player pos with clip start:" << tile;
+    slider->setTimeValue(start);
+}
+
+void SimpleTimelineWidget::Private::ensureSelectionVisible()
+{
+    if (placing)
+        return;
+    SimpleTimelineClipWidget *tile = selectedClipWidget();
+    if (!tile)
+        return;
+    if (tile->isAudioTile() && timeStampsTimer.isActive()) {
+        timeStampsTimer.stop();
+        onUpdateTimestampsTimerTimeout();
+        audioRow->resize(audioRow->sizeHint());
+    }
+    if (!scrollArea->isWidgetVisible(tile))
+        scrollArea->ensureWidgetVisible(tile);
+}
+
+void SimpleTimelineWidget::Private::onSelectionChanged(AbstractClipWidgetPtr widget)
+{
+    DocClipPtr clip;
+    if (auto *tile = qobject_cast<SimpleTimelineClipWidget *>(widget.data())) {
+        qCDebug(lcSimpleTimeline) << "emit Timeline::selectionChanged(" << tile << ")";
+        restackTimer.start();
+        clip = tile->docClip();
+    } else {
+        qCDebug(lcSimpleTimeline) << "emit Timeline::selectionChanged(nullptr)";
+    }
+    emit owner->selectionChanged(clip);
+}
+
+void SimpleTimelineWidget::Private::connectSliderToPlayer()
+{
+    Player *player = pagePlayer();
+    if (!player || playerConnected)
+        return;
+    playerConnected = true;
+    connect(slider, &TimeSlider::timeSliderPressed, player, &Player::onSliderPressed);
+    connect(slider, &TimeSlider::timeSliderReleased, player, &Player::onSliderReleased);
+    connect(slider, &TimeSlider::timeSliderMoved, player, &Player::onSliderMoved);
+    connect(slider, &TimeSlider::timeValueChanged, player, &Player::onSliderValueChanged);
+    // The player's position is followed while a project is shown; the window (and so the
+    // player) may come after the first project.
+    connect(player, &Player::sliderPosChanged, this, [this](const Time &position) {
+        if (document())
+            onPlayerSliderPosChanged(position);
+    });
+}
+
+void SimpleTimelineWidget::Private::onPlayerSliderPosChanged(const Time &position)
+{
+    if (!slider->posHandle()->isDown()) {
+        const bool animated = slider->isHandleAnimated();
+        slider->setHandleAnimated(false);
+        slider->setTimeValueSilently(position);
+        slider->setHandleAnimated(animated);
+    }
+    if (propertyPageMode || placing)
+        return;
+    if (commands.isAudioSilenceChangeActive()) {
+        scrollArea->QScrollArea::ensureWidgetVisible(slider->posHandle(), 50, 50);
+        return;
+    }
+    // The graphic tile under the position, in position order; where a transition overlaps two
+    // clips the later one wins, so that the choice is the same on every run.
+    Document *doc = document();
+    SimpleTimelineClipWidget *found = nullptr;
+    if (doc) {
+        const QStringList order = doc->sortedClipsOfTrack(doc->mainVideoTrack(false));
+        for (auto it = order.crbegin(); it != order.crend() && !found; ++it) {
+            SimpleTimelineClipWidget *tile = graphicTiles.value(*it);
+            if (tile && tile->position() <= position && position < tile->end())
+                found = tile;
+        }
+    }
+    SimpleTimelineClipWidget *selected = selectedClipWidget();
+    const bool audioHolds = selected && selected->isAudioTile() &&
+                            contentStart(selected) <= position && position < selected->end();
+    if (selected && (selected == found || audioHolds)) {
+        qCDebug(lcSimpleTimeline) << "Player pos changed" << position
+                                  << ", clip is already selected:" << selected;
+        return;
+    }
+    if (!found) {
+        qCDebug(lcSimpleTimeline) << "Player pos changed" << position
+                                  << ", no video clips was found. Current selection:" << selected;
+        return;
+    }
+    qCDebug(lcSimpleTimeline) << "Player pos changed" << position << ", new selection:" << found;
+    select(found, false);
+}
+
+void SimpleTimelineWidget::Private::previewTransition(SimpleTimelineClipWidget *tile)
+{
+    Document *doc = document();
+    Player *player = pagePlayer();
+    if (!tile || !doc || !player)
+        return;
+    const TransitionInfo info = SimpleTimelineNavigator::rightTransition(tile->docClip());
+    if (info.duration <= Time() || info.overlappedClipUuid.isEmpty())
+        return;
+    const VorStyle *style = VorStyle::instance();
+    const Time lead = Time::fromMsec(style->metric(kPagePreviewLeadMetric));
+    const Time tail = Time::fromMsec(style->metric(kPagePreviewTailMetric));
+    const Time from = std::max(tile->visibleStart(), tile->end() - info.duration - lead);
+    const Time to = std::min(tile->end() + tail, doc->graphicalDuration());
+    if (from < to)
+        player->playRange(from, to);
+}
+
+void SimpleTimelineWidget::Private::onDragParamsChanged(const DragParams &params)
+{
+    DndVisualizer *visualizer = pageDndVisualizer();
+    if (!visualizer)
+        return;
+    Player *player = pagePlayer();
+    if (params.dragType != DndVisualizer::DragFromLibrary) {
+        if (player)
+            player->setState(Player::Paused);
+        visualizer->hideDropIndicator();
+        return;
+    }
+    if (player)
+        player->setState(Player::Paused);
+    const int h = VorStyle::instance()->metric(kPageIndicatorMetric) / 2;
+    SimpleTimelineTrackWidget *row = nullptr;
+    QMargins margins;
+    if (params.hasGraphic && graphicTiles.isEmpty()) {
+        row = graphicRow;
+        margins =
+            QMargins(h, VorStyle::instance()->margins(kPageGraphicMargins).top() - 4 * h, h, -h);
+    } else if (params.hasAudio && audioTiles.isEmpty()) {
+        row = audioRow;
+        margins = QMargins(h, -h, h, h);
+    }
+    if (!row)
+        return;
+    const QRect local = row->visibleRegion().boundingRect();
+    if (local.isEmpty())
+        return;
+    DropIndicatorParams indicator;
+    indicator.targetRect = QRect(row->mapToGlobal(local.topLeft()), local.size());
+    indicator.margins = margins;
+    indicator.shadeOutside = true;
+    indicator.fillInside = false;
+    visualizer->showDropIndicator(indicator);
+}
+
+void SimpleTimelineWidget::Private::onDropTargetGeometryChanged(const QRect &rect)
+{
+    container->resize(container->sizeHint());
+    if (rect.width() < scrollArea->viewport()->width())
+        scrollArea->ensureRectVisible(rect);
+}
+
+void SimpleTimelineWidget::Private::onDndActivateProgressChanged(double progress)
+{
+    container->setTimeStampsFade(progress);
+    for (SimpleTimelineClipWidget *tile : qAsConst(graphicTiles))
+        tile->setBlurProgress(progress);
+}
+
+void SimpleTimelineWidget::Private::onBlurProgressChanged(double progress)
+{
+    const bool visible = std::abs(progress) > kPageFuzz;
+    if (visible != blurOverlay->isVisible()) {
+        blurOverlay->setVisible(visible);
+        if (visible) {
+            stack->setCurrentWidget(blurOverlay);
+            scrollBar->raise();
+        }
+    }
+    if (!visible)
+        return;
+    if (!qFuzzyCompare(progress + 1.0, blurOverlay->opacity() + 1.0))
+        blurOverlay->setOpacity(progress);
+}
+
+void SimpleTimelineWidget::Private::invalidateBlur()
+{
+    blurOverlay->invalidate();
+}
+
+void SimpleTimelineWidget::Private::setMaintenanceMode(bool on)
+{
+    if (on && !tooltipFilter) {
+        tooltipFilter = new VorTooltipEventFilter(owner, [this](const QPoint &) {
+            return std::abs(animation->dndActivateProgress()) <= kPageFuzz ? stateDump()
+                                                                           : QString();
+        });
+        owner->installEventFilter(tooltipFilter);
+    } else if (!on && tooltipFilter) {
+        owner->removeEventFilter(tooltipFilter);
+        delete tooltipFilter.data();
+    }
+}
+
+QString SimpleTimelineWidget::Private::stateDump() const
+{
+    Document *doc = document();
+    if (!doc)
+        return QStringLiteral("No document");
+    QString text;
+    QDebug dbg(&text);
+    dbg.noquote().nospace();
+    dbg << "Aspect:\t\t\t" << doc->aspectRatio() << "\nTotalDuration:\t\t"
+        << doc->totalDuration().toDebugString() << "\nGraphicalDuration:\t"
+        << doc->graphicalDuration().toDebugString() << "\n---"
+        << "\nTracks:";
+    const QStringList tracks = doc->trackUuidsByIndex();
+    for (int index = tracks.size() - 1; index >= 0; --index) {
+        const QString &track = tracks.at(index);
+        const QStringList clips = doc->sortedClipsOfTrack(track);
+        dbg << "\n\t" << index << ". Type:" << doc->trackType(track)
+            << ", clips count: " << clips.size();
+        for (int i = 0; i < clips.size(); ++i) {
+            const QSharedPointer<DocClip> clip = doc->clip(clips.at(i));
+            if (!clip) {
+                dbg << "\n\t" << i << ". INVALID STATE! DocClip not found in document!"
+                    << clips.at(i);
+                continue;
+            }
+            dbg << "\n\t\t" << i << ". uuid: " << clips.at(i).left(12) << "..."
+                << ",\tpos: " << clip->position().toDebugString()
+                << ",\tdur: " << clip->duration().toDebugString() << ",\ttype: " << clip->type();
+        }
+    }
+    return text;
+}
+
+void SimpleTimelineWidget::Private::setUsed(const QString &libraryUuid, bool used)
+{
+    Document *doc = document();
+    MediaLibraryModel *model = doc ? doc->mediaLibraryModel() : nullptr;
+    if (!model || libraryUuid.isEmpty())
+        return;
+    const QModelIndex index = model->indexOfUuid(libraryUuid);
+    if (index.isValid() && index.data(kPageUsedRole).toBool() != used)
+        model->setData(index, used, kPageUsedRole);
+}
+
+void SimpleTimelineWidget::Private::countLibraryUse(const QString &clipUuid, int delta)
+{
+    QString library;
+    if (delta > 0) {
+        Document *doc = document();
+        const QSharedPointer<DocClip> clip = doc ? doc->clip(clipUuid) : nullptr;
+        if (!clip || clipLibrary.contains(clipUuid))
+            return;
+        library = clip->libraryUuid();
+        clipLibrary.insert(clipUuid, library);
+    } else {
+        if (!clipLibrary.contains(clipUuid))
+            return;
+        library = clipLibrary.take(clipUuid);
+    }
+    int &count = libraryUse[library];
+    count += delta;
+    if (count <= 0)
+        libraryUse.remove(library);
+    if (!loading)
+        setUsed(library, count > 0);
+}
+
+void SimpleTimelineWidget::Private::resortRow(SimpleTimelineTrackWidget *row,
+                                              const QString &trackUuid)
+{
+    Document *doc = document();
+    const auto &tiles = row == graphicRow ? graphicTiles : audioTiles;
+    QLayout *layout = row->layout();
+    if (!doc || !layout)
+        return;
+    // The tiles as the row shows them, against the clips' order now; only tiles out of place
+    // are moved, so that a shift that keeps the order costs one pass.
+    QList<SimpleTimelineClipWidget *> shown;
+    for (int i = 0; i < layout->count(); ++i) {
+        if (auto *tile = qobject_cast<SimpleTimelineClipWidget *>(layout->itemAt(i)->widget())) {
+            if (doc->trackOfClip(tile->clipUuid()) == trackUuid)
+                shown.append(tile);
+        }
+    }
+    QList<SimpleTimelineClipWidget *> wanted;
+    for (const QString &uuid : doc->sortedClipsOfTrack(trackUuid)) {
+        if (SimpleTimelineClipWidget *tile = tiles.value(uuid))
+            wanted.append(tile);
+    }
+    if (shown == wanted)
+        return;
+    for (SimpleTimelineClipWidget *tile : qAsConst(wanted))
+        row->onDocClipMoved(tile);
+}
+
+// ---------------------------------------------------------------------------------------------
+// Document hooks
 
 void SimpleTimelineWidget::onDocumentChanged(Document *document)
 {
-    d->commands.closeAudioSilenceChange();
-    d->document = document;
+    qCInfo(lcSimpleTimeline) << "Timeline: document change";
+    d->clearRows();
+    d->clipLibrary.clear();
+    d->libraryUse.clear();
     d->navigator.setDocument(document);
     d->commands.setDocument(document);
+    if (!document) {
+        d->sheduleSelect(nullptr);
+        return;
+    }
+    auto *ui = qobject_cast<Ui *>(VorUi::instance());
+    if (document->docType() != Enums::Simple) {
+        qCWarning(lcSimpleTimeline) << "DocType != Simple";
+        if (ui)
+            ui->showInvalidDocumentMessage();
+        return;
+    }
+    if (!document->checkIsValid()) {
+        qCWarning(lcSimpleTimeline) << "document->checkIsValid() returned false";
+        if (ui)
+            ui->showInvalidDocumentMessage();
+        return;
+    }
+    d->loading = true;
+    SimpleTimelineClipWidget *first = nullptr;
+    for (const QString &track : document->trackUuidsByIndex()) {
+        const bool video = document->trackType(track) == Enums::VideoTrack;
+        for (const QString &uuid : document->sortedClipsOfTrack(track)) {
+            if (!document->clip(uuid)) {
+                qCCritical(lcSimpleTimeline)
+                    << "Invalid document state: nullprt returned for clip:" << uuid
+                    << "track:" << track;
+                continue;
+            }
+            onDocClipAdded(uuid, track);
+            if (!first && video)
+                first = d->graphicTiles.value(uuid);
+        }
+    }
+    d->loading = false;
+    qCInfo(lcSimpleTimeline) << "Clips loaded";
+    d->connectSliderToPlayer();
+    d->sheduleSelect(first);
 }
 
-void SimpleTimelineWidget::changeClipProperty(const QString &clipUuid, const QString &key,
-                                              const QVariant &value)
+void SimpleTimelineWidget::onDocGraphicalDurationChanged(const Time &)
 {
-    // Until the storyboard dispatches every request itself, the main window's split goes
-    // straight to the edit commands.
-    if (key == ClipProperties::SplitHelper) {
-        d->commands.splitClip(clipUuid, value.value<Time>());
-        return;
-    }
-    if (key != ClipProperties::AudioSilenceDurationHelper) {
-        AbstractTimelineWidget::changeClipProperty(clipUuid, key, value);
-        return;
-    }
-    if (!value.isValid()) {
-        d->commands.closeAudioSilenceChange();
-        return;
-    }
-    if (!d->document)
-        return;
-    // The silence in front of the clip reaches from the end of the clip before it (or from
-    // the start of the silence that is there already) to the place asked for.
-    const QSharedPointer<DocClip> prev = d->navigator.prevClip(clipUuid);
-    Time base;
-    if (prev && SimpleTimelineNavigator::isSilenceClip(prev))
-        base = prev->position();
-    else if (prev)
-        base = prev->end();
-    const Time target = timeAtGraphicX(value.toInt());
-    d->commands.changeAudioSilence(clipUuid, target < base ? Time() : target - base);
+    for (SimpleTimelineClipWidget *tile : qAsConst(d->audioTiles))
+        tile->onDocumentDurationChanged();
+    d->invalidateTimeStamps();
 }
 
-Time SimpleTimelineWidget::timeAtGraphicX(int x) const
+void SimpleTimelineWidget::onDocClipAdded(const QString &clipUuid, const QString &trackUuid)
 {
-    if (!d->document || x <= 0)
-        return Time();
-    const int step = VorStyle::instance()->size(kGraphicTileSizeId).width() +
-                     VorStyle::instance()->metric(kTileSpacingId);
-    const QString row = d->document->mainVideoTrack(false);
-    if (step <= 0 || row.isEmpty())
-        return Time();
-    const QSharedPointer<DocClip> clip = d->navigator.clipAt(row, x / step);
-    if (!clip)
-        return d->navigator.trackEnd(row);
-    const double fraction = double(x % step) / step;
-    return clip->position() + Time(qint64(double(clip->duration().ticks()) * fraction));
+    Document *doc = d ? d->document() : nullptr;
+    if (!doc)
+        return;
+    d->countLibraryUse(clipUuid, 1);
+    const int kind = d->rowOf(trackUuid);
+    if (kind < 0)
+        return;
+    const int index = doc->sortedClipsOfTrack(trackUuid).indexOf(clipUuid);
+    if (index < 0) {
+        qCCritical(lcSimpleTimeline)
+            << "Invalid document state: clip is not found in ordered clips list. Clip:" << clipUuid
+            << "track:" << trackUuid;
+        return;
+    }
+    const QSharedPointer<DocClip> clip = doc->clip(clipUuid);
+    if (!clip) {
+        qCCritical(lcSimpleTimeline)
+            << "Invalid document state: nullptr returned for clip:" << clipUuid
+            << "track:" << trackUuid;
+        return;
+    }
+    qCDebug(lcSimpleTimeline) << "Insert" << clip->type() << "at" << index
+                              << "isInsidePlaceOnTimeline:" << d->placing
+                              << "groupStarted:" << d->commands.isGroupActive();
+    SimpleTimelineClipWidget *tile = nullptr;
+    if (kind == SimpleTimelineTrackWidget::GraphicRow) {
+        tile = new SimpleTimelineClipWidget(doc, clip, d->graphicRow, d->container);
+        delete d->graphicTiles.value(clipUuid);
+        d->graphicTiles.insert(clipUuid, tile);
+        d->graphicRow->onDocClipAdded(index, tile);
+        connect(tile, &SimpleTimelineClipWidget::transitionPreviewClicked, d,
+                [this, tile] { d->previewTransition(tile); });
+        connect(tile, &SimpleTimelineClipWidget::thumbGeneratingDone, d, [this, tile] {
+            if (d->blurOverlay->isVisible() && tile->isChecked())
+                d->invalidateBlur();
+        });
+        tile->setBlurProgress(d->animation->dndActivateProgress());
+        d->updateGraphicHint();
+    } else {
+        tile = new SimpleTimelineClipWidget(doc, clip, d->audioRow, nullptr);
+        delete d->audioTiles.value(clipUuid);
+        d->audioTiles.insert(clipUuid, tile);
+        // Until the time stamps give it its width, the tile takes none of the row's room.
+        tile->setFixedWidth(0);
+        d->audioRow->onDocClipAdded(index, tile);
+        d->updateAudioHint();
+    }
+    connect(tile, &AbstractClipWidget::closeClicked, d,
+            [this, tile] { d->onClipDeleteClicked(tile); });
+    connect(tile, &SimpleTimelineClipWidget::showPropertyPageRequest, this,
+            &AbstractTimelineWidget::showPropertyPageRequest);
+    connect(tile, &SimpleTimelineClipWidget::changeClipPropertyRequest, this,
+            &SimpleTimelineWidget::changeClipProperty);
+    d->scrollArea->group()->registerClipWidget(tile);
+    d->scrollArea->selectionPainter()->raise();
+    d->restackTimer.start();
+    d->invalidateTimeStamps();
+    if (!d->loading && tile->libraryUuid() != kPageSilenceUuid &&
+        (d->placing || !d->clipToSelectLater))
+        d->sheduleSelect(tile);
+}
+
+void SimpleTimelineWidget::onDocClipDeleted(const QString &clipUuid, const QString &trackUuid)
+{
+    d->countLibraryUse(clipUuid, -1);
+    const int kind = d->rowOf(trackUuid);
+    if (kind < 0)
+        return;
+    qCDebug(lcSimpleTimeline) << "Remove clip";
+    SimpleTimelineClipWidget *tile = nullptr;
+    if (kind == SimpleTimelineTrackWidget::GraphicRow) {
+        tile = d->graphicTiles.take(clipUuid);
+        if (tile)
+            d->graphicRow->removeClipWidget(tile);
+        d->updateGraphicHint();
+    } else {
+        tile = d->audioTiles.take(clipUuid);
+        if (tile)
+            d->audioRow->removeClipWidget(tile);
+        d->updateAudioHint();
+    }
+    if (tile) {
+        // The tile may be the one whose close button or key asked for the delete, still inside
+        // its own handler: it leaves the selection and the schedule now and is deleted later.
+        if (d->scrollArea->group()->selection() == tile)
+            d->scrollArea->group()->setSelection(nullptr);
+        if (d->clipToSelectLater == tile)
+            d->sheduleSelect(nullptr);
+        tile->hide();
+        tile->deleteLater();
+        if (!d->commands.isGroupActive())
+            d->sheduleSelect(d->selectedClipWidget());
+    }
+    d->invalidateTimeStamps();
+}
+
+void SimpleTimelineWidget::onDocClipPropertyChanged(const QString &clipUuid, const QString &key,
+                                                    const QVariant &value)
+{
+    SimpleTimelineClipWidget *tile = d->clipWidget(clipUuid);
+    if (!tile)
+        return;
+    tile->onClipPropertyChanged(key, value);
+    const bool pos = key == ClipProperties::ClipPos;
+    if (pos || key == ClipProperties::Loop || ClipProperties::isTimingProperty(key))
+        d->invalidateTimeStamps();
+    if (key == ClipProperties::Reverse)
+        d->onSelectionChanged(tile);
+    if ((key == ClipProperties::Speed || key == ClipProperties::RotateFlip) &&
+        tile == d->selectedClipWidget() && d->blurOverlay->isVisible())
+        d->invalidateBlur();
+    if (!pos)
+        return;
+    // The row keeps its order through every step of an edit, so that the tiles never stand in
+    // an order the clips do not have.
+    d->rowFor(tile)->onDocClipMoved(tile);
+    if (d->commands.isGroupActive())
+        return;
+    if (tile == d->selectedClipWidget())
+        d->clipStartTimer.start();
+    d->visibilityTimer.start();
+}
+
+void SimpleTimelineWidget::onDocClipsShifted(const ClipShift &shift)
+{
+    Document *doc = d ? d->document() : nullptr;
+    if (!doc)
+        return;
+    QSet<QString> tracks;
+    if (d->rowOf(shift.trackUuid) >= 0)
+        tracks.insert(shift.trackUuid);
+    for (const auto &moved : shift.along) {
+        if (d->clipWidget(moved.first))
+            tracks.insert(doc->trackOfClip(moved.first));
+    }
+    if (tracks.isEmpty())
+        return;
+    for (const QString &track : qAsConst(tracks)) {
+        const int kind = d->rowOf(track);
+        if (kind >= 0)
+            d->resortRow(
+                kind == SimpleTimelineTrackWidget::GraphicRow ? d->graphicRow : d->audioRow, track);
+    }
+    d->invalidateTimeStamps();
+    if (d->commands.isGroupActive())
+        return;
+    if (d->selectedClipWidget())
+        d->clipStartTimer.start();
+    d->visibilityTimer.start();
+}
+
+// ---------------------------------------------------------------------------------------------
+// Page hooks
+
+void SimpleTimelineWidget::retranslate()
+{
+    d->container->retranslate();
+    for (SimpleTimelineClipWidget *tile : qAsConst(d->graphicTiles))
+        tile->retranslate();
+    for (SimpleTimelineClipWidget *tile : qAsConst(d->audioTiles))
+        tile->retranslate();
+}
+
+void SimpleTimelineWidget::applyStyle()
+{
+    PageWithToolbar::applyStyle();
+    if (!d)
+        return;
+    const VorStyle *style = VorStyle::instance();
+    d->scrollArea->applyStyle();
+    d->animation->applyStyle();
+    d->graphicRow->setContentsMargins(style->margins(kPageGraphicMargins));
+    d->graphicRow->applyStyle();
+    for (SimpleTimelineClipWidget *tile : qAsConst(d->graphicTiles))
+        tile->applyStyle();
+    const int gap = style->metric(kPageRowGapMetric);
+    d->rowSpacer->changeSize(0, gap, QSizePolicy::Fixed, QSizePolicy::Fixed);
+    if (Style *programStyle = Style::instance())
+        programStyle->setupScrollBar(d->scrollBar, true, false);
+    d->scrollBar->setFixedHeight(gap);
+    const QMargins audio = style->margins(kPageAudioMargins);
+    d->audioRow->setContentsMargins(audio);
+    d->audioRow->setFixedHeight(style->size(kPageAudioTileSize).height() + audio.top() +
+                                audio.bottom());
+    d->audioRow->applyStyle();
+    for (SimpleTimelineClipWidget *tile : qAsConst(d->audioTiles))
+        tile->applyStyle();
+    d->container->applyStyle();
+    d->relayout();
+    const QMargins graphic = style->margins(kPageGraphicMargins);
+    const int base = style->metric(kPageToolbarHeightMetric) + graphic.top() + graphic.bottom() +
+                     d->scrollBar->height() + d->audioRow->height();
+    const int tile = style->size(kPageGraphicTileSize).height();
+    setMaximumHeight(base + tile);
+    setMinimumHeight(base + tile / 2);
+}
+
+void SimpleTimelineWidget::placeOnTimeline(const QObject *, int)
+{
+    // Placing library items lands separately; a drop still ends its drag visuals.
+    d->graphicRow->finishDrop();
+    d->audioRow->finishDrop();
+    if (DndVisualizer *visualizer = pageDndVisualizer())
+        visualizer->hideDropIndicator();
 }
 
 void SimpleTimelineWidget::selectClip(const QString &clipUuid)
 {
-    // Until the tiles keep a selection, the clip asked for is reported as the selected one;
-    // an empty uuid clears the selection and an unknown one leaves it.
-    DocClipPtr clip;
-    if (!clipUuid.isEmpty()) {
-        clip = d->document ? DocClipPtr(d->document->clip(clipUuid)) : DocClipPtr();
-        if (!clip)
-            return;
+    SimpleTimelineClipWidget *selected = d->selectedClipWidget();
+    // An empty uuid is the main window's way to clear the selection.
+    if (clipUuid.isEmpty()) {
+        if (selected)
+            d->select(nullptr, false);
+        return;
     }
-    emit selectionChanged(clip);
+    // The caller asks for a clip it does not know as selected: the selection is told again
+    // instead of being left unannounced.
+    if (selected && selected->clipUuid() == clipUuid) {
+        d->onSelectionChanged(selected);
+        return;
+    }
+    SimpleTimelineClipWidget *tile = d->clipWidget(clipUuid);
+    if (!tile)
+        return;
+    d->select(tile, false);
+    d->gotoSelectedClipStart();
+}
+
+void SimpleTimelineWidget::onCurrentPageChanged(UiEnums::Page page)
+{
+    const int value = int(page);
+    const bool mode = value != 0 && (value & ~int(UiEnums::Page::Prop_Mask)) == 0;
+    if (mode == d->propertyPageMode)
+        return;
+    d->propertyPageMode = mode;
+    d->container->setEnabled(!mode);
+    d->scrollArea->setEnabled(!mode);
+    d->scrollArea->selectionPainter()->setRenderSelection(mode);
+    d->animation->setBlurred(mode);
+    if (mode) {
+        d->invalidateBlur();
+    } else if (SimpleTimelineClipWidget *tile = d->selectedClipWidget()) {
+        tile->setFocus();
+    }
+}
+
+void SimpleTimelineWidget::setLibraryEmpty(bool empty)
+{
+    d->libraryEmpty = empty;
+    d->container->setLibraryEmpty(empty);
+}
+
+UiEnums::Pages SimpleTimelineWidget::allowedPages() const
+{
+    using Page = UiEnums::Page;
+    SimpleTimelineClipWidget *tile = d->selectedClipWidget();
+    const QSharedPointer<DocClip> clip = tile ? tile->docClip() : nullptr;
+    if (!clip || clip->isFileMissing())
+        return Page::None;
+    const UiEnums::Pages video = Page::Prop_General | Page::Prop_Trim | Page::Prop_Crop |
+                                 Page::Prop_Text | Page::Prop_Filters | Page::Prop_Pip |
+                                 Page::Prop_Stickers;
+    switch (clip->type()) {
+    case Enums::VideoClip:
+        return !clip->isReversed() && clip->hasAudio() ? video | Page::Prop_Audio : video;
+    case Enums::AudioClip:
+        return tile->isLoop() ? UiEnums::Pages(Page::Prop_Audio | Page::Prop_Trim)
+                              : Page::Prop_Audio | Page::Prop_Trim | Page::Prop_AudioSilence;
+    case Enums::PhotoClip:
+        return Page::Prop_General | Page::Prop_Crop | Page::Prop_Text | Page::Prop_Filters |
+               Page::Prop_Duration | Page::Prop_Motion | Page::Prop_Pip | Page::Prop_Stickers;
+    case Enums::ColorClip:
+        return Page::Prop_Text | Page::Prop_Filters | Page::Prop_Duration | Page::Prop_Pip |
+               Page::Prop_Stickers;
+    default:
+        return Page::None;
+    }
+}
+
+SimpleTimelineClipWidget *SimpleTimelineWidget::clipWidget(const QString &clipUuid) const
+{
+    return d->clipWidget(clipUuid);
+}
+
+SimpleTimelineClipWidget *SimpleTimelineWidget::selectedClipWidget() const
+{
+    return d->selectedClipWidget();
+}
+
+SimpleTimelineClipWidget *SimpleTimelineWidget::scheduledClipWidget() const
+{
+    return d->clipToSelectLater;
+}
+
+bool SimpleTimelineWidget::isPropertyPageMode() const
+{
+    return d->propertyPageMode;
+}
+
+void SimpleTimelineWidget::mousePressEvent(QMouseEvent *event)
+{
+    event->ignore();
+    if (!d->propertyPageMode || event->type() == QEvent::MouseButtonDblClick)
+        return;
+    SimpleTimelineClipWidget *selected = d->selectedClipWidget();
+    if (!d->blurOverlay->isVisible() || !selected)
+        return;
+    const QRect overlay = d->blurOverlay->isVisible()
+                              ? QRect(d->blurOverlay->mapToGlobal(QPoint()), d->blurOverlay->size())
+                              : QRect();
+    const QRect tileRect(selected->mapToGlobal(QPoint()), selected->size());
+    if (overlay.isEmpty() || !overlay.contains(event->globalPos()) || tileRect.isEmpty() ||
+        tileRect.contains(event->globalPos()))
+        return;
+    event->accept();
+    QWidget *child = d->container->childAt(d->container->mapFromGlobal(event->globalPos()));
+    while (child && !qobject_cast<SimpleTimelineClipWidget *>(child))
+        child = child->parentWidget() == d->container ? nullptr : child->parentWidget();
+    if (auto *tile = qobject_cast<SimpleTimelineClipWidget *>(child))
+        d->select(tile, false);
+}
+
+// ---------------------------------------------------------------------------------------------
+// Edit dispatch
+
+namespace {
+
+Time requestTime(const QVariant &value)
+{
+    if (value.userType() == qMetaTypeId<Time>())
+        return value.value<Time>();
+    QVariant copy = value;
+    return copy.convert(qMetaTypeId<Time>()) ? copy.value<Time>() : Time();
+}
+
+} // namespace
+
+void SimpleTimelineWidget::changeClipProperty(const QString &clipUuid, const QString &key,
+                                              const QVariant &value)
+{
+    Document *doc = d ? d->document() : nullptr;
+    if (!doc || !d)
+        return;
+    auto keeper = [this] {
+        return std::make_unique<PlayheadKeeper>(
+            d->slider, d->selectedClipWidget(), [this](const SimpleTimelineClipWidget *tile) {
+                return TimePair{d->contentStart(tile), d->contentEnd(tile)};
+            });
+    };
+    SimpleTimelineCommands &commands = d->commands;
+    if (key == ClipProperties::DuplicateHelper) {
+        commands.duplicateClip(clipUuid);
+    } else if (key == ClipProperties::SplitHelper) {
+        commands.splitClip(clipUuid, requestTime(value));
+    } else if (key == ClipProperties::ClipDuration) {
+        Time duration = requestTime(value);
+        if (duration <= Time()) {
+            qCWarning(lcSimpleTimeline)
+                << "Trying to set null duration? Force use default photo duration instead of 0";
+            duration = Time::fromMsec(3000);
+        }
+        if (SettingsProvider *settings = SettingsProvider::instance())
+            settings->set_defPhotoDurationMsec(duration.toMsec());
+        const auto kept = keeper();
+        if (clipUuid.isEmpty())
+            commands.applyDurationToAll(doc->mainVideoTrack(false), duration);
+        else
+            commands.applyDurationToClip(clipUuid, duration);
+    } else if (key == ClipProperties::LeftRightTrimSize) {
+        commands.applyTrim(clipUuid, qvariant_cast<TimePair>(value));
+    } else if (key == ClipProperties::Speed) {
+        const auto kept = keeper();
+        commands.applySpeed(clipUuid, value.toReal());
+    } else if (key == ClipProperties::Loop) {
+        commands.applyLoop(clipUuid, value.toBool());
+        d->gotoSelectedClipStart();
+    } else if (key == ClipProperties::MotionEffects) {
+        if (clipUuid.isEmpty())
+            commands.applyMotionToAll(doc->mainVideoTrack(false), value.toString());
+        else
+            commands.applyMotionToClip(clipUuid, value.toString());
+    } else if (key == ClipProperties::RightTransition) {
+        const auto kept = keeper();
+        if (clipUuid.isEmpty())
+            commands.applyTransitionToAll(doc->mainVideoTrack(false), value.toString());
+        else
+            commands.applyTransitionToClip(clipUuid, value.toString());
+    } else if (key == ClipProperties::AudioSilenceDurationHelper) {
+        d->changeAudioSilence(clipUuid, value);
+    } else {
+        qCWarning(lcSimpleTimeline) << "NOT IMPLEMENTED: Trying to change" << key << "for"
+                                    << clipUuid << "newVal:" << value;
+    }
+}
+
+void SimpleTimelineWidget::Private::changeAudioSilence(const QString &clipUuid,
+                                                       const QVariant &value)
+{
+    if (!value.isValid()) {
+        commands.closeAudioSilenceChange();
+        if (Player *player = pagePlayer())
+            player->onSliderReleased(slider->timeSliderPosition());
+        return;
+    }
+    bool isInt = false;
+    const int x = value.toInt(&isInt);
+    const bool isTime =
+        value.userType() == qMetaTypeId<Time>() || QVariant(value).convert(qMetaTypeId<Time>());
+    if (isInt && value.userType() != qMetaTypeId<Time>()) {
+        computeTimestamps();
+        container->setTimeStamps(timeStamps);
+        slider->setTimeStamps(timeStamps, slider->timeSliderPosition());
+        // The silence in front of the clip reaches from the end of the clip before it (or from
+        // the start of the silence that is there already) to the place asked for.
+        Time anchor;
+        if (const QSharedPointer<DocClip> prev = navigator.prevClip(clipUuid))
+            anchor = SimpleTimelineNavigator::isSilenceClip(prev) ? prev->position() : prev->end();
+        const Time t = slider->timeAtX(x);
+        commands.changeAudioSilence(clipUuid, std::max(anchor, t) - anchor);
+    } else if (isTime) {
+        commands.changeAudioSilence(clipUuid, requestTime(value));
+    } else {
+        qCWarning(lcSimpleTimeline)
+            << "AudioSilenceDurationHelper: invalid property value" << value;
+    }
+    if (!commands.isAudioSilenceChangeActive())
+        return;
+    timeStampsTimer.stop();
+    onUpdateTimestampsTimerTimeout();
+    Player *player = pagePlayer();
+    Document *doc = document();
+    if (!player || !doc)
+        return;
+    const Time p = requestTime(doc->clipProperty(clipUuid, ClipProperties::ClipPos));
+    if (player->isSliderPressed()) {
+        player->onSliderMoved(p);
+    } else {
+        player->setState(Player::Paused);
+        player->setCurrentTime(p);
+        player->onSliderPressed(p);
+    }
+}
+
+void SimpleTimelineWidget::Private::onClipDeleteClicked(SimpleTimelineClipWidget *tile)
+{
+    if (!tile) {
+        qCWarning(lcSimpleTimeline) << "onClipDeleteClicked() FAILED! null clipWidget";
+        return;
+    }
+    if (!document())
+        return;
+    if (Player *player = pagePlayer())
+        player->setState(Player::Paused);
+    const QString uuid = tile->clipUuid();
+    for (int offset : {1, 2, -1, -2}) {
+        const QSharedPointer<DocClip> clip = navigator.neighbourClip(uuid, offset);
+        if (!clip || SimpleTimelineNavigator::isSilenceClip(clip))
+            continue;
+        if (SimpleTimelineClipWidget *next = clipWidget(clip->uuid())) {
+            select(next, true);
+            break;
+        }
+    }
+    commands.deleteClip(uuid);
+    gotoSelectedClipStart();
+}
+
+void SimpleTimelineWidget::Private::onClipMoveRequested(SimpleTimelineClipWidget *tile,
+                                                        int oldIndex, int newIndex)
+{
+    if (!tile) {
+        qCWarning(lcSimpleTimeline) << "onClipMoveRequested() FAILED! null clipWidget";
+        return;
+    }
+    if (!document())
+        return;
+    commands.moveClip(tile->clipUuid(), oldIndex, newIndex);
+    gotoSelectedClipStart();
 }

@@ -4,9 +4,13 @@
 
 #include <memory>
 
-// The storyboard page of a Simple project. For now a page without rows that carries out the
-// tiles' silence drags and the main window's split through the edit commands and reports a
-// clip asked for as selected; every other operation is the base's.
+class SimpleTimelineClipWidget;
+
+// The storyboard page of a Simple project: the clips of the main video track as a row of
+// equal tiles with the audio clips in a row beneath, over a strip of time stamps with the
+// playhead. The page keeps its tiles in step with the document through the document's signals
+// and never edits the document itself: requests by key, tile deletes and row moves go through
+// the storyboard's edit commands, one undo step each.
 class SimpleTimelineWidget : public AbstractTimelineWidget
 {
     Q_OBJECT
@@ -16,17 +20,34 @@ public:
     ~SimpleTimelineWidget() override;
 
     void retranslate() override;
+    void applyStyle() override;
     void placeOnTimeline(const QObject *mimeData, int index) override;
-    void onDocumentChanged(Document *document) override;
     void changeClipProperty(const QString &clipUuid, const QString &key,
                             const QVariant &value) override;
     void selectClip(const QString &clipUuid) override;
+    void onCurrentPageChanged(UiEnums::Page page) override;
+    void setLibraryEmpty(bool empty) override;
+    UiEnums::Pages allowedPages() const override;
 
-    // The storyboard time at x pixels along the graphic row, whose tiles stand one column each
-    // for the clips in their order.
-    Time timeAtGraphicX(int x) const;
+    void onDocumentChanged(Document *document) override;
+    void onDocGraphicalDurationChanged(const Time &duration) override;
+    void onDocClipAdded(const QString &clipUuid, const QString &trackUuid) override;
+    void onDocClipDeleted(const QString &clipUuid, const QString &trackUuid) override;
+    void onDocClipPropertyChanged(const QString &clipUuid, const QString &key,
+                                  const QVariant &value) override;
+    void onDocClipsShifted(const ClipShift &shift) override;
+
+    // The tile of a clip of either row, the selected tile and the tile waiting to be selected;
+    // null when there is none.
+    SimpleTimelineClipWidget *clipWidget(const QString &clipUuid) const;
+    SimpleTimelineClipWidget *selectedClipWidget() const;
+    SimpleTimelineClipWidget *scheduledClipWidget() const;
+    bool isPropertyPageMode() const;
+
+protected:
+    void mousePressEvent(QMouseEvent *event) override;
 
 private:
     class Private;
-    std::unique_ptr<Private> d;
+    Private *d;
 };

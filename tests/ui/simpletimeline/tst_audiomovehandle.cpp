@@ -1,6 +1,7 @@
 #include "tilefixture.h"
 #include "ui/simpletimeline/audiomovehandle.h"
 #include "ui/simpletimeline/audiopopup.h"
+#include "ui/simpletimeline/simpletimelineposslider.h"
 #include "ui/simpletimeline/simpletimelinewidget.h"
 
 #include <QCursor>
@@ -295,10 +296,12 @@ void tst_AudioMoveHandle::dragIsOneUndoStep()
     press(handle);
     // 0 s, then about 2 s, then about 3 s along the photos of 10 s (169 px each).
     moveBy(handle, 34, Qt::ShiftModifier);
-    QCOMPARE(board.doc->clip(audio)->position(), storyboard.timeAtGraphicX(34));
+    auto *playhead = storyboard.findChild<SimpleTimelinePosSlider *>();
+    QVERIFY(playhead);
+    QCOMPARE(board.doc->clip(audio)->position(), playhead->timeAtX(34));
     moveBy(handle, 51, Qt::ShiftModifier);
     release(handle, 51);
-    const Time moved = storyboard.timeAtGraphicX(51);
+    const Time moved = playhead->timeAtX(51);
     QVERIFY(DocTest::sec(2.9) < moved && moved < DocTest::sec(3.1));
     QCOMPARE(board.doc->clip(audio)->position(), moved);
     QCOMPARE(stack->count(), steps + 1);
