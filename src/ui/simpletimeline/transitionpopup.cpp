@@ -43,6 +43,13 @@ QPointer<TransitionPopup> &transitionPopupInstance()
     static QPointer<TransitionPopup> popup;
     return popup;
 }
+// A button without a transition shows None.
+QString shownUuid(const SimpleTimelineTransitionButton *button)
+{
+    const QString uuid = button ? button->transitionUuid() : QString();
+    return uuid.isEmpty() ? SimpleTimelineTransitionButton::noneTransitionUuid() : uuid;
+}
+
 } // namespace
 
 class TransitionPopup::Private
@@ -192,10 +199,7 @@ void TransitionPopup::translateUi()
 
 void TransitionPopup::updateApplyToAllText()
 {
-    QString current = d->target ? d->target->transitionUuid() : QString();
-    if (current.isEmpty())
-        current = SimpleTimelineTransitionButton::noneTransitionUuid();
-    const VorButton *entry = d->entries.value(current);
+    const VorButton *entry = d->entries.value(shownUuid(d->target));
     d->applyToAll->setText(QCoreApplication::translate(kPopupContext, "Apply \"%1\" to all")
                                .arg(entry ? entry->text() : QString()));
 }
@@ -207,9 +211,7 @@ void TransitionPopup::showFor(SimpleTimelineTransitionButton *button)
     d->target = button;
     if (!button)
         return;
-    QString current = button->transitionUuid();
-    if (current.isEmpty())
-        current = SimpleTimelineTransitionButton::noneTransitionUuid();
+    const QString current = shownUuid(button);
     for (auto it = d->entries.cbegin(); it != d->entries.cend(); ++it)
         it.value()->setCheckedNoSignal(it.key() == current);
     const VorButton *entry = d->entries.value(current);
@@ -290,9 +292,7 @@ void TransitionPopup::onEntryToggled(const QString &transitionUuid)
     hide();
     if (!target)
         return;
-    QString current = target->transitionUuid();
-    if (current.isEmpty())
-        current = SimpleTimelineTransitionButton::noneTransitionUuid();
+    const QString current = shownUuid(target);
     // The transition shown is not sent again; Random draws anew each time.
     if (transitionUuid == current &&
         transitionUuid != SimpleTimelineTransitionButton::randomTransitionUuid())
@@ -307,10 +307,7 @@ void TransitionPopup::onApplyToAll()
     hide();
     if (!target)
         return;
-    QString uuid = target->transitionUuid();
-    if (uuid.isEmpty())
-        uuid = SimpleTimelineTransitionButton::noneTransitionUuid();
-    emit target->applyToAllClicked(uuid);
+    emit target->applyToAllClicked(shownUuid(target));
 }
 
 void TransitionPopup::releaseTarget()

@@ -134,6 +134,31 @@ bool openFor(SimpleTimelineTransitionButton *button)
     return QTest::qWaitFor([] { return popup()->isVisible() && popup()->target(); });
 }
 
+void clickApplyToAll()
+{
+    VorButton *apply = popup()->applyToAllButton();
+    QTest::mouseClick(apply, Qt::LeftButton, Qt::NoModifier, apply->rect().center());
+}
+
+// A board whose first button shows a transition, with that button's reports recorded.
+struct ShownBoard : ButtonBoard
+{
+    QPointer<SimpleTimelineTransitionButton> first;
+    QSignalSpy clicked;
+    QSignalSpy toAll;
+
+    explicit ShownBoard(const QString &shown, int count = 2)
+        : ButtonBoard(count), first(button(0)),
+          clicked(first.data(), &SimpleTimelineTransitionButton::transitionClicked),
+          toAll(first.data(), &SimpleTimelineTransitionButton::applyToAllClicked)
+    {
+        first->setTransitionUuid(shown);
+    }
+
+    // Shown, with the popup open for the first button.
+    bool open() { return show() && openFor(first); }
+};
+
 void choose(const QString &uuid)
 {
     VorButton *entry = popup()->entryButton(uuid);
@@ -171,6 +196,8 @@ private slots:
     void icons();
     void addSignRestsFaded_data();
     void addSignRestsFaded();
+    void blurredButtonsLetClicksThrough_data();
+    void blurredButtonsLetClicksThrough();
     void hiddenTileKeepsButtonHidden();
     void buttonFollowsTileEdge();
     void previewStaysOutAfterChoice_data();
@@ -228,11 +255,9 @@ void tst_TransitionPopup::folderPlacementAndChecks()
     QFETCH(QString, shown);
     QFETCH(QString, checkedEntry);
     QFETCH(bool, inSlides);
-    ButtonBoard board;
-    QVERIFY(board.show());
-    SimpleTimelineTransitionButton *button = board.button();
-    button->setTransitionUuid(shown);
-    QVERIFY(openFor(button));
+    ShownBoard board(shown);
+    QVERIFY(board.open());
+    SimpleTimelineTransitionButton *button = board.first;
     QCOMPARE(popup()->target(), button);
     TransitionPopupSubmenuButton *slides = popup()->submenuButton(SlidesFolder);
     if (!checkedEntry.isEmpty()) {
@@ -276,18 +301,15 @@ void tst_TransitionPopup::choice()
     QFETCH(QString, shown);
     QFETCH(QString, chosen);
     QFETCH(bool, sent);
-    ButtonBoard board;
-    QVERIFY(board.show());
-    SimpleTimelineTransitionButton *button = board.button();
-    button->setTransitionUuid(shown);
-    QSignalSpy clicked(button, &SimpleTimelineTransitionButton::transitionClicked);
-    QSignalSpy toAll(button, &SimpleTimelineTransitionButton::applyToAllClicked);
-    QVERIFY(openFor(button));
+    ShownBoard board(shown);
+    QVERIFY(board.open());
+    SimpleTimelineTransitionButton *button = board.first;
+    QSignalSpy &clicked = board.clicked;
     choose(chosen);
     QTRY_VERIFY(!popup()->isVisible());
     QTRY_VERIFY(!button->isChecked());
     QVERIFY(!popup()->target());
-    QCOMPARE(toAll.count(), 0);
+    QCOMPARE(board.toAll.count(), 0);
     if (!sent) {
         QCOMPARE(clicked.count(), 0);
         QCOMPARE(button->transitionUuid(), shown);
@@ -317,21 +339,15 @@ void tst_TransitionPopup::applyToAll()
     QFETCH(QString, shown);
     QFETCH(QString, sent);
     QFETCH(QString, text);
-    ButtonBoard board;
-    QVERIFY(board.show());
-    SimpleTimelineTransitionButton *button = board.button();
-    button->setTransitionUuid(shown);
-    QSignalSpy clicked(button, &SimpleTimelineTransitionButton::transitionClicked);
-    QSignalSpy toAll(button, &SimpleTimelineTransitionButton::applyToAllClicked);
-    QVERIFY(openFor(button));
-    VorButton *apply = popup()->applyToAllButton();
-    QCOMPARE(apply->text(), text);
-    QTest::mouseClick(apply, Qt::LeftButton, Qt::NoModifier, apply->rect().center());
-    QTRY_COMPARE(toAll.count(), 1);
-    QCOMPARE(toAll.first().first().toString(), sent);
-    QCOMPARE(clicked.count(), 0);
+    ShownBoard board(shown);
+    QVERIFY(board.open());
+    QCOMPARE(popup()->applyToAllButton()->text(), text);
+    clickApplyToAll();
+    QTRY_COMPARE(board.toAll.count(), 1);
+    QCOMPARE(board.toAll.first().first().toString(), sent);
+    QCOMPARE(board.clicked.count(), 0);
     QTRY_VERIFY(!popup()->isVisible());
-    QTRY_VERIFY(!button->isChecked());
+    QTRY_VERIFY(!board.first->isChecked());
 }
 
 void tst_TransitionPopup::goneTargetOnlyHides_data()
@@ -344,27 +360,21 @@ void tst_TransitionPopup::goneTargetOnlyHides_data()
 void tst_TransitionPopup::goneTargetOnlyHides()
 {
     QFETCH(bool, applyAll);
-    ButtonBoard board;
-    QVERIFY(board.show());
-    QPointer<SimpleTimelineTransitionButton> button = board.button();
-    QSignalSpy clicked(button.data(), &SimpleTimelineTransitionButton::transitionClicked);
-    QSignalSpy toAll(button.data(), &SimpleTimelineTransitionButton::applyToAllClicked);
-    QVERIFY(openFor(button));
+    ShownBoard board{QString()};
+    QVERIFY(board.open());
     // The tile goes while the popup is open; its button follows it.
     board.tiles.erase(board.tiles.begin());
-    QTRY_VERIFY(!button);
+    QTRY_VERIFY(!board.first);
     QVERIFY(!popup()->target());
     QVERIFY(popup()->isVisible());
-    if (applyAll) {
-        VorButton *apply = popup()->applyToAllButton();
-        QTest::mouseClick(apply, Qt::LeftButton, Qt::NoModifier, apply->rect().center());
-    } else {
+    if (applyAll)
+        clickApplyToAll();
+    else
         choose(Wipes);
-    }
     QTRY_VERIFY(!popup()->isVisible());
     settle();
-    QCOMPARE(clicked.count(), 0);
-    QCOMPARE(toAll.count(), 0);
+    QCOMPARE(board.clicked.count(), 0);
+    QCOMPARE(board.toAll.count(), 0);
 }
 
 void tst_TransitionPopup::entriesShrinkToFit_data()
@@ -529,6 +539,30 @@ void tst_TransitionPopup::addSignRestsFaded()
              qPrintable(QStringLiteral("%1 of %2").arg(shownAlpha).arg(fullAlpha)));
 }
 
+void tst_TransitionPopup::blurredButtonsLetClicksThrough_data()
+{
+    QTest::addColumn<double>("blur");
+    QTest::addColumn<bool>("through");
+    QTest::newRow("sharp") << 0.0 << false;
+    QTest::newRow("starting") << 0.001 << true;
+    QTest::newRow("half") << 0.5 << true;
+    QTest::newRow("blurred") << 1.0 << true;
+}
+
+void tst_TransitionPopup::blurredButtonsLetClicksThrough()
+{
+    QFETCH(double, blur);
+    QFETCH(bool, through);
+    ButtonBoard board(1);
+    SimpleTimelineTransitionButton *button = board.button();
+    board.photos.first()->setBlurProgress(0.3);
+    board.photos.first()->setBlurProgress(blur);
+    QCOMPARE(button->opacity(), 1.0 - blur);
+    QCOMPARE(button->previewButton()->opacity(), 1.0 - blur);
+    QCOMPARE(button->testAttribute(Qt::WA_TransparentForMouseEvents), through);
+    QCOMPARE(button->previewButton()->testAttribute(Qt::WA_TransparentForMouseEvents), through);
+}
+
 void tst_TransitionPopup::hiddenTileKeepsButtonHidden()
 {
     ButtonBoard board(1);
@@ -586,16 +620,14 @@ void tst_TransitionPopup::previewStaysOutAfterChoice()
 {
     QFETCH(QString, chosen);
     QFETCH(bool, comesOut);
-    ButtonBoard board;
-    QVERIFY(board.show());
-    SimpleTimelineTransitionButton *button = board.button();
-    button->setTransitionUuid(Wipes);
+    ShownBoard board(Wipes);
+    SimpleTimelineTransitionButton *button = board.first;
     SlideButton *preview = button->previewButton();
     QVERIFY(preview);
     QCOMPARE(preview->parentWidget(), board.transitionLayer);
     QCOMPARE(button->previewRelayoutDelay(), 750);
     QSignalSpy hided(preview, &VorWidget::hided);
-    QVERIFY(openFor(button));
+    QVERIFY(board.open());
     choose(chosen);
     QTRY_VERIFY(!popup()->isVisible());
     if (!comesOut) {
@@ -632,22 +664,18 @@ void tst_TransitionPopup::choiceIsOneUndoStep()
 {
     QFETCH(bool, applyAll);
     QFETCH(QString, chosen);
-    ButtonBoard board(3);
-    QVERIFY(board.show());
+    // Apply-to-all sends what the button shows.
+    ShownBoard board(applyAll ? chosen : QString(), 3);
     SimpleTimelineClipWidget *first = board.photos.first();
-    SimpleTimelineTransitionButton *button = board.button(first);
+    SimpleTimelineTransitionButton *button = board.first;
     QSignalSpy requests(first, &SimpleTimelineClipWidget::changeClipPropertyRequest);
     QUndoStack *undo = board.doc->undoStack();
     const auto before = board.snapshot();
-    if (applyAll) {
-        button->setTransitionUuid(chosen);
-        QVERIFY(openFor(button));
-        VorButton *apply = popup()->applyToAllButton();
-        QTest::mouseClick(apply, Qt::LeftButton, Qt::NoModifier, apply->rect().center());
-    } else {
-        QVERIFY(openFor(button));
+    QVERIFY(board.open());
+    if (applyAll)
+        clickApplyToAll();
+    else
         choose(chosen);
-    }
     QTRY_COMPARE(requests.count(), 1);
     const QList<QVariant> request = requests.first();
     QCOMPARE(request.at(0).toString(), applyAll ? QString() : first->clipUuid());
