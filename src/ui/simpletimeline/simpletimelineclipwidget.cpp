@@ -556,13 +556,13 @@ void SimpleTimelineClipWidget::setBlurProgress(double progress)
 void SimpleTimelineClipWidget::setHasNextClip(bool hasNextClip)
 {
     if (d->transitionButton)
-        d->transitionButton->setHasNextClip(hasNextClip);
+        d->transitionButton->setShown(hasNextClip);
 }
 
 void SimpleTimelineClipWidget::raiseTransitionButton()
 {
     if (d->transitionButton)
-        d->transitionButton->raiseAll();
+        d->transitionButton->raiseWithPreview();
 }
 
 QString SimpleTimelineClipWidget::toolTipText(const QPoint &pos) const

@@ -69,7 +69,8 @@ public:
     QPointer<CropPopupButton> cropButton;
     QPointer<MotionPopupButton> motionButton;
     QPointer<VorButton> filtersButton;
-    SimpleTimelineTransitionButton *transitionButton = nullptr;
+    // Guarded: the button lives in the storyboard's layer, which may go first.
+    QPointer<SimpleTimelineTransitionButton> transitionButton;
     QString title;
     bool titleElided = false;
     QRect textEditRect;

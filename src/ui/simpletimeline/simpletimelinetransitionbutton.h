@@ -1,50 +1,54 @@
 #pragma once
 
-#include <QObject>
-#include <QPointer>
+#include "vordesktopapp/widgets/vorbutton.h"
+
 #include <QString>
+#include <memory>
 
-class QWidget;
-class VorButton;
+class SlideButton;
 
-// The button between two graphic tiles that shows the transition towards the next clip, with
-// a preview part beside it. This form keeps the state and the signals the tiles rely on and
-// shows a plain button; the transition menu comes with the storyboard page.
-class SimpleTimelineTransitionButton : public QObject
+// The round button between two graphic tiles that shows the transition towards the next clip,
+// or an "add" sign when there is none. It follows the right edge of its anchor tile, opens the
+// shared transition popup while it is toggled on and carries a preview button that slides out
+// of it. Choices are only reported through the signals; the tile turns them into requests.
+class SimpleTimelineTransitionButton : public VorButton
 {
     Q_OBJECT
 
 public:
-    SimpleTimelineTransitionButton(QObject *owner, QWidget *parent);
+    // The button and its preview button are children of parent; both go when the anchor goes.
+    SimpleTimelineTransitionButton(QObject *anchor, QWidget *parent);
     ~SimpleTimelineTransitionButton() override;
 
-    QString transitionUuid() const { return m_transitionUuid; }
-    void setTransitionUuid(const QString &libraryUuid);
-    double opacity() const { return m_opacity; }
+    static QString noneTransitionUuid();
+    static QString randomTransitionUuid();
+
+    // Empty or the None transition's uuid: no transition.
+    QString transitionUuid() const;
+    void setTransitionUuid(const QString &uuid);
+    // The owning tile wants the button; it still shows only while the tile is visible.
+    bool isShown() const;
+    void setShown(bool shown);
+    // Below full opacity both buttons let the mouse through to what lies under them.
     void setOpacity(double opacity);
-    bool hasNextClip() const { return m_hasNextClip; }
-    void setHasNextClip(bool hasNextClip);
-    void raiseAll();
-    void setToolTip(const QString &toolTip);
-    QString toolTip() const;
-    void setPreviewToolTip(const QString &toolTip);
+    void raiseWithPreview();
+    void setPreviewToolTip(const QString &text);
     QString previewToolTip() const;
-    // Null without a parent widget.
-    VorButton *button() const;
+
+    QObject *anchor() const;
+    SlideButton *previewButton() const;
+    // How long the preview button waits before it follows the pointer again.
+    int previewRelayoutDelay() const;
 
 signals:
     void transitionClicked(QString transitionUuid);
     void applyToAllClicked(QString transitionUuid);
     void previewClicked();
 
-private:
-    void updateVisibility();
+protected:
+    void paintEvent(QPaintEvent *event) override;
 
-    QPointer<VorButton> m_button;
-    QPointer<VorButton> m_previewButton;
-    QString m_transitionUuid;
-    QString m_toolTip;
-    QString m_previewToolTip;
-    double m_opacity = 1.0;
-    bool m_hasNextClip = false;
+private:
+    class Private;
+    std::unique_ptr<Private> d;
 };

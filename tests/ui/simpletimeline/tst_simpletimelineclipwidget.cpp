@@ -403,7 +403,7 @@ void tst_SimpleTimelineClipWidget::transitionButtonRequests()
 {
     TileBoard board;
     SimpleTimelineClipWidget *tile = board.tile(board.add(QStringLiteral("P")));
-    auto *button = tile->findChild<SimpleTimelineTransitionButton *>();
+    auto *button = board.transitionLayer->findChild<SimpleTimelineTransitionButton *>();
     QVERIFY(button);
     QCOMPARE(button->transitionUuid(), QString());
     QCOMPARE(button->toolTip(), QStringLiteral("Change transition"));
@@ -416,8 +416,10 @@ void tst_SimpleTimelineClipWidget::transitionButtonRequests()
     QCOMPARE(requests.log, (QStringList{"* RightTransition QVariant(QString, {transition})",
                                         "clip RightTransition QVariant(QString, {transition})"}));
     QCOMPARE(preview.count(), 1);
+    tile->setHasNextClip(false);
+    QVERIFY(!button->isShown());
     tile->setHasNextClip(true);
-    QVERIFY(button->hasNextClip());
+    QVERIFY(button->isShown());
     tile->setBlurProgress(0.25);
     QCOMPARE(button->opacity(), 0.75);
 }
@@ -428,7 +430,7 @@ void tst_SimpleTimelineClipWidget::transitionButtonShowsAppliedTransition()
     const QString left = board.add(QStringLiteral("P"));
     board.add(QStringLiteral("P"));
     SimpleTimelineClipWidget *tile = board.tile(left);
-    auto *button = tile->findChild<SimpleTimelineTransitionButton *>();
+    auto *button = board.transitionLayer->findChild<SimpleTimelineTransitionButton *>();
     board.commands.applyTransitionToClip(left, Transition);
     const QVariant record = board.doc->clip(left)->property(ClipProperties::RightTransition);
     const auto info = record.value<TransitionInfo>();
@@ -491,7 +493,7 @@ void tst_SimpleTimelineClipWidget::goneDocumentLooksNothingUp()
     board.add(QStringLiteral("P"));
     board.commands.applyTransitionToClip(left, Transition);
     SimpleTimelineClipWidget *tile = board.tile(left);
-    auto *button = tile->findChild<SimpleTimelineTransitionButton *>();
+    auto *button = board.transitionLayer->findChild<SimpleTimelineTransitionButton *>();
     QCOMPARE(button->transitionUuid(), Transition);
     QVERIFY(board.show());
     Requests requests(tile);

@@ -3,6 +3,7 @@
 #include "tilefixture.h"
 #include "ui.h"
 #include "ui/simpletimeline/simpletimelinetrackwidget.h"
+#include "ui/simpletimeline/simpletimelinetransitionbutton.h"
 #include "ui/widgets/clipsscrollarea.h"
 #include "ui/widgets/clipwidgetsgroup.h"
 #include "ui/widgets/clipwidgetsselectionpainter.h"
@@ -961,6 +962,12 @@ void tst_SimpleTimelineTrackWidget::placeholderSheet()
         QWidget *widget;
         QMargins margins;
     };
+    // The transition buttons sit on the tiles' right edges, over the placeholder's edge.
+    QRegion covered;
+    for (auto *button : board.window.findChildren<SimpleTimelineTransitionButton *>()) {
+        if (button->isVisible())
+            covered += QRect(button->mapTo(&board.window, QPoint()), button->size());
+    }
     for (const Target &t : {Target{graphicTarget, QMargins(20, 20, 20, 20)},
                             Target{audioTarget, QMargins(4, 2, 4, 2)}}) {
         const QRect r = QRect(t.widget->mapTo(&board.window, QPoint()), t.widget->size());
@@ -974,11 +981,14 @@ void tst_SimpleTimelineTrackWidget::placeholderSheet()
         int filled = 0;
         const int top = int((r.top() + t.margins.top() + 3) * ratio);
         const int bottom = int((r.bottom() - t.margins.bottom() - 3) * ratio);
+        int length = 0;
         for (int y = top; y <= bottom; ++y) {
+            if (covered.contains(QPoint(int(x / ratio), int(y / ratio))))
+                continue;
+            ++length;
             border += sameColor(image.pixel(x, y), 0x525252);
             filled += sameColor(image.pixel(x, y), 0x232323);
         }
-        const int length = bottom - top + 1;
         QVERIFY2(border * 10 > length * 3 && filled * 10 > length,
                  qPrintable(QStringLiteral("%1 and %2 of %3").arg(border).arg(filled).arg(length)));
         QVERIFY(border + filled == length);
