@@ -882,7 +882,7 @@ void Player::onMainWindowPageChanged(UiEnums::Page page)
         return;
     TraceLogger trace(QStringLiteral("Change player mode. New: %1, Prev: %2")
                           .arg(modeName(mode), modeName(d->mode)),
-                      "Player::onMainWindowPageChanged", lcPlayer(), QtInfoMsg);
+                      "Player::onMainWindowPageChanged", lcPlayer(), QtDebugMsg);
     // A trim made on the trim page is written before the page goes.
     d->maybeWriteTrim();
     d->mode = mode;
@@ -900,7 +900,7 @@ void Player::setSelectedDocClip(QSharedPointer<const DocClip> clip)
         return;
     TraceLogger trace(QStringLiteral("Change selected clip. New: %1, Prev: %2")
                           .arg(clipText(clip), clipText(d->selectedClip)),
-                      "Player::setSelectedDocClip", lcPlayer(), QtInfoMsg);
+                      "Player::setSelectedDocClip", lcPlayer(), QtDebugMsg);
     // The trim of the clip being left is written before the next one is taken.
     d->maybeWriteTrim();
     d->selectedClip = std::move(clip);

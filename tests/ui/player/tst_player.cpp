@@ -595,7 +595,7 @@ private slots:
         QTEST(player->contentWidget()->isEnabled(), "enabled");
         QFETCH(QString, modeLine);
         const QStringList modeLines =
-            capture.infos.filter(QStringLiteral("Entering 'Change player mode."));
+            capture.debugs.filter(QStringLiteral("Entering 'Change player mode."));
         QCOMPARE(modeLines.isEmpty() ? QString() : modeLines.last(),
                  modeLine.isEmpty() ? QString() : "Entering '" + modeLine + "'");
         // A style refresh keeps the mode's steps.
@@ -934,6 +934,18 @@ private slots:
         full.setDevicePixelRatio(fullRatio);
         shots << full;
         player->toggleFullscreen();
+        // The trim page: title, trim handles over the clip's part of its media, Done.
+        {
+            Storyboard board(TestFixtures::path(QStringLiteral("clip_h264_aac.mp4")));
+            Player *trim = board.player.get();
+            trim->resize(720, 460);
+            VorWidget::setBackgroundColor(trim, VorStyle::instance()->color(1011));
+            trim->show();
+            QVERIFY(QTest::qWaitForWindowExposed(trim));
+            runSteps(board, {"seek 3000", "select a", "page Trim"});
+            QTest::qWait(400); // the handle's move
+            shots << trim->grab();
+        }
         const qreal dpr = shots.first().devicePixelRatio();
         int width = 0, height = 10;
         for (const QPixmap &shot : qAsConst(shots)) {
