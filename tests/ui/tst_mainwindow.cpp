@@ -506,14 +506,15 @@ void TstMainWindow::firstRunOnAnEmptyProject()
     QCOMPARE(stack->currentWidget()->objectName(), QStringLiteral("MediaLibrary"));
     QVERIFY(!buttonWithText(window, QStringLiteral("Export video"))->isEnabled());
     QVERIFY(!buttonWithText(window, QStringLiteral("Clear all"))->isEnabled());
+    // The storyboard's own buttons: the properties panel has a "Crop" choice of its own.
+    auto *timeline = window->findChild<AbstractTimelineWidget *>("TimelineWidget");
     for (const char *page : {"General", "Audio", "Trim", "Duration", "Motion", "Offset", "Crop",
                              "Text", "Filters", "Split"}) {
-        VorButton *button = buttonWithText(window, QString::fromLatin1(page));
+        VorButton *button = buttonWithText(timeline, QString::fromLatin1(page));
         QVERIFY2(button, page);
         QVERIFY2(button->isHidden(), page);
     }
     QVERIFY(window->findChild<QWidget *>("TimelineToolarSplitDelimiter")->isHidden());
-    auto *timeline = window->findChild<AbstractTimelineWidget *>("TimelineWidget");
     auto *toolbar = timeline->toolbar()->layout();
     QList<VorButton *> untitled;
     for (int i = 0; i < toolbar->count(); ++i) {

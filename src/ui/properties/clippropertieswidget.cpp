@@ -537,6 +537,9 @@ ClipPropertiesWidget::ClipPropertiesWidget(ClipSelectorToolbar *clipSelector, QW
 
     d->pagesStack = new QStackedWidget(this);
     d->pagesStack->setObjectName(QStringLiteral("PagesStack"));
+    // The window narrows its pages down to a strip and must fit small screens: the editors'
+    // own widths must not hold the whole window wider.
+    d->pagesStack->setMinimumWidth(1);
     contentLayout()->addWidget(d->pagesStack);
     d->buildPages();
 

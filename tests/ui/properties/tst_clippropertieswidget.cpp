@@ -391,6 +391,37 @@ private slots:
         QCOMPARE(slider->value(), original.toInt());
     }
 
+    void noWriteWithoutValues_data()
+    {
+        QTest::addColumn<bool>("clipShown");
+        QTest::addColumn<QString>("key");
+
+        // A video has no "Autolevels": its hidden editor never reaches the clip.
+        QTest::newRow("key the clip lacks") << true << "Autolevels";
+        QTest::newRow("no clip shown") << false << "Reverse";
+    }
+
+    void noWriteWithoutValues()
+    {
+        QFETCH(bool, clipShown);
+        QFETCH(QString, key);
+
+        PanelFixture f;
+        QTRY_VERIFY(f.followsDocument());
+        const auto clip = f.add(Enums::VideoClip, QStringLiteral("{video}"));
+        f.show(clip);
+        if (!clipShown)
+            f.panel->setDocClip(nullptr);
+        const int before = f.undoCount();
+        const QVariant original = clip->property(key);
+        VorButton *check = buttonOf(f.panel->editor(key));
+        QSignalSpy toggled(check, &VorButton::toggled);
+        check->setChecked(true);
+        QVERIFY(toggled.wait());
+        QCOMPARE(f.undoCount(), before);
+        QCOMPARE(clip->property(key), original);
+    }
+
     void frameScaleStrategy_data()
     {
         QTest::addColumn<int>("from");
