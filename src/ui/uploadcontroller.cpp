@@ -181,6 +181,8 @@ void UploadController::upload(const QString &filePath, const QString &serviceNam
                 // the browser so no sign-in or refresh goes on behind the user's back.
                 BaseUploader *signingIn = d->current;
                 progress->finishProgress(0);
+                // The cancel mark would stop the next user of the shared dialog.
+                progress->reset();
                 releaseUploader();
                 if (signingIn)
                     signingIn->abort();
@@ -246,8 +248,10 @@ void UploadController::upload(const QString &filePath, const QString &serviceNam
     });
     d->connections << connect(uploader, &BaseUploader::canceled, [this, progress] {
         qCCritical(lcUploadController) << "Upload canceled";
-        if (progress)
+        if (progress) {
             progress->finishProgress(0);
+            progress->reset();
+        }
         if (Ui *ui = uploadUi())
             ui->showNotification(
                 QCoreApplication::translate("Dialog_UploadProgress", "Upload canceled by user"));
