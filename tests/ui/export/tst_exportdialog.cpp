@@ -4,6 +4,7 @@
 #include "core/export/mediaencoder.h"
 #include "document/document.h"
 #include "fakespeakers.h"
+#include "notificationwindows.h"
 #include "platform/shell/poweroff.h"
 #include "project/documentsstorage.h"
 #include "shared/settingsprovider.h"
@@ -59,28 +60,6 @@ struct BoxAnswer
     QString title;
     TopLevelDriver<VorMessageBox> driver;
 };
-
-// The texts of the notifications on screen.
-QStringList notificationTexts()
-{
-    QStringList texts;
-    for (QWidget *widget : QApplication::topLevelWidgets()) {
-        if (!widget->objectName().startsWith(QLatin1String("NotificationWindow_")) ||
-            !widget->isVisible())
-            continue;
-        for (QLabel *label : widget->findChildren<QLabel *>())
-            texts << label->text();
-    }
-    return texts;
-}
-
-void closeNotifications()
-{
-    for (QWidget *widget : QApplication::topLevelWidgets()) {
-        if (widget->objectName().startsWith(QLatin1String("NotificationWindow_")))
-            widget->hide();
-    }
-}
 
 const QString kExportedNotice =
     QStringLiteral("Your video was exported!<br>Click to view available options...");
@@ -225,7 +204,7 @@ void tst_ExportDialog::init()
     m_powerOff.calls = 0;
     m_powerOff.projectSavedFirst = false;
     m_quits = 0;
-    closeNotifications();
+    NotificationWindows::closeAll();
 }
 
 void tst_ExportDialog::cleanup()
@@ -855,7 +834,7 @@ void tst_ExportDialog::completionNotifiesOnlyWhenInactive()
     });
     QTRY_COMPARE(currentPage(dialog.get())->objectName(), QStringLiteral("DonePage"));
     QTest::qWait(20);
-    QCOMPARE(notificationTexts().contains(kExportedNotice), !active);
+    QCOMPARE(NotificationWindows::texts().contains(kExportedNotice), !active);
 }
 
 void tst_ExportDialog::screenshots()

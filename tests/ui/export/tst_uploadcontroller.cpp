@@ -1,5 +1,6 @@
 #include "../../common/programuitestapp.h"
 #include "messagecapture.h"
+#include "notificationwindows.h"
 #include "servicefake.h"
 #include "topleveldriver.h"
 #include "ui.h"
@@ -58,34 +59,12 @@ struct BoxAnswer
     TopLevelDriver<VorMessageBox> driver;
 };
 
-// The texts of the notifications on screen.
-QStringList notificationTexts()
-{
-    QStringList texts;
-    for (QWidget *widget : QApplication::topLevelWidgets()) {
-        if (!widget->objectName().startsWith(QLatin1String("NotificationWindow_")) ||
-            !widget->isVisible())
-            continue;
-        for (QLabel *label : widget->findChildren<QLabel *>())
-            texts << label->text();
-    }
-    return texts;
-}
-
 // The controller the UI root hands uploads to, made on first use.
 UploadController *controller()
 {
     if (UploadController *existing = ui()->findChild<UploadController *>())
         return existing;
     return new UploadController(ui());
-}
-
-void closeNotifications()
-{
-    for (QWidget *widget : QApplication::topLevelWidgets()) {
-        if (widget->objectName().startsWith(QLatin1String("NotificationWindow_")))
-            widget->hide();
-    }
 }
 
 // An uploader the test drives by hand.
@@ -197,7 +176,7 @@ void tst_UploadController::init()
     m_signInPages.clear();
     m_urls.urls.clear();
     m_beforeEnd = nullptr;
-    closeNotifications();
+    NotificationWindows::closeAll();
 }
 
 void tst_UploadController::cleanup()
@@ -404,7 +383,7 @@ void tst_UploadController::cancelDuringTransfer()
     QCOMPARE(progress()->windowTitle(), QStringLiteral("Upload to service: ") + service);
     progress()->done(0);
     QTRY_VERIFY(!progress()->isVisible());
-    QTRY_VERIFY(notificationTexts().contains(QStringLiteral("Upload canceled by user")));
+    QTRY_VERIFY(NotificationWindows::texts().contains(QStringLiteral("Upload canceled by user")));
     QTest::qWait(50);
     QVERIFY(!anyBox.done());
     QTRY_VERIFY(!m_made.first());
@@ -475,7 +454,7 @@ void tst_UploadController::failureWritesItsClass()
                          !line.contains(m_files.path()),
                      qPrintable(line));
     }
-    const QStringList notifications = notificationTexts();
+    const QStringList notifications = NotificationWindows::texts();
     const QString notified = QStringLiteral("Upload failed: ") + message.toHtmlEscaped();
     QCOMPARE(notifications.contains(notified), !active);
     QTRY_VERIFY(!m_made.first());
@@ -566,7 +545,7 @@ void tst_UploadController::reaperWaitsForTheUploader()
     first->deletable = false;
     first->emitCanceled();
     QVERIFY(reaper->isActive());
-    QTRY_VERIFY(notificationTexts().contains(QStringLiteral("Upload canceled by user")));
+    QTRY_VERIFY(NotificationWindows::texts().contains(QStringLiteral("Upload canceled by user")));
 
     // A new upload right after the end is accepted while the old uploader still waits.
     TopLevelDriver<VorMessageBox> anyBox([](VorMessageBox *box) { box->done(1); });
@@ -606,7 +585,7 @@ void tst_UploadController::destructionAbortsAndDeletes()
     QVERIFY(!running);
     QTRY_VERIFY(!progress()->isVisible());
     // Only the controller's own cancel would have said something.
-    QVERIFY(!notificationTexts().contains(QStringLiteral("Upload canceled by user")));
+    QVERIFY(!NotificationWindows::texts().contains(QStringLiteral("Upload canceled by user")));
 }
 
 int main(int argc, char **argv)
