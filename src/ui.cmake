@@ -20,3 +20,5 @@ target_link_libraries(vve_ui PUBLIC platform_taskbar)
 # The export dialog's progress ring.
 target_sources(vve_ui PRIVATE ${CMAKE_CURRENT_LIST_DIR}/ui/progressindicator.cpp
                ${CMAKE_CURRENT_LIST_DIR}/ui/progressindicator.h)
+# The upload controller's uploaders and failure metric; the power-off after an export.
+target_link_libraries(vve_ui PRIVATE vve_upload vve_metrics platform_shell platform_files)

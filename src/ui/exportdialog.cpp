@@ -6,10 +6,13 @@
 #include "core/mediaprocessor.h"
 #include "document/document.h"
 #include "document/types.h"
+#include "platform/files/regularfile.h"
+#include "platform/shell/poweroff.h"
 #include "shared/logger.h"
 #include "shared/settingsprovider.h"
 #include "ui.h"
 #include "ui/player/player.h"
+#include "ui/progressdialog.h"
 #include "ui/progressindicator.h"
 #include "ui/widgets/filenamelineedit.h"
 #include "ui/widgets/folderlineedit.h"
@@ -20,6 +23,7 @@
 #include "vordesktopapp/widgets/vorlineedit.h"
 #include "vordesktopapp/widgets/vorstackedwidget.h"
 
+#include <QApplication>
 #include <QCloseEvent>
 #include <QCoreApplication>
 #include <QDir>
@@ -31,6 +35,7 @@
 #include <QPointer>
 #include <QStandardPaths>
 #include <QThread>
+#include <QTimer>
 #include <QVBoxLayout>
 
 namespace {
@@ -38,6 +43,11 @@ namespace {
 constexpr qint64 kTicksPerMinute = 600000000;
 // The player's media processor is asked this many times, 10 ms apart, whether it let go.
 constexpr int kFreezePolls = 400;
+// Seconds shown before the computer is turned off after an export.
+constexpr int kShutdownSeconds = 15;
+// The countdown's progress dialog is this much wider than its least width, so the changing
+// number does not make it jump.
+constexpr int kCountdownExtraWidth = 32;
 
 QString translated(const char *context, const char *text)
 {
@@ -53,6 +63,12 @@ Document *exportedDocument()
 {
     Application *app = Application::instance();
     return app ? app->currentDocument() : nullptr;
+}
+
+ExportDialog::QuitHandler &quitHandler()
+{
+    static ExportDialog::QuitHandler handler;
+    return handler;
 }
 
 QString defaultExportFolder()
@@ -82,6 +98,13 @@ public:
     bool confirmReplace(const QString &path);
     void switchToProgressPage();
     void switchToDonePage();
+    void showDonePage();
+    void startCountdown();
+    void countdownTick();
+    void endCountdown();
+    void releaseCountdownWidth();
+    void notifyExported(bool countdown);
+    bool shutdownWindows();
     void showUploadTitle();
     void pauseOrResume();
     void onCurrentTime(qlonglong ticks);
@@ -119,6 +142,10 @@ public:
     VorLabel *titleCaption = nullptr;
     VorLineEdit *titleEdit = nullptr;
     QMap<int, VorButton *> buttons;
+    // The power-off countdown, while it runs, and the progress dialog's least width before it.
+    QPointer<QTimer> countdown;
+    QPointer<ProgressDialog> countdownDialog;
+    int countdownMinimumWidth = 0;
 
     QString documentTitle;
     QString exportedFilePath;
@@ -241,18 +268,24 @@ void ExportDialog::Private::buildDonePage()
     auto *layout = new QVBoxLayout(donePage);
     layout->setContentsMargins(style->margins(4));
     layout->setSpacing(style->metric(5));
-    layout->addStretch();
     doneMessage = new QLabel;
+    doneMessage->setObjectName(QStringLiteral("DoneMessage"));
     doneMessage->setWordWrap(true);
-    doneMessage->setAlignment(Qt::AlignCenter);
+    doneMessage->setFont(style->font(0, 1013));
+    QPalette palette = doneMessage->palette();
+    palette.setColor(QPalette::WindowText, style->textColor());
+    doneMessage->setPalette(palette);
     layout->addWidget(doneMessage);
+    layout->addStretch();
+    layout->addSpacing(layout->spacing());
     titleCaption = caption(layout);
-    titleEdit = style->createLineEdit(0, 255);
+    titleCaption->setObjectName(QStringLiteral("TitleCaption"));
+    // The services take titles of up to 255 characters.
+    titleEdit = style->createLineEdit(22, 255);
     titleEdit->setObjectName(QStringLiteral("TitleEdit"));
     layout->addWidget(titleEdit);
     titleCaption->hide();
     titleEdit->hide();
-    layout->addStretch();
     pages->addWidget(donePage);
 }
 
@@ -505,29 +538,189 @@ void ExportDialog::Private::releasePlayer()
 
 void ExportDialog::Private::switchToDonePage()
 {
+    if (turnOff->isChecked())
+        startCountdown();
+    else
+        showDonePage();
+}
+
+void ExportDialog::Private::showDonePage()
+{
     qCInfo(lcExport) << "Switch to ExportDone page";
+    const VorStyle *style = VorStyle::instance();
+    q->setMinimizeButtonVisible(false);
+    q->setTitle(translated("Dialog_ExportDone", "Your new video was created!"));
+    button(Youtube)->setText(translated("Dialog_ExportDone", "Youtube"));
+
     pages->setCurrentWidget(donePage);
+    // The stack follows the done page's height alone.
+    parametersPage->setFixedHeight(0);
+    progressPage->setFixedHeight(0);
     titleCaption->hide();
     titleEdit->hide();
-    button(Cancel)->hide();
-    button(Next)->hide();
-    button(Back)->hide();
+    pages->updateGeometry();
+
+    for (Result r : {Cancel, Next, Back})
+        button(r)->hide();
     for (Result r : {Gdrive, Youtube, Dropbox, OpenFolder})
         button(r)->show();
-    button(Youtube)->setText(translated("Dialog_ExportDone", "Youtube"));
-    q->setMinimizeButtonVisible(false);
+
+    VorWindow::setGeometryAnimated(q, QRect(q->pos(), QSize(q->width(), q->sizeHint().height())),
+                                   true, style->metric(14), false);
+    notifyExported(false);
+}
+
+void ExportDialog::Private::startCountdown()
+{
+    qCInfo(lcExport) << "Begin turn off PC countdown";
+    Ui *ui = exportUi();
+    ProgressDialog *progress = ui ? ui->progressDialog() : nullptr;
+    if (!progress) {
+        turnOff->setChecked(false);
+        showDonePage();
+        return;
+    }
+    countdownDialog = progress;
+    progress->reset();
+    progress->setPauseButtonVisible(false);
+    progress->setRange(0, kShutdownSeconds);
+    progress->setValue(0);
+    progress->setTitle(
+        translated("Dialog_ExportProgress", "Shutdown in %1 sec").arg(kShutdownSeconds));
+    countdownMinimumWidth = progress->minimumWidth();
+
+    countdown = new QTimer(q);
+    countdown->setObjectName(QStringLiteral("ShutdownCountdown"));
+    countdown->setInterval(1000);
+    connect(countdown, &QTimer::timeout, this, [this] { countdownTick(); });
+    connect(progress, &ProgressDialog::cancelClicked, countdown, [this] {
+        // The timer waits for its deletion after the end: a late cancel finds nothing to end.
+        if (!countdownDialog)
+            return;
+        countdownDialog->finishProgress(0);
+        // The cancel mark would stop the next user of the shared dialog (a project load).
+        countdownDialog->reset();
+        endCountdown();
+    });
+    notifyExported(true);
+    progress->startProgress();
+    // The window's layout owns its maximum size, so the extra room is held as its least width.
+    progress->setMinimumWidth(countdownMinimumWidth + kCountdownExtraWidth);
+    countdown->start();
+}
+
+void ExportDialog::Private::countdownTick()
+{
+    ProgressDialog *progress = countdownDialog;
+    if (!progress) {
+        endCountdown();
+        return;
+    }
+    const int next = progress->value() + 1;
+    if (next <= progress->maximum()) {
+        progress->setValue(next);
+        progress->setTitle(translated("Dialog_ExportProgress", "Shutdown in %1 sec")
+                               .arg(progress->maximum() - next));
+        return;
+    }
+    progress->finishProgress(0);
+    if (countdown)
+        countdown->stop();
+    if (shutdownWindows()) {
+        if (quitHandler()) {
+            quitHandler()();
+        } else {
+            QApplication::closeAllWindows();
+            QCoreApplication::exit(0);
+        }
+        return;
+    }
+    endCountdown();
+    // The user left the computer to turn off: they learn why it did not.
+    VorUi::instance()->messageBox(
+        translated("Dialog_ExportDone", "The computer could not be turned off."), QString(),
+        VorUi::Alert, translated("Dialog_ExportDone", "OK"), QString(), QString(), nullptr,
+        QString(), q);
+}
+
+void ExportDialog::Private::endCountdown()
+{
+    if (countdown) {
+        countdown->stop();
+        countdown->deleteLater();
+    }
+    countdown = nullptr;
+    releaseCountdownWidth();
+    countdownDialog = nullptr;
+    turnOff->setChecked(false);
+    switchToDonePage();
+}
+
+void ExportDialog::Private::releaseCountdownWidth()
+{
+    if (!countdownDialog)
+        return;
+    countdownDialog->setMaximumWidth(QWIDGETSIZE_MAX);
+    countdownDialog->setMinimumWidth(countdownMinimumWidth);
+}
+
+void ExportDialog::Private::notifyExported(bool countdown)
+{
+    VorWindow *window = VorUi::instance() ? VorUi::instance()->mainWindow() : nullptr;
+    if (!window)
+        return;
+    if (countdown) {
+        window->showAndActivate(VorWindow::NoChange, true);
+        return;
+    }
+    if (Ui *ui = exportUi())
+        ui->notifyIfInactive(VorLabel::plainToHtml(translated(
+            "Dialog_ExportDone", "Your video was exported!\nClick to view available options...")));
+}
+
+bool ExportDialog::Private::shutdownWindows()
+{
+    // Nothing of the user's work may be lost with the computer: the project and the settings
+    // reach the disk first. The dialog kept autosave off while it ran.
+    if (Application *app = Application::instance()) {
+        const bool suspended = app->isAutosaveSuspended();
+        app->setAutosaveSuspended(false);
+        app->saveCurrentDocument();
+        app->setAutosaveSuspended(suspended);
+    }
+    settings->sync();
+    QString error;
+    const plat::Result result = plat::shell::powerOff()->request(&error);
+    if (plat::failed(result)) {
+        qCWarning(lcExport).noquote()
+            << QStringLiteral("PowerOff failed:") << plat::resultText(result) << error;
+        return false;
+    }
+    qCInfo(lcExport) << "Request shutdown ok";
+    return true;
 }
 
 void ExportDialog::Private::showUploadTitle()
 {
-    titleEdit->setText(QFileInfo(mediaencoder::instance()->outputPath()).completeBaseName());
+    const VorStyle *style = VorStyle::instance();
+    auto *doneLayout = static_cast<QVBoxLayout *>(donePage->layout());
+    const int height = q->height() + 2 * doneLayout->spacing() + titleCaption->sizeHint().height() +
+                       titleEdit->sizeHint().height() - button(OpenFolder)->sizeHint().height() -
+                       q->footerLayout()->spacing();
+    VorWindow::setGeometryAnimated(q, QRect(q->pos(), QSize(q->width(), height)), true,
+                                   style->metric(14), true);
+
+    button(Gdrive)->hide();
+    button(Dropbox)->hide();
+    button(Back)->show();
+    button(OpenFolder)->hide();
     titleCaption->show();
     titleEdit->show();
-    button(Back)->show();
-    button(Dropbox)->hide();
-    button(OpenFolder)->hide();
-    button(Youtube)->setText(translated("Dialog_ExportDone", "Upload"));
+
+    titleEdit->setText(fileName->text());
+    titleEdit->selectAll();
     titleEdit->setFocus();
+    button(Youtube)->setText(translated("Dialog_ExportDone", "Upload"));
 }
 
 bool ExportDialog::Private::askCancel()
@@ -592,6 +785,11 @@ ExportDialog::ExportDialog(const QString &documentTitle, QWidget *parent)
 
 ExportDialog::~ExportDialog()
 {
+    // A countdown the dialog takes with it leaves no progress dialog behind.
+    if (d->countdownDialog) {
+        d->countdownDialog->finishProgress(0);
+        d->releaseCountdownWidth();
+    }
     d->releasePlayer();
     delete d;
 }
@@ -603,7 +801,18 @@ QString ExportDialog::documentTitle() const
 
 QString ExportDialog::exportedFilePath() const
 {
-    return d->exportedFilePathSet ? d->exportedFilePath : mediaencoder::instance()->outputPath();
+    const QString path =
+        d->exportedFilePathSet ? d->exportedFilePath : mediaencoder::instance()->outputPath();
+    // What is uploaded or shown must be the export's own kind of file, and a regular one.
+    const QString suffix = QFileInfo(path).suffix().toLower();
+    if (path.isEmpty() || !exportExtensions().contains(suffix) || !plat::files::isRegularFile(path))
+        return QString();
+    return path;
+}
+
+void ExportDialog::setQuitHandler(QuitHandler handler)
+{
+    quitHandler() = std::move(handler);
 }
 
 QString ExportDialog::videoTitle() const
@@ -646,10 +855,10 @@ void ExportDialog::done(int result)
         else if (result == Cancel)
             VorDialog::done(result);
     } else if (page == d->donePage) {
-        if (result == Youtube && !d->titleEdit->isVisible())
+        if (result == Youtube && d->titleEdit->isHidden())
             d->showUploadTitle();
         else if (result == Back)
-            d->switchToDonePage();
+            d->showDonePage();
         else
             VorDialog::done(result);
     }

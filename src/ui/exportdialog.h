@@ -3,6 +3,7 @@
 #include "vordesktopapp/widgets/vordialog.h"
 
 #include <QString>
+#include <functional>
 
 class QCloseEvent;
 
@@ -30,7 +31,8 @@ public:
     ~ExportDialog() override;
 
     QString documentTitle() const;
-    // The file the export controller wrote last (or the one set below).
+    // The file the export controller wrote last (or the one set below); empty unless it is a
+    // regular file of one of the export formats.
     QString exportedFilePath() const;
     // The title typed on the done page for the upload.
     QString videoTitle() const;
@@ -41,6 +43,11 @@ public:
 
     // The output file the export would write with the current choices.
     QString outputFilePath() const;
+
+    // What a granted power-off after the export does to the program: by default every window
+    // closes and the event loop is left. Tests replace it; an empty function restores it.
+    using QuitHandler = std::function<void()>;
+    static void setQuitHandler(QuitHandler handler);
 
     void done(int result) override;
     void translateUi() override;

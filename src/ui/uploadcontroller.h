@@ -2,26 +2,38 @@
 
 #include <QObject>
 #include <QString>
+#include <functional>
 #include <memory>
 
-// Runs one upload at a time to a service ("Youtube", "GoogleDrive" or "DropBox"). The uploaders
-// are still to come: an accepted upload runs until the event loop turns and then ends.
+class BaseUploader;
+
+// Runs the upload of one file to one online service at a time ("Youtube", "GoogleDrive" or
+// "DropBox") in the program's progress dialog: the sign-in as a busy bar, the transfer as a
+// percentage, the outcome as a notification and a message box. An uploader may still be busy
+// in its own code when it reports its end, so ended uploaders are deleted by a 100 ms reaper
+// once they allow it.
 class UploadController : public QObject
 {
     Q_OBJECT
 
 public:
     explicit UploadController(QObject *parent = nullptr);
+    // Aborts a running upload; every uploader still held is deleted later.
     ~UploadController() override;
 
-    // False, with a warning, while another upload runs.
-    bool upload(const QString &filePath, const QString &serviceName, const QString &title);
-    bool isRunning() const;
+    void upload(const QString &filePath, const QString &serviceName, const QString &title);
+    // Ends the current upload's bookkeeping: its uploader joins the ones waiting for deletion.
+    void releaseUploader();
+    // The reaper: deletes the ended uploaders that allow it and stops when none is left.
+    void deleteFinishedUploaders();
 
-    // What the latest accepted upload was asked to send.
-    QString filePath() const;
-    QString serviceName() const;
-    QString title() const;
+    // Makes the uploaders in place of createUploader (tests); an empty function restores it.
+    using UploaderFactory = std::function<BaseUploader *(const QString &serviceName)>;
+    static void setUploaderFactory(UploaderFactory factory);
+
+    // The class of an upload error as the usage metric carries it: "authorization", "network",
+    // "service" or "file". The error text itself may hold names or paths and never leaves.
+    static QString errorClass(const QString &error);
 
 private:
     class Private;

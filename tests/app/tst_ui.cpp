@@ -8,6 +8,7 @@
 #include "ui/servicemodewindow.h"
 #include "ui/thumbs/thumbcache.h"
 #include "ui/uploadcontroller.h"
+#include "upload/baseuploader.h"
 #include "urlcatcher.h"
 #include "vordesktopapp/vorapplication.h"
 #include "vordesktopapp/widgets/vorbutton.h"
@@ -82,6 +83,24 @@ ShownBox answerBox(int press, const std::function<void()> &show)
     shown.answered = driver.done();
     return shown;
 }
+
+// Takes an upload and never ends it.
+class IdleUploader : public BaseUploader
+{
+public:
+    IdleUploader(const QString &service, QStringList *started)
+        : m_service(service), m_started(started)
+    {}
+    void startUpload(const QString &fileName, const QString &title) override
+    {
+        m_started->append(m_service + QLatin1Char(' ') + fileName + QLatin1Char(' ') + title);
+    }
+    void abort() override { emit canceled(); }
+
+private:
+    QString m_service;
+    QStringList *m_started;
+};
 
 QList<QWidget *> notificationWindows()
 {
@@ -252,32 +271,32 @@ void tst_Ui::taskbarGoesWithTheMainWindow()
 void tst_Ui::uploadReusesTheLiveController()
 {
     QVERIFY(!ui()->findChild<UploadController *>());
-    MessageCapture capture;
+    // Uploaders that take the request and never end, so nothing leaves the test.
+    QStringList started;
+    UploadController::setUploaderFactory([&started](const QString &service) -> BaseUploader * {
+        return new IdleUploader(service, &started);
+    });
     ui()->uploadFile(QStringLiteral("/tmp/a.mp4"), QStringLiteral("Youtube"), QStringLiteral("A"));
-    ui()->uploadFile(QStringLiteral("/tmp/b.mp4"), QStringLiteral("DropBox"), QString());
+    const ShownBox refused = answerBox(1, [] {
+        ui()->uploadFile(QStringLiteral("/tmp/b.mp4"), QStringLiteral("DropBox"), QString());
+    });
     const QList<UploadController *> controllers =
         ui()->findChildren<UploadController *>(QString(), Qt::FindDirectChildrenOnly);
     QCOMPARE(controllers.size(), 1);
     QPointer<UploadController> controller = controllers.first();
     // The second request reached the same controller, which refused it while the first ran.
-    QCOMPARE(controller->serviceName(), QStringLiteral("Youtube"));
-    QCOMPARE(controller->filePath(), QStringLiteral("/tmp/a.mp4"));
-    QCOMPARE(controller->title(), QStringLiteral("A"));
-    QCOMPARE(capture.warnings.size(), 1);
-
-    QTRY_VERIFY(!controller->isRunning());
-    ui()->uploadFile(QStringLiteral("/tmp/c.mp4"), QStringLiteral("GoogleDrive"), QString());
-    QCOMPARE(ui()->findChildren<UploadController *>().size(), 1);
-    QCOMPARE(controller->serviceName(), QStringLiteral("GoogleDrive"));
+    QVERIFY(refused.answered);
+    QCOMPARE(refused.title, QStringLiteral("Uploader alredy running!"));
+    QCOMPARE(started, QStringList{"Youtube /tmp/a.mp4 A"});
 
     // A destroyed controller is made again on the next request.
     delete controller.data();
     ui()->uploadFile(QStringLiteral("/tmp/d.mp4"), QStringLiteral("DropBox"), QString());
     UploadController *again = ui()->findChild<UploadController *>();
     QVERIFY(again);
-    QCOMPARE(again->filePath(), QStringLiteral("/tmp/d.mp4"));
-    QTRY_VERIFY(!again->isRunning());
+    QCOMPARE(started.last(), QStringLiteral("DropBox /tmp/d.mp4 "));
     delete again;
+    UploadController::setUploaderFactory({});
 }
 
 void tst_Ui::serviceWindowFollowsTheMainWindow()

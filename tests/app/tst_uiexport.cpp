@@ -8,6 +8,7 @@
 #include "ui.h"
 #include "ui/exportdialog.h"
 #include "ui/uploadcontroller.h"
+#include "upload/baseuploader.h"
 #include "urlcatcher.h"
 #include "vordesktopapp/vorapplication.h"
 
@@ -24,6 +25,32 @@ Ui *ui()
 {
     return qobject_cast<Ui *>(VorUi::instance());
 }
+
+// What the upload controller asked of the uploader it made.
+struct UploadRequest
+{
+    QString service;
+    QString filePath;
+    QString title;
+};
+
+// Takes the upload and never ends it: nothing leaves the test.
+class RecordingUploader : public BaseUploader
+{
+public:
+    RecordingUploader(const QString &service, QList<UploadRequest> *requests)
+        : m_service(service), m_requests(requests)
+    {}
+    void startUpload(const QString &fileName, const QString &title) override
+    {
+        m_requests->append({m_service, fileName, title});
+    }
+    void abort() override { emit canceled(); }
+
+private:
+    QString m_service;
+    QList<UploadRequest> *m_requests;
+};
 
 } // namespace
 
@@ -48,6 +75,7 @@ private:
     Application *m_app;
     QTemporaryDir m_files;
     UrlCatcher m_urls;
+    QList<UploadRequest> m_uploads;
 };
 
 void tst_UiExport::initTestCase()
@@ -60,19 +88,27 @@ void tst_UiExport::initTestCase()
     // The dialog waits for a hidden parent.
     ui()->mainWindow()->show();
     QDesktopServices::setUrlHandler(QStringLiteral("file"), &m_urls, "open");
-    QFile file(m_files.filePath(QStringLiteral("trip.mp4")));
-    QVERIFY(file.open(QIODevice::WriteOnly));
-    file.write("video");
+    for (const char *name : {"trip.mp4", "trip.webm", "trip.mp3", "notes.txt", "trip.MP4x"}) {
+        QFile file(m_files.filePath(QLatin1String(name)));
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write("video");
+    }
+    QVERIFY(QDir(m_files.path()).mkdir(QStringLiteral("folder.mp4")));
+    UploadController::setUploaderFactory([this](const QString &service) -> BaseUploader * {
+        return new RecordingUploader(service, &m_uploads);
+    });
 }
 
 void tst_UiExport::cleanupTestCase()
 {
     QDesktopServices::unsetUrlHandler(QStringLiteral("file"));
+    UploadController::setUploaderFactory({});
 }
 
 void tst_UiExport::init()
 {
     m_urls.urls.clear();
+    m_uploads.clear();
     delete ui()->findChild<UploadController *>();
 }
 
@@ -123,6 +159,21 @@ void tst_UiExport::exportRoad_data()
     QTest::newRow("a folder is no exported file") << 6 << "."
                                                   << ""
                                                   << "" << false << "";
+    QTest::newRow("a folder named like a video is not shown") << 6 << "folder.mp4"
+                                                              << ""
+                                                              << "" << false << "";
+    QTest::newRow("webm is uploaded") << 5 << "trip.webm"
+                                      << "DropBox"
+                                      << "" << false << "Export finished using \"Upload DropBox\"";
+    QTest::newRow("mp3 is shown") << 6 << "trip.mp3"
+                                  << ""
+                                  << "" << true << "Export finished using \"Open folder\"";
+    QTest::newRow("a text file is not uploaded") << 3 << "notes.txt"
+                                                 << ""
+                                                 << "" << false << "";
+    QTest::newRow("another suffix is not shown") << 6 << "trip.MP4x"
+                                                 << ""
+                                                 << "" << false << "";
     QTest::newRow("no path at all") << 3 << ""
                                     << ""
                                     << "" << false << "";
@@ -173,10 +224,11 @@ void tst_UiExport::exportRoad()
 
     UploadController *upload = ui()->findChild<UploadController *>();
     QCOMPARE(upload != nullptr, !service.isEmpty());
-    if (upload) {
-        QCOMPARE(upload->serviceName(), service);
-        QCOMPARE(upload->title(), uploadTitle);
-        QCOMPARE(upload->filePath(), path);
+    QCOMPARE(m_uploads.size(), service.isEmpty() ? 0 : 1);
+    if (!service.isEmpty()) {
+        QCOMPARE(m_uploads.first().service, service);
+        QCOMPARE(m_uploads.first().title, uploadTitle);
+        QCOMPARE(m_uploads.first().filePath, path);
     }
     QCOMPARE(m_urls.urls.isEmpty(), !folderOpened);
     if (folderOpened)

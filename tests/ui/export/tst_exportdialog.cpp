@@ -4,11 +4,14 @@
 #include "core/export/mediaencoder.h"
 #include "document/document.h"
 #include "fakespeakers.h"
+#include "notificationwindows.h"
+#include "platform/shell/poweroff.h"
 #include "project/documentsstorage.h"
 #include "shared/settingsprovider.h"
 #include "topleveldriver.h"
 #include "ui.h"
 #include "ui/exportdialog.h"
+#include "ui/progressdialog.h"
 #include "ui/progressindicator.h"
 #include "ui/widgets/filenamelineedit.h"
 #include "ui/widgets/folderlineedit.h"
@@ -16,6 +19,7 @@
 #include "vordesktopapp/widgets/vorbutton.h"
 #include "vordesktopapp/widgets/vorcombobox.h"
 #include "vordesktopapp/widgets/vorlabel.h"
+#include "vordesktopapp/widgets/vorlineedit.h"
 #include "vordesktopapp/widgets/vormessagebox.h"
 
 #include <QDir>
@@ -57,7 +61,28 @@ struct BoxAnswer
     TopLevelDriver<VorMessageBox> driver;
 };
 
+const QString kExportedNotice =
+    QStringLiteral("Your video was exported!<br>Click to view available options...");
+
 } // namespace
+
+// Stands in for the login manager: answers as told and notes what it saw.
+class FakePowerOff : public plat::shell::PowerOff
+{
+public:
+    plat::Result request(QString *error) override
+    {
+        ++calls;
+        Document *doc = Application::instance()->currentDocument();
+        projectSavedFirst = doc && !doc->isModified();
+        if (plat::failed(answer) && error)
+            *error = QStringLiteral("refused");
+        return answer;
+    }
+    plat::Result answer = plat::kOk;
+    int calls = 0;
+    bool projectSavedFirst = false;
+};
 
 // The export dialog over the program's application object, with the real export controller
 // reading frames from a fake source.
@@ -93,7 +118,17 @@ private slots:
     void refusedReplaceStaysOnParameters();
     void errorIsShownAndTheDialogCloses();
     void titleAfterLanguageChange();
+    void countdownEndsInThePowerOff_data();
+    void countdownEndsInThePowerOff();
+    void cancelledCountdownShowsTheDonePage_data();
+    void cancelledCountdownShowsTheDonePage();
+    void youtubeAsksForTheTitle();
+    void titleKeepsAtMost255_data();
+    void titleKeepsAtMost255();
+    void completionNotifiesOnlyWhenInactive_data();
+    void completionNotifiesOnlyWhenInactive();
     void screenshots();
+    void doneScreenshots();
 
 private:
     // A new current project of that length and aspect.
@@ -121,6 +156,16 @@ private:
                 best = data.toSize();
         return best;
     }
+    // An export of a long project, paused, then reported completed: the done page (or the
+    // countdown) without waiting for a whole export.
+    std::unique_ptr<ExportDialog>
+    completedExport(bool turnOff, const std::function<void(ExportDialog *)> &beforeCompletion = {});
+    QTimer *countdownTimer(ExportDialog *dialog)
+    {
+        return dialog->findChild<QTimer *>(QStringLiteral("ShutdownCountdown"));
+    }
+    // One second of the countdown, without the wait.
+    static void tick(QTimer *timer) { QVERIFY(QMetaObject::invokeMethod(timer, "timeout")); }
     void waitForExportEnd()
     {
         QTRY_VERIFY_WITH_TIMEOUT(!mediaencoder::instance()->isRunning(), 60000);
@@ -129,6 +174,8 @@ private:
 
     Application *m_app;
     QTemporaryDir m_files;
+    FakePowerOff m_powerOff;
+    int m_quits = 0;
 };
 
 void tst_ExportDialog::initTestCase()
@@ -138,6 +185,9 @@ void tst_ExportDialog::initTestCase()
     QVERIFY(m_app->init());
     QVERIFY(ui() && ui()->mainWindow());
     ui()->mainWindow()->show();
+    // No test ever asks the real login manager, nor leaves the program.
+    plat::shell::setPowerOff(&m_powerOff);
+    ExportDialog::setQuitHandler([this] { ++m_quits; });
 }
 
 void tst_ExportDialog::init()
@@ -150,6 +200,11 @@ void tst_ExportDialog::init()
     settings()->set_exportDirPath(m_files.path());
     settings()->set_exportExtension(QStringLiteral("mp4"));
     useSource();
+    m_powerOff.answer = plat::kOk;
+    m_powerOff.calls = 0;
+    m_powerOff.projectSavedFirst = false;
+    m_quits = 0;
+    NotificationWindows::closeAll();
 }
 
 void tst_ExportDialog::cleanup()
@@ -579,6 +634,209 @@ void tst_ExportDialog::titleAfterLanguageChange()
     QCOMPARE(dialog->windowTitle(), QStringLiteral("Export video"));
 }
 
+std::unique_ptr<ExportDialog>
+tst_ExportDialog::completedExport(bool turnOff,
+                                  const std::function<void(ExportDialog *)> &beforeCompletion)
+{
+    project(180 * kSecond);
+    auto dialog = open(QStringLiteral("Summer trip"));
+    child<VorComboBox>(dialog.get(), "ResolutionCombo")->setCurrentData(smallest(dialog.get()));
+    dialog->done(ExportDialog::Next);
+    child<VorButton>(dialog.get(), "TurnOffButton")->setChecked(turnOff);
+    VorButton *next = dialog->button(ExportDialog::Next);
+    [&] { QTRY_VERIFY(next->isEnabled()); }();
+    dialog->done(ExportDialog::Next);
+    [&] { QTRY_COMPARE(next->text(), QStringLiteral("Resume")); }();
+    if (beforeCompletion)
+        beforeCompletion(dialog.get());
+    emit mediaencoder::instance()->completed();
+    return dialog;
+}
+
+void tst_ExportDialog::countdownEndsInThePowerOff_data()
+{
+    QTest::addColumn<int>("answer");
+    QTest::addColumn<bool>("quits");
+    QTest::newRow("granted") << int(plat::kOk) << true;
+    QTest::newRow("refused") << int(plat::kAccessDenied) << false;
+    QTest::newRow("no login manager") << int(plat::kFail) << false;
+}
+
+void tst_ExportDialog::countdownEndsInThePowerOff()
+{
+    QFETCH(int, answer);
+    QFETCH(bool, quits);
+    m_powerOff.answer = answer;
+    auto dialog = completedExport(true);
+    ProgressDialog *progress = progressDialog();
+    QTRY_VERIFY(progress->isVisible());
+    QCOMPARE(progress->windowTitle(), QStringLiteral("Shutdown in 15 sec"));
+    QCOMPARE(progress->maximum(), 15);
+    QCOMPARE(currentPage(dialog.get())->objectName(), QStringLiteral("ProgressPage"));
+    const int widthDuring = progress->minimumWidth();
+    QTimer *timer = countdownTimer(dialog.get());
+    QVERIFY(timer);
+    QCOMPARE(timer->interval(), 1000);
+    QVERIFY(timer->isActive());
+    // The seconds are driven by hand from here.
+    timer->stop();
+    for (int second = 1; second <= 15; ++second) {
+        tick(timer);
+        QCOMPARE(progress->windowTitle(), QStringLiteral("Shutdown in %1 sec").arg(15 - second));
+    }
+    QCOMPARE(progress->value(), 15);
+    QCOMPARE(m_powerOff.calls, 0);
+
+    // The project has unsaved edits when the last second ends.
+    m_app->currentDocument()->setModified(true);
+    std::unique_ptr<BoxAnswer> told;
+    if (!quits)
+        told = std::make_unique<BoxAnswer>(1);
+    tick(timer);
+    QCOMPARE(m_powerOff.calls, 1);
+    QVERIFY(m_powerOff.projectSavedFirst);
+    QCOMPARE(m_quits, quits ? 1 : 0);
+    QTRY_VERIFY(!progress->isVisible());
+    VorButton *turnOff = child<VorButton>(dialog.get(), "TurnOffButton");
+    if (quits) {
+        QVERIFY(turnOff->isChecked());
+        return;
+    }
+    // Refused: the user is told, and the done page stays.
+    QVERIFY(told->driver.done());
+    QCOMPARE(told->text, QStringLiteral("The computer could not be turned off."));
+    QCOMPARE(currentPage(dialog.get())->objectName(), QStringLiteral("DonePage"));
+    QVERIFY(!turnOff->isChecked());
+    QCOMPARE(progress->minimumWidth(), widthDuring - 32);
+    QTRY_VERIFY(!countdownTimer(dialog.get()));
+}
+
+void tst_ExportDialog::cancelledCountdownShowsTheDonePage_data()
+{
+    QTest::addColumn<int>("seconds");
+    QTest::newRow("at once") << 0;
+    QTest::newRow("after 7 s") << 7;
+    QTest::newRow("at 0 sec") << 15;
+}
+
+void tst_ExportDialog::cancelledCountdownShowsTheDonePage()
+{
+    QFETCH(int, seconds);
+    auto dialog = completedExport(true);
+    ProgressDialog *progress = progressDialog();
+    QTRY_VERIFY(progress->isVisible());
+    const int widthBefore = progress->minimumWidth() - 32;
+    QTimer *timer = countdownTimer(dialog.get());
+    QVERIFY(timer);
+    timer->stop();
+    for (int second = 0; second < seconds; ++second)
+        tick(timer);
+    QCOMPARE(progress->windowTitle(), QStringLiteral("Shutdown in %1 sec").arg(15 - seconds));
+    progress->done(0);
+    QTRY_COMPARE(currentPage(dialog.get())->objectName(), QStringLiteral("DonePage"));
+    QTRY_VERIFY(!progress->isVisible());
+    QCOMPARE(m_powerOff.calls, 0);
+    QCOMPARE(m_quits, 0);
+    QVERIFY(!child<VorButton>(dialog.get(), "TurnOffButton")->isChecked());
+    QCOMPARE(progress->minimumWidth(), widthBefore);
+    QCOMPARE(dialog->windowTitle(), QStringLiteral("Your new video was created!"));
+    QTRY_VERIFY(!countdownTimer(dialog.get()));
+}
+
+void tst_ExportDialog::youtubeAsksForTheTitle()
+{
+    auto dialog = completedExport(false);
+    QTRY_COMPARE(currentPage(dialog.get())->objectName(), QStringLiteral("DonePage"));
+    QCOMPARE(dialog->windowTitle(), QStringLiteral("Your new video was created!"));
+    auto *title = child<VorLineEdit>(dialog.get(), "TitleEdit");
+    const auto shown = [&](std::initializer_list<ExportDialog::Result> results) {
+        QList<int> visible;
+        for (int r = ExportDialog::Cancel; r <= ExportDialog::OpenFolder; ++r)
+            if (dialog->button(r)->isVisible())
+                visible << r;
+        return visible == QList<int>(results.begin(), results.end());
+    };
+    QVERIFY(!title->isVisible());
+    QVERIFY(shown({ExportDialog::Gdrive, ExportDialog::Youtube, ExportDialog::Dropbox,
+                   ExportDialog::OpenFolder}));
+
+    child<FileNameLineEdit>(dialog.get(), "FileNameEdit")->setText(QStringLiteral("Beach day"));
+    dialog->done(ExportDialog::Youtube);
+    QVERIFY(dialog->isVisible());
+    QVERIFY(title->isVisible());
+    QCOMPARE(title->text(), QStringLiteral("Beach day"));
+    QCOMPARE(title->selectedText(), QStringLiteral("Beach day"));
+    QVERIFY(shown({ExportDialog::Back, ExportDialog::Youtube}));
+    QCOMPARE(dialog->button(ExportDialog::Youtube)->text(), QStringLiteral("Upload"));
+
+    // Back, then Youtube again: the field is filled anew.
+    title->setText(QStringLiteral("typed and dropped"));
+    dialog->done(ExportDialog::Back);
+    QVERIFY(!title->isVisible());
+    QVERIFY(shown({ExportDialog::Gdrive, ExportDialog::Youtube, ExportDialog::Dropbox,
+                   ExportDialog::OpenFolder}));
+    QCOMPARE(dialog->button(ExportDialog::Youtube)->text(), QStringLiteral("Youtube"));
+    dialog->done(ExportDialog::Youtube);
+    QCOMPARE(title->text(), QStringLiteral("Beach day"));
+
+    // The second press closes with the typed title.
+    title->setText(QStringLiteral("A day at the <b>beach</b>"));
+    dialog->done(ExportDialog::Youtube);
+    QTRY_VERIFY(!dialog->isVisible());
+    QCOMPARE(dialog->videoTitle(), QStringLiteral("A day at the <b>beach</b>"));
+}
+
+void tst_ExportDialog::titleKeepsAtMost255_data()
+{
+    QTest::addColumn<int>("length");
+    QTest::addColumn<int>("kept");
+    QTest::newRow("empty") << 0 << 0;
+    QTest::newRow("254") << 254 << 254;
+    QTest::newRow("255") << 255 << 255;
+    QTest::newRow("256") << 256 << 255;
+    QTest::newRow("1000") << 1000 << 255;
+}
+
+void tst_ExportDialog::titleKeepsAtMost255()
+{
+    QFETCH(int, length);
+    QFETCH(int, kept);
+    project(kSecond);
+    auto dialog = open();
+    auto *title = child<VorLineEdit>(dialog.get(), "TitleEdit");
+    QVERIFY(title);
+    title->setText(QString(length, QLatin1Char('t')));
+    QCOMPARE(title->text().size(), kept);
+    // Typing on at the limit adds nothing.
+    title->end(false);
+    QTest::keyClicks(title, QStringLiteral("xyz"));
+    QCOMPARE(title->text().size(), std::min(kept + 3, 255));
+    QCOMPARE(dialog->videoTitle(), title->text());
+}
+
+void tst_ExportDialog::completionNotifiesOnlyWhenInactive_data()
+{
+    QTest::addColumn<bool>("active");
+    QTest::newRow("another program active") << false;
+    QTest::newRow("the program active") << true;
+}
+
+void tst_ExportDialog::completionNotifiesOnlyWhenInactive()
+{
+    QFETCH(bool, active);
+    auto dialog = completedExport(false, [active](ExportDialog *shown) {
+        if (active) {
+            shown->activateWindow();
+            QApplication::setActiveWindow(shown);
+        } else {
+            QApplication::setActiveWindow(nullptr);
+        }
+    });
+    QTRY_COMPARE(currentPage(dialog.get())->objectName(), QStringLiteral("DonePage"));
+    QTest::qWait(20);
+    QCOMPARE(NotificationWindows::texts().contains(kExportedNotice), !active);
+}
+
 void tst_ExportDialog::screenshots()
 {
     const QString folder = QStringLiteral(VVE_SCREENSHOT_DIR);
@@ -618,6 +876,34 @@ void tst_ExportDialog::screenshots()
     QCOMPARE(question->title, QStringLiteral("Cancel export?"));
     QTRY_VERIFY(!dialog->isVisible());
     QVERIFY(QFileInfo::exists(folder + QStringLiteral("/exportdialog_error_%1x.png").arg(ratio)));
+}
+
+void tst_ExportDialog::doneScreenshots()
+{
+    const QString folder = QStringLiteral(VVE_SCREENSHOT_DIR);
+    const QString ratio = QString::number(qRound(qApp->devicePixelRatio()));
+    const auto shoot = [&](QWidget *widget, const QString &name) {
+        QTest::qWait(400);
+        const QString path = folder + QStringLiteral("/exportdialog_%1_%2x.png").arg(name, ratio);
+        QVERIFY(widget->grab().save(path));
+    };
+    {
+        auto dialog = completedExport(true);
+        QTRY_VERIFY(progressDialog()->isVisible());
+        QTimer *timer = countdownTimer(dialog.get());
+        QVERIFY(timer);
+        timer->stop();
+        for (int second = 0; second < 3; ++second)
+            tick(timer);
+        shoot(progressDialog(), QStringLiteral("countdown"));
+        progressDialog()->done(0);
+        QTRY_COMPARE(currentPage(dialog.get())->objectName(), QStringLiteral("DonePage"));
+    }
+    auto dialog = completedExport(false);
+    QTRY_COMPARE(currentPage(dialog.get())->objectName(), QStringLiteral("DonePage"));
+    shoot(dialog.get(), QStringLiteral("done"));
+    dialog->done(ExportDialog::Youtube);
+    shoot(dialog.get(), QStringLiteral("title"));
 }
 
 int main(int argc, char **argv)
