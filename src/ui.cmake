@@ -20,3 +20,7 @@ target_link_libraries(vve_ui PUBLIC platform_taskbar)
 # The export dialog's progress ring.
 target_sources(vve_ui PRIVATE ${CMAKE_CURRENT_LIST_DIR}/ui/progressindicator.cpp
                ${CMAKE_CURRENT_LIST_DIR}/ui/progressindicator.h)
+# The diagnostics window's test bench of boxes, notifications and progress displays.
+target_sources(vve_ui PRIVATE ${CMAKE_CURRENT_LIST_DIR}/ui/servicemodedialogtests.cpp
+               ${CMAKE_CURRENT_LIST_DIR}/ui/servicemodedialogtests.h)
+target_link_libraries(vve_ui PRIVATE platform_text)
