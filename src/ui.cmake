@@ -22,3 +22,7 @@ target_sources(vve_ui PRIVATE ${CMAKE_CURRENT_LIST_DIR}/ui/progressindicator.cpp
                ${CMAKE_CURRENT_LIST_DIR}/ui/progressindicator.h)
 # The upload controller's uploaders and failure metric; the power-off after an export.
 target_link_libraries(vve_ui PRIVATE vve_upload vve_metrics platform_shell platform_files)
+# The diagnostics window's test bench of boxes, notifications and progress displays.
+target_sources(vve_ui PRIVATE ${CMAKE_CURRENT_LIST_DIR}/ui/servicemodedialogtests.cpp
+               ${CMAKE_CURRENT_LIST_DIR}/ui/servicemodedialogtests.h)
+target_link_libraries(vve_ui PRIVATE platform_text)
