@@ -20,6 +20,7 @@
 #include <QPainter>
 #include <QScopedPointer>
 #include <QSignalSpy>
+#include <QToolTip>
 #include <QtTest>
 #include <memory>
 
@@ -55,32 +56,33 @@ QImage render(QGraphicsScene &scene, const QRectF &source, double scale)
     return image;
 }
 
-// Pixels of the logical rectangle for which the test holds.
-template <typename Test> int countPixels(const QImage &image, const QRect &logical, Test test)
+// The device pixels of the logical rectangle for which the test holds, in logical units.
+template <typename Test>
+QVector<QRectF> matchingPixels(const QImage &image, const QRect &logical, Test test)
 {
     const double ratio = image.devicePixelRatio();
     const QRect area = QRectF(QPointF(logical.topLeft()) * ratio, QSizeF(logical.size()) * ratio)
                            .toRect()
                            .intersected(image.rect());
-    int count = 0;
+    QVector<QRectF> pixels;
     for (int y = area.top(); y <= area.bottom(); ++y)
         for (int x = area.left(); x <= area.right(); ++x)
-            count += test(image.pixelColor(x, y)) ? 1 : 0;
-    return count;
+            if (test(image.pixelColor(x, y)))
+                pixels.append(QRectF(x / ratio, y / ratio, 1 / ratio, 1 / ratio));
+    return pixels;
+}
+
+template <typename Test> int countPixels(const QImage &image, const QRect &logical, Test test)
+{
+    return matchingPixels(image, logical, test).size();
 }
 
 // The logical bounding box of the pixels for which the test holds.
 template <typename Test> QRectF boxOf(const QImage &image, const QRect &logical, Test test)
 {
-    const double ratio = image.devicePixelRatio();
-    const QRect area = QRectF(QPointF(logical.topLeft()) * ratio, QSizeF(logical.size()) * ratio)
-                           .toRect()
-                           .intersected(image.rect());
     QRectF box;
-    for (int y = area.top(); y <= area.bottom(); ++y)
-        for (int x = area.left(); x <= area.right(); ++x)
-            if (test(image.pixelColor(x, y)))
-                box |= QRectF(x / ratio, y / ratio, 1 / ratio, 1 / ratio);
+    for (const QRectF &pixel : matchingPixels(image, logical, test))
+        box |= pixel;
     return box;
 }
 
@@ -163,6 +165,7 @@ private slots:
     void trims();
     void labels_data();
     void labels();
+    void toolTipShowsTheTitleAsText();
     void narrowClipShowsTwoLines();
     void fadeCurvesAndHandles_data();
     void fadeCurvesAndHandles();
@@ -580,6 +583,27 @@ void tst_ProTimelineItems::labels()
     }
     if (elided)
         QVERIFY2(text.right() <= 198, qPrintable(QString::number(text.right())));
+}
+
+void tst_ProTimelineItems::toolTipShowsTheTitleAsText()
+{
+    ProTimelineTrackItem *row = addRow(Enums::AudioTrack);
+    row->setHeight(22);
+    ProTimelineClipItem *item =
+        addItem(row, addClip(Enums::AudioClip, 0, 100, row->trackUuid()), 40);
+    const QString title =
+        QStringLiteral("<b>Loud</b> &amp; <i>long</i> song title that cannot fit");
+    item->setCustomTitle(title);
+    render(*m_scene, QRectF(0, 0, 40, 22), 2);
+    QCOMPARE(item->toolTip(), title);
+
+    const QTransform view = QTransform::fromScale(2, 1);
+    QVERIFY(item->updateToolTip(item->mapToScene(QPointF(20, 10)), view));
+    QTRY_VERIFY(QToolTip::isVisible());
+    // Markup in a title is shown as the characters it is made of.
+    QVERIFY2(QToolTip::text().contains(title.toHtmlEscaped()), qPrintable(QToolTip::text()));
+    QVERIFY(item->updateToolTip(item->mapToScene(QPointF(60, 10)), view));
+    QTRY_VERIFY(!QToolTip::isVisible());
 }
 
 void tst_ProTimelineItems::narrowClipShowsTwoLines()
