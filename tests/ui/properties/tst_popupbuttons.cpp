@@ -374,6 +374,9 @@ private slots:
         QTest::newRow("last button shown decides the bars")
             << QStringList{"0h", "2v"} << "" << true << "Apply \"Remove black bars\" to all"
             << QStringList() << 2 << v;
+        QTest::newRow("button deleted while open")
+            << QStringList{"0h"} << "delete 1" << true << "Apply \"Black bars\" to all"
+            << QStringList() << 2 << h;
         QTest::newRow("and back") << QStringList{"2v", "0h"} << "" << true
                                   << "Apply \"Black bars\" to all" << QStringList() << 2 << h;
     }
@@ -425,6 +428,16 @@ private slots:
         QCOMPARE(popup->item(CropLogic::CropPreset::RemoveBlackBars)->icon().path(),
                  QStringLiteral(":/svg/crop-preset-removebars.svg"));
 
+        if (click.startsWith(QLatin1String("delete "))) {
+            delete last;
+            QTest::mouseClick(popup->item(CropLogic::CropPreset(click.mid(7).toInt())),
+                              Qt::LeftButton);
+            QTRY_VERIFY(!popup->isVisible());
+            QVERIFY(!popup->button());
+            QCOMPARE(sent, QStringList());
+            QTEST(int(settings->get_defCropPreset()), "storedDefault");
+            return;
+        }
         if (click == QLatin1String("all"))
             QTest::mouseClick(popup->applyToAllItem(), Qt::LeftButton);
         else if (!click.isEmpty())
