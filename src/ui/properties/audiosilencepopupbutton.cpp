@@ -1,6 +1,9 @@
 #include "ui/properties/audiosilencepopupbutton.h"
 
+#include "document/docclip.h"
 #include "document/document.h"
+#include "repositories/basemediarepository.h"
+#include "ui/properties/audiosilencepopup.h"
 #include "vordesktopapp/vorstyle.h"
 
 AudioSilencePopupButton::AudioSilencePopupButton(int styleButtonType, const char *iconName,
@@ -8,6 +11,10 @@ AudioSilencePopupButton::AudioSilencePopupButton(int styleButtonType, const char
     : VorButton(parent)
 {
     VorStyle::instance()->setupButton(this, styleButtonType, iconName);
+    connect(this, &VorButton::toggled, this, [this](bool checked) {
+        if (checked)
+            AudioSilencePopup::instance()->showFor(this);
+    });
 }
 
 AudioSilencePopupButton::~AudioSilencePopupButton() = default;
@@ -26,4 +33,24 @@ Document *AudioSilencePopupButton::document() const
 QSharedPointer<const DocClip> AudioSilencePopupButton::docClip() const
 {
     return m_clip;
+}
+
+QString AudioSilencePopupButton::clipUuid() const
+{
+    return m_clip ? m_clip->uuid() : QString();
+}
+
+Time AudioSilencePopupButton::silenceLength() const
+{
+    if (!m_document || !m_clip || m_clip->type() != Enums::AudioClip)
+        return Time();
+    const QString uuid = m_clip->uuid();
+    const QStringList order = m_document->sortedClipsOfTrack(m_document->trackOfClip(uuid));
+    const int index = order.indexOf(uuid);
+    if (index < 1)
+        return Time();
+    const QSharedPointer<DocClip> previous = m_document->clip(order.at(index - 1));
+    if (!previous || previous->libraryUuid() != SilenceItemUuid)
+        return Time();
+    return previous->duration();
 }

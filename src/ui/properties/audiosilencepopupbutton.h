@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/time.h"
 #include "vordesktopapp/widgets/vorbutton.h"
 
 #include <QPointer>
@@ -22,6 +23,11 @@ public:
     void setDocClip(Document *document, QSharedPointer<const DocClip> clip);
     Document *document() const;
     QSharedPointer<const DocClip> docClip() const;
+    // Empty without a clip.
+    QString clipUuid() const;
+    // The length of the silence item right before the audio clip on its track; 0 when the clip
+    // is first on its track or follows anything else.
+    Time silenceLength() const;
 
 signals:
     void changeClipPropertyRequest(const QString &clipUuid, const QString &property,

@@ -1,55 +1,23 @@
 #include "ui/properties/croppopupbutton.h"
 
+#include "ui/properties/croppopup.h"
 #include "vordesktopapp/vorstyle.h"
 
 #include <QCoreApplication>
 
 namespace {
-
-const char *const popupContext = "MainWindow_SimpleTimeline_CropPopup";
-
-QString presetName(CropLogic::CropPreset preset)
-{
-    switch (preset) {
-    case CropLogic::CropPreset::BlackBars:
-        return QCoreApplication::translate(popupContext, "Black bars");
-    case CropLogic::CropPreset::BlurredBars:
-        return QCoreApplication::translate(popupContext, "Blurred bars");
-    case CropLogic::CropPreset::RemoveBlackBars:
-        return QCoreApplication::translate(popupContext, "Remove black bars");
-    case CropLogic::CropPreset::Custom:
-        return QCoreApplication::translate(popupContext, "Custom crop");
-    case CropLogic::CropPreset::Invalid:
-        break;
-    }
-    return QString();
-}
-
-const char *presetIcon(CropLogic::CropPreset preset, int orientation)
-{
-    const bool horizontal = orientation == Qt::Horizontal;
-    switch (preset) {
-    case CropLogic::CropPreset::BlackBars:
-        return horizontal ? ":/svg/crop-preset-blackbars-horz.svg"
-                          : ":/svg/crop-preset-blackbars-vert.svg";
-    case CropLogic::CropPreset::BlurredBars:
-        return horizontal ? ":/svg/crop-preset-blurredbars-horz.svg"
-                          : ":/svg/crop-preset-blurredbars-vert.svg";
-    case CropLogic::CropPreset::RemoveBlackBars:
-        return ":/svg/crop-preset-removebars.svg";
-    case CropLogic::CropPreset::Custom:
-        return ":/svg/crop-preset-custom.svg";
-    case CropLogic::CropPreset::Invalid:
-        break;
-    }
-    return nullptr;
-}
-
+constexpr int kCropButtonType = 1037;
 } // namespace
 
 CropPopupButton::CropPopupButton(QWidget *parent) : VorButton(parent)
 {
-    VorStyle::instance()->setupButton(this, 1037, presetIcon(m_preset, m_orientation));
+    VorStyle::instance()->setupButton(
+        this, kCropButtonType, CropPopup::presetIcon(m_preset, m_orientation).toUtf8().constData());
+    connect(this, &VorButton::clicked, this, [this] {
+        CropPopup *popup = CropPopup::instance();
+        popup->setOrientation(m_orientation);
+        popup->showFor(this);
+    });
 }
 
 CropPopupButton::~CropPopupButton() = default;
@@ -60,10 +28,11 @@ void CropPopupButton::setPreset(CropLogic::CropPreset preset, int orientation)
         return;
     m_preset = preset;
     m_orientation = orientation;
-    if (const char *icon = presetIcon(preset, orientation))
-        setIcon(icon);
-    else
+    const QString icon = CropPopup::presetIcon(preset, orientation);
+    if (icon.isEmpty())
         setIcon(VorIcon());
+    else
+        setIcon(icon);
     updateToolTip();
 }
 
@@ -80,5 +49,6 @@ int CropPopupButton::orientation() const
 void CropPopupButton::updateToolTip()
 {
     setToolTip(
-        QCoreApplication::translate(popupContext, "Current size: %1").arg(presetName(m_preset)));
+        QCoreApplication::translate("MainWindow_SimpleTimeline_CropPopup", "Current size: %1")
+            .arg(CropPopup::presetName(m_preset)));
 }

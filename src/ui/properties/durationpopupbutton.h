@@ -19,6 +19,8 @@ public:
     // Stored only when it differs.
     void setDocClip(QSharedPointer<const DocClip> clip);
     QSharedPointer<const DocClip> docClip() const;
+    // Empty without a clip.
+    QString clipUuid() const;
 
 signals:
     void changeClipPropertyRequest(const QString &clipUuid, const QString &property,

@@ -11,6 +11,10 @@ MotionPopupButton::MotionPopupButton(int styleButtonType, const char *iconName, 
 {
     VorStyle::instance()->setupButton(this, styleButtonType, iconName);
     setCheckable(true);
+    connect(this, &VorButton::toggled, this, [this](bool checked) {
+        if (checked)
+            MotionPopup::instance()->showFor(this);
+    });
 }
 
 MotionPopupButton::~MotionPopupButton() = default;
@@ -29,6 +33,11 @@ Document *MotionPopupButton::document() const
 QSharedPointer<const DocClip> MotionPopupButton::docClip() const
 {
     return m_clip;
+}
+
+QString MotionPopupButton::clipUuid() const
+{
+    return m_clip ? m_clip->uuid() : QString();
 }
 
 QString MotionPopupButton::motionUuid() const

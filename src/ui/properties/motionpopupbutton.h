@@ -21,6 +21,8 @@ public:
     void setDocClip(Document *document, QSharedPointer<const DocClip> clip);
     Document *document() const;
     QSharedPointer<const DocClip> docClip() const;
+    // Empty without a clip.
+    QString clipUuid() const;
 
     // The library uuid of the clip's motion effect; the no-motion uuid when it has none or its
     // effect clip is gone, empty without a document or clip or without any motion entry.
