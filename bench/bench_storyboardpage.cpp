@@ -1,6 +1,6 @@
 // The storyboard page on a real document: a burst of 500 clips added at once (tiles made, one
-// restack and one layout pass after the 10 ms timers) until the page is idle again, and the
-// repaint of one scroll step over a storyboard of 1,000 tiles.
+// restack and one layout pass after the 10 ms timers) until the page is idle again, hidden and
+// shown, and the repaint of one scroll step over a storyboard of 1,000 tiles.
 #include "application.h"
 #include "benchapplication.h"
 #include "document/document.h"
@@ -25,7 +25,7 @@ struct Board
     std::unique_ptr<SimpleTimelineWidget> page;
     QString track;
 
-    Board()
+    explicit Board(bool shown = true)
     {
         doc = std::make_unique<Document>(Enums::Simple, 16.0 / 9.0);
         MediaLibraryItem item;
@@ -37,7 +37,8 @@ struct Board
         page = std::make_unique<SimpleTimelineWidget>();
         page->resize(1280, 383);
         Application::instance()->setCurrentDocument(doc.get());
-        page->show();
+        if (shown)
+            page->show();
         settle();
     }
     ~Board()
@@ -69,10 +70,12 @@ struct Board
     }
 };
 
+// Argument 1: the page shown, so that the new tiles are shown and painted; 0: hidden, only the
+// page's own bookkeeping and the tiles' construction.
 void BM_PageAddBurst500(benchmark::State &state)
 {
     paintLikeTheGui();
-    Board board;
+    Board board(state.range(0) != 0);
     for (auto _ : state) {
         board.add(500);
         Board::settle();
@@ -83,7 +86,7 @@ void BM_PageAddBurst500(benchmark::State &state)
         state.ResumeTiming();
     }
 }
-BENCHMARK(BM_PageAddBurst500)->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK(BM_PageAddBurst500)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 void BM_PageScrollRepaint1000(benchmark::State &state)
 {

@@ -1024,7 +1024,6 @@ void SimpleTimelineWidget::onDocClipAdded(const QString &clipUuid, const QString
     connect(tile, &SimpleTimelineClipWidget::changeClipPropertyRequest, this,
             &SimpleTimelineWidget::changeClipProperty);
     d->scrollArea->group()->registerClipWidget(tile);
-    d->scrollArea->selectionPainter()->raise();
     d->restackTimer.start();
     d->invalidateTimeStamps();
     if (!d->loading && tile->libraryUuid() != kPageSilenceUuid &&

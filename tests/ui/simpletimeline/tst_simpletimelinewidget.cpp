@@ -18,6 +18,7 @@
 #include "vordesktopapp/widgets/vormessagebox.h"
 
 #include <QGuiApplication>
+#include <QMouseEvent>
 #include <QPainter>
 #include <QSignalSpy>
 #include <QWheelEvent>
@@ -706,6 +707,15 @@ private slots:
         QCOMPARE(blurred.copy(r.adjusted(20, 40, -20, -40)),
                  plain.copy(r.adjusted(20, 40, -20, -40)));
         QVERIFY(blurred.copy(other) != plain.copy(other));
+        // A click through the blur selects the tile beneath; the selected tile keeps its page.
+        const QPoint onFirst = other.center();
+        QMouseEvent twice(QEvent::MouseButtonDblClick, onFirst, board.page->mapToGlobal(onFirst),
+                          Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(board.page.data(), &twice);
+        QCOMPARE(board.selected(), middle);
+        QTest::mousePress(board.page.data(), Qt::LeftButton, {}, onFirst);
+        QCOMPARE(board.selected(), board.uuidAt(0));
+        QVERIFY(board.page->isPropertyPageMode());
     }
 
     // The document's own check of what the storyboard relies on.
