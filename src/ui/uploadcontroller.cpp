@@ -38,6 +38,16 @@ void showAlert(Ui *ui, const QString &message, const QString &title = QString())
                    nullptr, QString(), ui->mainWindow());
 }
 
+// Closes the shared progress dialog at the end of an upload. A cancel pressed in it leaves a
+// mark that would stop its next user (a project load), so the mark goes with it.
+void endProgress(ProgressDialog *progress)
+{
+    if (!progress)
+        return;
+    progress->finishProgress(0);
+    progress->reset();
+}
+
 // The progress dialog's flag: the transfer has started, so a cancel goes to the uploader.
 const char kAuthorizedProperty[] = "autorized";
 
@@ -98,8 +108,7 @@ UploadController::~UploadController()
     // dialog with it.
     if (running) {
         running->abort();
-        if (d->progress)
-            d->progress->finishProgress(0);
+        endProgress(d->progress);
     }
     for (const QPointer<BaseUploader> &uploader : qAsConst(d->finished)) {
         if (uploader)
@@ -180,9 +189,7 @@ void UploadController::upload(const QString &filePath, const QString &serviceNam
                 // Still signing in: the upload ends here, and the uploader stops waiting for
                 // the browser so no sign-in or refresh goes on behind the user's back.
                 BaseUploader *signingIn = d->current;
-                progress->finishProgress(0);
-                // The cancel mark would stop the next user of the shared dialog.
-                progress->reset();
+                endProgress(progress);
                 releaseUploader();
                 if (signingIn)
                     signingIn->abort();
@@ -204,8 +211,7 @@ void UploadController::upload(const QString &filePath, const QString &serviceNam
             // Only the error's class leaves the computer.
             const QByteArray kind = errorClass(error).toUtf8();
             qCInfo(metricsCore, "\n%s\t%s\t%s\r", "err2", "1", kind.constData());
-            if (progress)
-                progress->finishProgress(0);
+            endProgress(progress);
             releaseUploader();
             QTimer::singleShot(0, this, [error] {
                 Ui *ui = uploadUi();
@@ -223,8 +229,7 @@ void UploadController::upload(const QString &filePath, const QString &serviceNam
                                       << QStringLiteral("Upload finished")
                                       << QStringLiteral("File id:") << fileId
                                       << QStringLiteral(" File url:") << fileUrl;
-                                  if (progress)
-                                      progress->finishProgress(0);
+                                  endProgress(progress);
                                   releaseUploader();
                                   QTimer::singleShot(0, this, [fileUrl] {
                                       Ui *ui = uploadUi();
@@ -248,10 +253,7 @@ void UploadController::upload(const QString &filePath, const QString &serviceNam
     });
     d->connections << connect(uploader, &BaseUploader::canceled, [this, progress] {
         qCCritical(lcUploadController) << "Upload canceled";
-        if (progress) {
-            progress->finishProgress(0);
-            progress->reset();
-        }
+        endProgress(progress);
         if (Ui *ui = uploadUi())
             ui->showNotification(
                 QCoreApplication::translate("Dialog_UploadProgress", "Upload canceled by user"));
