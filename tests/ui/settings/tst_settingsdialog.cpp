@@ -122,6 +122,8 @@ void tst_SettingsDialog::initTestCase()
     // Metric lines reach the sender's queue (the test runner's own handler is replaced); without
     // a collection address nothing leaves.
     m_previousHandler = qInstallMessageHandler(metricsMessageHandler);
+    // Whatever logging rules the run was given, metric lines are what these tests look at.
+    const_cast<QLoggingCategory &>(metricsCore()).setEnabled(QtInfoMsg, true);
     QString error;
     QVERIFY2(m_server.start(m_certDir.path(), &error), qPrintable(error));
     m_server.setHandler([](const HttpRequest &) { return HttpResponse::text("ok", "text/plain"); });
