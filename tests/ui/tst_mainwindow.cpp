@@ -361,6 +361,9 @@ void TstMainWindow::windowPushedToTheEdgeStaysInside()
     window->setWindowState(Qt::WindowNoState);
     const QRect area = QGuiApplication::primaryScreen()->availableGeometry();
     window->resize(area.width() / 2, area.height() / 2);
+    const QSize least = window->minimumSizeHint().expandedTo(window->minimumSize());
+    if (least.width() > area.width() || least.height() > area.height())
+        QSKIP("The screen is smaller than the window's least size");
     QCursor::setPos(area.bottomRight() + cursorFromBottomRight);
     if (QCursor::pos() != area.bottomRight() + cursorFromBottomRight)
         QSKIP("The platform does not move the pointer");

@@ -699,13 +699,14 @@ private slots:
         painter.end();
         QVERIFY(sheet.save(QStringLiteral(VVE_SHEET_DIR "/storyboard_blur_%1.png")
                                .arg(QGuiApplication::platformName())));
-        // The selected tile stays sharp: its pixels are those of the plain page.
+        // The selected tile stays sharp: its pixels are those of the plain page (away from
+        // the transition buttons on its edges and its duration badge).
         SimpleTimelineClipWidget *tile = board.tile(middle);
         const QRect r(tile->mapTo(board.page.data(), QPoint()), tile->size());
         const QRect other(board.tile(board.uuidAt(0))->mapTo(board.page.data(), QPoint()),
                           tile->size());
-        QCOMPARE(blurred.copy(r.adjusted(20, 40, -20, -40)),
-                 plain.copy(r.adjusted(20, 40, -20, -40)));
+        QCOMPARE(blurred.copy(r.adjusted(40, 40, -40, -60)),
+                 plain.copy(r.adjusted(40, 40, -40, -60)));
         QVERIFY(blurred.copy(other) != plain.copy(other));
         // A click through the blur selects the tile beneath; the selected tile keeps its page.
         const QPoint onFirst = other.center();
