@@ -27,14 +27,23 @@ VorWindow *mainWindow()
     return VorUi::instance()->mainWindow();
 }
 
+// The overlays of the newest visualizer: the program's own (which the storyboard makes with the
+// window) comes first, a test's fixture after it.
+template <typename Overlay> Overlay *newestOverlay()
+{
+    const QList<Overlay *> all =
+        mainWindow() ? mainWindow()->findChildren<Overlay *>() : QList<Overlay *>();
+    return all.isEmpty() ? nullptr : all.last();
+}
+
 DragIcon *dragIcon()
 {
-    return mainWindow() ? mainWindow()->findChild<DragIcon *>() : nullptr;
+    return newestOverlay<DragIcon>();
 }
 
 DropIndicator *dropIndicator()
 {
-    return mainWindow() ? mainWindow()->findChild<DropIndicator *>() : nullptr;
+    return newestOverlay<DropIndicator>();
 }
 
 // A small landscape standing in for a clip's thumbnail.
