@@ -582,9 +582,10 @@ void tst_ExportDialog::cancelKeepsAnExistingFile()
     QFile file(target);
     QVERIFY(file.open(QIODevice::ReadOnly));
     QCOMPARE(file.readAll(), QByteArray("the user's own file"));
-    // Nothing of the cancelled export stays beside it.
-    QCOMPARE(QDir(m_files.path()).entryList({QStringLiteral("kept*")}, QDir::Files),
-             QStringList{"kept.mp4"});
+    // Nothing of the cancelled export stays beside it, once its thread has dropped it.
+    QTRY_COMPARE_WITH_TIMEOUT(
+        QDir(m_files.path()).entryList({QStringLiteral("kept*")}, QDir::Files),
+        QStringList{"kept.mp4"}, 30000);
 }
 
 void tst_ExportDialog::refusedReplaceStaysOnParameters()

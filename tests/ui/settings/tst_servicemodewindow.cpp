@@ -56,6 +56,9 @@ QString dialogTitle()
 Document *newColourProject(Enums::DocType type)
 {
     auto *doc = new Document(type, 16.0 / 9.0, nullptr);
+    // The storyboard takes only storyboard projects: for a multi-track one it tells the user
+    // so, in a box that is answered here.
+    TopLevelDriver<VorMessageBox> answer([](VorMessageBox *box) { box->done(0); });
     Application::instance()->setCurrentDocument(doc);
     MediaLibraryItem color = DocTest::item(Enums::ColorClip, QStringLiteral("{color}"));
     color.brush = QBrush(Qt::red);
