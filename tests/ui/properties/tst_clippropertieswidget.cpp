@@ -3,7 +3,7 @@
 #include "document/docclip.h"
 #include "document/document.h"
 #include "document/properties.h"
-#include "loggerhome.h"
+#include "programtestmain.h"
 #include "messagecapture.h"
 #include "shared/logger.h"
 #include "ui/player/player.h"
@@ -983,12 +983,7 @@ private slots:
 int main(int argc, char **argv)
 {
     // The application object reads its settings: keep them out of the real home.
-    const LoggerHome home;
-    home.enter(QStringLiteral("tst_clippropertieswidget"));
-    Application app(argc, argv);
-    app.ui();
-    TestClipPropertiesWidget test;
-    return QTest::qExec(&test, argc, argv);
+    return ProgramTest::run<TestClipPropertiesWidget>(argc, argv, {QStringLiteral("tst_clippropertieswidget")});
 }
 
 #include "tst_clippropertieswidget.moc"

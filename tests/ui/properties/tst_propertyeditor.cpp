@@ -1,6 +1,6 @@
 #include "../../document/common/doctestsupport.h"
 #include "application.h"
-#include "loggerhome.h"
+#include "programtestmain.h"
 #include "repositories/basemediarepository.h"
 #include "topleveldriver.h"
 #include "ui/library/medialibraryview.h"
@@ -575,12 +575,7 @@ private slots:
 int main(int argc, char **argv)
 {
     // The application object reads its settings: keep them out of the real home.
-    const LoggerHome home;
-    home.enter(QStringLiteral("tst_propertyeditor"));
-    Application app(argc, argv);
-    app.ui();
-    TestPropertyEditor test;
-    return QTest::qExec(&test, argc, argv);
+    return ProgramTest::run<TestPropertyEditor>(argc, argv, {QStringLiteral("tst_propertyeditor")});
 }
 
 #include "tst_propertyeditor.moc"
