@@ -4,6 +4,7 @@
 #include "core/export/mediaencoder.h"
 #include "document/document.h"
 #include "fakespeakers.h"
+#include "messagecapture.h"
 #include "notificationwindows.h"
 #include "platform/shell/poweroff.h"
 #include "project/documentsstorage.h"
@@ -11,6 +12,8 @@
 #include "topleveldriver.h"
 #include "ui.h"
 #include "ui/exportdialog.h"
+#include "ui/player/player.h"
+#include "core/mediaprocessor.h"
 #include "ui/progressdialog.h"
 #include "ui/progressindicator.h"
 #include "ui/widgets/filenamelineedit.h"
@@ -115,6 +118,7 @@ private slots:
     void totalFollowsTheLimit();
     void pauseResumeAndCloseQuestion();
     void cancelKeepsAnExistingFile();
+    void unconfirmedFreezeStartsAnyway();
     void refusedReplaceStaysOnParameters();
     void errorIsShownAndTheDialogCloses();
     void titleAfterLanguageChange();
@@ -586,6 +590,28 @@ void tst_ExportDialog::cancelKeepsAnExistingFile()
     QTRY_COMPARE_WITH_TIMEOUT(
         QDir(m_files.path()).entryList({QStringLiteral("kept*")}, QDir::Files),
         QStringList{"kept.mp4"}, 30000);
+}
+
+// A preview that never confirms its freeze (here one without a project, whose thread makes no
+// pass) holds the export back for its polls only: the export then starts all the same, with
+// the line that says so.
+void tst_ExportDialog::unconfirmedFreezeStartsAnyway()
+{
+    Document *doc = project(3 * kSecond);
+    auto *ui = qobject_cast<Ui *>(VorUi::instance());
+    Player *player = ui ? ui->player() : nullptr;
+    QVERIFY(player && player->mediaProcessor());
+    player->mediaProcessor()->setDocument(nullptr);
+    auto dialog = open(QStringLiteral("unconfirmed"));
+    child<FileNameLineEdit>(dialog.get(), "FileNameEdit")->setText(QStringLiteral("unconfirmed"));
+    child<VorComboBox>(dialog.get(), "ResolutionCombo")->setCurrentData(smallest(dialog.get()));
+    QFile::remove(m_files.filePath(QStringLiteral("unconfirmed.mp4")));
+    MessageCapture capture;
+    dialog->done(ExportDialog::Next);
+    QVERIFY(capture.warnings.contains(QStringLiteral("Can't freeze mediaprocessor for encoding!!!")));
+    QTRY_COMPARE_WITH_TIMEOUT(currentPage(dialog.get())->objectName(), QStringLiteral("DonePage"),
+                              120000);
+    player->mediaProcessor()->setDocument(doc);
 }
 
 void tst_ExportDialog::refusedReplaceStaysOnParameters()
