@@ -1,6 +1,6 @@
 #include "application.h"
 #include "document/document.h"
-#include "fakespeakers.h"
+#include "programtestmain.h"
 #include "messagecapture.h"
 #include "project/documentsstorage.h"
 #include "shared/settingsprovider.h"
@@ -243,10 +243,7 @@ void tst_UiExport::exportRoad()
 
 int main(int argc, char **argv)
 {
-    QTemporaryDir home;
-    qputenv("HOME", home.path().toLocal8Bit());
-    qputenv("XDG_DATA_HOME", (home.path() + QStringLiteral("/data")).toLocal8Bit());
-    qputenv("XDG_CONFIG_HOME", (home.path() + QStringLiteral("/config")).toLocal8Bit());
+    const PrivateHome home;
     // No file manager to ask: a shown file opens its folder through the desktop handler.
     qunsetenv("DBUS_SESSION_BUS_ADDRESS");
     QCoreApplication::setOrganizationName(QStringLiteral("Vornaxa"));

@@ -3,7 +3,7 @@
 #include "core/export/exportpresets.h"
 #include "core/export/mediaencoder.h"
 #include "document/document.h"
-#include "fakespeakers.h"
+#include "programtestmain.h"
 #include "messagecapture.h"
 #include "notificationwindows.h"
 #include "platform/shell/poweroff.h"
@@ -935,10 +935,7 @@ void tst_ExportDialog::doneScreenshots()
 
 int main(int argc, char **argv)
 {
-    QTemporaryDir home;
-    qputenv("HOME", home.path().toLocal8Bit());
-    qputenv("XDG_DATA_HOME", (home.path() + QStringLiteral("/data")).toLocal8Bit());
-    qputenv("XDG_CONFIG_HOME", (home.path() + QStringLiteral("/config")).toLocal8Bit());
+    const PrivateHome home;
     qunsetenv("DBUS_SESSION_BUS_ADDRESS");
     QCoreApplication::setOrganizationName(QStringLiteral("Vornaxa"));
     QCoreApplication::setApplicationName(QStringLiteral("Vve Export Dialog Test"));
