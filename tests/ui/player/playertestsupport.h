@@ -3,14 +3,13 @@
 #include "application.h"
 #include "platform/audio/fakebackend.h"
 #include "shared/settingsprovider.h"
+#include "soundserverhome.h"
 #include "tests/core/playback/compositiontestsupport.h"
 #include "tests/core/playback/playbacktestdoc.h"
 #include "ui/player/player.h"
 
 #include <QCoreApplication>
 #include <QDir>
-#include <QFile>
-#include <QFileInfo>
 #include <QLoggingCategory>
 #include <QStandardPaths>
 #include <QTemporaryDir>
@@ -58,14 +57,7 @@ struct ColorProject
 template <typename Test> int exec(int argc, char **argv, const char *name, bool debugLines = true)
 {
     QTemporaryDir home;
-    // The sound server is found through the real home's files: keep them reachable.
-    const QString pulse = QDir::homePath() + QStringLiteral("/.config/pulse");
-    if (qEnvironmentVariableIsEmpty("PULSE_COOKIE") && QFileInfo::exists(pulse + "/cookie"))
-        qputenv("PULSE_COOKIE", QFile::encodeName(pulse + "/cookie"));
-    for (const QFileInfo &link : QDir(pulse).entryInfoList({QStringLiteral("*-runtime")})) {
-        if (qEnvironmentVariableIsEmpty("PULSE_RUNTIME_PATH") && link.isSymLink())
-            qputenv("PULSE_RUNTIME_PATH", QFile::encodeName(link.symLinkTarget()));
-    }
+    TestSound::keepServerReachable();
     qputenv("HOME", home.path().toLocal8Bit());
     qputenv("XDG_DATA_HOME", (home.path() + QStringLiteral("/data")).toLocal8Bit());
     qputenv("XDG_CONFIG_HOME", (home.path() + QStringLiteral("/config")).toLocal8Bit());

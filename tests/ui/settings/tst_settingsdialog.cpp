@@ -6,7 +6,12 @@
 #include "metrics/metricsmessagehandler.h"
 #include "programuitestapp.h"
 #include "shared/settingsprovider.h"
+#include "soundserverhome.h"
+#include "testfixtures.h"
+#include "tests/core/playback/playbacktestdoc.h"
+#include "tests/platform/audio/monitorrecorder.h"
 #include "translationfiles.h"
+#include "ui/player/player.h"
 #include "ui/settingsdialog.h"
 #include "vordesktopapp/vorapplication.h"
 #include "vordesktopapp/vortranslator.h"
@@ -72,6 +77,14 @@ bool queued(const QString &part)
     return MetricSender::queuedParts().contains(part);
 }
 
+// Puts the process's sound layer back when the scope ends, whatever made the test stop.
+struct SoundLayerRestore
+{
+    SoundLayerRestore() : saved(plat::audio::backend()) {}
+    ~SoundLayerRestore() { plat::audio::setBackend(saved); }
+    plat::audio::BackendPtr saved;
+};
+
 } // namespace
 
 class tst_SettingsDialog : public QObject
@@ -97,6 +110,7 @@ private slots:
     void okWritesOnlyWhatDiffers();
     void cancelWritesNothing();
     void screenshots();
+    void deviceChoiceMovesThePlayersSound();
 
 private:
     SettingsDialog *openDialog();
@@ -467,10 +481,69 @@ void tst_SettingsDialog::screenshots()
     QVERIFY2(sheet.save(file), qPrintable(file));
 }
 
+void tst_SettingsDialog::deviceChoiceMovesThePlayersSound()
+{
+    // The real sound server with two null sinks of this test's own, so that tests playing at the
+    // same time in other processes are never heard here.
+    const SoundLayerRestore restore;
+    plat::audio::setBackend(nullptr);
+    PrivateSink first;
+    PrivateSink second;
+    if (!first.isLoaded() || !second.isLoaded())
+        QSKIP("no PulseAudio server reachable: pactl could not load a null sink");
+    settings()->set_audioRenderDevice(first.name());
+
+    // A looping 1 kHz tone under a colour, as the player page plays it.
+    constexpr qint64 S = PlaybackDoc::Sec;
+    PlaybackDoc doc;
+    doc.addClip(doc.addTrack(Enums::VideoTrack), Enums::ColorClip, QStringLiteral("{c}"), 0,
+                60 * S);
+    auto tone = doc.addClip(doc.addTrack(Enums::AudioTrack), Enums::AudioClip,
+                            QStringLiteral("{tone}"), 0, S, TestFixtures::path("tone.wav"), S);
+    tone->setProperty(QStringLiteral("Loop"), true);
+    Player player;
+    player.onAppDocumentChanged(doc.doc);
+    player.setState(Player::Playing);
+    // Any audible level will do: the device's volume is not what is looked at here.
+    constexpr double kAudible = 0.005;
+    {
+        MonitorRecorder before(first.name());
+        QVERIFY(before.isOpen());
+        QVERIFY2(before.waitForRms(kAudible, 1.0), "no sound on the device chosen first");
+    }
+
+    SettingsDialog *dialog = openDialog();
+    VorComboBox *devices = list(dialog, "AudioDeviceList");
+    QVERIFY(devices);
+    QCOMPARE(devices->currentData().toString(), first.name());
+    VorButton *item = entry(devices, second.name());
+    QVERIFY2(item, qPrintable(second.name()));
+    item->setChecked(true);
+    QTRY_COMPARE(devices->currentData().toString(), second.name());
+    finish(dialog, 1);
+    QCOMPARE(settings()->get_audioRenderDevice(), second.name());
+
+    MonitorRecorder after(second.name());
+    QVERIFY(after.isOpen());
+    QVERIFY2(after.waitForRms(kAudible, 1.0), "no sound on the newly chosen device");
+    QCOMPARE(player.state(), Player::Playing);
+    // The first device hears nothing any more: its stream is gone, not merely paused.
+    MonitorRecorder old(first.name());
+    const QVector<float> rest = old.record(500);
+    QVERIFY(!rest.isEmpty());
+    const double level =
+        MonitorRecorder::levelOf(rest.constData(), rest.size(), MonitorRecorder::kRate).rms;
+    QVERIFY2(level < 0.001, qPrintable(QString::number(level)));
+    // And the sound carried on: the new device still plays the tone.
+    QVERIFY(after.waitForRms(kAudible, 1.0));
+    player.setState(Player::Paused);
+}
+
 int main(int argc, char **argv)
 {
     QTemporaryDir home;
     QCoreApplication::setOrganizationName(QStringLiteral("Vornaxa"));
+    TestSound::keepServerReachable();
     ProgramUiTestApp::enterHome(home, QStringLiteral("tst_settingsdialog"));
     ProgramUiTestApp app(argc, argv);
     app.setQuitOnLastWindowClosed(false);
