@@ -75,6 +75,7 @@ const QString kPageSilenceUuid = QStringLiteral("5f181365-5301-4242-bbef-cdbcc8b
 constexpr qint64 kPlacementProgressMs = 500;
 constexpr int kPlacementEstimateTickMs = 10;
 constexpr int kPlacementFinishDelayMs = 100;
+constexpr qint64 kPlacementTurnMs = 4;
 
 std::function<void(int)> &placementStepHook()
 {
@@ -264,15 +265,17 @@ public:
     void placeItems(const QList<LibraryItemRef> &refs, int index);
     void beginPlacement(int count);
     void endPlacement(int count);
-    void applyPrepared();
+    // Makes the clips of the prepared items for one short turn, or all of them.
+    void applyPrepared(bool all = false);
+    bool hasPrepared() const;
     void showPlacementProgress(int count, qint64 elapsed);
     void abandonPlacement();
     // Requests that arrive while items are placed run after the placement, in their order.
     bool deferWhilePlacing(std::function<void()> action);
     struct PlacementRun;
-    // The placing worker: prepares each item and hands it to the GUI thread through apply.
+    // The placing worker: prepares each item, hands it over and wakes the GUI thread.
     static bool placementTask(const std::shared_ptr<PlacementRun> &run, QObject *receiver,
-                              const std::function<void()> &apply);
+                              const std::function<void()> &wake);
 
     SimpleTimelineWidget *owner;
     SimpleTimelineNavigator navigator;
@@ -309,6 +312,7 @@ public:
     bool playerConnected = false;
     std::shared_ptr<PlacementRun> placement;
     int placementIndex = -1;
+    int placementCreated = 0;
     QVector<std::function<void()>> afterPlacement;
 };
 
@@ -324,13 +328,16 @@ struct SimpleTimelineWidget::Private::PlacementRun
     std::atomic<int> processed{0};
     std::atomic<bool> dialogShown{false};
     std::atomic<bool> abandoned{false};
+    // One hand-over at a time waits in the GUI thread's queue, however far the worker runs
+    // ahead, so that the queue never fills with them.
+    std::atomic<bool> applyPending{false};
     QMutex lock;
-    QVector<PreparedClip> ready;
+    QList<PreparedClip> ready;
 };
 
 bool SimpleTimelineWidget::Private::placementTask(const std::shared_ptr<PlacementRun> &run,
                                                   QObject *receiver,
-                                                  const std::function<void()> &apply)
+                                                  const std::function<void()> &wake)
 {
     TraceLogger trace(QStringLiteral("Drop on timeline future"),
                       "SimpleTimelineWidget::placeOnTimeline", lcSimpleTimeline(), QtInfoMsg);
@@ -356,7 +363,8 @@ bool SimpleTimelineWidget::Private::placementTask(const std::shared_ptr<Placemen
             QMutexLocker locker(&run->lock);
             run->ready.append(prepared);
         }
-        QMetaObject::invokeMethod(receiver, apply, Qt::QueuedConnection);
+        if (!run->applyPending.exchange(true))
+            QMetaObject::invokeMethod(receiver, wake, Qt::QueuedConnection);
         const int processed = ++run->processed;
         if (run->hook)
             run->hook(processed);
@@ -1383,6 +1391,7 @@ void SimpleTimelineWidget::Private::placeItems(const QList<LibraryItemRef> &refs
     beginPlacement(count);
     placement = run;
     placementIndex = index;
+    placementCreated = 0;
     const bool audio = refs.first().type == Enums::AudioClip;
     container->setAudioPlacing(audio);
     container->setGraphicPlacing(!audio);
@@ -1395,26 +1404,29 @@ void SimpleTimelineWidget::Private::placeItems(const QList<LibraryItemRef> &refs
         bool shown = false;
         QElapsedTimer clock;
         clock.start();
-        const QPointer<Private> self(this);
         QObject *receiver = this;
-        watcher.setFuture(QtConcurrent::run(QThreadPool::globalInstance(), [run, self, receiver] {
-            return placementTask(run, receiver, [self, run] {
-                if (self && self->placement == run)
-                    self->applyPrepared();
-            });
+        // The worker's hand-over only wakes this loop, which makes the clips.
+        watcher.setFuture(QtConcurrent::run(QThreadPool::globalInstance(), [run, receiver] {
+            return placementTask(run, receiver, [] {});
         }));
         QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
         tick.start();
-        // The loop wakes for every prepared item, for the end of the worker and for the
-        // estimate's tick; user input waits until the progress dialog takes it.
-        while (!watcher.future().isFinished()) {
+        // Each turn serves the events, then makes clips for a short while; with nothing
+        // prepared it sleeps until the worker hands over, ends, or the estimate's tick comes.
+        // User input waits until the progress dialog takes it.
+        while (!watcher.future().isFinished() || hasPrepared()) {
             if (!shown) {
                 showPlacementProgress(count, clock.elapsed());
                 shown = run->dialogShown;
             }
-            QCoreApplication::processEvents(
-                (shown ? QEventLoop::AllEvents : QEventLoop::ExcludeUserInputEvents) |
-                QEventLoop::WaitForMoreEvents);
+            QEventLoop::ProcessEventsFlags flags =
+                shown ? QEventLoop::AllEvents : QEventLoop::ExcludeUserInputEvents;
+            if (!hasPrepared())
+                flags |= QEventLoop::WaitForMoreEvents;
+            QCoreApplication::processEvents(flags);
+            if (placement != run)
+                break;
+            applyPrepared();
         }
         tick.stop();
         if (shown && run->dialog)
@@ -1422,7 +1434,7 @@ void SimpleTimelineWidget::Private::placeItems(const QList<LibraryItemRef> &refs
         QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
     }
     if (placement == run) {
-        applyPrepared();
+        applyPrepared(true);
         endPlacement(count);
     }
     placement.reset();
@@ -1448,7 +1460,8 @@ void SimpleTimelineWidget::Private::showPlacementProgress(int count, qint64 elap
     ProgressDialog *dialog = placement ? placement->dialog : nullptr;
     if (!dialog || placement->dialogShown)
         return;
-    const int n = placement->processed + 1;
+    // Done are the items whose clips exist: the worker may run ahead of the GUI thread.
+    const int n = std::min(int(placement->processed), placementCreated) + 1;
     if (n > count)
         return;
     const qint64 estimate = qRound64(double(elapsed) / n * count);
@@ -1491,19 +1504,34 @@ void SimpleTimelineWidget::Private::endPlacement(int count)
     placing = false;
 }
 
-void SimpleTimelineWidget::Private::applyPrepared()
+
+bool SimpleTimelineWidget::Private::hasPrepared() const
+{
+    if (!placement || !placing)
+        return false;
+    QMutexLocker locker(&placement->lock);
+    return !placement->ready.isEmpty();
+}
+
+void SimpleTimelineWidget::Private::applyPrepared(bool all)
 {
     const std::shared_ptr<PlacementRun> run = placement;
     Document *doc = document();
     if (!run || !doc || !placing)
         return;
+    run->applyPending = false;
     Application *app = Application::instance();
-    QVector<PreparedClip> batch;
-    {
-        QMutexLocker locker(&run->lock);
-        batch.swap(run->ready);
-    }
-    for (const PreparedClip &prepared : qAsConst(batch)) {
+    // A turn makes clips for a short while only, so that painting and the dialog keep up.
+    QElapsedTimer turn;
+    turn.start();
+    for (;;) {
+        PreparedClip prepared;
+        {
+            QMutexLocker locker(&run->lock);
+            if (run->ready.isEmpty())
+                return;
+            prepared = run->ready.takeFirst();
+        }
         QString track;
         if (Enums::isVisualClipType(prepared.type))
             track = doc->mainVideoTrack(true);
@@ -1515,15 +1543,18 @@ void SimpleTimelineWidget::Private::applyPrepared()
             (!model || model->itemByUuid(prepared.libraryUuid).type == Enums::UndefinedClip)) {
             qCWarning(lcSimpleTimeline)
                 << "createClip() FAILED! Clip was not found in library" << prepared.libraryUuid;
-            continue;
+        } else {
+            // Any other kind gets no track, which the command refuses with its own line.
+            commands.createClip(track, prepared, placementIndex);
+            if (placementIndex >= 0)
+                ++placementIndex;
         }
-        // Any other kind gets no track, which the command refuses with its own line.
-        commands.createClip(track, prepared, placementIndex);
-        if (placementIndex >= 0)
-            ++placementIndex;
+        ++placementCreated;
         // The first new tile is the one selected, whatever else this turn adds after it.
         if (!firstDroppedSelected && clipToSelectLater)
             processSheduledSelection();
+        if (!all && turn.elapsed() >= kPlacementTurnMs)
+            return;
     }
 }
 
