@@ -1,18 +1,26 @@
 // The storyboard page on a real document: a burst of 500 clips added at once (tiles made, one
 // restack and one layout pass after the 10 ms timers) until the page is idle again, hidden and
-// shown, and the repaint of one scroll step over a storyboard of 1,000 tiles.
+// shown, the repaint of one scroll step over a storyboard of 1,000 tiles, and 200 library photos
+// placed by the library's add action.
 #include "application.h"
 #include "benchapplication.h"
 #include "document/document.h"
 #include "guipaint.h"
 #include "repositories/medialibrarymodel.h"
+#include "ui/simpletimeline/simpletimelinecommands.h"
+#include "ui/simpletimeline/simpletimelinenavigator.h"
 #include "ui/simpletimeline/simpletimelinewidget.h"
 #include "ui/widgets/clipsscrollarea.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
+#include <QFileInfo>
+#include <QImage>
+#include <QMimeData>
 #include <QScrollBar>
+#include <QTemporaryDir>
 #include <QThread>
+#include <QTimer>
 #include <QUndoStack>
 #include <benchmark/benchmark.h>
 #include <memory>
@@ -104,6 +112,76 @@ void BM_PageScrollRepaint1000(benchmark::State &state)
     }
 }
 BENCHMARK(BM_PageScrollRepaint1000)->Unit(benchmark::kMillisecond);
+
+// 200 photos of the library placed by its add action: the whole placement, and the longest time
+// the GUI thread went without serving its events (a 1 ms timer's longest gap). Argument 1: the
+// page's placement (the media read on the pool, the clips made on the GUI thread); 0: the same
+// clips made by the edit commands straight on the GUI thread, for reference.
+void BM_PagePlace200Photos(benchmark::State &state)
+{
+    paintLikeTheGui();
+    QTemporaryDir dir;
+    QImage picture(640, 480, QImage::Format_RGB32);
+    picture.fill(Qt::darkCyan);
+    const QString path = dir.filePath(QStringLiteral("photo.png"));
+    picture.save(path);
+    Board board;
+    QVector<MediaLibraryItem> items;
+    for (int i = 0; i < 200; ++i) {
+        MediaLibraryItem item;
+        item.type = Enums::PhotoClip;
+        item.uuid = QStringLiteral("{photo-%1}").arg(i);
+        item.title = QStringLiteral("Photo %1.png").arg(i);
+        item.fileInfo = QFileInfo(path);
+        item.properties.insert(QStringLiteral("ImageSize"), QSize(640, 480));
+        items << item;
+    }
+    MediaLibraryModel *model = board.doc->mediaLibraryModel();
+    model->mergeItems(items);
+    QModelIndexList indexes;
+    for (const MediaLibraryItem &item : qAsConst(items))
+        indexes << model->indexOfUuid(item.uuid);
+    std::unique_ptr<QMimeData> data(model->mimeData(indexes));
+    SimpleTimelineNavigator navigator;
+    SimpleTimelineCommands commands;
+    navigator.setDocument(board.doc.get());
+    commands.setNavigator(&navigator);
+    commands.setDocument(board.doc.get());
+    const bool page = state.range(0) != 0;
+    double longest = 0.0;
+    for (auto _ : state) {
+        QElapsedTimer gap;
+        gap.start();
+        qint64 worst = 0;
+        QTimer tick;
+        tick.setInterval(1);
+        QObject::connect(&tick, &QTimer::timeout, [&] {
+            worst = std::max(worst, gap.nsecsElapsed());
+            gap.restart();
+        });
+        tick.start();
+        gap.restart();
+        if (page) {
+            board.page->placeOnTimeline(data.get(), -1);
+        } else {
+            commands.beginGroup(QStringLiteral("Add clips"));
+            for (const MediaLibraryItem &item : qAsConst(items))
+                commands.createClip(board.track, Enums::PhotoClip, item.uuid, Time(), -1);
+            commands.endGroup();
+        }
+        worst = std::max(worst, gap.nsecsElapsed());
+        Board::settle();
+        tick.stop();
+        longest = std::max(longest, worst / 1e6);
+        state.PauseTiming();
+        board.doc->undoStack()->undo();
+        Board::settle();
+        board.doc->undoStack()->clear();
+        state.ResumeTiming();
+    }
+    state.counters["longest_gui_block_ms"] = longest;
+}
+BENCHMARK(BM_PagePlace200Photos)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 } // namespace
 

@@ -389,6 +389,13 @@ void Application::setCurrentDocument(Document *doc)
 {
     TraceLogger trace(QStringLiteral("Change document"), "Application::setCurrentDocument", lcApp(),
                       QtInfoMsg);
+    if (d->switchHolds > 0) {
+        qCInfo(lcApp) << "Document switch held; it runs when the running edit has ended";
+        d->heldSwitch = doc;
+        d->heldSwitchAsked = true;
+        d->heldSwitchToNull = !doc;
+        return;
+    }
     if (!d->storage) {
         // Before init there is no storage: the application only tracks the document, whose
         // content is what it holds in memory; tools and tests set and clear it.
@@ -416,6 +423,27 @@ void Application::setCurrentDocument(Document *doc)
         d->runSwitch(next);
     }
     d->switching = false;
+}
+
+void Application::holdDocumentSwitch(bool hold)
+{
+    if (hold) {
+        ++d->switchHolds;
+        return;
+    }
+    if (d->switchHolds <= 0)
+        return;
+    if (--d->switchHolds > 0 || !d->heldSwitchAsked)
+        return;
+    d->heldSwitchAsked = false;
+    const QPointer<Document> next = d->heldSwitch;
+    const bool toNull = d->heldSwitchToNull;
+    d->heldSwitch = nullptr;
+    // The holder is still on the stack: the switch runs once it has returned.
+    QTimer::singleShot(0, this, [this, next, toNull] {
+        if (next || toNull)
+            setCurrentDocument(next.data());
+    });
 }
 
 void Application::Private::runSwitch(Document *doc)

@@ -57,6 +57,9 @@ public:
 
     Document *currentDocument() const;
     void setCurrentDocument(Document *document);
+    // While held (holds nest), a switch asked for waits and runs on a later turn after the last
+    // hold ends; the latest request wins.
+    void holdDocumentSwitch(bool hold);
     DocumentsStorage *documentsStorage() const;
 
     void saveCurrentDocument();

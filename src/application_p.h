@@ -93,4 +93,9 @@ public:
     // Switches never nest: one asked for while another runs waits for it.
     bool switching = false;
     QPointer<Document> pendingSwitch;
+    // Switches asked for while an edit holds them (holdDocumentSwitch).
+    int switchHolds = 0;
+    bool heldSwitchAsked = false;
+    bool heldSwitchToNull = false;
+    QPointer<Document> heldSwitch;
 };

@@ -225,6 +225,8 @@ public:
     bool built = false;
     // The window's first selection report counts as a change even for the same (null) clip.
     bool firstSelection = true;
+    // The timeline's allowed pages the page buttons were last set from.
+    UiEnums::Pages buttonPages;
 
     // The page and the selected clip's uuid as other threads read them; written on the GUI
     // thread together with page and selectedClip.
@@ -979,7 +981,9 @@ void MainWindow::Private::updateTitleBar()
 
 void MainWindow::Private::onTimelineSelectionChanged(DocClipPtr clip)
 {
-    if (clip == selectedClip && !firstSelection)
+    // The timeline announces the same clip again when its pages changed (a reversed video
+    // loses its sound): the buttons follow; a report that changes nothing is ignored.
+    if (clip == selectedClip && !firstSelection && timeline->allowedPages() == buttonPages)
         return;
     firstSelection = false;
     TraceLogger trace(QStringLiteral("Selected clip changed"),
@@ -991,6 +995,7 @@ void MainWindow::Private::onTimelineSelectionChanged(DocClipPtr clip)
     PageToolbar *toolbar = timeline->toolbar();
     toolbar->setUpdatesEnabled(false);
     const UiEnums::Pages mask = timeline->allowedPages();
+    buttonPages = mask;
     qCDebug(lcMainWindow) << "Update pages buttons visibility" << mask;
     generalButton->setVisible(mask.testFlag(UiEnums::Page::Prop_General));
     audioButton->setVisible(mask.testFlag(UiEnums::Page::Prop_Audio));

@@ -64,6 +64,10 @@ private slots:
     void splitFollowsClipAndPlayhead();
     void splitSendsThePlayersTime();
     void splitIsOneUndoStep();
+    void splitCutsAtThePlayersTime_data();
+    void splitCutsAtThePlayersTime();
+    void pageButtonsFollowTheAllowedPages_data();
+    void pageButtonsFollowTheAllowedPages();
     void laterIdenticalSelectionChangesNothing();
     void trimHidesTheStack_data();
     void trimHidesTheStack();
@@ -323,6 +327,92 @@ void TstMainWindowPages::splitIsOneUndoStep()
     m_doc->undoStack()->undo();
     QCOMPARE(m_doc->clipsOfTrack(row).size(), clips);
     QCOMPARE(m_doc->clip(m_clips.at(0))->duration().ticks(), duration);
+}
+
+void TstMainWindowPages::splitCutsAtThePlayersTime_data()
+{
+    QTest::addColumn<int>("clip");
+    QTest::addColumn<double>("seconds");
+    QTest::newRow("video") << 0 << 1.5;
+    QTest::newRow("audio") << 3 << 2.0;
+}
+
+// The Split button cuts the selected clip where the player stands, as one undo step.
+void TstMainWindowPages::splitCutsAtThePlayersTime()
+{
+    QFETCH(int, clip);
+    QFETCH(double, seconds);
+    makeWindow();
+    select(clip);
+    const QString uuid = m_clips.at(clip);
+    const QString track = m_doc->trackOfClip(uuid);
+    const int clips = m_doc->clipsOfTrack(track).size();
+    const int steps = m_doc->undoStack()->count();
+    const Time at = DocTest::sec(seconds);
+    m_window->player()->setCurrentTime(at);
+    QTRY_COMPARE(m_window->player()->currentTime(), at);
+    VorButton *split = button("Split");
+    QTRY_VERIFY(split->isEnabled());
+    emit split->clicked();
+    QTRY_COMPARE(m_doc->undoStack()->count(), steps + 1);
+    QCOMPARE(m_doc->undoStack()->undoText(), QStringLiteral("Split clip"));
+    QCOMPARE(m_doc->clipsOfTrack(track).size(), clips + 1);
+    QCOMPARE(m_doc->clip(uuid)->end(), at);
+    QVERIFY(m_doc->checkIsValid());
+    m_doc->undoStack()->undo();
+    QCOMPARE(m_doc->clipsOfTrack(track).size(), clips);
+    QVERIFY(m_doc->checkIsValid());
+}
+
+void TstMainWindowPages::pageButtonsFollowTheAllowedPages_data()
+{
+    QTest::addColumn<int>("clip");
+    QTest::addColumn<bool>("reversed");
+    QTest::newRow("video") << 0 << false;
+    QTest::newRow("photo") << 1 << false;
+    QTest::newRow("missing file") << 2 << false;
+    QTest::newRow("audio") << 3 << false;
+    // The storyboard announces the clip again when its pages change.
+    QTest::newRow("video reversed") << 0 << true;
+}
+
+void TstMainWindowPages::pageButtonsFollowTheAllowedPages()
+{
+    QFETCH(int, clip);
+    QFETCH(bool, reversed);
+    makeWindow();
+    // A clip with sound, so that reversing takes its Audio page away.
+    if (clip == 0) {
+        MediaLibraryItem sounding = DocTest::item(Enums::VideoClip, QStringLiteral("{sounding}"),
+                                                  DocTest::sec(10), QSize(640, 360));
+        sounding.properties.insert(QStringLiteral("HasAudioSubtrack"), true);
+        DocTest::addToLibrary(m_doc, {sounding});
+        const QString row = m_doc->mainVideoTrack();
+        const QString last = m_doc->sortedClipsOfTrack(row).constLast();
+        m_clips[0] = m_doc->addClip(Enums::VideoClip, row, QStringLiteral("{sounding}"),
+                                    m_doc->clip(last)->end(), DocTest::sec(10));
+        QVERIFY(!m_clips.at(0).isEmpty());
+    }
+    select(clip);
+    if (reversed) {
+        QVERIFY(timeline()->allowedPages().testFlag(Page::Prop_Audio));
+        m_doc->setClipPropertyUndoable(m_clips.at(clip), QStringLiteral("Reverse"), true);
+        QVERIFY(!timeline()->allowedPages().testFlag(Page::Prop_Audio));
+    }
+    const UiEnums::Pages mask = timeline()->allowedPages();
+    const QList<QPair<const char *, Page>> buttons{
+        {"General", Page::Prop_General}, {"Audio", Page::Prop_Audio},
+        {"Trim", Page::Prop_Trim},       {"Crop", Page::Prop_Crop},
+        {"Text", Page::Prop_Text},       {"Filters", Page::Prop_Filters}};
+    for (const auto &entry : buttons) {
+        VorButton *b = buttonWithText(timeline()->toolbar(), QString::fromLatin1(entry.first));
+        QVERIFY2(b, entry.first);
+        QVERIFY2(b->isHidden() != mask.testFlag(entry.second), entry.first);
+    }
+    if (reversed) {
+        m_doc->undoStack()->undo();
+        QVERIFY(!buttonWithText(timeline()->toolbar(), QStringLiteral("Audio"))->isHidden());
+    }
 }
 
 void TstMainWindowPages::laterIdenticalSelectionChangesNothing()

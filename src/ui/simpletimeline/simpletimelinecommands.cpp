@@ -16,6 +16,8 @@
 
 #include <QCoreApplication>
 #include <QDebug>
+#include <QFileInfo>
+#include <QImageReader>
 #include <QThread>
 #include <QUndoCommand>
 #include <QUndoStack>
@@ -750,9 +752,53 @@ void SimpleTimelineCommands::applyTransitionToAll(const QString &trackUuid,
 
 // ---- placing, removing and reordering -----------------------------------------------------
 
+PreparedClip SimpleTimelineCommands::prepareClip(const MediaLibraryItem &item, Enums::ClipType type,
+                                                 const Time &duration)
+{
+    PreparedClip prepared;
+    prepared.type = type;
+    prepared.libraryUuid = item.uuid;
+    prepared.duration = duration;
+    const bool ownLength = type == Enums::VideoClip || type == Enums::AudioClip;
+    if (ownLength)
+        prepared.mediaDuration = item.properties.value(QStringLiteral("Duration")).value<Time>();
+    if (type != Enums::VideoClip && type != Enums::PhotoClip)
+        return prepared;
+    QSize size = item.properties.value(QStringLiteral("ImageSize")).toSize();
+    const QString path =
+        item.aliasFilePath.isEmpty() ? item.fileInfo.absoluteFilePath() : item.aliasFilePath;
+    // A picture whose size the library never learnt is read from its header; a missing file
+    // is not touched.
+    if (!size.isValid() && type == Enums::PhotoClip && !path.isEmpty() &&
+        QFileInfo(path).isFile()) {
+        QImageReader reader(path);
+        reader.setAutoTransform(false);
+        size = reader.size();
+    }
+    if (!size.isValid() || size.isEmpty())
+        return prepared;
+    const int turn =
+        ((item.properties.value(QStringLiteral("Rotation")).toInt() % 360) + 360) % 360;
+    if (turn == 90 || turn == 270)
+        size.transpose();
+    prepared.sourceAspect = double(size.width()) / size.height();
+    return prepared;
+}
+
 void SimpleTimelineCommands::createClip(QString trackUuid, Enums::ClipType type,
                                         const QString &libUuid, const Time &duration, int index)
 {
+    PreparedClip prepared;
+    prepared.type = type;
+    prepared.libraryUuid = libUuid;
+    prepared.duration = duration;
+    createClip(std::move(trackUuid), prepared, index);
+}
+
+void SimpleTimelineCommands::createClip(QString trackUuid, const PreparedClip &prepared, int index)
+{
+    const Enums::ClipType type = prepared.type;
+    const QString &libUuid = prepared.libraryUuid;
     if (!canRun("createClip()"))
         return;
     if (trackUuid.isEmpty()) {
@@ -778,7 +824,10 @@ void SimpleTimelineCommands::createClip(QString trackUuid, Enums::ClipType type,
     TransitionRestorer restorer(this, m_navigator, atIndex);
     removeTransitions_helper(atIndex, true, false);
     const Time position = m_navigator->insertionTime(trackUuid, index);
-    Time length = duration;
+    Time length = prepared.duration;
+    // Known ahead, the media's length moves the clips behind in one step.
+    if (!prepared.mediaDuration.isZero() && !SimpleTimelineNavigator::isPhotoOrColorType(type))
+        length = prepared.mediaDuration;
     if (length.isZero() || SimpleTimelineNavigator::isPhotoOrColorType(type)) {
         SettingsProvider *settings = SettingsProvider::instance();
         qint64 msec = settings ? settings->get_defPhotoDurationMsec() : FallbackPhotoMsec;
@@ -806,10 +855,12 @@ void SimpleTimelineCommands::createClip(QString trackUuid, Enums::ClipType type,
     restorer.reapplyTo(restorer.previousClip(), true);
     restorer.reapplyTo(created, false);
     if (Enums::isVideoOrPhotoClipType(type)) {
-        const CropLogic::CropInfo info = CropLogic::readInfo(m_document.data(), uuid);
+        const double aspect = prepared.sourceAspect > 0.0
+                                  ? prepared.sourceAspect
+                                  : CropLogic::readInfo(m_document.data(), uuid).sourceAspect;
         SettingsProvider *settings = SettingsProvider::instance();
         const CropLogic::CropPreset preset =
-            qAbs(info.sourceAspect - m_document->aspectRatio()) < 0.03
+            qAbs(aspect - m_document->aspectRatio()) < 0.03
                 ? CropLogic::CropPreset::RemoveBlackBars
                 : (settings ? settings->get_defCropPreset() : CropLogic::CropPreset::BlurredBars);
         CropLogic::writePreset(m_document.data(), uuid, preset);

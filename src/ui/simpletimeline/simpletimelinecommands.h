@@ -2,6 +2,7 @@
 
 #include "core/time.h"
 #include "document/types.h"
+#include "ui/simpletimeline/preparedclip.h"
 
 #include <QHash>
 #include <QPointer>
@@ -13,6 +14,7 @@
 
 class DocClip;
 class Document;
+class MediaLibraryItem;
 class SimpleTimelineNavigator;
 class QUndoCommand;
 
@@ -43,6 +45,11 @@ public:
     // Placing, removing and reordering.
     void createClip(QString trackUuid, Enums::ClipType type, const QString &libUuid,
                     const Time &duration, int index);
+    void createClip(QString trackUuid, const PreparedClip &prepared, int index);
+    // Reads what a clip of the item needs from the item (a copy taken on the GUI thread) and
+    // its media; changes nothing, so any thread may call it.
+    static PreparedClip prepareClip(const MediaLibraryItem &item, Enums::ClipType type,
+                                    const Time &duration);
     void deleteClip(const QString &clipUuid);
     void moveClip(const QString &clipUuid, int oldIndex, int newIndex);
 

@@ -4,6 +4,7 @@
 #include "document/clipshift.h"
 #include "document/docclip.h"
 #include "document/document.h"
+#include "document/mimedata.h"
 #include "document/properties.h"
 #include "repositories/medialibrarymodel.h"
 #include "shared/logger.h"
@@ -11,6 +12,7 @@
 #include "style.h"
 #include "ui.h"
 #include "ui/player/player.h"
+#include "ui/progressdialog.h"
 #include "ui/simpletimeline/playheadkeeper.h"
 #include "ui/simpletimeline/simpletimelineanimationcontroller.h"
 #include "ui/simpletimeline/simpletimelineclipwidget.h"
@@ -25,14 +27,19 @@
 #include "ui/widgets/dndvisualizer.h"
 #include "vordesktopapp/eventfilters/vortooltipeventfilter.h"
 #include "vordesktopapp/painting/vorpainting.h"
+#include "vordesktopapp/tracelogger.h"
 #include "vordesktopapp/vorstyle.h"
 #include "vordesktopapp/widgets/sliderbutton.h"
 #include "vordesktopapp/widgets/vorscrollbar.h"
 
 #include <QApplication>
+#include <QElapsedTimer>
+#include <QFutureWatcher>
 #include <QGuiApplication>
 #include <QHash>
+#include <QMimeData>
 #include <QMouseEvent>
+#include <QMutex>
 #include <QPainter>
 #include <QPointer>
 #include <QSpacerItem>
@@ -40,7 +47,9 @@
 #include <QTimer>
 #include <QVBoxLayout>
 #include <QWindow>
+#include <QtConcurrent/QtConcurrentRun>
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 
 namespace {
@@ -61,6 +70,64 @@ constexpr int kPageUsedRole = MediaLibraryModel::IsUsedRole;
 constexpr double kPageFuzz = 1e-12;
 
 const QString kPageSilenceUuid = QStringLiteral("5f181365-5301-4242-bbef-cdbcc8b25da2");
+
+// A placement expected to end sooner than this shows no progress.
+constexpr qint64 kPlacementProgressMs = 500;
+constexpr int kPlacementEstimateTickMs = 10;
+constexpr int kPlacementFinishDelayMs = 100;
+constexpr qint64 kPlacementTurnMs = 4;
+
+std::function<void(int)> &placementStepHook()
+{
+    static std::function<void(int)> hook;
+    return hook;
+}
+
+QString trPlacement(const char *text)
+{
+    return QCoreApplication::translate("Dialog_Progress", text);
+}
+
+// While items are placed only the progress dialog takes input: presses, keys and wheels
+// meant for any other window are dropped, so that no edit starts in the middle of the drop.
+class PlacementInputGuard : public QObject
+{
+public:
+    explicit PlacementInputGuard(ProgressDialog *dialog) : m_dialog(dialog)
+    {
+        qApp->installEventFilter(this);
+    }
+    ~PlacementInputGuard() override { qApp->removeEventFilter(this); }
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        switch (event->type()) {
+        case QEvent::MouseButtonPress:
+        case QEvent::MouseButtonDblClick:
+        case QEvent::KeyPress:
+        case QEvent::ShortcutOverride:
+        case QEvent::Shortcut:
+        case QEvent::Wheel:
+        case QEvent::ContextMenu:
+        case QEvent::TouchBegin:
+            break;
+        default:
+            return false;
+        }
+        auto *widget = qobject_cast<QWidget *>(watched);
+        if (m_dialog && m_dialog->isVisible() && widget && widget->window() == m_dialog)
+            return false;
+        if (auto *window = qobject_cast<QWindow *>(watched)) {
+            if (m_dialog && m_dialog->windowHandle() == window)
+                return false;
+        }
+        return true;
+    }
+
+private:
+    QPointer<ProgressDialog> m_dialog;
+};
 
 Player *pagePlayer()
 {
@@ -194,6 +261,22 @@ public:
     void onClipMoveRequested(SimpleTimelineClipWidget *tile, int oldIndex, int newIndex);
     void changeAudioSilence(const QString &clipUuid, const QVariant &value);
 
+    void endDragVisuals();
+    void placeItems(const QList<LibraryItemRef> &refs, int index);
+    void beginPlacement(int count);
+    void endPlacement(int count);
+    // Makes the clips of the prepared items for one short turn, or all of them.
+    void applyPrepared(bool all = false);
+    bool hasPrepared() const;
+    void showPlacementProgress(int count, qint64 elapsed);
+    void abandonPlacement();
+    // Requests that arrive while items are placed run after the placement, in their order.
+    bool deferWhilePlacing(std::function<void()> action);
+    struct PlacementRun;
+    // The placing worker: prepares each item, hands it over and wakes the GUI thread.
+    static bool placementTask(const std::shared_ptr<PlacementRun> &run, QObject *receiver,
+                              const std::function<void()> &wake);
+
     SimpleTimelineWidget *owner;
     SimpleTimelineNavigator navigator;
     SimpleTimelineCommands commands;
@@ -227,7 +310,69 @@ public:
     QHash<QString, QString> clipLibrary;
     QHash<QString, int> libraryUse;
     bool playerConnected = false;
+    std::shared_ptr<PlacementRun> placement;
+    int placementIndex = -1;
+    int placementCreated = 0;
+    QVector<std::function<void()>> afterPlacement;
 };
+
+// One placement of library items, shared with its worker. The worker reads only the item
+// copies and writes only the prepared list (under the lock) and the counter; everything else
+// is the GUI thread's.
+struct SimpleTimelineWidget::Private::PlacementRun
+{
+    QList<LibraryItemRef> refs;
+    QVector<MediaLibraryItem> items;
+    ProgressDialog *dialog = nullptr;
+    std::function<void(int)> hook;
+    std::atomic<int> processed{0};
+    std::atomic<bool> dialogShown{false};
+    std::atomic<bool> abandoned{false};
+    // One hand-over at a time waits in the GUI thread's queue, however far the worker runs
+    // ahead, so that the queue never fills with them.
+    std::atomic<bool> applyPending{false};
+    QMutex lock;
+    QList<PreparedClip> ready;
+};
+
+bool SimpleTimelineWidget::Private::placementTask(const std::shared_ptr<PlacementRun> &run,
+                                                  QObject *receiver,
+                                                  const std::function<void()> &wake)
+{
+    TraceLogger trace(QStringLiteral("Drop on timeline future"),
+                      "SimpleTimelineWidget::placeOnTimeline", lcSimpleTimeline(), QtInfoMsg);
+    const int count = run->refs.size();
+    for (int j = run->processed; j < count; ++j) {
+        if (run->abandoned)
+            return true;
+        if (run->dialogShown && run->dialog) {
+            if (run->dialog->wasCanceled()) {
+                qCInfo(lcSimpleTimeline)
+                    << "Drop on timeline future CANCELLED. Processed:" << run->processed.load()
+                    << "of" << count;
+                return true;
+            }
+            run->dialog->threadSafeSetWindowTitle(
+                trPlacement("Placing files: %1 of %2 done...").arg(j + 1).arg(count));
+            run->dialog->setValue(j);
+        }
+        const LibraryItemRef &ref = run->refs.at(j);
+        const PreparedClip prepared = SimpleTimelineCommands::prepareClip(
+            run->items.at(j), Enums::ClipType(ref.type), ref.duration);
+        {
+            QMutexLocker locker(&run->lock);
+            run->ready.append(prepared);
+        }
+        if (!run->applyPending.exchange(true))
+            QMetaObject::invokeMethod(receiver, wake, Qt::QueuedConnection);
+        const int processed = ++run->processed;
+        if (run->hook)
+            run->hook(processed);
+    }
+    qCInfo(lcSimpleTimeline) << "Drop on timeline future FINISHED. Processed:"
+                             << run->processed.load() << "of" << count;
+    return true;
+}
 
 SimpleTimelineWidget::SimpleTimelineWidget(QWidget *parent)
     : AbstractTimelineWidget(IDocumentDependent::AllGroups, 0, parent), d(new Private(this))
@@ -917,6 +1062,7 @@ void SimpleTimelineWidget::Private::resortRow(SimpleTimelineTrackWidget *row,
 void SimpleTimelineWidget::onDocumentChanged(Document *document)
 {
     qCInfo(lcSimpleTimeline) << "Timeline: document change";
+    d->abandonPlacement();
     d->clearRows();
     d->clipLibrary.clear();
     d->libraryUse.clear();
@@ -1166,13 +1312,265 @@ void SimpleTimelineWidget::applyStyle()
     setMinimumHeight(base + tile / 2);
 }
 
-void SimpleTimelineWidget::placeOnTimeline(const QObject *, int)
+// ---------------------------------------------------------------------------------------------
+// Placing library items
+
+void SimpleTimelineWidget::placeOnTimeline(const QObject *mimeData, int index)
 {
-    // Placing library items lands separately; a drop still ends its drag visuals.
-    d->graphicRow->finishDrop();
-    d->audioRow->finishDrop();
+    const auto *data = qobject_cast<const QMimeData *>(mimeData);
+    const QList<LibraryItemRef> refs = data && MimeData::hasFormat(data, MimeData::LibraryItemList)
+                                           ? MimeData::decodeLibraryItems(data)
+                                           : QList<LibraryItemRef>();
+    if (refs.isEmpty()) {
+        d->endDragVisuals();
+        return;
+    }
+    // The drop's data lives only as long as the drop: a later placement keeps its items.
+    if (d->deferWhilePlacing([this, refs, index] { d->placeItems(refs, index); }))
+        return;
+    d->placeItems(refs, index);
+}
+
+void SimpleTimelineWidget::Private::endDragVisuals()
+{
+    graphicRow->finishDrop();
+    audioRow->finishDrop();
     if (DndVisualizer *visualizer = pageDndVisualizer())
-        visualizer->hideDropIndicator();
+        visualizer->resetDragParams();
+}
+
+bool SimpleTimelineWidget::Private::deferWhilePlacing(std::function<void()> action)
+{
+    if (!placing)
+        return false;
+    afterPlacement.append(std::move(action));
+    return true;
+}
+
+void SimpleTimelineWidget::Private::placeItems(const QList<LibraryItemRef> &refs, int index)
+{
+    Document *doc = document();
+    if (!doc) {
+        endDragVisuals();
+        return;
+    }
+    const int count = refs.size();
+    if (index < 0) {
+        if (SimpleTimelineClipWidget *selected = selectedClipWidget()) {
+            const int place = rowFor(selected)->indexOf(selected);
+            if (place >= 0)
+                index = place + 1;
+        }
+    }
+    TraceLogger trace(
+        QStringLiteral("Begin drop on timeline. Items: %1, drop at: %2").arg(count).arg(index),
+        "SimpleTimelineWidget::placeOnTimeline", lcSimpleTimeline(), QtInfoMsg);
+    if (DndVisualizer *visualizer = pageDndVisualizer())
+        visualizer->resetDragParams();
+
+    // The items are read from the library here, on its own thread; the worker gets copies.
+    auto run = std::make_shared<PlacementRun>();
+    run->refs = refs;
+    run->items.reserve(count);
+    MediaLibraryModel *media = doc->mediaLibraryModel();
+    for (const LibraryItemRef &ref : refs) {
+        MediaLibraryModel *model =
+            Enums::isVisualClipType(Enums::ClipType(ref.type)) || ref.type == Enums::AudioClip
+                ? media
+                : nullptr;
+        run->items.append(model ? model->itemByUuid(ref.uuid) : MediaLibraryItem());
+        if (run->items.last().uuid.isEmpty())
+            run->items.last().uuid = ref.uuid;
+    }
+    run->dialog = progressDialog();
+    run->hook = placementStepHook();
+
+    Application *app = Application::instance();
+    if (app)
+        app->holdDocumentSwitch(true);
+    beginPlacement(count);
+    placement = run;
+    placementIndex = index;
+    placementCreated = 0;
+    const bool audio = refs.first().type == Enums::AudioClip;
+    container->setAudioPlacing(audio);
+    container->setGraphicPlacing(!audio);
+
+    {
+        PlacementInputGuard guard(run->dialog);
+        QFutureWatcher<bool> watcher;
+        QTimer tick;
+        tick.setInterval(kPlacementEstimateTickMs);
+        bool shown = false;
+        QElapsedTimer clock;
+        clock.start();
+        QObject *receiver = this;
+        // The worker's hand-over only wakes this loop, which makes the clips.
+        watcher.setFuture(QtConcurrent::run(QThreadPool::globalInstance(), [run, receiver] {
+            return placementTask(run, receiver, [] {});
+        }));
+        QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+        tick.start();
+        // Each turn serves the events, then makes clips for a short while; with nothing
+        // prepared it sleeps until the worker hands over, ends, or the estimate's tick comes.
+        // User input waits until the progress dialog takes it.
+        while (!watcher.future().isFinished() || hasPrepared()) {
+            if (!shown) {
+                showPlacementProgress(count, clock.elapsed());
+                shown = run->dialogShown;
+            }
+            QEventLoop::ProcessEventsFlags flags =
+                shown ? QEventLoop::AllEvents : QEventLoop::ExcludeUserInputEvents;
+            if (!hasPrepared())
+                flags |= QEventLoop::WaitForMoreEvents;
+            QCoreApplication::processEvents(flags);
+            if (placement != run)
+                break;
+            applyPrepared();
+        }
+        tick.stop();
+        if (shown && run->dialog)
+            run->dialog->finishProgress(kPlacementFinishDelayMs);
+        QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+    }
+    if (placement == run) {
+        applyPrepared(true);
+        endPlacement(count);
+    }
+    placement.reset();
+    container->setAudioPlacing(false);
+    container->setGraphicPlacing(false);
+    updateGraphicHint();
+    updateAudioHint();
+    // What waited runs on later turns, the edits (asked for in this project) before a switch.
+    if (!afterPlacement.isEmpty()) {
+        const QVector<std::function<void()>> actions = std::move(afterPlacement);
+        afterPlacement.clear();
+        QTimer::singleShot(0, this, [actions] {
+            for (const std::function<void()> &action : actions)
+                action();
+        });
+    }
+    if (app)
+        app->holdDocumentSwitch(false);
+}
+
+void SimpleTimelineWidget::Private::showPlacementProgress(int count, qint64 elapsed)
+{
+    ProgressDialog *dialog = placement ? placement->dialog : nullptr;
+    if (!dialog || placement->dialogShown)
+        return;
+    // Done are the items whose clips exist: the worker may run ahead of the GUI thread.
+    const int n = std::min(int(placement->processed), placementCreated) + 1;
+    if (n > count)
+        return;
+    const qint64 estimate = qRound64(double(elapsed) / n * count);
+    if (estimate - elapsed < kPlacementProgressMs)
+        return;
+    dialog->reset();
+    dialog->setPauseButtonVisible(false);
+    dialog->setMaximum(count);
+    dialog->setTitle(trPlacement("Placing files..."));
+    qCInfo(lcSimpleTimeline) << "Show progress for placeOnTimeline()";
+    dialog->startProgress();
+    placement->dialogShown = true;
+}
+
+void SimpleTimelineWidget::Private::beginPlacement(int count)
+{
+    if (!document() || count <= 0)
+        return;
+    placing = true;
+    firstDroppedSelected = false;
+    selectionTimer.stop();
+    clipStartTimer.stop();
+    clipToSelectLater.clear();
+    commands.beginGroup(count == 1 ? QStringLiteral("Add clip") : QStringLiteral("Add clips"));
+}
+
+void SimpleTimelineWidget::Private::endPlacement(int count)
+{
+    // Also with the project gone meanwhile the placement ends, so that the page never stays in
+    // it; the commands close the macro only on a project that still exists.
+    if (count <= 0 || !placing)
+        return;
+    commands.endGroup();
+    graphicRow->finishDrop();
+    audioRow->finishDrop();
+    selectionTimer.stop();
+    clipStartTimer.stop();
+    if (!firstDroppedSelected && document())
+        processSheduledSelection();
+    placing = false;
+}
+
+
+bool SimpleTimelineWidget::Private::hasPrepared() const
+{
+    if (!placement || !placing)
+        return false;
+    QMutexLocker locker(&placement->lock);
+    return !placement->ready.isEmpty();
+}
+
+void SimpleTimelineWidget::Private::applyPrepared(bool all)
+{
+    const std::shared_ptr<PlacementRun> run = placement;
+    Document *doc = document();
+    if (!run || !doc || !placing)
+        return;
+    run->applyPending = false;
+    Application *app = Application::instance();
+    // A turn makes clips for a short while only, so that painting and the dialog keep up.
+    QElapsedTimer turn;
+    turn.start();
+    for (;;) {
+        PreparedClip prepared;
+        {
+            QMutexLocker locker(&run->lock);
+            if (run->ready.isEmpty())
+                return;
+            prepared = run->ready.takeFirst();
+        }
+        QString track;
+        if (Enums::isVisualClipType(prepared.type))
+            track = doc->mainVideoTrack(true);
+        else if (prepared.type == Enums::AudioClip)
+            track = doc->mainAudioTrack(true);
+        // An item gone from the library would fail the whole drop's step: it is left out.
+        const MediaLibraryModel *model = app ? app->libraryModel(prepared.type) : nullptr;
+        if (!track.isEmpty() &&
+            (!model || model->itemByUuid(prepared.libraryUuid).type == Enums::UndefinedClip)) {
+            qCWarning(lcSimpleTimeline)
+                << "createClip() FAILED! Clip was not found in library" << prepared.libraryUuid;
+        } else {
+            // Any other kind gets no track, which the command refuses with its own line.
+            commands.createClip(track, prepared, placementIndex);
+            if (placementIndex >= 0)
+                ++placementIndex;
+        }
+        ++placementCreated;
+        // The first new tile is the one selected, whatever else this turn adds after it.
+        if (!firstDroppedSelected && clipToSelectLater)
+            processSheduledSelection();
+        if (!all && turn.elapsed() >= kPlacementTurnMs)
+            return;
+    }
+}
+
+void SimpleTimelineWidget::Private::abandonPlacement()
+{
+    if (!placing)
+        return;
+    qCWarning(lcSimpleTimeline) << "Placement abandoned: the project changed under it";
+    if (placement) {
+        placement->abandoned = true;
+        QMutexLocker locker(&placement->lock);
+        placement->ready.clear();
+    }
+    // The macro belongs to the project being left and is closed there.
+    commands.endGroup();
+    placing = false;
 }
 
 void SimpleTimelineWidget::selectClip(const QString &clipUuid)
@@ -1268,6 +1666,16 @@ bool SimpleTimelineWidget::isPropertyPageMode() const
     return d->propertyPageMode;
 }
 
+bool SimpleTimelineWidget::isPlacing() const
+{
+    return d->placing;
+}
+
+void SimpleTimelineWidget::setPlacementStepHook(std::function<void(int processed)> hook)
+{
+    placementStepHook() = std::move(hook);
+}
+
 void SimpleTimelineWidget::mousePressEvent(QMouseEvent *event)
 {
     event->ignore();
@@ -1311,6 +1719,9 @@ void SimpleTimelineWidget::changeClipProperty(const QString &clipUuid, const QSt
 {
     Document *doc = d ? d->document() : nullptr;
     if (!doc || !d)
+        return;
+    if (d->deferWhilePlacing(
+            [this, clipUuid, key, value] { changeClipProperty(clipUuid, key, value); }))
         return;
     auto keeper = [this] {
         return std::make_unique<PlayheadKeeper>(
@@ -1420,6 +1831,12 @@ void SimpleTimelineWidget::Private::onClipDeleteClicked(SimpleTimelineClipWidget
     }
     if (!document())
         return;
+    const QPointer<SimpleTimelineClipWidget> guarded(tile);
+    if (deferWhilePlacing([this, guarded] {
+            if (guarded)
+                onClipDeleteClicked(guarded);
+        }))
+        return;
     if (Player *player = pagePlayer())
         player->setState(Player::Paused);
     const QString uuid = tile->clipUuid();
@@ -1444,6 +1861,12 @@ void SimpleTimelineWidget::Private::onClipMoveRequested(SimpleTimelineClipWidget
         return;
     }
     if (!document())
+        return;
+    const QPointer<SimpleTimelineClipWidget> guarded(tile);
+    if (deferWhilePlacing([this, guarded, oldIndex, newIndex] {
+            if (guarded)
+                onClipMoveRequested(guarded, oldIndex, newIndex);
+        }))
         return;
     commands.moveClip(tile->clipUuid(), oldIndex, newIndex);
     gotoSelectedClipStart();

@@ -2,6 +2,7 @@
 
 #include "ui/widgets/abstracttimelinewidget.h"
 
+#include <functional>
 #include <memory>
 
 class SimpleTimelineClipWidget;
@@ -43,6 +44,12 @@ public:
     SimpleTimelineClipWidget *selectedClipWidget() const;
     SimpleTimelineClipWidget *scheduledClipWidget() const;
     bool isPropertyPageMode() const;
+    // True from the start of placing library items until the last of them is placed.
+    bool isPlacing() const;
+
+    // Runs on the placing worker after each item it has prepared, with the number prepared so
+    // far; tests slow the worker or cancel through it. An empty function removes it.
+    static void setPlacementStepHook(std::function<void(int processed)> hook);
 
 protected:
     void mousePressEvent(QMouseEvent *event) override;

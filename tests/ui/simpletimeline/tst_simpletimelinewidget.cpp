@@ -2,10 +2,14 @@
 // time stamps, audio widths and selection; its canvas and playhead; and the edit dispatch, each
 // request one undo step that undo and redo restore exactly.
 #include "../mainwindowtestsupport.h"
+#include "document/mimedata.h"
 #include "repositories/medialibrarymodel.h"
 #include "storyboardfixture.h"
+#include "testfixtures.h"
 #include "topleveldriver.h"
+#include "ui/library/medialibraryview.h"
 #include "ui/player/player.h"
+#include "ui/progressdialog.h"
 #include "ui/simpletimeline/simpletimelineclipwidget.h"
 #include "ui/simpletimeline/simpletimelinecontentcontainer.h"
 #include "ui/simpletimeline/simpletimelineposslider.h"
@@ -18,10 +22,17 @@
 #include "vordesktopapp/widgets/vormessagebox.h"
 
 #include <QGuiApplication>
+#include <QMimeData>
 #include <QMouseEvent>
+#include <QMutex>
 #include <QPainter>
+#include <QRegularExpression>
 #include <QSignalSpy>
+#include <QThread>
 #include <QWheelEvent>
+#include <atomic>
+#include <xcb/xcb.h>
+#include <xcb/xtest.h>
 
 using DocTest::sec;
 using Page = UiEnums::Page;
@@ -36,13 +47,13 @@ struct PageBoard : Storyboard
     QScopedPointer<SimpleTimelineWidget> page;
     QString audio;
 
-    PageBoard()
+    explicit PageBoard(bool withAudioTrack = true)
     {
         MediaLibraryItem sounding =
             DocTest::item(Enums::VideoClip, QStringLiteral("{video+a}"), sec(10), QSize(640, 360));
         sounding.properties.insert(QStringLiteral("HasAudioSubtrack"), true);
         DocTest::addToLibrary(doc.data(), {sounding, DocTest::item(Enums::AudioClip, kSilence)});
-        audio = doc->mainAudioTrack(true);
+        audio = doc->mainAudioTrack(withAudioTrack);
         page.reset(new SimpleTimelineWidget);
         page->resize(1200, 383);
         // Followed from now on, through the document's own signals.
@@ -172,6 +183,97 @@ struct WindowBoard : Storyboard
         SimpleTimelineClipWidget *t = page->selectedClipWidget();
         return t ? t->clipUuid() : QString();
     }
+};
+
+// Media files made by ffmpeg, each copied under a name of its own so that one library takes
+// every copy as an item of its own.
+QStringList fixtureCopies(const QString &name, int count)
+{
+    static QTemporaryDir dir;
+    const QString source = TestFixtures::path(name);
+    QStringList files;
+    if (source.isEmpty() || !dir.isValid())
+        return files;
+    for (int i = 0; i < count; ++i) {
+        const QString target = dir.filePath(QStringLiteral("%1_%2").arg(i).arg(name));
+        if (!QFile::exists(target) && !QFile::copy(source, target))
+            return {};
+        files << target;
+    }
+    return files;
+}
+
+// The files imported into the project's library through the program's importer; their item
+// uuids in the order of the files.
+QStringList importMedia(Document *doc, const QStringList &files)
+{
+    if (files.isEmpty())
+        return {};
+    MediaLibraryModel *model = doc->mediaLibraryModel();
+    QSignalSpy finished(model, &MediaLibraryModel::importFinished);
+    model->importFiles(files);
+    if (!finished.wait(60000) && finished.isEmpty())
+        return {};
+    // A long import shows the shared progress dialog; it is gone before a placement uses it.
+    for (int i = 0; i < 500 && progressDialog() && progressDialog()->isVisible(); ++i)
+        QTest::qWait(10);
+    QStringList uuids;
+    for (const QString &file : files)
+        uuids << model->indexOfFile(QFileInfo(file)).data(MediaLibraryModel::UuidRole).toString();
+    return uuids;
+}
+
+// The drag payload the library makes for its items, in the order given.
+QMimeData *libraryData(Document *doc, const QStringList &uuids)
+{
+    MediaLibraryModel *model = doc->mediaLibraryModel();
+    QModelIndexList indexes;
+    for (const QString &uuid : uuids)
+        indexes << model->indexOfUuid(uuid);
+    return model->mimeData(indexes);
+}
+
+// Runs on the GUI thread from the placing worker and waits for it; the GUI thread keeps
+// serving events while it places.
+void onGuiThread(const std::function<void()> &call)
+{
+    QMetaObject::invokeMethod(qApp, call, Qt::BlockingQueuedConnection);
+}
+
+// From the placing worker: waits until the progress dialog shows.
+bool waitForProgressDialog()
+{
+    ProgressDialog *dialog = progressDialog();
+    for (int i = 0; dialog && i < 2000; ++i) {
+        if (dialog->threadSafeIsVisible())
+            return true;
+        QThread::msleep(10);
+    }
+    return false;
+}
+
+// Pointer input from the X server itself, as a user's would arrive.
+void fakeInput(uint8_t type, uint8_t detail, const QPoint &global = QPoint())
+{
+    xcb_connection_t *connection = xcb_connect(nullptr, nullptr);
+    if (!connection || xcb_connection_has_error(connection))
+        return;
+    const xcb_window_t root = xcb_setup_roots_iterator(xcb_get_setup(connection)).data->root;
+    xcb_test_fake_input(connection, type, detail, XCB_CURRENT_TIME,
+                        type == XCB_MOTION_NOTIFY ? root : XCB_NONE, int16_t(global.x()),
+                        int16_t(global.y()), 0);
+    free(xcb_get_input_focus_reply(connection, xcb_get_input_focus(connection), nullptr));
+    xcb_disconnect(connection);
+}
+
+// The worker's step hook, removed again when the test ends.
+struct StepHook
+{
+    explicit StepHook(std::function<void(int)> hook)
+    {
+        SimpleTimelineWidget::setPlacementStepHook(std::move(hook));
+    }
+    ~StepHook() { SimpleTimelineWidget::setPlacementStepHook({}); }
 };
 
 } // namespace
@@ -801,6 +903,402 @@ private slots:
             QVERIFY(!visualizer->isDropIndicatorVisible());
         visualizer->resetDragParams();
         QTRY_VERIFY(!visualizer->isDropIndicatorVisible());
+    }
+
+    // ---- placing library items
+    void placement_data()
+    {
+        QTest::addColumn<QString>("row");
+        QTest::addColumn<int>("selectedTile");
+        QTest::addColumn<int>("index");
+        // p: photos, v: videos, a: a sound file, s: the silence item.
+        QTest::addColumn<QString>("items");
+        QTest::addColumn<int>("firstPlace");
+        QTest::addColumn<QString>("undoText");
+        QTest::newRow("three photos dropped at index 2")
+            << "C4 C4 C4" << -1 << 2 << "ppp" << 2 << "Add clips";
+        QTest::newRow("library action appends without a selection")
+            << "C4 C4" << -1 << -1 << "pvp" << 2 << "Add clips";
+        QTest::newRow("library action inserts after the selected second tile")
+            << "C4 C4 C4" << 1 << -1 << "pp" << 2 << "Add clips";
+        QTest::newRow("a video dropped at the start")
+            << "C4 C4" << -1 << 0 << "v" << 0 << "Add clip";
+        QTest::newRow("one sound item makes the audio track")
+            << "C4" << -1 << -1 << "a" << 0 << "Add clip";
+        QTest::newRow("silence is never the one selected")
+            << "C4" << -1 << -1 << "sa" << 0 << "Add clips";
+    }
+    void placement()
+    {
+        QFETCH(QString, row);
+        QFETCH(int, selectedTile);
+        QFETCH(int, index);
+        QFETCH(QString, items);
+        QFETCH(int, firstPlace);
+        QFETCH(QString, undoText);
+        // No sound track until a sound comes.
+        PageBoard board(false);
+        board.build(row);
+        board.settle();
+        if (selectedTile >= 0)
+            board.page->selectClip(board.uuidAt(selectedTile));
+        else
+            board.page->selectClip(QString());
+        const QStringList photos = importMedia(
+            board.doc.data(), fixtureCopies(QStringLiteral("photo.png"), items.count('p')));
+        const QStringList videos = importMedia(
+            board.doc.data(), fixtureCopies(QStringLiteral("clip_h264_aac.mp4"), items.count('v')));
+        const QStringList sounds =
+            importMedia(board.doc.data(), fixtureCopies(QStringLiteral("tone.wav"), 1));
+        QStringList uuids;
+        int p = 0;
+        int v = 0;
+        for (QChar c : items) {
+            const char k = c.toLatin1();
+            uuids << (k == 'p'   ? photos.value(p++)
+                      : k == 'v' ? videos.value(v++)
+                      : k == 'a' ? sounds.value(0)
+                                 : kSilence);
+            QVERIFY(!uuids.last().isEmpty());
+        }
+        const bool sound = items.contains('a');
+        QCOMPARE(board.doc->mainAudioTrack(false).isEmpty(), true);
+        QScopedPointer<QMimeData> data(libraryData(board.doc.data(), uuids));
+        QUndoStack *stack = board.doc->undoStack();
+        const int steps = stack->count();
+        const auto before = board.snapshot();
+        QSignalSpy selections(board.page.data(), &AbstractTimelineWidget::selectionChanged);
+
+        board.page->placeOnTimeline(data.data(), index);
+        QVERIFY(!board.page->isPlacing());
+        QVERIFY(board.doc->checkIsValid());
+        QCOMPARE(stack->count(), steps + 1);
+        QCOMPARE(stack->undoText(), undoText);
+        const QString track = sound ? board.doc->mainAudioTrack(false) : board.row;
+        QVERIFY(!track.isEmpty());
+        const QStringList order = board.doc->sortedClipsOfTrack(track);
+        for (int i = 0; i < uuids.size(); ++i)
+            QCOMPARE(board.doc->clip(order.value(firstPlace + i))->libraryUuid(), uuids.at(i));
+        // The first placed clip that is not silence is the one selected, and only it.
+        const int chosen = items.startsWith('s') ? 1 : 0;
+        const QString first = order.value(firstPlace + chosen);
+        QCOMPARE(board.selected(), first);
+        QVERIFY(!selections.isEmpty());
+        for (const QList<QVariant> &args : qAsConst(selections))
+            QCOMPARE(args.at(0).value<DocClipPtr>()->uuid(), first);
+        board.settle();
+        QCOMPARE(board.selected(), first);
+        QCOMPARE(board.slider()->timeSliderPosition(), board.doc->clip(first)->visibleStart());
+        QVERIFY(!board.page->scheduledClipWidget());
+        // One undo takes the whole drop back; redo brings it again.
+        const auto after = board.snapshot();
+        stack->undo();
+        QCOMPARE(board.snapshot(), before);
+        QVERIFY(board.doc->checkIsValid());
+        stack->redo();
+        QCOMPARE(board.snapshot(), after);
+        QVERIFY(board.doc->checkIsValid());
+    }
+
+    void unsupportedDropPlacesNothing_data()
+    {
+        QTest::addColumn<QString>("kind");
+        QTest::newRow("files only") << "uri";
+        QTest::newRow("empty item list") << "empty";
+        QTest::newRow("no data") << "none";
+    }
+    void unsupportedDropPlacesNothing()
+    {
+        QFETCH(QString, kind);
+        // The drag visuals live over the main window.
+        WindowBoard board(QStringLiteral("C4 C4"));
+        if (QTest::currentTestFailed())
+            return;
+        QVERIFY(MainWindowTest::showActive(board.window));
+        QScopedPointer<QMimeData> data(new QMimeData);
+        if (kind == QLatin1String("uri")) {
+            data->setUrls({QUrl::fromLocalFile(TestFixtures::path(QStringLiteral("photo.png")))});
+        } else if (kind == QLatin1String("empty")) {
+            data->setData(QString::fromLatin1(MimeData::formatName(MimeData::LibraryItemList)),
+                          QByteArray());
+            QVERIFY(MimeData::hasFormat(data.data(), MimeData::LibraryItemList));
+        }
+        DndVisualizer *visualizer = MainWindowTest::programUi()->dndVisualizer();
+        DragParams params;
+        params.dragType = DndVisualizer::DragFromLibrary;
+        params.hasGraphic = true;
+        visualizer->setDragParams(params);
+        QSignalSpy reset(visualizer, &DndVisualizer::dragParamsChanged);
+        const int steps = board.doc->undoStack()->count();
+        const auto before = board.snapshot();
+        board.page->placeOnTimeline(kind == QLatin1String("none") ? nullptr : data.data(), 1);
+        QCOMPARE(board.doc->undoStack()->count(), steps);
+        QCOMPARE(board.snapshot(), before);
+        QCOMPARE(reset.count(), 1);
+        QCOMPARE(reset.at(0).at(0).value<DragParams>().dragType, DndVisualizer::NoDrag);
+        QVERIFY(!board.page->isPlacing());
+    }
+
+    // The dialog shows only when the placement is expected to take long; a cancel stops after
+    // the item at hand and keeps what was placed as one step.
+    void placementProgress_data()
+    {
+        QTest::addColumn<int>("count");
+        QTest::addColumn<int>("slowMs");
+        QTest::addColumn<int>("cancelAfter");
+        QTest::newRow("fast: no dialog") << 3 << 0 << -1;
+        QTest::newRow("slowed: the dialog shows") << 6 << 300 << -1;
+        QTest::newRow("cancelled after 3 of 10") << 10 << 200 << 3;
+    }
+    void placementProgress()
+    {
+        QFETCH(int, count);
+        QFETCH(int, slowMs);
+        QFETCH(int, cancelAfter);
+        PageBoard board;
+        board.build(QStringLiteral("C4"));
+        board.settle();
+        const QStringList photos =
+            importMedia(board.doc.data(), fixtureCopies(QStringLiteral("photo.png"), count));
+        QCOMPARE(photos.size(), count);
+        QScopedPointer<QMimeData> data(libraryData(board.doc.data(), photos));
+        QMutex lock;
+        QStringList titles;
+        std::atomic<bool> cancelled{false};
+        StepHook hook([&](int processed) {
+            if (slowMs > 0)
+                QThread::msleep(ulong(slowMs));
+            if (!progressDialog()->threadSafeIsVisible())
+                return;
+            onGuiThread([&] {
+                QMutexLocker locker(&lock);
+                titles << progressDialog()->windowTitle();
+            });
+            if (processed == cancelAfter && waitForProgressDialog()) {
+                onGuiThread([] { progressDialog()->done(0); });
+                cancelled = true;
+            }
+        });
+        MessageCapture log;
+        board.page->placeOnTimeline(data.data(), -1);
+        QVERIFY(!board.page->isPlacing());
+        const int placed = cancelAfter > 0 ? cancelAfter : count;
+        QCOMPARE(board.doc->sortedClipsOfTrack(board.row).size(), 1 + placed);
+        QCOMPARE(board.doc->undoStack()->undoText(), QStringLiteral("Add clips"));
+        const bool shown =
+            log.infos.contains(QStringLiteral("Show progress for placeOnTimeline()"));
+        QCOMPARE(shown, slowMs > 0);
+        if (shown) {
+            // The dialog opens as "Placing files..." and then counts the items.
+            const QRegularExpression title(
+                QStringLiteral("^Placing files: (\\d+) of %1 done\\.\\.\\.$").arg(count));
+            int counted = 0;
+            for (const QString &text : qAsConst(titles)) {
+                if (title.match(text).hasMatch())
+                    ++counted;
+                else
+                    QCOMPARE(text, QStringLiteral("Placing files..."));
+            }
+            QVERIFY(counted > 0);
+        }
+        const QString finished =
+            cancelAfter > 0
+                ? QStringLiteral("Drop on timeline future CANCELLED. Processed: %1 of %2")
+                : QStringLiteral("Drop on timeline future FINISHED. Processed: %1 of %2");
+        QVERIFY2(log.infos.contains(finished.arg(placed).arg(count)),
+                 qPrintable(log.infos.join(QLatin1Char('\n'))));
+        QCOMPARE(bool(cancelled), cancelAfter > 0);
+        QTRY_VERIFY(!progressDialog()->isVisible());
+        // The items placed before the cancel go back in one step.
+        board.doc->undoStack()->undo();
+        QCOMPARE(board.doc->sortedClipsOfTrack(board.row).size(), 1);
+        QVERIFY(board.doc->checkIsValid());
+    }
+
+    // While the dialog shows, presses and keys reach nothing but the dialog, and edits and a
+    // project switch wait until the placement has ended.
+    void inputAndSwitchWaitForThePlacement()
+    {
+        QScopedPointer<Document> other(new Document(Enums::Simple, 16.0 / 9.0));
+        WindowBoard board(QStringLiteral("C4 C4 C4"));
+        if (QTest::currentTestFailed())
+            return;
+        QVERIFY(MainWindowTest::showActive(board.window));
+        const QStringList photos =
+            importMedia(board.doc.data(), fixtureCopies(QStringLiteral("photo.png"), 4));
+        QCOMPARE(photos.size(), 4);
+        QScopedPointer<QMimeData> data(libraryData(board.doc.data(), photos));
+        const QString last = board.uuidAt(2);
+        board.page->selectClip(board.uuidAt(0));
+        QString selectedBefore;
+        QString selectedAfterClick;
+        bool lastTileStayed = false;
+        bool switchWaited = false;
+        bool editWaited = false;
+        SimpleTimelineWidget *page = board.page;
+        Document *doc = board.doc.data();
+        auto selected = [page] {
+            SimpleTimelineClipWidget *tile = page->selectedClipWidget();
+            return tile ? tile->clipUuid() : QString();
+        };
+        StepHook hook([&](int processed) {
+            QThread::msleep(200);
+            if (processed != 2 || !waitForProgressDialog())
+                return;
+            onGuiThread([&] {
+                selectedBefore = selected();
+                SimpleTimelineClipWidget *target = page->clipWidget(last);
+                QTest::mouseClick(target, Qt::LeftButton);
+                QTest::keyClick(page->selectedClipWidget(), Qt::Key_Delete);
+                selectedAfterClick = selected();
+                lastTileStayed = doc->clip(last) && page->clipWidget(last);
+                page->changeClipProperty(last, QStringLiteral("ClipDuration"),
+                                               QVariant::fromValue(sec(6)));
+                editWaited = doc->clip(last)->duration() == sec(4);
+                Application::instance()->setCurrentDocument(other.data());
+                switchWaited = Application::instance()->currentDocument() == doc;
+            });
+        });
+        board.page->placeOnTimeline(data.data(), -1);
+        QVERIFY(!board.page->isPlacing());
+        QVERIFY(!selectedBefore.isEmpty());
+        QCOMPARE(selectedAfterClick, selectedBefore);
+        QVERIFY(lastTileStayed);
+        QVERIFY(editWaited);
+        QVERIFY(switchWaited);
+        QCOMPARE(board.doc->sortedClipsOfTrack(board.row).size(), 7);
+        QCOMPARE(board.doc->undoStack()->undoText(), QStringLiteral("Add clips"));
+        // Then the edit runs in its project, and the switch after it.
+        QTRY_COMPARE(board.doc->clip(last)->duration(), sec(6));
+        QTRY_COMPARE(Application::instance()->currentDocument(), other.data());
+        QVERIFY(board.doc->checkIsValid());
+        Application::instance()->setCurrentDocument(board.doc.data());
+        QTRY_COMPARE(Application::instance()->currentDocument(), board.doc.data());
+    }
+
+    // The library page's double click and its add action reach the storyboard through the
+    // main window.
+    void libraryRoadPlacesItems_data()
+    {
+        QTest::addColumn<bool>("doubleClick");
+        QTest::newRow("double click") << true;
+        QTest::newRow("add action") << false;
+    }
+    void libraryRoadPlacesItems()
+    {
+        QFETCH(bool, doubleClick);
+        WindowBoard board(QStringLiteral("C4 C4"));
+        if (QTest::currentTestFailed())
+            return;
+        QVERIFY(MainWindowTest::showActive(board.window));
+        const QStringList photos =
+            importMedia(board.doc.data(), fixtureCopies(QStringLiteral("photo.png"), 2));
+        QCOMPARE(photos.size(), 2);
+        MediaLibraryView *view = nullptr;
+        for (MediaLibraryView *candidate : board.window->findChildren<MediaLibraryView *>()) {
+            if (candidate->model() && candidate->model()->rowCount() >= 2)
+                view = candidate;
+        }
+        QVERIFY(view);
+        QModelIndexList indexes;
+        for (int r = 0; r < view->model()->rowCount(); ++r) {
+            const QModelIndex index = view->model()->index(r, 0);
+            if (photos.contains(index.data(MediaLibraryModel::UuidRole).toString()))
+                indexes << index;
+        }
+        QCOMPARE(indexes.size(), 2);
+        // After the selected first tile.
+        board.page->selectClip(board.uuidAt(0));
+        if (doubleClick) {
+            emit view->doubleClicked(indexes.first());
+        } else {
+            QScopedPointer<QMimeData> data(view->model()->mimeData(indexes));
+            emit view->placeOnTimeline(data.data(), -1);
+        }
+        QTRY_VERIFY(board.doc->sortedClipsOfTrack(board.row).size() == (doubleClick ? 3 : 4));
+        QCOMPARE(board.doc->undoStack()->undoText(),
+                 doubleClick ? QStringLiteral("Add clip") : QStringLiteral("Add clips"));
+        const QString placed = board.uuidAt(1);
+        QVERIFY(photos.contains(board.doc->clip(placed)->libraryUuid()));
+        QCOMPARE(board.selected(), placed);
+        QVERIFY(board.doc->checkIsValid());
+    }
+
+    // Under X11: four videos dragged from the library page onto the graphic row with the
+    // pointer of the X server; the sheet is written under the build folder.
+    void realDragFromTheLibrary()
+    {
+        if (QGuiApplication::platformName() != QLatin1String("xcb"))
+            QSKIP("A real drag needs an X server");
+        WindowBoard board(QStringLiteral("C4"));
+        if (QTest::currentTestFailed())
+            return;
+        board.window->resize(1400, 900);
+        board.window->move(0, 0);
+        QVERIFY(MainWindowTest::showActive(board.window));
+        const QStringList videos =
+            importMedia(board.doc.data(), fixtureCopies(QStringLiteral("clip_h264_aac.mp4"), 4));
+        QCOMPARE(videos.size(), 4);
+        MediaLibraryView *view = nullptr;
+        for (MediaLibraryView *candidate : board.window->findChildren<MediaLibraryView *>()) {
+            if (candidate->isVisible() && candidate->model() && candidate->model()->rowCount() >= 4)
+                view = candidate;
+        }
+        QVERIFY(view);
+        QAbstractItemModel *model = view->model();
+        QModelIndexList indexes;
+        for (int r = 0; r < model->rowCount(); ++r) {
+            const QModelIndex index = model->index(r, 0);
+            if (videos.contains(index.data(MediaLibraryModel::UuidRole).toString()))
+                indexes << index;
+        }
+        QCOMPARE(indexes.size(), 4);
+        view->selectionModel()->clearSelection();
+        for (const QModelIndex &index : qAsConst(indexes))
+            view->selectionModel()->select(index, QItemSelectionModel::Select);
+        SimpleTimelineTrackWidget *graphicRow =
+            board.page->findChild<SimpleTimelineTrackWidget *>(QStringLiteral("GraphicTrack"));
+        SimpleTimelineClipWidget *existing = board.page->clipWidget(board.uuidAt(0));
+        const QPoint start =
+            view->viewport()->mapToGlobal(view->visualRect(indexes.first()).center());
+        // Right of the existing tile: the drop lands after it.
+        const QPoint end =
+            existing->mapToGlobal(QPoint(existing->width() + 60, existing->height() / 2));
+        QVERIFY(graphicRow->rect().contains(graphicRow->mapFromGlobal(end)));
+        // The drag's own loop runs these.
+        for (int step = 1; step <= 8; ++step)
+            QTimer::singleShot(300 + step * 40, this, [=] {
+                fakeInput(XCB_MOTION_NOTIFY, 0, start + (end - start) * step / 8);
+            });
+        QTimer::singleShot(800, this, [=] {
+            fakeInput(XCB_MOTION_NOTIFY, 0, end + QPoint(2, 0));
+            QTimer::singleShot(150, [=] {
+                fakeInput(XCB_MOTION_NOTIFY, 0, end + QPoint(4, 0));
+                fakeInput(XCB_BUTTON_RELEASE, 1);
+            });
+        });
+        fakeInput(XCB_MOTION_NOTIFY, 0, start);
+        QTest::qWait(50);
+        fakeInput(XCB_BUTTON_PRESS, 1);
+        QTest::qWait(50);
+        for (int step = 1; step <= 4; ++step) {
+            fakeInput(XCB_MOTION_NOTIFY, 0, start + QPoint(8 * step, 0));
+            QTest::qWait(30);
+        }
+        QTRY_COMPARE_WITH_TIMEOUT(board.doc->sortedClipsOfTrack(board.row).size(), 5, 20000);
+        QTRY_VERIFY(!board.page->isPlacing());
+        QCOMPARE(board.doc->undoStack()->undoText(), QStringLiteral("Add clips"));
+        const QStringList order = board.doc->sortedClipsOfTrack(board.row);
+        for (int i = 0; i < 4; ++i)
+            QVERIFY(videos.contains(board.doc->clip(order.at(i + 1))->libraryUuid()));
+        QCOMPARE(board.selected(), order.at(1));
+        QCOMPARE(board.slider()->timeSliderPosition(), sec(4));
+        QTRY_COMPARE(board.player()->currentTime(), sec(4));
+        QVERIFY(board.doc->checkIsValid());
+        QTest::qWait(300);
+        const QImage sheet = board.window->grab().toImage();
+        QVERIFY(sheet.save(QStringLiteral(VVE_SHEET_DIR "/storyboard_placement_drag.png")));
+        fakeInput(XCB_MOTION_NOTIFY, 0, QPoint(5, 5));
     }
 
     // ---- the edit dispatch
