@@ -356,8 +356,7 @@ void PrivateTextPage::Private::createTextClip(const QString &preset)
 }
 
 void PrivateTextPage::Private::onClipPropertyChanged(const QString &clipUuid,
-                                                     const QString &property,
-                                                     const QVariant &value)
+                                                     const QString &property, const QVariant &value)
 {
     if (!writing && document) {
         if (owner && clipUuid == owner->uuid() && property == ClipProperties::TextEffects) {
@@ -390,8 +389,9 @@ void PrivateTextPage::Private::onClipPropertyChanged(const QString &clipUuid,
 qint64 PrivateTextPage::Private::presentationOffset() const
 {
     bool ok = false;
-    double point = presentationPoints.value(textClip->property(ClipProperties::TextPreset).toString())
-                       .toDouble(&ok);
+    double point =
+        presentationPoints.value(textClip->property(ClipProperties::TextPreset).toString())
+            .toDouble(&ok);
     if (!ok)
         point = -1.0;
     if (point < 0.0 || point >= 1.0) {
@@ -467,9 +467,8 @@ void PrivateTextPage::Private::setUserColor(const QString &preset, const QColor 
 
 void PrivateTextPage::Private::updateColorEditor()
 {
-    const QColor color = owner && textClip
-                             ? validColor(textClip->property(ClipProperties::TextColor))
-                             : QColor();
+    const QColor color =
+        owner && textClip ? validColor(textClip->property(ClipProperties::TextColor)) : QColor();
     colorEditor()->setValueSilently(color);
     colorEditor()->setVisible(color.isValid());
     const QString preset = currentPreset();
