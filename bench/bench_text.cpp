@@ -1,7 +1,8 @@
 // Caption frames at 960x540 on one thread: a raster preset from the caches, a raster preset
-// rendered for the first time (rasterised, uploaded, passes run), the caption image alone, and
-// each animated preset.
-// Targets: 33 ms per first render, 20 ms per animated frame, 3 ms per cached frame.
+// rendered for the first time (rasterised, uploaded, passes run), the caption image alone,
+// each animated preset, and a frame of the text page's preset preview.
+// Targets: 33 ms per first render, 20 ms per animated frame, 3 ms per cached frame, 33 ms per
+// preset preview frame.
 
 #include "animatedfixture.h"
 #include "core/directwrite/earthquake.h"
@@ -104,10 +105,48 @@ void BM_Animated(benchmark::State &state)
     state.SetLabel(kAnimatedNames[index]);
 }
 
+// One frame of the text page's preset preview: the caption of a 4 s clip played from its start
+// at 30 frames a second, each iteration the next frame (wrapping), on one thread. Raster presets
+// go through the text processor with its caches, animated presets are drawn anew each frame at
+// the animation time the composition gives them (an upper bound: the composition keeps a drawn
+// frame once the animation has ended).
+void BM_PresetPreview(benchmark::State &state)
+{
+    const int index = int(state.range(0));
+    const bool raster = index == 0;
+    const QString preset = raster ? QString(P::Classic) : QString(kAnimated[index - 1]);
+    const qint64 length = 4 * kSecond;
+    const qint64 frameTicks = kSecond / 30;
+    auto clip = texttest::textClip(preset, QStringLiteral("A caption over the frame"), 0, length);
+    texttest::AnimatedSetup setup(kFrame, 1);
+    TextProcessor processor;
+    processor.setTargetSize(kFrame);
+    dxresource *frame = setup.context.frame(texttest::sampleFrame(kFrame));
+    std::unique_ptr<texteffect> effect(raster ? nullptr : textBuilder::create(preset));
+    if (effect)
+        effect->setText(clip->property(ClipProperties::Html).toString());
+    qint64 time = 0;
+    for (auto _ : state) {
+        if (effect) {
+            effect->render(&setup.engine, setup.target, texteffect::animationFraction(*clip, time),
+                           true);
+        } else {
+            dxresource *out = nullptr;
+            processor.renderTextClip(clip, &setup.context, frame->srv(), &out, time, -1, -1, 0);
+            if (out)
+                out->release();
+        }
+        time = time + frameTicks >= length ? 0 : time + frameTicks;
+    }
+    state.SetLabel(raster ? "Classic" : kAnimatedNames[index - 1]);
+    frame->release();
+}
+
 BENCHMARK(BM_RasterCached)->DenseRange(0, 4)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_RasterFirstRender)->DenseRange(0, 4)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Rasterise)->DenseRange(0, 4)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Animated)->DenseRange(0, 6)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PresetPreview)->DenseRange(0, 7)->Unit(benchmark::kMillisecond);
 } // namespace
 
 int main(int argc, char **argv)
