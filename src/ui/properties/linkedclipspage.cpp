@@ -221,9 +221,12 @@ QSharedPointer<DocClip> LinkedClipsPage::createLinkedClip(const Time &position,
     return doc->clip(uuid);
 }
 
-QSharedPointer<DocClip> LinkedClipsPage::changeLinkedClip(const QSharedPointer<DocClip> &current,
+QSharedPointer<DocClip> LinkedClipsPage::changeLinkedClip(const QSharedPointer<DocClip> &overlay,
                                                           const QString &libraryUuid)
 {
+    // The pushes below reload the page, which may replace the page's clip that `overlay`
+    // refers to: the clip being replaced is held here.
+    const QSharedPointer<DocClip> current = overlay;
     Document *doc = document();
     const QSharedPointer<DocClip> owner = clip();
     if (!doc || !owner || !current || libraryUuid.isEmpty() || !d->model)
