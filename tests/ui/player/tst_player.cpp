@@ -785,12 +785,9 @@ private slots:
         const auto o = addPipClip(board.doc, pipGeometry(0.5, 0.5, 0.4, 0.3, Enums::PiPShapeType::Rect),
                                   false);
         Player *player = board.player.get();
-        player->show();
-        QVERIFY(QTest::qWaitForWindowExposed(player));
-        runSteps(board, {"select a", "page Pip"});
-        player->setPipClip(o, withToolbar);
+        PlayerPipLogic *logic = editPip(board, o, withToolbar);
+        QVERIFY(logic);
         runSteps(board, {QStringLiteral("seek %1").arg(seek)});
-        auto *logic = player->findChild<PlayerPipLogic *>();
         QTEST(logic->overlay()->isVisible(), "overlay");
         QTEST(logic->toolbar()->isVisible(), "toolbar");
         if (logic->toolbar()->isVisible()) {
@@ -812,13 +809,8 @@ private slots:
         Storyboard board(TestFixtures::path(QStringLiteral("clip_h264_aac.mp4")));
         const auto o = addPipClip(board.doc, pipGeometry(0.5, 0.5, 0.4, 0.3, Enums::PiPShapeType::Rect),
                                   true);
-        Player *player = board.player.get();
-        player->show();
-        QVERIFY(QTest::qWaitForWindowExposed(player));
-        runSteps(board, {"select a", "page Pip"});
-        player->setPipClip(o, true);
-        auto *logic = player->findChild<PlayerPipLogic *>();
-        QVERIFY(logic->overlay()->isVisible());
+        PlayerPipLogic *logic = editPip(board, o, true);
+        QVERIFY(logic && logic->overlay()->isVisible());
         const QRectF before = logic->overlay()->screenSelection();
         QVERIFY(before.width() > before.height());
         const int steps = board.doc.doc->undoStack()->count();
@@ -849,13 +841,9 @@ private slots:
         const auto o = addPipClip(
             board.doc, pipGeometry(0.5, 0.5, 0.3, 0.3, Enums::PiPShapeType::SourceAspect), true);
         Player *player = board.player.get();
-        player->show();
-        QVERIFY(QTest::qWaitForWindowExposed(player));
-        runSteps(board, {"select a", "page Pip"});
-        player->setPipClip(o, true);
-        auto *logic = player->findChild<PlayerPipLogic *>();
+        PlayerPipLogic *logic = editPip(board, o, true);
+        QVERIFY(logic && logic->overlay()->isVisible());
         ResizerOverlay *overlay = logic->overlay();
-        QVERIFY(overlay->isVisible());
         QWindow *window = player->window()->windowHandle();
         QVERIFY(window);
         QUndoStack *stack = board.doc.doc->undoStack();
@@ -898,12 +886,8 @@ private slots:
         Storyboard board(TestFixtures::path(QStringLiteral("clip_h264_aac.mp4")));
         const auto o = addPipClip(
             board.doc, pipGeometry(0.5, 0.5, 0.3, 0.3, Enums::PiPShapeType::Rect), true);
-        Player *player = board.player.get();
-        player->show();
-        QVERIFY(QTest::qWaitForWindowExposed(player));
-        runSteps(board, {"select a", "page Pip"});
-        player->setPipClip(o, true);
-        auto *logic = player->findChild<PlayerPipLogic *>();
+        PlayerPipLogic *logic = editPip(board, o, true);
+        QVERIFY(logic);
         logic->overlay()->hide();
         logic->setPipClip(board.doc.doc, o, sameFlag);
         QCOMPARE(logic->overlay()->isVisible(), !sameFlag);
@@ -1263,10 +1247,8 @@ private slots:
         Player *player = board.player.get();
         player->resize(720, 460);
         VorWidget::setBackgroundColor(player, VorStyle::instance()->color(1011));
-        player->show();
-        QVERIFY(QTest::qWaitForWindowExposed(player));
-        runSteps(board, {"select a", "page Pip"});
-        player->setPipClip(o, true);
+        PlayerPipLogic *logic = editPip(board, o, true);
+        QVERIFY(logic);
         runSteps(board, {"seek 3500"});
         QVERIFY(waitFor([&] {
             player->mediaProcessor()->updateFrame();
@@ -1274,7 +1256,6 @@ private slots:
             return frame.image() && !frame.image()->isNull();
         }));
         QTest::qWait(400); // the handle's move
-        auto *logic = player->findChild<PlayerPipLogic *>();
         ResizerOverlay *overlay = logic->overlay();
         QWindow *window = player->window()->windowHandle();
         const QPoint corner = overlay->mapTo(
@@ -1303,6 +1284,18 @@ private slots:
             painter.drawPixmap(10, 10 + i * (cell.height() + 10), shots.at(i));
         painter.end();
         QVERIFY(sheet.save(QStringLiteral(VVE_SHEET_DIR "/player_pip_%1x.png").arg(dpr)));
+    }
+
+    // The storyboard's player shown on the picture-in-picture page of "a", editing `o`.
+    PlayerPipLogic *editPip(Storyboard &board, const QSharedPointer<DocClip> &o, bool withToolbar)
+    {
+        Player *player = board.player.get();
+        player->show();
+        if (!QTest::qWaitForWindowExposed(player))
+            return nullptr;
+        runSteps(board, {"select a", "page Pip"});
+        player->setPipClip(o, withToolbar);
+        return player->findChild<PlayerPipLogic *>();
     }
 
     // Plays a row's steps on the storyboard's player (times in ms).
