@@ -47,6 +47,35 @@ bool sameRatio(double a, double b)
     return std::abs(a - b) * 1000000000000.0 <= std::min(std::abs(a), std::abs(b));
 }
 
+// Whether the document can make a clip of the item: it takes items from the application's
+// library of their type. Asked before an undo macro opens, so that none stays empty.
+bool linkedItemAvailable(const MediaLibraryItem &item)
+{
+    Application *app = Application::instance();
+    MediaLibraryModel *model = app ? app->libraryModel(item.type) : nullptr;
+    return model && model->itemByUuid(item.uuid).type != Enums::UndefinedClip;
+}
+
+// Adds the overlay clip of the item with its flag, the trim that ends it with its span, its
+// title and placement, as steps of the caller's undo macro; its uuid, empty when none was made.
+QString addLinkedClip(Document *doc, const MediaLibraryItem &item, const QString &track,
+                      const Time &start, const Time &span, const QString &title,
+                      const PiPGeometryStruct &geometry)
+{
+    const QString uuid = doc->addClip(item.type, track, item.uuid, start, span);
+    if (uuid.isEmpty())
+        return uuid;
+    doc->setClipPropertyUndoable(uuid, ClipProperties::PiP, true);
+    const Time itemDuration = linkedItemDuration(item);
+    if (item.type == Enums::VideoClip && itemDuration > span)
+        doc->setClipPropertyUndoable(uuid, ClipProperties::RightTrimSize,
+                                     QVariant::fromValue(itemDuration - span));
+    if (!title.isEmpty())
+        doc->setClipPropertyUndoable(uuid, ClipProperties::CustomTitle, title);
+    doc->setClipPropertyUndoable(uuid, ClipProperties::PiPGeometry, QVariant::fromValue(geometry));
+    return uuid;
+}
+
 } // namespace
 
 class LinkedClipsPage::Private
@@ -197,21 +226,14 @@ QSharedPointer<DocClip> LinkedClipsPage::createLinkedClip(const Time &position,
     }
     const QString track = doc->videoTrackAbove(doc->trackOfClip(owner->uuid()));
     const PiPGeometryStruct geometry = newOverlayGeometry(itemAspectRatio(item));
-    if (track.isEmpty() || !isFiniteGeometry(geometry)) {
+    if (track.isEmpty() || !isFiniteGeometry(geometry) || !linkedItemAvailable(item)) {
         qCWarning(lcProperties) << "No place for a linked clip of" << owner->toDebugString();
         return nullptr;
     }
-    const Time itemDuration = linkedItemDuration(item);
 
     doc->beginMacro(QStringLiteral("Crete pip"));
-    const QString uuid = doc->addClip(item.type, track, libraryUuid, start, span);
+    const QString uuid = addLinkedClip(doc, item, track, start, span, QString(), geometry);
     if (!uuid.isEmpty()) {
-        doc->setClipPropertyUndoable(uuid, ClipProperties::PiP, true);
-        if (item.type == Enums::VideoClip && itemDuration > span)
-            doc->setClipPropertyUndoable(uuid, ClipProperties::RightTrimSize,
-                                         QVariant::fromValue(itemDuration - span));
-        doc->setClipPropertyUndoable(uuid, ClipProperties::PiPGeometry,
-                                     QVariant::fromValue(geometry));
         QStringList linked = owner->property(ClipProperties::LinkedClips).toStringList();
         linked << uuid;
         doc->setClipPropertyUndoable(owner->uuid(), ClipProperties::LinkedClips, linked);
@@ -247,23 +269,14 @@ QSharedPointer<DocClip> LinkedClipsPage::changeLinkedClip(const QSharedPointer<D
         adaptedGeometry(current->property(ClipProperties::PiPGeometry).value<PiPGeometryStruct>(),
                         itemAspectRatio(item));
     const QString track = doc->videoTrackAbove(doc->trackOfClip(owner->uuid()));
-    if (track.isEmpty() || !isFiniteGeometry(geometry)) {
+    if (track.isEmpty() || !isFiniteGeometry(geometry) || !linkedItemAvailable(item)) {
         qCWarning(lcProperties) << "Linked clip not changed:" << current->toDebugString();
         return nullptr;
     }
-    const Time itemDuration = linkedItemDuration(item);
 
     doc->beginMacro(QStringLiteral("Change pip"));
-    const QString uuid = doc->addClip(item.type, track, libraryUuid, start, length);
+    const QString uuid = addLinkedClip(doc, item, track, start, length, title, geometry);
     if (!uuid.isEmpty()) {
-        doc->setClipPropertyUndoable(uuid, ClipProperties::PiP, true);
-        if (item.type == Enums::VideoClip && itemDuration > length)
-            doc->setClipPropertyUndoable(uuid, ClipProperties::RightTrimSize,
-                                         QVariant::fromValue(itemDuration - length));
-        if (!title.isEmpty())
-            doc->setClipPropertyUndoable(uuid, ClipProperties::CustomTitle, title);
-        doc->setClipPropertyUndoable(uuid, ClipProperties::PiPGeometry,
-                                     QVariant::fromValue(geometry));
         const int index = linked.indexOf(current->uuid());
         linked.removeAll(current->uuid());
         linked.insert(std::max(index, 0), uuid);
