@@ -410,6 +410,7 @@ void PlayerPipLogic::Private::writePipPosDuration()
                                      QVariant::fromValue(TimePair{lower, duration}),
                                      mergeTrimWrites);
     }
-    if (pipLogicMouseHeld())
+    // A handle dragged with the mouse is down while its moves arrive.
+    if (pipLogicMouseHeld() || slider->isSliderDown())
         mergeTrimWrites = true;
 }

@@ -969,6 +969,37 @@ private slots:
         QCOMPARE(countOf(capture.warnings, "Trying to write negative pip duration."), warns ? 1 : 0);
     }
 
+    // A drag of a trim handle moves the overlay in one undo step; the next drag is another.
+    void pipTrimDragIsOneUndoStep()
+    {
+        Storyboard board(TestFixtures::path(QStringLiteral("clip_h264_aac.mp4")));
+        const auto o = addPipClip(
+            board.doc, pipGeometry(0.5, 0.5, 0.3, 0.3, Enums::PiPShapeType::Rect), true);
+        Player *player = board.player.get();
+        QVERIFY(editPip(board, o, true));
+        auto *slider = player->findChild<TimeSlider *>(QStringLiteral("PlayerPosSlider"));
+        SliderButton *handle = slider->lowerTrimHandle();
+        QVERIFY(handle && handle->isVisible());
+        QUndoStack *stack = board.doc.doc->undoStack();
+        auto send = [handle](QEvent::Type type, const QPoint &pos, Qt::MouseButtons buttons) {
+            QMouseEvent event(type, pos, handle->mapToGlobal(pos), Qt::LeftButton, buttons,
+                              Qt::NoModifier);
+            QApplication::sendEvent(handle, &event);
+        };
+        for (int drag = 1; drag <= 2; ++drag) {
+            const int steps = stack->count();
+            const Time before = o->position();
+            const QPoint start(handle->width() / 2, 4);
+            send(QEvent::MouseButtonPress, start, Qt::LeftButton);
+            for (int step = 1; step <= 3; ++step)
+                send(QEvent::MouseMove, start + QPoint(10 * step, 0), Qt::LeftButton);
+            send(QEvent::MouseButtonRelease, start + QPoint(30, 0), Qt::NoButton);
+            QVERIFY(o->position() > before);
+            QCOMPARE(o->end(), Time(4500 * Ms));
+            QCOMPARE(stack->count(), steps + 1);
+        }
+    }
+
     void pictureRect_data()
     {
         QTest::addColumn<QRect>("contents");
