@@ -969,6 +969,33 @@ private slots:
         QCOMPARE(countOf(capture.warnings, "Trying to write negative pip duration."), warns ? 1 : 0);
     }
 
+    // An overlay of a project that is gone or was left is not written nor edited any more.
+    void pipOverlayOfAnotherProject()
+    {
+        Storyboard board(TestFixtures::path(QStringLiteral("clip_h264_aac.mp4")));
+        const auto o = addPipClip(
+            board.doc, pipGeometry(0.5, 0.5, 0.4, 0.3, Enums::PiPShapeType::Rect), true);
+        PlayerPipLogic *logic = editPip(board, o, true);
+        QVERIFY(logic && logic->overlay()->isVisible());
+        // A project the logic was handed, destroyed while its clip is still bound.
+        auto gone = std::make_unique<PlaybackDoc>();
+        const auto stray = addPipClip(
+            *gone, pipGeometry(0.5, 0.5, 0.4, 0.3, Enums::PiPShapeType::Rect), false);
+        logic->setPipClip(gone->doc, stray, true);
+        gone.reset();
+        QTest::mouseClick(logic->toolbar()->findChild<VorButton *>(QStringLiteral("PipShapeCircle")),
+                          Qt::LeftButton);
+        QCoreApplication::processEvents();
+        QCOMPARE(storedGeometry(stray).shape, Enums::PiPShapeType::Rect);
+        // The player leaving the project leaves its overlay too.
+        board.player->setPipClip(o, true);
+        QVERIFY(logic->pipClip());
+        runSteps(board, {"project"});
+        QVERIFY(!logic->pipClip());
+        QVERIFY(!logic->overlay()->isVisible());
+        QVERIFY(!logic->toolbar()->isVisible());
+    }
+
     // A drag of a trim handle moves the overlay in one undo step; the next drag is another.
     void pipTrimDragIsOneUndoStep()
     {
