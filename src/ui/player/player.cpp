@@ -22,6 +22,7 @@
 #include "shared/logger.h"
 #include "shared/settingsprovider.h"
 #include "ui/player/fullscreencontainer.h"
+#include "ui/player/playerpiplogic.h"
 #include "ui/player/rendercontainer.h"
 #include "ui/player/volumebutton.h"
 #include "ui/player/wheeleventfilter.h"
@@ -156,9 +157,6 @@ Time startSideTrim(const DocClip &clip)
     return clip.isReversed() ? clip.rightTrim() : clip.leftTrim();
 }
 
-// The upper trim handle of a picture-in-picture clip stands this much before the clip's end.
-constexpr Time kPipEndOffset = Time::fromMsec(100);
-
 } // namespace
 
 static void initPlayerResources()
@@ -203,9 +201,6 @@ public:
     void updateTitle();
     void maybeWriteTrim();
     void maybeWritePrivateTrim(const Time &time, bool lower);
-    bool pipLinkedTo(const QSharedPointer<const DocClip> &clip) const;
-    TimePair pipTrimRange() const;
-    Time pipMaxTrimDuration() const;
     bool isTrimEditing() const { return mode == TrimMode && clipToUse; }
     qint64 clockTime() const;
     QString stateString() const;
@@ -241,8 +236,7 @@ public:
     UiEnums::Page page = UiEnums::Page::None;
     QSharedPointer<const DocClip> selectedClip;
     QSharedPointer<const DocClip> clipToUse;
-    QSharedPointer<const DocClip> pipClip;
-    bool pipShowToolbar = false;
+    PlayerPipLogic *pipLogic = nullptr;
     // The change of the start-side trim that the last trim write made, in timeline time: the
     // next slider update takes it off the old position once. 0 means none, invalid means used.
     Time sliderCorrection = Time(0);
@@ -424,6 +418,19 @@ void Player::Private::connectPipeline()
     connect(positionSlider, &TimeSlider::timeUpperTrimChanged, q,
             [this](const Time &t) { maybeWritePrivateTrim(t, false); });
     connect(fullscreenButton, &VorButton::clicked, q, &Player::toggleFullscreen);
+
+    // Overlay editing on the picture: a drag pauses and scrubs, and a moved or resized overlay
+    // clip moves the slider's handles.
+    pipLogic = new PlayerPipLogic(q, positionSlider, renderContainer);
+    pipLogic->setToolbarParent(q);
+    connect(pipLogic, &PlayerPipLogic::resizerChangeStarted, q, [this] {
+        q->setState(Paused);
+        beginScrubbing(q->currentTime());
+    });
+    connect(pipLogic, &PlayerPipLogic::resizerChangeFinished, q,
+            [this] { endScrubbing(q->currentTime()); });
+    connect(pipLogic, &PlayerPipLogic::updateSliderNeeded, q,
+            [this] { q->updateSlider(KeepPos, QStringLiteral("Requested from PipLogic")); });
     connect(doneButton, &VorButton::clicked, q, &PageWithToolbar::finished);
 
     clockTimer = new QTimer(q);
@@ -792,13 +799,13 @@ void Player::updateSlider(KeepPosStrategy strategy, const QString &reason)
         next.trimEnabled = true;
         next.lowerTrim = next.minimum + startSideTrim(*clip) / clipSpeed(*clip);
         next.upperTrim = next.lowerTrim + clip->duration();
-    } else if (clip && d->pipLinkedTo(clip)) {
+    } else if (clip && d->pipLogic->isLinkedTo(clip)) {
         next.trimEnabled = true;
         next.valueBoundToTrim = true;
-        const TimePair trims = d->pipTrimRange();
+        const TimePair trims = d->pipLogic->trimRange();
         next.lowerTrim = trims.first;
         next.upperTrim = trims.second;
-        next.maxTrimDuration = d->pipMaxTrimDuration();
+        next.maxTrimDuration = d->pipLogic->maxTrimDuration();
     }
     const Time lo = next.trimEnabled ? next.lowerTrim : next.minimum;
     const Time hi = next.trimEnabled ? next.upperTrim : next.maximum;
@@ -1047,33 +1054,10 @@ void Player::Private::maybeWritePrivateTrim(const Time &time, bool lower)
 
 void Player::setPipClip(QSharedPointer<const DocClip> clip, bool showToolbar)
 {
-    const QSharedPointer<const DocClip> previous = d->pipClip;
-    d->pipClip = std::move(clip);
-    d->pipShowToolbar = showToolbar;
-    if (d->pipClip != previous && (!d->pipClip || d->pipLinkedTo(d->clipToUse)))
+    const QSharedPointer<const DocClip> previous = d->pipLogic->pipClip();
+    d->pipLogic->setPipClip(document(), clip, showToolbar);
+    if (clip.data() != previous.data() && (!clip || d->pipLogic->isLinkedTo(d->clipToUse)))
         updateSlider(KeepIfInside, QStringLiteral("Selected PiP clip changed"));
-}
-
-bool Player::Private::pipLinkedTo(const QSharedPointer<const DocClip> &clip) const
-{
-    return pipClip && clip &&
-           clip->property(ClipProperties::LinkedClips).toStringList().contains(pipClip->uuid());
-}
-
-TimePair Player::Private::pipTrimRange() const
-{
-    if (!pipClip)
-        return TimePair{Time(0), Time(0)};
-    const Time start = pipClip->position();
-    const Time last = pipClip->end() - kPipEndOffset;
-    return last < start ? TimePair{Time(0), Time(0)} : TimePair{start, last};
-}
-
-Time Player::Private::pipMaxTrimDuration() const
-{
-    if (!pipClip)
-        return Time(0);
-    return std::max(Time(0), pipClip->mediaDuration() - pipClip->leftTrim() - kPipEndOffset);
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -1094,6 +1078,8 @@ void Player::onDocumentChanged(Document *document)
     }
     d->mode = NormalMode;
     d->selectedClip.clear();
+    // An overlay of the old project is not edited over the new one.
+    d->pipLogic->setPipClip(nullptr, nullptr, false);
     // The clip in use belongs to the old project: the engine must not go on rendering it alone.
     if (d->clipToUse) {
         d->clipToUse.clear();
@@ -1214,7 +1200,9 @@ void Player::toggleFullscreen()
 void Player::Private::onFullscreenToggled(bool on)
 {
     fullscreenButton->setIcon(on ? ":/svg/fullscreen-off.svg" : ":/svg/fullscreen.svg");
-    positionSlider->setTrimHandlesParent(on ? static_cast<QWidget *>(fullscreenContainer) : q);
+    QWidget *host = on ? static_cast<QWidget *>(fullscreenContainer) : q;
+    positionSlider->setTrimHandlesParent(host);
+    pipLogic->setToolbarParent(host);
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -1249,7 +1237,7 @@ QString Player::toolTipText(const QPoint &pos) const
                    QStringLiteral("\n") + QStringLiteral("\nSelectedClip:\t") +
                    clipText(d->selectedClip) + QStringLiteral("\nClipToUseClip:\t") +
                    clipText(d->clipToUse) + QStringLiteral("\nPipClip:\t\t") +
-                   clipText(d->pipClip) + QStringLiteral("\n");
+                   clipText(d->pipLogic->pipClip()) + QStringLiteral("\n");
     VideoPlayInfo info;
     info.position = d->clockTime();
     info.buildForVideo(doc, nullptr, false);
@@ -1312,6 +1300,7 @@ void Player::applyStyle()
     // The style sets the slider's everyday steps; the trim editor keeps its own.
     d->applySliderSteps();
     d->volumeButton->applyStyle();
+    d->pipLogic->applyStyle();
 }
 
 // ---------------------------------------------------------------------------------------------

@@ -12,6 +12,11 @@
 #include "vordesktopapp/widgets/vorlabel.h"
 #include "ui/player/audiocoverwidget.h"
 #include "ui/player/fullscreencontainer.h"
+#include "ui/player/piptoolbar.h"
+#include "ui/player/playerpiplogic.h"
+#include "ui/widgets/resizeroverlay.h"
+#include "vordesktopapp/utils/vorexclusivebuttongroup.h"
+#include "document/properties.h"
 #include "ui/player/rendercontainer.h"
 #include "ui/player/volumebutton.h"
 #include "vordesktopapp/widgets/vorpopupmenu.h"
@@ -27,6 +32,8 @@
 #include <QPainter>
 #include <QRegularExpression>
 #include <QUndoStack>
+#include <QWindow>
+#include <cmath>
 #include <QSignalSpy>
 #include <QTest>
 #include <QTimer>
@@ -150,6 +157,57 @@ struct Storyboard
     std::unique_ptr<Player> player;
     QStringList requests;
 };
+
+using ClipProperties::PiPGeometryStruct;
+
+PiPGeometryStruct pipGeometry(double x, double y, double w, double h, Enums::PiPShapeType shape)
+{
+    PiPGeometryStruct g;
+    g.x = x;
+    g.y = y;
+    g.width = w;
+    g.height = h;
+    g.shape = shape;
+    return g;
+}
+
+// An overlay clip "o" on [3000, 4500] of its own track, placed by `geometry`, made from an item
+// of the frame size and rotation given; linked to the storyboard's "a" when asked.
+QSharedPointer<DocClip> addPipClip(PlaybackDoc &doc, const PiPGeometryStruct &geometry,
+                                   bool linkedToA, QSize frame = QSize(), int rotation = 0)
+{
+    MediaLibraryItem item;
+    item.type = Enums::VideoClip;
+    item.uuid = QStringLiteral("o-item");
+    item.fileInfo = QFileInfo(TestFixtures::path(QStringLiteral("clip_h264_aac.mp4")));
+    item.properties.insert(QStringLiteral("Duration"), QVariant::fromValue(Time(10 * S)));
+    if (frame.isValid())
+        item.properties.insert(QStringLiteral("ImageSize"), frame);
+    if (rotation)
+        item.properties.insert(QStringLiteral("Rotation"), rotation);
+    const QString track = doc.addTrack(Enums::VideoTrack);
+    auto clip = QSharedPointer<DocClip>::create(Enums::VideoClip, track, item, Time(3 * S),
+                                                Time(15000000), QStringLiteral("o"));
+    clip->setProperty(QStringLiteral("RightTrimSize"), QVariant::fromValue(Time(85000000)));
+    clip->setProperty(QStringLiteral("PiP"), true);
+    clip->setProperty(QStringLiteral("PiPGeometry"), QVariant::fromValue(geometry));
+    doc.doc->loadClip(clip, track);
+    if (linkedToA)
+        doc.doc->clip(QStringLiteral("a"))
+            ->setProperty(QStringLiteral("LinkedClips"), QStringList{QStringLiteral("o")});
+    doc.doc->updateDurations();
+    return clip;
+}
+
+PiPGeometryStruct storedGeometry(const QSharedPointer<DocClip> &clip)
+{
+    return clip->property(QStringLiteral("PiPGeometry")).value<PiPGeometryStruct>();
+}
+
+bool closeTo(double a, double b, double tolerance = 1e-6)
+{
+    return std::abs(a - b) <= tolerance;
+}
 
 } // namespace
 
@@ -703,6 +761,230 @@ private slots:
         QCOMPARE(slider->timeMinimum(), ms(2000));
     }
 
+    // The rectangle and the shape bar show only while the position lies on the edited clip's
+    // part [position, end - 100 ms]; the sticker page gets no bar.
+    void pipOverlayShownOverItsClip_data()
+    {
+        QTest::addColumn<qint64>("seek");
+        QTest::addColumn<bool>("withToolbar");
+        QTest::addColumn<bool>("overlay");
+        QTest::addColumn<bool>("toolbar");
+        QTest::newRow("before the clip") << 2999ll << true << false << false;
+        QTest::newRow("at its start") << 3000ll << true << true << true;
+        QTest::newRow("at its last point") << 4400ll << true << true << true;
+        QTest::newRow("past its last point") << 4401ll << true << false << false;
+        QTest::newRow("sticker without bar") << 3500ll << false << true << false;
+    }
+
+    void pipOverlayShownOverItsClip()
+    {
+        QFETCH(qint64, seek);
+        QFETCH(bool, withToolbar);
+        Storyboard board(TestFixtures::path(QStringLiteral("clip_h264_aac.mp4")));
+        // Not linked to "a": the slider stays free to leave the overlay's part.
+        const auto o = addPipClip(board.doc, pipGeometry(0.5, 0.5, 0.4, 0.3, Enums::PiPShapeType::Rect),
+                                  false);
+        Player *player = board.player.get();
+        player->show();
+        QVERIFY(QTest::qWaitForWindowExposed(player));
+        runSteps(board, {"select a", "page Pip"});
+        player->setPipClip(o, withToolbar);
+        runSteps(board, {QStringLiteral("seek %1").arg(seek)});
+        auto *logic = player->findChild<PlayerPipLogic *>();
+        QTEST(logic->overlay()->isVisible(), "overlay");
+        QTEST(logic->toolbar()->isVisible(), "toolbar");
+        if (logic->toolbar()->isVisible()) {
+            // 8 px above the rectangle, left-aligned with it.
+            const QPoint corner = logic->overlay()->mapToGlobal(
+                logic->overlay()->screenSelection().topLeft().toPoint());
+            QCOMPARE(logic->toolbar()->mapToGlobal(QPoint(0, logic->toolbar()->height() + 8)),
+                     corner);
+        }
+        player->setPipClip(nullptr, false);
+        QVERIFY(!logic->overlay()->isVisible());
+        QVERIFY(!logic->toolbar()->isVisible());
+    }
+
+    // The circle turns a 0.4 x 0.3 rectangle into a square of its shorter side on the screen,
+    // from the same top-left corner, in one undo step, and shows it at once.
+    void pipCircleMakesASquare()
+    {
+        Storyboard board(TestFixtures::path(QStringLiteral("clip_h264_aac.mp4")));
+        const auto o = addPipClip(board.doc, pipGeometry(0.5, 0.5, 0.4, 0.3, Enums::PiPShapeType::Rect),
+                                  true);
+        Player *player = board.player.get();
+        player->show();
+        QVERIFY(QTest::qWaitForWindowExposed(player));
+        runSteps(board, {"select a", "page Pip"});
+        player->setPipClip(o, true);
+        auto *logic = player->findChild<PlayerPipLogic *>();
+        QVERIFY(logic->overlay()->isVisible());
+        const QRectF before = logic->overlay()->screenSelection();
+        QVERIFY(before.width() > before.height());
+        const int steps = board.doc.doc->undoStack()->count();
+        auto *circle = logic->toolbar()->findChild<VorButton *>(QStringLiteral("PipShapeCircle"));
+        QVERIFY(circle);
+        QTest::mouseClick(circle, Qt::LeftButton);
+        QTRY_COMPARE(storedGeometry(o).shape, Enums::PiPShapeType::Circle);
+        const PiPGeometryStruct g = storedGeometry(o);
+        QVERIFY2(closeTo(g.width, 0.3) && closeTo(g.height, 0.3),
+                 qPrintable(QStringLiteral("%1 x %2").arg(g.width).arg(g.height)));
+        const QRectF after = logic->overlay()->screenSelection();
+        QVERIFY(closeTo(after.left(), before.left(), 1e-3));
+        QVERIFY(closeTo(after.top(), before.top(), 1e-3));
+        QVERIFY(closeTo(after.width(), before.height(), 1e-3));
+        QVERIFY(closeTo(after.height(), before.height(), 1e-3));
+        QCOMPARE(board.doc.doc->undoStack()->count(), steps + 1);
+        QVERIFY(logic->toolbar()->group()->buttonByData(2)->isChecked());
+        // The same shape again writes nothing.
+        QTest::mouseClick(circle, Qt::LeftButton);
+        QCoreApplication::processEvents();
+        QCOMPARE(board.doc.doc->undoStack()->count(), steps + 1);
+    }
+
+    // A drag of a corner is one undo step however many moves it makes; the next drag another.
+    void pipCornerDragIsOneUndoStep()
+    {
+        Storyboard board(TestFixtures::path(QStringLiteral("clip_h264_aac.mp4")));
+        const auto o = addPipClip(
+            board.doc, pipGeometry(0.5, 0.5, 0.3, 0.3, Enums::PiPShapeType::SourceAspect), true);
+        Player *player = board.player.get();
+        player->show();
+        QVERIFY(QTest::qWaitForWindowExposed(player));
+        runSteps(board, {"select a", "page Pip"});
+        player->setPipClip(o, true);
+        auto *logic = player->findChild<PlayerPipLogic *>();
+        ResizerOverlay *overlay = logic->overlay();
+        QVERIFY(overlay->isVisible());
+        QWindow *window = player->window()->windowHandle();
+        QVERIFY(window);
+        QUndoStack *stack = board.doc.doc->undoStack();
+        for (int drag = 1; drag <= 2; ++drag) {
+            const int steps = stack->count();
+            const double widthBefore = storedGeometry(o).width;
+            const QPoint corner = overlay->screenSelection().toAlignedRect().bottomRight() +
+                                  QPoint(2, 2);
+            const QPoint start = overlay->mapTo(player->window(), corner);
+            QTest::mouseMove(window, start);
+            QCOMPARE(overlay->currentOperation(), ResizerOverlay::BottomRight);
+            QTest::mousePress(window, Qt::LeftButton, Qt::NoModifier, start);
+            QCOMPARE(player->state(), Player::Scrubbing);
+            for (int step = 1; step <= 4; ++step)
+                QTest::mouseMove(window, start + QPoint(6 * step, 6 * step));
+            QTest::mouseRelease(window, Qt::LeftButton, Qt::NoModifier,
+                                start + QPoint(24, 24));
+            QCOMPARE(stack->count(), steps + 1);
+            QVERIFY(storedGeometry(o).width > widthBefore);
+            QCOMPARE(player->state(), Player::Paused);
+        }
+        // Undo takes back one whole drag.
+        const double afterTwo = storedGeometry(o).width;
+        stack->undo();
+        QVERIFY(storedGeometry(o).width < afterTwo);
+        QVERIFY(closeTo(overlay->relativeSelection().width(), storedGeometry(o).width));
+    }
+
+    // Binding the same clip with the same flag does nothing; another flag binds it again.
+    void pipRebinding_data()
+    {
+        QTest::addColumn<bool>("sameFlag");
+        QTest::newRow("same flag") << true;
+        QTest::newRow("another flag") << false;
+    }
+
+    void pipRebinding()
+    {
+        QFETCH(bool, sameFlag);
+        Storyboard board(TestFixtures::path(QStringLiteral("clip_h264_aac.mp4")));
+        const auto o = addPipClip(
+            board.doc, pipGeometry(0.5, 0.5, 0.3, 0.3, Enums::PiPShapeType::Rect), true);
+        Player *player = board.player.get();
+        player->show();
+        QVERIFY(QTest::qWaitForWindowExposed(player));
+        runSteps(board, {"select a", "page Pip"});
+        player->setPipClip(o, true);
+        auto *logic = player->findChild<PlayerPipLogic *>();
+        logic->overlay()->hide();
+        logic->setPipClip(board.doc.doc, o, sameFlag);
+        QCOMPARE(logic->overlay()->isVisible(), !sameFlag);
+        QCOMPARE(logic->toolbar()->isVisible(), sameFlag);
+        // Still bound: a change of the stored placement shows at once.
+        board.doc.doc->setClipProperty(
+            QStringLiteral("o"), QStringLiteral("PiPGeometry"),
+            QVariant::fromValue(pipGeometry(0.3, 0.4, 0.2, 0.2, Enums::PiPShapeType::Circle)));
+        QCOMPARE(logic->overlay()->relativeSelection(), QRectF(0.3, 0.4, 0.2, 0.2));
+        QCOMPARE(logic->toolbar()->checkedShape(), Enums::PiPShapeType::Circle);
+    }
+
+    // SourceAspect follows the clip's frame, turned by its rotation; other shapes are square.
+    void pipShapeAspect_data()
+    {
+        QTest::addColumn<QSize>("frame");
+        QTest::addColumn<int>("rotation");
+        QTest::addColumn<int>("shape");
+        QTest::addColumn<double>("aspect");
+        const int source = int(Enums::PiPShapeType::SourceAspect);
+        QTest::newRow("plain") << QSize(320, 240) << 0 << source << 4.0 / 3.0;
+        QTest::newRow("turned 90") << QSize(320, 240) << 90 << source << 0.75;
+        QTest::newRow("turned 270") << QSize(320, 240) << 270 << source << 0.75;
+        QTest::newRow("half turn") << QSize(320, 240) << 180 << source << 4.0 / 3.0;
+        QTest::newRow("no frame size") << QSize() << 0 << source << 1.0;
+        QTest::newRow("circle") << QSize(320, 240) << 90 << int(Enums::PiPShapeType::Circle)
+                                << 1.0;
+    }
+
+    void pipShapeAspect()
+    {
+        QFETCH(QSize, frame);
+        QFETCH(int, rotation);
+        QFETCH(int, shape);
+        QFETCH(double, aspect);
+        ColorProject p;
+        const auto o = addPipClip(p.doc, pipGeometry(0.5, 0.5, 0.3, 0.3, Enums::PiPShapeType(shape)),
+                                  false, frame, rotation);
+        QCOMPARE(PlayerPipLogic::shapeAspect(*o, Enums::PiPShapeType(shape)), aspect);
+        p.player->setPipClip(o, true);
+        auto *logic = p.player->findChild<PlayerPipLogic *>();
+        QVERIFY(closeTo(logic->overlay()->aspectRatio(), aspect));
+    }
+
+    // The trim handles write the overlay's start and length; crossed handles write nothing.
+    void pipTrimHandlesWrite_data()
+    {
+        QTest::addColumn<qint64>("lower");
+        QTest::addColumn<qint64>("upper");
+        QTest::addColumn<QString>("result"); // position and duration afterwards, in ms
+        QTest::addColumn<int>("steps");
+        QTest::addColumn<bool>("warns");
+        QTest::newRow("lower moved") << 3200ll << 4400ll << "3200 1300" << 1 << false;
+        QTest::newRow("upper moved") << 3000ll << 4000ll << "3000 1100" << 1 << false;
+        QTest::newRow("unchanged") << 3000ll << 4400ll << "3000 1500" << 0 << false;
+        QTest::newRow("crossed handles") << 4500ll << 4300ll << "3000 1500" << 0 << true;
+        QTest::newRow("no length left") << 4500ll << 4400ll << "3000 1500" << 0 << true;
+    }
+
+    void pipTrimHandlesWrite()
+    {
+        QFETCH(qint64, lower);
+        QFETCH(qint64, upper);
+        Storyboard board(TestFixtures::path(QStringLiteral("clip_h264_aac.mp4")));
+        const auto o = addPipClip(
+            board.doc, pipGeometry(0.5, 0.5, 0.3, 0.3, Enums::PiPShapeType::Rect), true);
+        Player *player = board.player.get();
+        runSteps(board, {"select a", "page Pip"});
+        player->setPipClip(o, true);
+        auto *slider = player->findChild<TimeSlider *>(QStringLiteral("PlayerPosSlider"));
+        QCOMPARE(trimText(slider), QStringLiteral("3000 4400"));
+        MessageCapture capture;
+        slider->setTimeTrimSilently(ms(lower), ms(upper));
+        emit slider->timeLowerTrimMoved(ms(lower));
+        QTEST(QStringLiteral("%1 %2").arg(o->position().toMsec()).arg(o->duration().toMsec()),
+              "result");
+        QTEST(board.doc.doc->undoStack()->count(), "steps");
+        QFETCH(bool, warns);
+        QCOMPARE(countOf(capture.warnings, "Trying to write negative pip duration."), warns ? 1 : 0);
+    }
+
     void pictureRect_data()
     {
         QTest::addColumn<QRect>("contents");
@@ -828,6 +1110,10 @@ private slots:
         auto *host = player->findChild<FullscreenContainer *>(QStringLiteral("FullscreenContainer"));
         QCOMPARE(render->parentWidget(), host);
         QCOMPARE(toolbar->parentWidget(), host);
+        // The overlay's shape bar goes along with the picture.
+        auto *pipBar = player->findChild<PipToolbar *>(QStringLiteral("PipToolbar"));
+        QVERIFY(pipBar);
+        QCOMPARE(pipBar->parentWidget(), host);
         QWidget *placeholder = player->findChild<QWidget *>(QStringLiteral("FullscreenPlaceholder"));
         QVERIFY(placeholder);
         QCOMPARE(placeholder->size(), before);
@@ -843,6 +1129,7 @@ private slots:
         QBoxLayout *layout = player->contentLayout();
         QCOMPARE(layout->indexOf(render), 0);
         QCOMPARE(layout->indexOf(toolbar), 1);
+        QCOMPARE(pipBar->parentWidget(), player);
         QCOMPARE(button->icon().path(), QStringLiteral(":/svg/fullscreen.svg"));
         QVERIFY(!host->isHideTimerActive());
     }
@@ -963,6 +1250,59 @@ private slots:
         }
         painter.end();
         QVERIFY(sheet.save(QStringLiteral(VVE_SHEET_DIR "/player_sheet_%1x.png").arg(dpr)));
+    }
+
+    // A picture-in-picture overlay over the preview while its corner is dragged, and after the
+    // circle was chosen, written as a sheet under the build folder.
+    void pipScreenshot()
+    {
+        Storyboard board(TestFixtures::path(QStringLiteral("clip_h264_aac.mp4")));
+        const auto o = addPipClip(
+            board.doc, pipGeometry(0.6, 0.5, 0.4 * 4 / 3, 0.4, Enums::PiPShapeType::SourceAspect),
+            true, QSize(320, 240));
+        Player *player = board.player.get();
+        player->resize(720, 460);
+        VorWidget::setBackgroundColor(player, VorStyle::instance()->color(1011));
+        player->show();
+        QVERIFY(QTest::qWaitForWindowExposed(player));
+        runSteps(board, {"select a", "page Pip"});
+        player->setPipClip(o, true);
+        runSteps(board, {"seek 3500"});
+        QVERIFY(waitFor([&] {
+            player->mediaProcessor()->updateFrame();
+            const auto frame = player->mediaProcessor()->lockCurrentFrame();
+            return frame.image() && !frame.image()->isNull();
+        }));
+        QTest::qWait(400); // the handle's move
+        auto *logic = player->findChild<PlayerPipLogic *>();
+        ResizerOverlay *overlay = logic->overlay();
+        QWindow *window = player->window()->windowHandle();
+        const QPoint corner = overlay->mapTo(
+            player, overlay->screenSelection().toAlignedRect().bottomRight() + QPoint(2, 2));
+        QVector<QPixmap> shots;
+        shots << player->grab();
+        QTest::mouseMove(window, corner);
+        QTest::mousePress(window, Qt::LeftButton, Qt::NoModifier, corner);
+        for (int step = 1; step <= 5; ++step)
+            QTest::mouseMove(window, corner + QPoint(-8 * step, -8 * step));
+        QTest::qWait(300); // the preview's picture follows the drag
+        shots << player->grab();
+        QTest::mouseRelease(window, Qt::LeftButton, Qt::NoModifier, corner + QPoint(-40, -40));
+        QTest::mouseClick(logic->toolbar()->findChild<VorButton *>(QStringLiteral("PipShapeCircle")), Qt::LeftButton);
+        QTRY_COMPARE(storedGeometry(o).shape, Enums::PiPShapeType::Circle);
+        QTest::qWait(100);
+        shots << player->grab();
+        const qreal dpr = shots.first().devicePixelRatio();
+        const QSize cell = shots.first().size() / dpr;
+        QImage sheet(QSize(cell.width() + 20, (cell.height() + 10) * shots.size() + 10) * dpr,
+                     QImage::Format_RGB32);
+        sheet.setDevicePixelRatio(dpr);
+        sheet.fill(QColor(0x60, 0x60, 0x60));
+        QPainter painter(&sheet);
+        for (int i = 0; i < shots.size(); ++i)
+            painter.drawPixmap(10, 10 + i * (cell.height() + 10), shots.at(i));
+        painter.end();
+        QVERIFY(sheet.save(QStringLiteral(VVE_SHEET_DIR "/player_pip_%1x.png").arg(dpr)));
     }
 
     // Plays a row's steps on the storyboard's player (times in ms).
