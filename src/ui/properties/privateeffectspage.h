@@ -2,14 +2,17 @@
 
 #include "ui/properties/propertypage.h"
 
-#include <QPointer>
 #include <QSharedPointer>
 
 class DocClip;
 class Document;
+class MediaLibraryView;
 
-// The filters page of the properties panel. For now it keeps the clip whose filters it edits
-// and can take them all away again.
+// The filters page of the properties panel. Each filter put on the clip is an effect clip of
+// its own on the effect track above the clip, spanning it; the clip's "VideoEffects" lists
+// those effect clips in the order they were applied. The page shows the built-in filters with
+// the applied ones selected and numbered by that order; a click puts a filter on or takes it
+// off, as one undo step.
 class PrivateEffectsPage : public PropertyPage
 {
     Q_OBJECT
@@ -25,7 +28,12 @@ public:
     // Removes every filter of the clip as one undo step; nothing without filters.
     void resetFilters();
 
+    MediaLibraryView *view() const;
+
+    void retranslate() override;
+    void applyStyle() override;
+
 private:
-    QPointer<Document> m_document;
-    QSharedPointer<const DocClip> m_clip;
+    class Private;
+    Private *d;
 };

@@ -1,16 +1,23 @@
 #include "../../document/common/doctestsupport.h"
 #include "application.h"
+#include "core/core.h"
+#include "core/mediaprocessor.h"
 #include "document/docclip.h"
 #include "document/document.h"
 #include "document/properties.h"
-#include "programtestmain.h"
 #include "messagecapture.h"
+#include "programtestmain.h"
+#include "repositories/effectrepository.h"
+#include "repositories/medialibrarymodel.h"
 #include "shared/logger.h"
+#include "testfixtures.h"
+#include "ui/library/medialibraryview.h"
 #include "ui/player/player.h"
 #include "ui/properties/clippropertieswidget.h"
 #include "ui/properties/clippropertywatcher.h"
 #include "ui/properties/cropeditor.h"
 #include "ui/properties/editors/durationeditor.h"
+#include "ui/properties/privateeffectspage.h"
 #include "ui/properties/propertyeditor.h"
 #include "ui/properties/propertypage.h"
 #include "ui/widgets/clipselectortoolbar.h"
@@ -20,12 +27,15 @@
 
 #include <QBoxLayout>
 #include <QDir>
+#include <QFileInfo>
+#include <QItemSelectionModel>
 #include <QLabel>
 #include <QLoggingCategory>
 #include <QPainter>
 #include <QScopedPointer>
 #include <QSignalSpy>
 #include <QStackedWidget>
+#include <QStandardItemModel>
 #include <QTest>
 #include <QTimer>
 #include <QUndoStack>
@@ -123,6 +133,153 @@ struct PanelFixture
     qint64 clock = 0;
 };
 
+// The built-in filters the tests click, by the names they are listed under.
+const QString kSepia = QStringLiteral("{16F3B270-7C5E-40FD-854C-97C6015967DC}");
+const QString kVintage = QStringLiteral("{ADCD909-035E-44E1-B341-08834ED9D896}");
+
+QString effectUuid(const QString &name)
+{
+    return name == QLatin1String("Sepia") ? kSepia : kVintage;
+}
+
+// The program's built-in effects, as the application reads them at start.
+void loadBuiltinEffects()
+{
+    MediaLibraryModel *effects = Application::instance()->libraryModel(Enums::EffectClip);
+    if (effects->indexOfUuid(kSepia).isValid())
+        return;
+    QVector<MediaLibraryItem> items;
+    EffectRepository().load(items);
+    effects->mergeItems(items);
+}
+
+// The picture the player shows now; null while it has none.
+QImage shownPicture(Player *player)
+{
+    player->mediaProcessor()->updateFrame();
+    const auto frame = player->mediaProcessor()->lockCurrentFrame();
+    return frame.image() ? frame.image()->copy() : QImage();
+}
+
+// The share of the picture's lit pixels whose red, green and blue fall in that order, as the
+// sepia tone makes every pixel; the letterbox's black does not count.
+double sepiaShare(const QImage &image)
+{
+    int lit = 0;
+    int sepia = 0;
+    for (int y = 0; y < image.height(); y += 2) {
+        for (int x = 0; x < image.width(); x += 2) {
+            const QRgb c = image.pixel(x, y);
+            if (qMax(qRed(c), qMax(qGreen(c), qBlue(c))) < 40)
+                continue;
+            ++lit;
+            sepia += qRed(c) + 2 >= qGreen(c) && qGreen(c) + 2 >= qBlue(c) ? 1 : 0;
+        }
+    }
+    return lit ? double(sepia) / lit : 0;
+}
+
+// Draws the pictures side by side, pixel for pixel, and writes them under the build folder.
+bool writeSheet(const QList<QImage> &shots, const QString &name)
+{
+    int width = 0;
+    int height = 0;
+    for (const QImage &shot : shots) {
+        width += shot.width();
+        height = qMax(height, shot.height());
+    }
+    QImage sheet(QSize(width, height), QImage::Format_RGB32);
+    sheet.fill(Qt::black);
+    QPainter painter(&sheet);
+    int x = 0;
+    for (QImage shot : shots) {
+        shot.setDevicePixelRatio(1);
+        painter.drawImage(QPoint(x, 0), shot);
+        x += shot.width();
+    }
+    painter.end();
+    const QString path = QDir(QCoreApplication::applicationDirPath()).filePath(name);
+    qInfo() << "Sheet written to" << path;
+    return sheet.save(path);
+}
+
+// The row of a library item in a view; invalid when the view does not list it.
+QModelIndex rowOf(MediaLibraryView *view, const QString &item)
+{
+    QAbstractItemModel *model = view->model();
+    for (int i = 0; i < model->rowCount(); ++i) {
+        const QModelIndex index = model->index(i, 0);
+        if (index.data(MediaLibraryModel::UuidRole).toString() == item)
+            return index;
+    }
+    return QModelIndex();
+}
+
+// A user's click on the item's tile.
+void clickRow(MediaLibraryView *view, const QString &item)
+{
+    const QModelIndex index = rowOf(view, item);
+    view->scrollTo(index);
+    QTest::mouseClick(view->viewport(), Qt::LeftButton, Qt::NoModifier,
+                      view->visualRect(index).center());
+}
+
+// The panel of PanelFixture on its filters page, shown, for a clip that starts after another
+// one, so that a filter's span cannot match the clip's by chance.
+struct FiltersFixture : PanelFixture
+{
+    FiltersFixture()
+    {
+        page = qobject_cast<PrivateEffectsPage *>(panel->pageWidget(Page::Prop_Filters));
+        view = page ? page->view() : nullptr;
+        add(Enums::VideoClip, QStringLiteral("{video}"), 2, 0);
+        owner = add(Enums::VideoClip, QStringLiteral("{video}"), 5, 2);
+    }
+
+    bool open()
+    {
+        if (!QTest::qWaitFor([this]() { return followsDocument(); }) || !page || !owner)
+            return false;
+        show(owner, Page::Prop_Filters);
+        panel->show();
+        return QTest::qWaitForWindowExposed(panel.data());
+    }
+
+    QModelIndex effectRow(const QString &effect) const { return rowOf(view, effect); }
+    void click(const QString &effect) { clickRow(view, effect); }
+
+    // The filters of the clip's "VideoEffects", in order, by their library uuids.
+    QStringList applied() const
+    {
+        QStringList effects;
+        const QStringList listed = owner->property(ClipProperties::VideoEffects).toStringList();
+        for (const QSharedPointer<DocClip> &effect : doc->clips(listed)) {
+            if (effect)
+                effects << effect->libraryUuid();
+        }
+        return effects;
+    }
+
+    // The rows of both filters show the list: selected and numbered 1, 2, … in its order, the
+    // others neither.
+    bool shows(const QStringList &effects) const
+    {
+        for (const QString &effect : {kSepia, kVintage}) {
+            const QModelIndex index = effectRow(effect);
+            const int order = index.data(MediaLibraryModel::EffectOrderRole).toInt();
+            const bool selected = view->selectionModel()->isSelected(index);
+            const int place = effects.indexOf(effect);
+            if (place >= 0 ? (order != place + 1 || !selected) : (order > 0 || selected))
+                return false;
+        }
+        return true;
+    }
+
+    PrivateEffectsPage *page = nullptr;
+    MediaLibraryView *view = nullptr;
+    QSharedPointer<DocClip> owner;
+};
+
 class TestClipPropertiesWidget : public QObject
 {
     Q_OBJECT
@@ -131,6 +288,7 @@ private slots:
     void initTestCase()
     {
         QLoggingCategory::setFilterRules(QStringLiteral("ui.proprerties.debug=true"));
+        loadBuiltinEffects();
     }
 
     void editorTable_data()
@@ -638,6 +796,269 @@ private slots:
         QVERIFY(clip->property(QStringLiteral("VideoEffects")).toStringList().isEmpty());
         QVERIFY(!f.doc->clip(filter));
         QTRY_VERIFY(f.resetButton()->isHidden());
+    }
+
+    // Each row clicks filters (by name) or undoes or redoes, then compares the clip's filters
+    // and the steps pushed.
+    void filterClicks_data()
+    {
+        QTest::addColumn<QStringList>("actions");
+        QTest::addColumn<QStringList>("applied");
+        QTest::addColumn<int>("steps");
+
+        QTest::newRow("Sepia on a clip without filters")
+            << QStringList{"Sepia"} << QStringList{"Sepia"} << 1;
+        QTest::newRow("Vintage after Sepia")
+            << QStringList{"Sepia", "Vintage"} << QStringList{"Sepia", "Vintage"} << 2;
+        QTest::newRow("Sepia again takes it off")
+            << QStringList{"Sepia", "Vintage", "Sepia"} << QStringList{"Vintage"} << 3;
+        QTest::newRow("undoing the removal") << QStringList{"Sepia", "Vintage", "Sepia", "undo"}
+                                             << QStringList{"Sepia", "Vintage"} << 2;
+        QTest::newRow("undoing the addition of Vintage")
+            << QStringList{"Sepia", "Vintage", "undo"} << QStringList{"Sepia"} << 1;
+        QTest::newRow("redoing it") << QStringList{"Sepia", "Vintage", "undo", "redo"}
+                                    << QStringList{"Sepia", "Vintage"} << 2;
+    }
+
+    void filterClicks()
+    {
+        QFETCH(QStringList, actions);
+        QFETCH(QStringList, applied);
+        QFETCH(int, steps);
+
+        FiltersFixture f;
+        QVERIFY(f.open());
+        QVERIFY(f.page->isEnabled());
+        QTRY_VERIFY(f.shows({}));
+        QUndoStack *stack = f.doc->undoStack();
+        const int before = stack->index();
+        for (const QString &action : actions) {
+            if (action == QLatin1String("undo"))
+                stack->undo();
+            else if (action == QLatin1String("redo"))
+                stack->redo();
+            else
+                f.click(effectUuid(action));
+            // The page answers the document's news after the event loop's turn.
+            QTRY_VERIFY2(f.shows(f.applied()), qPrintable(action));
+        }
+
+        QStringList expected;
+        for (const QString &name : applied)
+            expected << effectUuid(name);
+        QCOMPARE(f.applied(), expected);
+        QCOMPARE(stack->index() - before, steps);
+        for (int i = before; i < stack->index(); ++i)
+            QCOMPARE(stack->text(i), QStringLiteral("Change filter"));
+        const QString effectTrack = f.doc->effectTrackAbove(f.row);
+        QCOMPARE(f.doc->trackType(effectTrack), Enums::EffectTrack);
+        for (const QString &uuid : f.owner->property(ClipProperties::VideoEffects).toStringList()) {
+            const QSharedPointer<DocClip> effect = f.doc->clip(uuid);
+            QVERIFY(effect);
+            QCOMPARE(effect->type(), Enums::EffectClip);
+            QCOMPARE(f.doc->trackOfClip(uuid), effectTrack);
+            QCOMPARE(effect->position(), f.owner->position());
+            QCOMPARE(effect->duration(), f.owner->duration());
+        }
+        // The filters taken off are gone from the project, not only from the list.
+        QCOMPARE(f.doc->clipsOfTrack(effectTrack).size(), applied.size());
+    }
+
+    void listedEffects_data()
+    {
+        QTest::addColumn<QString>("effect");
+        QTest::addColumn<bool>("listed");
+
+        QTest::newRow("Sepia") << kSepia << true;
+        QTest::newRow("Black & White") << "{149D3B60-FAD2-426D-9543-0096DF5C5FD5}" << true;
+        QTest::newRow("No effect") << "{248bb39a-17aa-11e9-ab14-d663bd873d93}" << false;
+        QTest::newRow("Random") << "{4809C2DA-E18D-44F5-8F25-F8298C3D3EEB}" << false;
+        QTest::newRow("Pan left (motion)") << "{1B0D2D91-2717-4C1B-953F-E589F74FE762}" << false;
+    }
+
+    void listedEffects()
+    {
+        QFETCH(QString, effect);
+        QFETCH(bool, listed);
+
+        FiltersFixture f;
+        QVERIFY(f.page);
+        QVERIFY(Application::instance()
+                    ->libraryModel(Enums::EffectClip)
+                    ->indexOfUuid(effect)
+                    .isValid());
+        QCOMPARE(f.effectRow(effect).isValid(), listed);
+    }
+
+    void filtersPageEnabled_data()
+    {
+        QTest::addColumn<QString>("owner");
+        QTest::addColumn<bool>("enabled");
+        QTest::addColumn<bool>("trackMade");
+        QTest::addColumn<QString>("warning");
+
+        QTest::newRow("video") << "video" << true << true << QString();
+        QTest::newRow("photo") << "photo" << true << true << QString();
+        QTest::newRow("audio: no VideoEffects") << "audio" << false << false << QString();
+        QTest::newRow("no clip") << "none" << false << false << QString();
+        QTest::newRow("clip on no track")
+            << "deleted" << false << false << QStringLiteral("privEffectsTrackUuid isEmpty");
+    }
+
+    void filtersPageEnabled()
+    {
+        QFETCH(QString, owner);
+        QFETCH(bool, enabled);
+        QFETCH(bool, trackMade);
+        QFETCH(QString, warning);
+
+        FiltersFixture f;
+        QVERIFY(f.page);
+        QSharedPointer<DocClip> clip;
+        if (owner == QLatin1String("video"))
+            clip = f.owner;
+        else if (owner == QLatin1String("photo"))
+            clip = f.add(Enums::PhotoClip, QStringLiteral("{photo}"), 3, 7);
+        else if (owner == QLatin1String("audio"))
+            clip = f.add(Enums::AudioClip, QStringLiteral("{audio}"));
+        else if (owner == QLatin1String("deleted")) {
+            clip = f.owner;
+            f.doc->deleteClip(clip->uuid());
+        }
+        // Enabled first, so that every row must switch it off itself.
+        f.page->setDocClip(f.doc.data(), f.add(Enums::VideoClip, QStringLiteral("{six}"), 6, 20));
+        QVERIFY(f.page->isEnabled());
+        for (const QString &track : f.doc->tracksOfType(Enums::EffectTrack))
+            f.doc->removeTrack(track);
+
+        MessageCapture capture;
+        f.page->setDocClip(f.doc.data(), clip);
+        QCOMPARE(f.page->isEnabled(), enabled);
+        QCOMPARE(f.doc->tracksOfType(Enums::EffectTrack).size(), trackMade ? 1 : 0);
+        QCOMPARE(countOf(capture.warnings, QStringLiteral("privEffectsTrackUuid isEmpty")),
+                 warning.isEmpty() ? 0 : 1);
+        // A disabled page puts nothing on the clip when clicked all the same.
+        const int before = f.undoCount();
+        emit f.view->clicked(f.effectRow(kSepia));
+        QCOMPARE(f.undoCount() > before, enabled);
+    }
+
+    void filtersSkipMissingClipsAndRowsWithoutItem()
+    {
+        FiltersFixture f;
+        const QString effectTrack = f.doc->effectTrackAbove(f.row);
+        const QString sepia = f.doc->addClip(Enums::EffectClip, effectTrack, kSepia,
+                                             f.owner->position(), f.owner->duration());
+        QVERIFY(!sepia.isEmpty());
+        f.doc->setClipPropertyUndoable(f.owner->uuid(), ClipProperties::VideoEffects,
+                                       QStringList{QStringLiteral("{gone}"), sepia});
+        QVERIFY(f.open());
+        QVERIFY(f.shows({kSepia}));
+
+        // A row that names no item writes nothing.
+        QStandardItemModel other(1, 1);
+        const int before = f.undoCount();
+        emit f.view->clicked(other.index(0, 0));
+        QCOMPARE(f.undoCount(), before);
+
+        f.click(kVintage);
+        QTRY_VERIFY(f.shows({kSepia, kVintage}));
+        QCOMPARE(f.undoCount(), before + 1);
+        f.click(kSepia);
+        QTRY_VERIFY(f.shows({kVintage}));
+        QCOMPARE(f.applied(), QStringList{kVintage});
+        QVERIFY(!f.doc->clip(sepia));
+    }
+
+    void filterListedTwiceGoesAtOnce()
+    {
+        FiltersFixture f;
+        const QString effectTrack = f.doc->effectTrackAbove(f.row);
+        QStringList listed;
+        for (int i = 0; i < 2; ++i)
+            listed << f.doc->addClip(Enums::EffectClip, effectTrack, kSepia, f.owner->position(),
+                                     f.owner->duration());
+        f.doc->setClipPropertyUndoable(f.owner->uuid(), ClipProperties::VideoEffects, listed);
+        QVERIFY(f.open());
+        const int before = f.undoCount();
+        f.click(kSepia);
+        QTRY_VERIFY(f.shows({}));
+        QCOMPARE(f.undoCount(), before + 1);
+        QVERIFY(f.applied().isEmpty());
+        QVERIFY(f.doc->clipsOfTrack(effectTrack).isEmpty());
+    }
+
+    void filtersResetWithoutFiltersPushesNothing()
+    {
+        FiltersFixture f;
+        QVERIFY(f.open());
+        const int before = f.undoCount();
+        f.page->resetFilters();
+        QCOMPARE(f.undoCount(), before);
+        f.click(kSepia);
+        QTRY_VERIFY(f.shows({kSepia}));
+        f.page->resetFilters();
+        QCOMPARE(f.undoCount(), before + 2);
+        QTRY_VERIFY(f.shows({}));
+    }
+
+    // The filters page with two filters on, and the preview before and after "Sepia".
+    void filtersSheet()
+    {
+        core::instance()->checkCapabilities();
+        const QString photo = TestFixtures::path(QStringLiteral("photo.png"));
+        QVERIFY(!photo.isEmpty());
+        FiltersFixture f;
+        QVERIFY(f.open());
+        f.click(kVintage);
+        QTRY_VERIFY(f.shows({kVintage}));
+        f.click(kSepia);
+        QTRY_VERIFY(f.shows({kVintage, kSepia}));
+        QTRY_VERIFY(!f.resetButton()->isHidden());
+        // The main window's dark ground, which the panel's texts are made for.
+        f.panel->setAutoFillBackground(true);
+        QPalette palette = f.panel->palette();
+        palette.setColor(QPalette::Window, QColor(0x29, 0x29, 0x29));
+        f.panel->setPalette(palette);
+        f.panel->resize(560, 620);
+        const QImage page = f.panel->grab().toImage();
+
+        // A project of one picture, on the real preview.
+        Application::instance()->setCurrentDocument(nullptr);
+        QScopedPointer<Document> doc(DocTest::newProject(nullptr, Enums::Simple));
+        MediaLibraryItem picture =
+            DocTest::item(Enums::PhotoClip, QStringLiteral("{picture}"), Time(), QSize(640, 480));
+        picture.fileInfo = QFileInfo(photo);
+        DocTest::addToLibrary(doc.data(), {picture});
+        const QSharedPointer<DocClip> owner =
+            doc->clip(doc->addClip(Enums::PhotoClip, doc->mainVideoTrack(true),
+                                   QStringLiteral("{picture}"), Time(0), DocTest::sec(4)));
+        QVERIFY(owner);
+        // A page of its own: the panel follows the current project by itself.
+        PrivateEffectsPage filters;
+        filters.resize(420, 520);
+        filters.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&filters));
+        filters.setDocClip(doc.data(), owner);
+        QVERIFY(filters.isEnabled());
+        QScopedPointer<Player> player(new Player);
+        player->resize(640, 420);
+        player->show();
+        player->onAppDocumentChanged(doc.data());
+        QTRY_VERIFY_WITH_TIMEOUT(!shownPicture(player.data()).isNull(), 30000);
+        const QImage before = shownPicture(player.data());
+        QVERIFY2(sepiaShare(before) < 0.8, qPrintable(QString::number(sepiaShare(before))));
+
+        clickRow(filters.view(), kSepia);
+        QTRY_COMPARE(owner->property(ClipProperties::VideoEffects).toStringList().size(), 1);
+        QTRY_VERIFY_WITH_TIMEOUT(sepiaShare(shownPicture(player.data())) > 0.97, 30000);
+        QVERIFY(writeSheet(
+            {page, before, player->grab().toImage()},
+            QStringLiteral("filters-sheet-%1x.png").arg(qRound(f.panel->devicePixelRatioF()))));
+
+        player.reset();
+        filters.setDocClip(nullptr, nullptr);
+        Application::instance()->setCurrentDocument(nullptr);
     }
 
     void fadeLimits_data()
