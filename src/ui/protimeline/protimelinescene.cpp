@@ -70,6 +70,27 @@ QList<ProTimelineClipItem *> sceneClipItemsOf(const ProTimelineTrackItem *row)
     return items;
 }
 
+TransitionInfo transitionOn(const ProTimelineClipItem *item, bool right)
+{
+    return right ? item->rightTransition() : item->leftTransition();
+}
+
+void changeTransitionOn(ProTimelineClipItem *item, bool right, const TransitionInfo &info)
+{
+    if (right)
+        item->changeRightTransition(info);
+    else
+        item->changeLeftTransition(info);
+}
+
+void setTransitionLengthOn(ProTimelineClipItem *item, bool right, double frames)
+{
+    if (right)
+        item->setRightTransitionLength(frames);
+    else
+        item->setLeftTransitionLength(frames);
+}
+
 } // namespace
 
 ProTimelineScene::ProTimelineScene(QGraphicsView *view, QWidget *headersArea)
@@ -795,12 +816,20 @@ bool ProTimelineScene::writeClipChanges(const QString &clipUuid,
     const bool trackDiffers = doc->trackOfClip(clipUuid) != rowTrack;
     const bool positionDiffers = clip->position() != position;
     const bool durationDiffers = clip->duration() != duration;
-    const bool leftTrimDiffers = sceneTimeOf(clip->property(LeftTrimSize)) != leftTrim;
-    const bool rightTrimDiffers = sceneTimeOf(clip->property(RightTrimSize)) != rightTrim;
-    const bool leftTransitionDiffers =
-        clip->property(LeftTransition).value<TransitionInfo>() != item->leftTransition();
-    const bool rightTransitionDiffers =
-        clip->property(RightTransition).value<TransitionInfo>() != item->rightTransition();
+    // Only a clip with a media length of its own has trims: a trim drag of any other clip is its
+    // position and length alone, and the item keeps no trim the document would not show.
+    const bool ownLength = clip->hasOwnMediaLength();
+    if (!ownLength) {
+        item->setLeftTrim(0);
+        item->setRightTrim(0);
+    }
+    const bool leftTrimDiffers = ownLength && sceneTimeOf(clip->property(LeftTrimSize)) != leftTrim;
+    const bool rightTrimDiffers =
+        ownLength && sceneTimeOf(clip->property(RightTrimSize)) != rightTrim;
+    const TransitionInfo formerLeft = clip->property(LeftTransition).value<TransitionInfo>();
+    const TransitionInfo formerRight = clip->property(RightTransition).value<TransitionInfo>();
+    const bool leftTransitionDiffers = formerLeft != item->leftTransition();
+    const bool rightTransitionDiffers = formerRight != item->rightTransition();
     if (!trackDiffers && !positionDiffers && !durationDiffers && !leftTrimDiffers &&
         !rightTrimDiffers && !leftTransitionDiffers && !rightTransitionDiffers)
         return true;
@@ -821,7 +850,7 @@ bool ProTimelineScene::writeClipChanges(const QString &clipUuid,
         hideDropTarget();
     }
     m_committing = true;
-    if (clip->hasOwnMediaLength()) {
+    if (ownLength) {
         if (leftTrimDiffers)
             doc->setClipPropertyUndoable(clipUuid, LeftTrimSize, QVariant::fromValue(leftTrim));
         if (rightTrimDiffers)
@@ -831,8 +860,11 @@ bool ProTimelineScene::writeClipChanges(const QString &clipUuid,
         doc->setClipPropertyUndoable(clipUuid, ClipPos, QVariant::fromValue(position));
     if (durationDiffers)
         doc->setClipPropertyUndoable(clipUuid, ClipDuration, QVariant::fromValue(duration));
-    if (clip->isMediaType())
+    if (clip->isMediaType()) {
+        releaseFormerPartner(item, formerLeft, true);
+        releaseFormerPartner(item, formerRight, false);
         writeNeighbourTransitions(item, leftTransitionDiffers, rightTransitionDiffers);
+    }
     m_committing = false;
     doc->endMacro();
     return true;
@@ -860,6 +892,29 @@ void ProTimelineScene::writeNeighbourTransitions(ProTimelineClipItem *item, bool
             doc->setClipPropertyUndoable(right->clipUuid(), LeftTransition,
                                          QVariant::fromValue(right->leftTransition()));
     }
+}
+
+// The clip that the document joined to the item on one side, when the item no longer names
+// it, gives up its side of the transition too: no clip keeps naming one that left it.
+void ProTimelineScene::releaseFormerPartner(ProTimelineClipItem *item, const TransitionInfo &former,
+                                            bool leftSide)
+{
+    const TransitionInfo now = leftSide ? item->leftTransition() : item->rightTransition();
+    if (!former.isSet() || now.overlappedClipUuid == former.overlappedClipUuid)
+        return;
+    Document *doc = liveDocument();
+    const QString partner = former.overlappedClipUuid;
+    const QString key = leftSide ? ClipProperties::RightTransition : ClipProperties::LeftTransition;
+    if (doc->clipProperty(partner, key).value<TransitionInfo>().overlappedClipUuid !=
+        item->clipUuid())
+        return;
+    if (ProTimelineClipItem *partnerItem = clipItem(partner)) {
+        if (leftSide)
+            partnerItem->setRightTransition(TransitionInfo());
+        else
+            partnerItem->setLeftTransition(TransitionInfo());
+    }
+    doc->setClipPropertyUndoable(partner, key, QVariant::fromValue(TransitionInfo()));
 }
 
 void ProTimelineScene::restoreClipItem(const QString &clipUuid)
@@ -1016,6 +1071,8 @@ void ProTimelineScene::moveItemsToTrack(const QList<ProTimelineAbstractItem *> &
         ProTimelineClipItem *clip = sceneClipItem(item);
         if (!clip || clip->parentItem() == row)
             continue;
+        // Its overlaps stay behind on the row it leaves.
+        giveUpTransitions(clip);
         clip->setHeight(row->trackUuid().isEmpty()
                             ? row->height()
                             : ProTimelineClipItem::defaultHeight(clip->clipType()));
@@ -1037,51 +1094,65 @@ void ProTimelineScene::updateClipTransitions(ProTimelineAbstractItem *abstractIt
     ProTimelineClipItem *item = sceneClipItem(abstractItem);
     if (!item || !item->isMediaClip())
         return;
-    const auto overlapWith = [item](const ProTimelineClipItem *other) {
-        const QRectF both = item->sceneBoundingRect().intersected(other->sceneBoundingRect());
-        return both.isEmpty() ? 0.0 : both.width();
-    };
-    const auto joined = [](const ProTimelineClipItem *named, TransitionInfo t, Time duration) {
-        t.duration = duration;
-        t.overlappedClipUuid = named->clipUuid();
-        return t;
-    };
+    updateSideTransition(item, false);
+    updateSideTransition(item, true);
+}
 
-    if (ProTimelineClipItem *left = neighbourClipItem(false, item)) {
-        const double w = overlapWith(left);
-        const bool set = left->rightTransition().isSet();
-        if (w > 0 && !set) {
-            const TransitionInfo t = joined(left, item->leftTransition(), framesToTime(w));
-            item->changeLeftTransition(t);
-            left->changeRightTransition(joined(item, t, t.duration));
-        } else if (w <= 0 && set) {
-            item->restoreLeftTransition();
-            left->restoreRightTransition();
-        } else if (w > 0 && set) {
-            item->setLeftTransitionLength(w);
-            left->setRightTransitionLength(w);
-        }
-    } else if (item->leftTransition().isSet()) {
-        item->restoreLeftTransition();
+// One side of a clip item: an overlap with the neighbour there is a transition that both name,
+// as long as the overlap; without an overlap neither keeps naming the other.
+void ProTimelineScene::updateSideTransition(ProTimelineClipItem *item, bool right)
+{
+    ProTimelineClipItem *neighbour = neighbourClipItem(right, item);
+    double w = 0;
+    if (neighbour) {
+        const QRectF both = item->sceneBoundingRect().intersected(neighbour->sceneBoundingRect());
+        w = both.isEmpty() ? 0.0 : both.width();
     }
+    const TransitionInfo own = transitionOn(item, right);
+    if (w <= 0) {
+        if (own.isSet())
+            endJoin(item, right);
+        if (neighbour && transitionOn(neighbour, !right).overlappedClipUuid == item->clipUuid())
+            endJoin(neighbour, !right);
+        return;
+    }
+    // A join with another clip on either side of the overlap ends first.
+    if (own.isSet() && own.overlappedClipUuid != neighbour->clipUuid())
+        endJoin(item, right);
+    const TransitionInfo facing = transitionOn(neighbour, !right);
+    if (facing.isSet() && facing.overlappedClipUuid != item->clipUuid())
+        endJoin(neighbour, !right);
+    if (transitionOn(neighbour, !right).isSet() && transitionOn(item, right).isSet()) {
+        setTransitionLengthOn(item, right, w);
+        setTransitionLengthOn(neighbour, !right, w);
+        return;
+    }
+    TransitionInfo t = transitionOn(item, right);
+    t.duration = framesToTime(w);
+    t.overlappedClipUuid = neighbour->clipUuid();
+    changeTransitionOn(item, right, t);
+    t.overlappedClipUuid = item->clipUuid();
+    changeTransitionOn(neighbour, !right, t);
+}
 
-    if (ProTimelineClipItem *right = neighbourClipItem(true, item)) {
-        const double w = overlapWith(right);
-        const bool set = right->leftTransition().isSet();
-        if (w > 0 && !set) {
-            const TransitionInfo t = joined(right, item->rightTransition(), framesToTime(w));
-            item->changeRightTransition(t);
-            right->changeLeftTransition(joined(item, t, t.duration));
-        } else if (w <= 0 && set) {
-            item->restoreRightTransition();
-            right->restoreLeftTransition();
-        } else if (w > 0 && set) {
-            item->setRightTransitionLength(w);
-            right->setLeftTransitionLength(w);
-        }
-    } else if (item->rightTransition().isSet()) {
-        item->restoreRightTransition();
-    }
+// The join on one side of an item ends at both clips: each goes back to what it had before the
+// join began, and one that would still name the other names nothing.
+void ProTimelineScene::endJoin(ProTimelineClipItem *item, bool right)
+{
+    const QString partnerUuid = transitionOn(item, right).overlappedClipUuid;
+    const auto release = [](ProTimelineClipItem *end, bool side, const QString &named) {
+        if (side)
+            end->restoreRightTransition();
+        else
+            end->restoreLeftTransition();
+        if (transitionOn(end, side).isSet() &&
+            (named.isEmpty() || transitionOn(end, side).overlappedClipUuid == named))
+            changeTransitionOn(end, side, TransitionInfo());
+    };
+    release(item, right, QString());
+    ProTimelineClipItem *partner = clipItem(partnerUuid);
+    if (partner && transitionOn(partner, !right).overlappedClipUuid == item->clipUuid())
+        release(partner, !right, item->clipUuid());
 }
 
 ProTimelineClipItem *ProTimelineScene::neighbourClipItem(bool right,

@@ -77,7 +77,12 @@ QString itemMismatch(Document *doc, ProTimelineScene *scene)
         };
         if (framesToTime(item->leftTrim()) != trim(LeftTrimSize) ||
             framesToTime(item->rightTrim()) != trim(RightTrimSize))
-            return uuid + " with the wrong trims";
+            return uuid + QStringLiteral(" (type %1) with the wrong trims: %2/%3 against %4/%5")
+                              .arg(int(clip->type()))
+                              .arg(item->leftTrim())
+                              .arg(item->rightTrim())
+                              .arg(timeToFrames(trim(LeftTrimSize)))
+                              .arg(timeToFrames(trim(RightTrimSize)));
         if (item->leftTransition() != clip->property(LeftTransition).value<TransitionInfo>() ||
             item->rightTransition() != clip->property(RightTransition).value<TransitionInfo>())
             return uuid + " with the wrong transitions";
