@@ -924,6 +924,8 @@ void ProTimelineScene::restoreClipItem(const QString &clipUuid)
     ProTimelineClipItem *item = clipItem(clipUuid);
     if (!clip || !item)
         return;
+    // The joins the drag made end at both clips; those of the document's place come back below.
+    giveUpTransitions(item);
     placeItemFromClip(item, clip);
     item->update();
     updateClipTransitions(item);
@@ -1044,16 +1046,10 @@ void ProTimelineScene::giveUpTransitions(ProTimelineClipItem *item)
 {
     if (!item)
         return;
-    if (item->leftTransition().isSet()) {
-        if (ProTimelineClipItem *other = clipItem(item->leftTransition().overlappedClipUuid))
-            other->restoreRightTransition();
-        item->restoreLeftTransition();
-    }
-    if (item->rightTransition().isSet()) {
-        if (ProTimelineClipItem *other = clipItem(item->rightTransition().overlappedClipUuid))
-            other->restoreLeftTransition();
-        item->restoreRightTransition();
-    }
+    if (item->leftTransition().isSet())
+        endJoin(item, false);
+    if (item->rightTransition().isSet())
+        endJoin(item, true);
 }
 
 void ProTimelineScene::moveItemsToTrack(const QList<ProTimelineAbstractItem *> &items,
@@ -1139,20 +1135,20 @@ void ProTimelineScene::updateSideTransition(ProTimelineClipItem *item, bool righ
 // join began, and one that would still name the other names nothing.
 void ProTimelineScene::endJoin(ProTimelineClipItem *item, bool right)
 {
-    const QString partnerUuid = transitionOn(item, right).overlappedClipUuid;
-    const auto release = [](ProTimelineClipItem *end, bool side, const QString &named) {
+    // What a clip had before a join is kept when it is a fade; a join it had before is gone.
+    const auto release = [](ProTimelineClipItem *end, bool side) {
         if (side)
             end->restoreRightTransition();
         else
             end->restoreLeftTransition();
-        if (transitionOn(end, side).isSet() &&
-            (named.isEmpty() || transitionOn(end, side).overlappedClipUuid == named))
+        if (transitionOn(end, side).isSet())
             changeTransitionOn(end, side, TransitionInfo());
     };
-    release(item, right, QString());
+    const QString partnerUuid = transitionOn(item, right).overlappedClipUuid;
+    release(item, right);
     ProTimelineClipItem *partner = clipItem(partnerUuid);
     if (partner && transitionOn(partner, !right).overlappedClipUuid == item->clipUuid())
-        release(partner, !right, item->clipUuid());
+        release(partner, !right);
 }
 
 ProTimelineClipItem *ProTimelineScene::neighbourClipItem(bool right,

@@ -122,7 +122,12 @@ QString invariantBreach(Document *doc)
             if (overlap > Time()) {
                 if (right.overlappedClipUuid != clips[i + 1]->uuid() ||
                     next.overlappedClipUuid != clips[i]->uuid())
-                    return clips[i]->uuid() + " overlaps its neighbour without a transition";
+                    return clips[i]->uuid() +
+                           QStringLiteral(" overlaps its neighbour %1 by %2 without a transition "
+                                          "(it names %3, the neighbour %4)")
+                               .arg(clips[i + 1]->uuid())
+                               .arg(timeToFrames(overlap))
+                               .arg(right.overlappedClipUuid, next.overlappedClipUuid);
                 if (right.duration != overlap || next.duration != overlap)
                     return clips[i]->uuid() + " has a transition not as long as its overlap";
             } else if (joinedRight || next.overlappedClipUuid == clips[i]->uuid()) {
@@ -907,7 +912,15 @@ void tst_ProTimelineScene::randomEditsKeepInvariants()
             QFAIL(qPrintable(QStringLiteral("step %1 (%2): %3").arg(step).arg(what, mismatch)));
     };
     for (int step = 0; step < 300; ++step) {
-        const QStringList clips = m_doc->clipUuids();
+        // Uuids are new each run: the clips are taken in the order of their places.
+        QStringList clips = m_doc->clipUuids();
+        std::sort(clips.begin(), clips.end(), [&](const QString &a, const QString &b) {
+            const auto key = [&](const QString &c) {
+                return qMakePair(m_doc->clip(c)->position().ticks(),
+                                 m_doc->trackIndex(m_doc->trackOfClip(c)));
+            };
+            return key(a) < key(b);
+        });
         ProTimelineClipItem *picked = item(clips.at(random.bounded(clips.size())));
         const bool media = DocClip::isKnownType(picked->clipType());
         const int kind = random.bounded(6);
@@ -958,6 +971,8 @@ void tst_ProTimelineScene::randomEditsKeepInvariants()
             stack->undo();
         }
         m_scene->updateLayout();
+        if (qEnvironmentVariableIsSet("VVE_SCENE_TRACE"))
+            qInfo() << step << what << picked->clipUuid() << picked->x() << picked->width();
         check(step, what);
     }
     while (stack->index() > start)
