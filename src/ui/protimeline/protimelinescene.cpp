@@ -813,7 +813,8 @@ bool ProTimelineScene::writeClipChanges(const QString &clipUuid,
     const Time duration = framesToTime(item->width());
     const Time leftTrim = framesToTime(item->leftTrim());
     const Time rightTrim = framesToTime(item->rightTrim());
-    const bool trackDiffers = doc->trackOfClip(clipUuid) != rowTrack;
+    const QString formerTrack = doc->trackOfClip(clipUuid);
+    const bool trackDiffers = formerTrack != rowTrack;
     const bool positionDiffers = clip->position() != position;
     const bool durationDiffers = clip->duration() != duration;
     // Only a clip with a media length of its own has trims: a trim drag of any other clip is its
@@ -864,6 +865,10 @@ bool ProTimelineScene::writeClipChanges(const QString &clipUuid,
         releaseFormerPartner(item, formerLeft, true);
         releaseFormerPartner(item, formerRight, false);
         writeNeighbourTransitions(item, leftTransitionDiffers, rightTransitionDiffers);
+        // A join the drag made may have ended another one further along the row.
+        writeRowTransitions(sceneRowOf(item));
+        if (trackDiffers)
+            writeRowTransitions(trackItem(formerTrack));
     }
     m_committing = false;
     doc->endMacro();
@@ -917,6 +922,24 @@ void ProTimelineScene::releaseFormerPartner(ProTimelineClipItem *item, const Tra
     doc->setClipPropertyUndoable(partner, key, QVariant::fromValue(TransitionInfo()));
 }
 
+// Writes the transitions of the row's media clip items that differ from the document's.
+void ProTimelineScene::writeRowTransitions(ProTimelineTrackItem *row)
+{
+    using namespace ClipProperties;
+    Document *doc = liveDocument();
+    for (ProTimelineClipItem *other : sceneClipItemsOf(row)) {
+        const QSharedPointer<DocClip> clip = other->clip();
+        if (!clip || !clip->isMediaType())
+            continue;
+        if (clip->property(LeftTransition).value<TransitionInfo>() != other->leftTransition())
+            doc->setClipPropertyUndoable(other->clipUuid(), LeftTransition,
+                                         QVariant::fromValue(other->leftTransition()));
+        if (clip->property(RightTransition).value<TransitionInfo>() != other->rightTransition())
+            doc->setClipPropertyUndoable(other->clipUuid(), RightTransition,
+                                         QVariant::fromValue(other->rightTransition()));
+    }
+}
+
 void ProTimelineScene::restoreClipItem(const QString &clipUuid)
 {
     Document *doc = liveDocument();
@@ -924,8 +947,23 @@ void ProTimelineScene::restoreClipItem(const QString &clipUuid)
     ProTimelineClipItem *item = clipItem(clipUuid);
     if (!clip || !item)
         return;
-    // The joins the drag made end at both clips; those of the document's place come back below.
-    giveUpTransitions(item);
+    // Every join the drag made or ended on the rows it crossed is the document's again.
+    ProTimelineTrackItem *home = trackItem(doc->trackOfClip(clipUuid));
+    for (ProTimelineTrackItem *row : {sceneRowOf(item), home}) {
+        for (ProTimelineClipItem *other : sceneClipItemsOf(row)) {
+            if (const QSharedPointer<DocClip> otherClip = other->clip()) {
+                using namespace ClipProperties;
+                other->setLeftTransition(
+                    otherClip->property(LeftTransition).value<TransitionInfo>());
+                other->setRightTransition(
+                    otherClip->property(RightTransition).value<TransitionInfo>());
+            }
+        }
+    }
+    if (home && item->parentItem() != home) {
+        item->setParentItem(home);
+        item->setHeight(ProTimelineClipItem::defaultHeight(item->clipType()));
+    }
     placeItemFromClip(item, clip);
     item->update();
     updateClipTransitions(item);

@@ -85,7 +85,13 @@ QString itemMismatch(Document *doc, ProTimelineScene *scene)
                               .arg(timeToFrames(trim(RightTrimSize)));
         if (item->leftTransition() != clip->property(LeftTransition).value<TransitionInfo>() ||
             item->rightTransition() != clip->property(RightTransition).value<TransitionInfo>())
-            return uuid + " with the wrong transitions";
+            {
+            QString text;
+            QDebug(&text) << item->leftTransition() << item->rightTransition() << "against"
+                          << clip->property(LeftTransition).value<TransitionInfo>()
+                          << clip->property(RightTransition).value<TransitionInfo>();
+            return uuid + " with the wrong transitions: " + text;
+        }
     }
     return QString();
 }
@@ -195,6 +201,7 @@ private slots:
     void headerMute();
     void headerReorder_data();
     void headerReorder();
+    void randomEditsKeepInvariants_data();
     void randomEditsKeepInvariants();
 
 private:
@@ -889,10 +896,17 @@ void tst_ProTimelineScene::headerReorder()
     QCOMPARE(m_doc->trackUuidsByIndex().size(), 3);
 }
 
+void tst_ProTimelineScene::randomEditsKeepInvariants_data()
+{
+    QTest::addColumn<quint32>("seed");
+    for (const quint32 seed : {20261215u, 7u, 4242u, 99u})
+        QTest::addRow("seed %u", seed) << seed;
+}
+
 void tst_ProTimelineScene::randomEditsKeepInvariants()
 {
-    using namespace ClipProperties;
-    QRandomGenerator random(20261215);
+    QFETCH(quint32, seed);
+    QRandomGenerator random(seed);
     const QStringList tracks{addTrack(Enums::VideoTrack), addTrack(Enums::VideoTrack),
                              addTrack(Enums::AudioTrack)};
     for (int i = 0; i < 6; ++i) {
@@ -911,7 +925,7 @@ void tst_ProTimelineScene::randomEditsKeepInvariants()
         if (!mismatch.isEmpty())
             QFAIL(qPrintable(QStringLiteral("step %1 (%2): %3").arg(step).arg(what, mismatch)));
     };
-    for (int step = 0; step < 300; ++step) {
+    for (int step = 0; step < 400; ++step) {
         // Uuids are new each run: the clips are taken in the order of their places.
         QStringList clips = m_doc->clipUuids();
         std::sort(clips.begin(), clips.end(), [&](const QString &a, const QString &b) {
