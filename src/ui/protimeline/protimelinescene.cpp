@@ -1004,6 +1004,10 @@ bool ProTimelineScene::collidesWithClips(ProTimelineAbstractItem *item,
     const double reserve = SceneOverlapReserve / viewScale();
     const double x = item->scenePos().x();
     const double right = x + item->width();
+    // A transition joins two clips: the item may overlap one clip on each side, and those two
+    // may not overlap each other, or a third clip would play under a transition.
+    const ProTimelineClipItem *before = nullptr;
+    const ProTimelineClipItem *after = nullptr;
     for (QGraphicsItem *other : item->collidingItems(Qt::IntersectsItemShape)) {
         const ProTimelineClipItem *o = sceneClipItem(other);
         if (!o || o->clipType() == Enums::UndefinedClip)
@@ -1013,8 +1017,14 @@ bool ProTimelineScene::collidesWithClips(ProTimelineAbstractItem *item,
         const double overlap = ox < x ? ox + o->width() - x : right - ox;
         if (allowPartialOverlap ? overlap > shorter - reserve : overlap > 0)
             return true;
+        if (overlap <= 0)
+            continue;
+        const ProTimelineClipItem *&side = ox < x ? before : after;
+        if (side)
+            return true;
+        side = o;
     }
-    return false;
+    return before && after && before->scenePos().x() + before->width() > after->scenePos().x();
 }
 
 ProTimelineTrackItem *

@@ -84,8 +84,7 @@ QString itemMismatch(Document *doc, ProTimelineScene *scene)
                               .arg(timeToFrames(trim(LeftTrimSize)))
                               .arg(timeToFrames(trim(RightTrimSize)));
         if (item->leftTransition() != clip->property(LeftTransition).value<TransitionInfo>() ||
-            item->rightTransition() != clip->property(RightTransition).value<TransitionInfo>())
-            {
+            item->rightTransition() != clip->property(RightTransition).value<TransitionInfo>()) {
             QString text;
             QDebug(&text) << item->leftTransition() << item->rightTransition() << "against"
                           << clip->property(LeftTransition).value<TransitionInfo>()
@@ -190,6 +189,7 @@ private slots:
 
     void collisionsAndTransitions_data();
     void collisionsAndTransitions();
+    void noClipUnderTwoOthers();
     void snapping_data();
     void snapping();
     void snapTieTakesFirstOfSet();
@@ -619,6 +619,29 @@ void tst_ProTimelineScene::collisionsAndTransitions()
     QCOMPARE(m_doc->undoStack()->count(), steps + (accepted ? 1 : 0));
     if (accepted)
         QCOMPARE(m_doc->undoStack()->undoText(), QStringLiteral("Group: clip changes"));
+}
+
+// A and C joined by a transition of 10 frames; a short clip B that would overlap each by no
+// more than its length allows still may not lie over their transition.
+void tst_ProTimelineScene::noClipUnderTwoOthers()
+{
+    const QString v = addTrack(Enums::VideoTrack);
+    const QString a = addClip(Enums::PhotoClip, v, 0, 100);
+    const QString c = addClip(Enums::PhotoClip, v, 300, 100);
+    const QString b = addClip(Enums::PhotoClip, v, 500, 30);
+    layout();
+    QVERIFY(m_scene->moveItems({item(c)}, true, 90 - 300));
+    m_scene->commitClipChanges(c);
+    QCOMPARE(m_doc->clip(c)->property("LeftTransition").value<TransitionInfo>().overlappedClipUuid,
+             a);
+    QVERIFY(!m_scene->moveItems({item(b)}, true, 80 - 500));
+    QCOMPARE(item(b)->x(), 500.0);
+    // Over C alone it may lie, joined to it.
+    QVERIFY(m_scene->moveItems({item(b)}, true, 185 - 500));
+    QCOMPARE(item(b)->leftTransition().overlappedClipUuid, c);
+    QCOMPARE(item(c)->rightTransition().overlappedClipUuid, b);
+    m_scene->commitClipChanges(b);
+    QCOMPARE(invariantBreach(m_doc.data()), QString());
 }
 
 void tst_ProTimelineScene::snapping_data()
