@@ -10,6 +10,7 @@
 
 #include <QGraphicsView>
 #include <QScopedPointer>
+#include <QUndoStack>
 #include <QWidget>
 #include <benchmark/benchmark.h>
 
