@@ -20,14 +20,16 @@ namespace {
 struct BenchProject
 {
     QScopedPointer<Document> doc;
+    QStringList tracks;
 
     explicit BenchProject(int clips) : doc(new Document(Enums::Pro, 16.0 / 9.0))
     {
+        // Clips are made from the current project's library.
+        Application::instance()->setCurrentDocument(doc.data());
         MediaLibraryItem photo;
         photo.type = Enums::PhotoClip;
         photo.uuid = QStringLiteral("{photo}");
         doc->mediaLibraryModel()->mergeItems({photo});
-        QStringList tracks;
         for (int t = 0; t < 4; ++t)
             tracks << doc->addTrack(Enums::VideoTrack);
         for (int i = 0; i < clips; ++i)
@@ -37,6 +39,7 @@ struct BenchProject
         doc->updateDurations();
         doc->undoStack()->clear();
     }
+    ~BenchProject() { Application::instance()->setCurrentDocument(nullptr); }
 };
 
 // The scene of a view and a header column, showing the document and laid out.
@@ -60,7 +63,7 @@ void BM_SceneBuild(benchmark::State &state)
     BenchProject project(int(state.range(0)));
     for (auto _ : state) {
         BenchScene *bench = new BenchScene(project.doc.data());
-        benchmark::DoNotOptimize(bench->scene->items().size());
+        state.counters["items"] = double(bench->scene->items().size());
         state.PauseTiming();
         delete bench;
         state.ResumeTiming();
@@ -75,7 +78,7 @@ void BM_TrialMoveTenClips(benchmark::State &state)
 {
     BenchProject project(int(state.range(0)));
     BenchScene bench(project.doc.data());
-    const QString track = project.doc->trackUuidsByIndex().first();
+    const QString track = project.tracks.first();
     QList<ProTimelineAbstractItem *> items;
     const QStringList clips = project.doc->sortedClipsOfTrack(track);
     for (int i = 0; i < 10; ++i)
