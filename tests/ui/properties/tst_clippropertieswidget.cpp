@@ -404,6 +404,54 @@ struct StickersFixture : PanelFixture
     QScopedPointer<Player> player;
 };
 
+// The main window's dark ground, which the pages' texts are made for.
+void darkGround(QWidget *widget)
+{
+    widget->setAutoFillBackground(true);
+    QPalette palette = widget->palette();
+    palette.setColor(QPalette::Window, QColor(0x29, 0x29, 0x29));
+    widget->setPalette(palette);
+}
+
+// A project of one generated picture (with the built-in stickers in its library when asked),
+// made current and shown by a real preview; the preview goes before the project.
+struct PicturePreview
+{
+    bool make(bool withStickers)
+    {
+        core::instance()->checkCapabilities();
+        const QString photo = TestFixtures::path(QStringLiteral("photo.png"));
+        if (photo.isEmpty())
+            return false;
+        Application::instance()->setCurrentDocument(nullptr);
+        doc.reset(DocTest::newProject(nullptr, Enums::Simple));
+        if (withStickers)
+            loadProjectLibrary(doc.data());
+        MediaLibraryItem picture =
+            DocTest::item(Enums::PhotoClip, QStringLiteral("{picture}"), Time(), QSize(640, 480));
+        picture.fileInfo = QFileInfo(photo);
+        DocTest::addToLibrary(doc.data(), {picture});
+        owner = doc->clip(doc->addClip(Enums::PhotoClip, doc->mainVideoTrack(true),
+                                       QStringLiteral("{picture}"), Time(0), DocTest::sec(4)));
+        player.reset(new Player);
+        player->resize(640, 420);
+        player->show();
+        player->onAppDocumentChanged(doc.data());
+        return owner &&
+               QTest::qWaitFor([this]() { return !shownPicture(player.data()).isNull(); }, 30000);
+    }
+
+    ~PicturePreview()
+    {
+        player.reset();
+        Application::instance()->setCurrentDocument(nullptr);
+    }
+
+    QScopedPointer<Document> doc;
+    QSharedPointer<DocClip> owner;
+    QScopedPointer<Player> player;
+};
+
 class TestClipPropertiesWidget : public QObject
 {
     Q_OBJECT
@@ -1129,9 +1177,6 @@ private slots:
     // The filters page with two filters on, and the preview before and after "Sepia".
     void filtersSheet()
     {
-        core::instance()->checkCapabilities();
-        const QString photo = TestFixtures::path(QStringLiteral("photo.png"));
-        QVERIFY(!photo.isEmpty());
         FiltersFixture f;
         QVERIFY(f.open());
         f.click(kVintage);
@@ -1139,50 +1184,30 @@ private slots:
         f.click(kSepia);
         QTRY_VERIFY(f.shows({kVintage, kSepia}));
         QTRY_VERIFY(!f.resetButton()->isHidden());
-        // The main window's dark ground, which the panel's texts are made for.
-        f.panel->setAutoFillBackground(true);
-        QPalette palette = f.panel->palette();
-        palette.setColor(QPalette::Window, QColor(0x29, 0x29, 0x29));
-        f.panel->setPalette(palette);
+        darkGround(f.panel.data());
         f.panel->resize(560, 620);
         const QImage page = f.panel->grab().toImage();
 
-        // A project of one picture, on the real preview.
-        Application::instance()->setCurrentDocument(nullptr);
-        QScopedPointer<Document> doc(DocTest::newProject(nullptr, Enums::Simple));
-        MediaLibraryItem picture =
-            DocTest::item(Enums::PhotoClip, QStringLiteral("{picture}"), Time(), QSize(640, 480));
-        picture.fileInfo = QFileInfo(photo);
-        DocTest::addToLibrary(doc.data(), {picture});
-        const QSharedPointer<DocClip> owner =
-            doc->clip(doc->addClip(Enums::PhotoClip, doc->mainVideoTrack(true),
-                                   QStringLiteral("{picture}"), Time(0), DocTest::sec(4)));
-        QVERIFY(owner);
+        PicturePreview preview;
+        QVERIFY(preview.make(false));
         // A page of its own: the panel follows the current project by itself.
         PrivateEffectsPage filters;
         filters.resize(420, 520);
         filters.show();
         QVERIFY(QTest::qWaitForWindowExposed(&filters));
-        filters.setDocClip(doc.data(), owner);
+        filters.setDocClip(preview.doc.data(), preview.owner);
         QVERIFY(filters.isEnabled());
-        QScopedPointer<Player> player(new Player);
-        player->resize(640, 420);
-        player->show();
-        player->onAppDocumentChanged(doc.data());
-        QTRY_VERIFY_WITH_TIMEOUT(!shownPicture(player.data()).isNull(), 30000);
-        const QImage before = shownPicture(player.data());
+        Player *player = preview.player.data();
+        const QImage before = shownPicture(player);
         QVERIFY2(sepiaShare(before) < 0.8, qPrintable(QString::number(sepiaShare(before))));
 
         clickRow(filters.view(), kSepia);
-        QTRY_COMPARE(owner->property(ClipProperties::VideoEffects).toStringList().size(), 1);
-        QTRY_VERIFY_WITH_TIMEOUT(sepiaShare(shownPicture(player.data())) > 0.97, 30000);
+        QTRY_COMPARE(preview.owner->property(ClipProperties::VideoEffects).toStringList().size(),
+                     1);
+        QTRY_VERIFY_WITH_TIMEOUT(sepiaShare(shownPicture(player)) > 0.97, 30000);
         QVERIFY(writeSheet(
             {page, before, player->grab().toImage()},
             QStringLiteral("filters-sheet-%1x.png").arg(qRound(f.panel->devicePixelRatioF()))));
-
-        player.reset();
-        filters.setDocClip(nullptr, nullptr);
-        Application::instance()->setCurrentDocument(nullptr);
     }
 
     void stickerMadeOnShow_data()
@@ -1492,47 +1517,29 @@ private slots:
     // A sticker put on a picture shows on the preview's composed frame.
     void stickersSheet()
     {
-        core::instance()->checkCapabilities();
-        const QString photo = TestFixtures::path(QStringLiteral("photo.png"));
-        QVERIFY(!photo.isEmpty());
-        Application::instance()->setCurrentDocument(nullptr);
-        QScopedPointer<Document> doc(DocTest::newProject(nullptr, Enums::Simple));
-        loadProjectLibrary(doc.data());
-        MediaLibraryItem picture =
-            DocTest::item(Enums::PhotoClip, QStringLiteral("{picture}"), Time(), QSize(640, 480));
-        picture.fileInfo = QFileInfo(photo);
-        DocTest::addToLibrary(doc.data(), {picture});
-        const QSharedPointer<DocClip> owner =
-            doc->clip(doc->addClip(Enums::PhotoClip, doc->mainVideoTrack(true),
-                                   QStringLiteral("{picture}"), Time(0), DocTest::sec(4)));
-        QVERIFY(owner);
-        QScopedPointer<Player> player(new Player);
-        player->resize(640, 420);
-        player->show();
-        player->onAppDocumentChanged(doc.data());
-        QTRY_VERIFY_WITH_TIMEOUT(!shownPicture(player.data()).isNull(), 30000);
-        const QImage before = shownPicture(player.data());
+        PicturePreview preview;
+        QVERIFY(preview.make(true));
+        Player *player = preview.player.data();
+        const QImage before = shownPicture(player);
 
         ClipSelectorToolbar selector;
         StickersPage page(&selector);
-        page.setPlayer(player.data());
-        page.onAppDocumentChanged(doc.data());
-        page.setClip(owner);
+        page.setPlayer(player);
+        page.onAppDocumentChanged(preview.doc.data());
+        page.setClip(preview.owner);
         page.resize(400, 560);
-        // The main window's dark ground, which the page's texts are made for.
-        page.setAutoFillBackground(true);
-        QPalette palette = page.palette();
-        palette.setColor(QPalette::Window, QColor(0x29, 0x29, 0x29));
-        page.setPalette(palette);
+        darkGround(&page);
         page.show();
         QVERIFY(QTest::qWaitForWindowExposed(&page));
         const QSharedPointer<DocClip> sticker = page.currentStickerClip();
         QVERIFY(sticker);
-        QCOMPARE(owner->property(ClipProperties::LinkedClips).toStringList(),
+        QCOMPARE(preview.owner->property(ClipProperties::LinkedClips).toStringList(),
                  QStringList{sticker->uuid()});
+        // Past the fade with which an overlay comes in at its start.
+        player->setCurrentTime(DocTest::sec(2));
         // Enough of the frame changes where the sticker lies.
         const auto changed = [&]() {
-            const QImage now = shownPicture(player.data());
+            const QImage now = shownPicture(player);
             if (now.size() != before.size())
                 return 0;
             int count = 0;
@@ -1542,19 +1549,12 @@ private slots:
             }
             return count;
         };
-        // Past the fade with which an overlay comes in at its start.
-        player->setCurrentTime(DocTest::sec(2));
-        const bool shown = QTest::qWaitFor(
-            [&]() { return changed() > before.width() * before.height() / 400; }, 30000);
-        const bool written = writeSheet(
+        QTRY_VERIFY_WITH_TIMEOUT(changed() > before.width() * before.height() / 400, 30000);
+        QVERIFY(writeSheet(
             {page.grab().toImage(), player->grab().toImage()},
-            QStringLiteral("stickers-sheet-%1x.png").arg(qRound(page.devicePixelRatioF())));
+            QStringLiteral("stickers-sheet-%1x.png").arg(qRound(page.devicePixelRatioF()))));
         page.hide();
-        player.reset();
         page.onAppDocumentChanged(nullptr);
-        Application::instance()->setCurrentDocument(nullptr);
-        QVERIFY(shown);
-        QVERIFY(written);
     }
 
     void fadeLimits_data()
