@@ -49,6 +49,20 @@ protected:
     void keyReleaseEvent(QKeyEvent *) override { ++keys; }
 };
 
+// The header column, painted by the scene as the page's column is.
+class HeaderColumn : public QWidget
+{
+public:
+    ProTimelineScene *scene = nullptr;
+
+protected:
+    void paintEvent(QPaintEvent *) override
+    {
+        if (scene)
+            scene->paintTrackHeaders();
+    }
+};
+
 // Every clip as the document has it, side by side with its item: the first difference found.
 QString itemMismatch(Document *doc, ProTimelineScene *scene)
 {
@@ -212,19 +226,20 @@ private:
     void layout();
 
     QScopedPointer<QGraphicsView> m_view;
-    QScopedPointer<QWidget> m_headers;
+    QScopedPointer<HeaderColumn> m_headers;
     ProTimelineScene *m_scene = nullptr;
     QScopedPointer<Document> m_doc;
 };
 
 void tst_ProTimelineScene::init()
 {
-    m_headers.reset(new QWidget);
+    m_headers.reset(new HeaderColumn);
     m_view.reset(new QGraphicsView);
     m_view->resize(800, 400);
     m_view->show();
     QVERIFY(QTest::qWaitForWindowExposed(m_view.data()));
     m_scene = new ProTimelineScene(m_view.data(), m_headers.data());
+    m_headers->scene = m_scene;
     m_doc.reset(DocTest::newProject(nullptr));
     QCOMPARE(m_scene->document(), m_doc.data());
     // Every case builds its own tracks, from none: the project is emptied and shown again.
@@ -912,6 +927,20 @@ void tst_ProTimelineScene::headerReorder()
         QCOMPARE(m_scene->trackDropLineY(), int(std::round(bottom1 + 3.5)));
     else if (where == "none")
         QCOMPARE(m_scene->trackDropLineY(), ProTimelineScene::NoDropLine);
+    // The column shows the drop line, in the gap where no header covers it.
+    const QImage column = m_headers->grab().toImage();
+    const double ratio = column.devicePixelRatio();
+    const auto pixel = [&](int x, int y) {
+        return column.pixelColor(int(x * ratio), int(y * ratio));
+    };
+    const int below = int(m_scene->tracksArea()->height()) + 10;
+    QVERIFY(below < m_headers->height());
+    QCOMPARE(pixel(m_headers->width() - 24, below), QColor(0x3C, 0x3C, 0x3C));
+    QCOMPARE(pixel(5, below), QColor(0x29, 0x29, 0x29));
+    if (m_scene->trackDropLineY() != ProTimelineScene::NoDropLine)
+        QCOMPARE(pixel(5, m_scene->trackDropLineY()), QColor(0x19, 0xA1, 0x70));
+    else
+        QCOMPARE(pixel(5, int(top1) - 4), QColor(0x29, 0x29, 0x29));
     m_scene->onTrackDragEnded();
     QCOMPARE(m_doc->trackIndex(t0), expected);
     QCOMPARE(m_scene->trackDropLineY(), ProTimelineScene::NoDropLine);
