@@ -157,25 +157,6 @@ QString invariantBreach(Document *doc)
     return QString();
 }
 
-QMap<QString, QString> snapshotOf(Document *doc)
-{
-    QMap<QString, QString> result;
-    for (const QString &uuid : doc->clipUuids()) {
-        const QSharedPointer<DocClip> clip = doc->clip(uuid);
-        QString text;
-        QDebug dbg(&text);
-        dbg << doc->trackOfClip(uuid);
-        const auto props = clip->properties();
-        QStringList keys = props.keys();
-        keys.sort();
-        for (const QString &k : keys)
-            dbg << k << props.value(k);
-        dbg << clip->duration() << clip->position();
-        result.insert(uuid, text);
-    }
-    return result;
-}
-
 } // namespace
 
 class tst_ProTimelineScene : public QObject
@@ -968,7 +949,13 @@ void tst_ProTimelineScene::randomEditsKeepInvariants()
     layout();
     QUndoStack *stack = m_doc->undoStack();
     const int start = stack->index();
-    const QMap<QString, QString> initial = snapshotOf(m_doc.data());
+    // Tracks made for clips dropped on the placeholder stay when their macros are undone.
+    const auto clipsState = [this] {
+        QMap<QString, QString> state = DocTest::undoSnapshotOf(m_doc.data());
+        state.remove(QStringLiteral("~tracks"));
+        return state;
+    };
+    const QMap<QString, QString> initial = clipsState();
     const auto check = [&](int step, const QString &what) {
         const QString breach = invariantBreach(m_doc.data());
         if (!breach.isEmpty())
@@ -1043,7 +1030,7 @@ void tst_ProTimelineScene::randomEditsKeepInvariants()
     }
     while (stack->index() > start)
         stack->undo();
-    QCOMPARE(snapshotOf(m_doc.data()), initial);
+    QCOMPARE(clipsState(), initial);
     check(-1, QStringLiteral("back to the start"));
 }
 
