@@ -831,7 +831,11 @@ void tst_ProTimelineScene::placeOnTimeline()
     const int tracks = m_doc->trackUuidsByIndex().size();
     const QString freeTrack = m_scene->findFreeTrack(Enums::AudioClip, 300, 100);
     QCOMPARE(freeTrack, expected == 0 ? first : expected == 1 ? second : QString());
+    const int steps = m_doc->undoStack()->count();
     m_scene->placeOnTimeline(Enums::AudioClip, "{audio}", 100);
+    QCOMPARE(m_doc->undoStack()->count(), steps + 1);
+    if (expected == 2)
+        QCOMPARE(m_doc->undoStack()->undoText(), QStringLiteral("Group: create clip commands"));
     const QStringList order = m_doc->trackUuidsByIndex();
     QCOMPARE(order.size(), tracks + (expected == 2 ? 1 : 0));
     const QString track = expected == 0 ? first : expected == 1 ? second : order.last();
