@@ -49,6 +49,40 @@ protected:
     void keyReleaseEvent(QKeyEvent *) override { ++keys; }
 };
 
+// A view offering what the timeline's own view offers the scene, by the same names.
+class TimelineLikeView : public QGraphicsView
+{
+    Q_OBJECT
+
+public:
+    Q_INVOKABLE void setScene(ProTimelineScene *scene)
+    {
+        installed = scene;
+        QGraphicsView::setScene(scene);
+    }
+    Q_INVOKABLE int availableWidth() const { return 500; }
+    Q_INVOKABLE void updateAutoScroll(const QRect &area, const QPoint &pos,
+                                      Qt::Orientations orientations, int left, int top, int right,
+                                      int bottom)
+    {
+        autoScrolls.append({area, pos, int(orientations), left + top + right + bottom});
+    }
+
+    struct AutoScroll
+    {
+        QRect area;
+        QPoint pos;
+        int orientations;
+        int margins;
+    };
+    ProTimelineScene *installed = nullptr;
+    QVector<AutoScroll> autoScrolls;
+
+signals:
+    void scrolled();
+    void resized();
+};
+
 // The header column, painted by the scene as the page's column is.
 class HeaderColumn : public QWidget
 {
@@ -182,6 +216,7 @@ private slots:
     void followsDocumentEdits();
     void withoutDocument();
     void unknownUuidsIgnored();
+    void timelineViewByName();
     void selectFrom_data();
     void selectFrom();
 
@@ -595,6 +630,42 @@ void tst_ProTimelineScene::unknownUuidsIgnored()
     m_scene->updateLayout();
     QVERIFY(item(clip)->isSelected());
     QCOMPARE(m_scene->selectionType(), ProTimelineScene::OneClip);
+}
+
+void tst_ProTimelineScene::timelineViewByName()
+{
+    TimelineLikeView view;
+    view.resize(800, 300);
+    HeaderColumn headers;
+    auto *scene = new ProTimelineScene(&view, &headers);
+    QCOMPARE(view.installed, scene);
+    QCOMPARE(view.scene(), scene);
+    scene->onAppDocumentChanged(m_doc.data());
+    const QString t0 = m_doc->addTrack(Enums::VideoTrack);
+    const QString t1 = m_doc->addTrack(Enums::VideoTrack);
+    scene->invalidateWidth();
+    scene->updateLayout();
+    QCOMPARE(scene->sceneRect().width(), 7500 + 0.9 * 500);
+    // resized() asks for a new height, scrolled() keeps the ruler at the top of the view.
+    view.resize(800, 600);
+    emit view.resized();
+    scene->updateLayout();
+    QCOMPARE(scene->sceneRect().height(),
+             qMax(600 - view.horizontalScrollBar()->height(), 35 + 7 + 47 + 7 + 47 + 7) * 1.0);
+    scene->ruler()->setY(99);
+    emit view.scrolled();
+    QCOMPARE(scene->ruler()->y(), view.mapToScene(QPoint(0, 0)).y());
+    // A header drag with a drop line scrolls the view vertically, 25 px from every edge.
+    const ProTimelineTrackItem *upper = scene->trackItem(t1);
+    scene->onTrackDragStarted(t0);
+    scene->onTrackDragMoved(int(upper->y()) - 2);
+    QCOMPARE(view.autoScrolls.size(), 1);
+    QCOMPARE(view.autoScrolls.at(0).orientations, int(Qt::Vertical));
+    QCOMPARE(view.autoScrolls.at(0).margins, 100);
+    QCOMPARE(view.autoScrolls.at(0).area.top(), 35);
+    scene->onTrackDragEnded();
+    Application::instance()->setCurrentDocument(nullptr);
+    delete scene;
 }
 
 void tst_ProTimelineScene::selectFrom_data()
