@@ -2,6 +2,7 @@
 // moves that follow the mouse while clips are dragged.
 #include "application.h"
 #include "benchapplication.h"
+#include "document/docclip.h"
 #include "document/document.h"
 #include "repositories/medialibrarymodel.h"
 #include "ui/protimeline/protimelineclipitem.h"
@@ -91,6 +92,35 @@ void BM_TrialMoveTenClips(benchmark::State &state)
     state.SetItemsProcessed(state.iterations());
 }
 BENCHMARK(BM_TrialMoveTenClips)->Arg(2000)->Unit(benchmark::kMicrosecond);
+
+// A burst of 100 moves written to the document, then the one layout of the next paint; the
+// burst is undone outside the measurement.
+void BM_BurstThenLayout(benchmark::State &state)
+{
+    BenchProject project(int(state.range(0)));
+    BenchScene bench(project.doc.data());
+    const QStringList clips = project.doc->sortedClipsOfTrack(project.tracks.first());
+    QUndoStack *stack = project.doc->undoStack();
+    for (auto _ : state) {
+        for (int i = 0; i < 100; ++i) {
+            const QString &clip = clips.at(clips.size() - 1 - i);
+            project.doc->setClipPropertyUndoable(
+                clip, QStringLiteral("ClipPos"),
+                QVariant::fromValue(project.doc->clip(clip)->position() +
+                                    ProTimelineFrames::framesToTime(10)));
+        }
+        bench.scene->invalidateWidth();
+        bench.scene->updateLayout();
+        state.PauseTiming();
+        while (stack->canUndo())
+            stack->undo();
+        stack->clear();
+        bench.scene->updateLayout();
+        state.ResumeTiming();
+    }
+    state.SetItemsProcessed(state.iterations() * 100);
+}
+BENCHMARK(BM_BurstThenLayout)->Arg(2000)->Unit(benchmark::kMillisecond);
 
 } // namespace
 

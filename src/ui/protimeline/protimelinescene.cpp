@@ -1336,9 +1336,11 @@ bool ProTimelineScene::dropLibraryItem(Enums::ClipType type, const QString &libr
                                           framesToTime(m_dropTarget->width()));
     if (ProTimelineClipItem *item = clipItem(clipUuid)) {
         updateClipTransitions(item);
-        if (item->isMediaClip())
+        if (item->isMediaClip()) {
             writeNeighbourTransitions(item, item->leftTransition().isSet(),
                                       item->rightTransition().isSet());
+            writeRowTransitions(sceneRowOf(item));
+        }
     }
     doc->endMacro();
     hideDropTarget();
@@ -1354,12 +1356,17 @@ void ProTimelineScene::placeOnTimeline(Enums::ClipType type, const QString &libr
         return;
     const double x = m_cursor->x();
     QString track = findFreeTrack(type, x, durationFrames);
-    // With no free track of the clip's kind a new one is made on top, so the clip never names
-    // a track the document lacks.
-    if (track.isEmpty())
+    // With no free track of the clip's kind a new one is made on top, in the clip's step, so
+    // the clip never names a track the document lacks.
+    const bool newTrack = track.isEmpty();
+    if (newTrack) {
+        doc->beginMacro(QStringLiteral("Group: create clip commands"));
         track = doc->ensureTrack(Enums::trackTypeForClipType(type), QString());
+    }
     const QString clipUuid =
         doc->addClip(type, track, libraryUuid, framesToTime(x), framesToTime(durationFrames));
+    if (newTrack)
+        doc->endMacro();
     requestSelection({clipUuid}, 2);
 }
 

@@ -1,42 +1,42 @@
-#include "core/mediaprocessor.h"
 #include "core/audiorender.h"
 #include "core/core.h"
+#include "core/mediaprocessor.h"
 #include "core/videorender.h"
+#include "document/properties.h"
 #include "messagecapture.h"
 #include "playertestsupport.h"
 #include "testfixtures.h"
-#include "ui/simpletimeline/simpletimelinecommands.h"
-#include "ui/simpletimeline/simpletimelinenavigator.h"
-#include "ui/widgets/pagetoolbar.h"
-#include "vordesktopapp/widgets/sliderbutton.h"
-#include "vordesktopapp/widgets/vorlabel.h"
 #include "ui/player/audiocoverwidget.h"
 #include "ui/player/fullscreencontainer.h"
 #include "ui/player/piptoolbar.h"
 #include "ui/player/playerpiplogic.h"
-#include "ui/widgets/resizeroverlay.h"
-#include "vordesktopapp/utils/vorexclusivebuttongroup.h"
-#include "document/properties.h"
 #include "ui/player/rendercontainer.h"
 #include "ui/player/volumebutton.h"
-#include "vordesktopapp/widgets/vorpopupmenu.h"
 #include "ui/progressdialog.h"
+#include "ui/simpletimeline/simpletimelinecommands.h"
+#include "ui/simpletimeline/simpletimelinenavigator.h"
+#include "ui/widgets/pagetoolbar.h"
+#include "ui/widgets/resizeroverlay.h"
 #include "ui/widgets/timeslider.h"
+#include "vordesktopapp/utils/vorexclusivebuttongroup.h"
 #include "vordesktopapp/vorstyle.h"
+#include "vordesktopapp/widgets/sliderbutton.h"
 #include "vordesktopapp/widgets/vorbutton.h"
+#include "vordesktopapp/widgets/vorlabel.h"
+#include "vordesktopapp/widgets/vorpopupmenu.h"
 
 #include <QBoxLayout>
 #include <QKeyEvent>
-#include <QMouseEvent>
 #include <QLabel>
+#include <QMouseEvent>
 #include <QPainter>
 #include <QRegularExpression>
-#include <QUndoStack>
-#include <QWindow>
-#include <cmath>
 #include <QSignalSpy>
 #include <QTest>
 #include <QTimer>
+#include <QUndoStack>
+#include <QWindow>
+#include <cmath>
 
 using namespace PlayerTest;
 
@@ -782,8 +782,8 @@ private slots:
         QFETCH(bool, withToolbar);
         Storyboard board(TestFixtures::path(QStringLiteral("clip_h264_aac.mp4")));
         // Not linked to "a": the slider stays free to leave the overlay's part.
-        const auto o = addPipClip(board.doc, pipGeometry(0.5, 0.5, 0.4, 0.3, Enums::PiPShapeType::Rect),
-                                  false);
+        const auto o = addPipClip(
+            board.doc, pipGeometry(0.5, 0.5, 0.4, 0.3, Enums::PiPShapeType::Rect), false);
         Player *player = board.player.get();
         PlayerPipLogic *logic = editPip(board, o, withToolbar);
         QVERIFY(logic);
@@ -807,8 +807,8 @@ private slots:
     void pipCircleMakesASquare()
     {
         Storyboard board(TestFixtures::path(QStringLiteral("clip_h264_aac.mp4")));
-        const auto o = addPipClip(board.doc, pipGeometry(0.5, 0.5, 0.4, 0.3, Enums::PiPShapeType::Rect),
-                                  true);
+        const auto o =
+            addPipClip(board.doc, pipGeometry(0.5, 0.5, 0.4, 0.3, Enums::PiPShapeType::Rect), true);
         PlayerPipLogic *logic = editPip(board, o, true);
         QVERIFY(logic && logic->overlay()->isVisible());
         const QRectF before = logic->overlay()->screenSelection();
@@ -850,8 +850,8 @@ private slots:
         for (int drag = 1; drag <= 2; ++drag) {
             const int steps = stack->count();
             const double widthBefore = storedGeometry(o).width;
-            const QPoint corner = overlay->screenSelection().toAlignedRect().bottomRight() +
-                                  QPoint(2, 2);
+            const QPoint corner =
+                overlay->screenSelection().toAlignedRect().bottomRight() + QPoint(2, 2);
             const QPoint start = overlay->mapTo(player->window(), corner);
             QTest::mouseMove(window, start);
             QCOMPARE(overlay->currentOperation(), ResizerOverlay::BottomRight);
@@ -859,8 +859,7 @@ private slots:
             QCOMPARE(player->state(), Player::Scrubbing);
             for (int step = 1; step <= 4; ++step)
                 QTest::mouseMove(window, start + QPoint(6 * step, 6 * step));
-            QTest::mouseRelease(window, Qt::LeftButton, Qt::NoModifier,
-                                start + QPoint(24, 24));
+            QTest::mouseRelease(window, Qt::LeftButton, Qt::NoModifier, start + QPoint(24, 24));
             QCOMPARE(stack->count(), steps + 1);
             QVERIFY(storedGeometry(o).width > widthBefore);
             QCOMPARE(player->state(), Player::Paused);
@@ -884,8 +883,8 @@ private slots:
     {
         QFETCH(bool, sameFlag);
         Storyboard board(TestFixtures::path(QStringLiteral("clip_h264_aac.mp4")));
-        const auto o = addPipClip(
-            board.doc, pipGeometry(0.5, 0.5, 0.3, 0.3, Enums::PiPShapeType::Rect), true);
+        const auto o =
+            addPipClip(board.doc, pipGeometry(0.5, 0.5, 0.3, 0.3, Enums::PiPShapeType::Rect), true);
         PlayerPipLogic *logic = editPip(board, o, true);
         QVERIFY(logic);
         logic->overlay()->hide();
@@ -913,8 +912,7 @@ private slots:
         QTest::newRow("turned 270") << QSize(320, 240) << 270 << source << 0.75;
         QTest::newRow("half turn") << QSize(320, 240) << 180 << source << 4.0 / 3.0;
         QTest::newRow("no frame size") << QSize() << 0 << source << 1.0;
-        QTest::newRow("circle") << QSize(320, 240) << 90 << int(Enums::PiPShapeType::Circle)
-                                << 1.0;
+        QTest::newRow("circle") << QSize(320, 240) << 90 << int(Enums::PiPShapeType::Circle) << 1.0;
     }
 
     void pipShapeAspect()
@@ -924,8 +922,9 @@ private slots:
         QFETCH(int, shape);
         QFETCH(double, aspect);
         ColorProject p;
-        const auto o = addPipClip(p.doc, pipGeometry(0.5, 0.5, 0.3, 0.3, Enums::PiPShapeType(shape)),
-                                  false, frame, rotation);
+        const auto o =
+            addPipClip(p.doc, pipGeometry(0.5, 0.5, 0.3, 0.3, Enums::PiPShapeType(shape)), false,
+                       frame, rotation);
         QCOMPARE(PlayerPipLogic::shapeAspect(*o, Enums::PiPShapeType(shape)), aspect);
         p.player->setPipClip(o, true);
         auto *logic = p.player->findChild<PlayerPipLogic *>();
@@ -952,8 +951,8 @@ private slots:
         QFETCH(qint64, lower);
         QFETCH(qint64, upper);
         Storyboard board(TestFixtures::path(QStringLiteral("clip_h264_aac.mp4")));
-        const auto o = addPipClip(
-            board.doc, pipGeometry(0.5, 0.5, 0.3, 0.3, Enums::PiPShapeType::Rect), true);
+        const auto o =
+            addPipClip(board.doc, pipGeometry(0.5, 0.5, 0.3, 0.3, Enums::PiPShapeType::Rect), true);
         Player *player = board.player.get();
         runSteps(board, {"select a", "page Pip"});
         player->setPipClip(o, true);
@@ -966,25 +965,27 @@ private slots:
               "result");
         QTEST(board.doc.doc->undoStack()->count(), "steps");
         QFETCH(bool, warns);
-        QCOMPARE(countOf(capture.warnings, "Trying to write negative pip duration."), warns ? 1 : 0);
+        QCOMPARE(countOf(capture.warnings, "Trying to write negative pip duration."),
+                 warns ? 1 : 0);
     }
 
     // An overlay of a project that is gone or was left is not written nor edited any more.
     void pipOverlayOfAnotherProject()
     {
         Storyboard board(TestFixtures::path(QStringLiteral("clip_h264_aac.mp4")));
-        const auto o = addPipClip(
-            board.doc, pipGeometry(0.5, 0.5, 0.4, 0.3, Enums::PiPShapeType::Rect), true);
+        const auto o =
+            addPipClip(board.doc, pipGeometry(0.5, 0.5, 0.4, 0.3, Enums::PiPShapeType::Rect), true);
         PlayerPipLogic *logic = editPip(board, o, true);
         QVERIFY(logic && logic->overlay()->isVisible());
         // A project the logic was handed, destroyed while its clip is still bound.
         auto gone = std::make_unique<PlaybackDoc>();
-        const auto stray = addPipClip(
-            *gone, pipGeometry(0.5, 0.5, 0.4, 0.3, Enums::PiPShapeType::Rect), false);
+        const auto stray =
+            addPipClip(*gone, pipGeometry(0.5, 0.5, 0.4, 0.3, Enums::PiPShapeType::Rect), false);
         logic->setPipClip(gone->doc, stray, true);
         gone.reset();
-        QTest::mouseClick(logic->toolbar()->findChild<VorButton *>(QStringLiteral("PipShapeCircle")),
-                          Qt::LeftButton);
+        QTest::mouseClick(
+            logic->toolbar()->findChild<VorButton *>(QStringLiteral("PipShapeCircle")),
+            Qt::LeftButton);
         QCoreApplication::processEvents();
         QCOMPARE(storedGeometry(stray).shape, Enums::PiPShapeType::Rect);
         // The player leaving the project leaves its overlay too.
@@ -1000,8 +1001,8 @@ private slots:
     void pipTrimDragIsOneUndoStep()
     {
         Storyboard board(TestFixtures::path(QStringLiteral("clip_h264_aac.mp4")));
-        const auto o = addPipClip(
-            board.doc, pipGeometry(0.5, 0.5, 0.3, 0.3, Enums::PiPShapeType::Rect), true);
+        const auto o =
+            addPipClip(board.doc, pipGeometry(0.5, 0.5, 0.3, 0.3, Enums::PiPShapeType::Rect), true);
         Player *player = board.player.get();
         QVERIFY(editPip(board, o, true));
         auto *slider = player->findChild<TimeSlider *>(QStringLiteral("PlayerPosSlider"));
@@ -1327,7 +1328,9 @@ private slots:
         QTest::qWait(300); // the preview's picture follows the drag
         shots << player->grab();
         QTest::mouseRelease(window, Qt::LeftButton, Qt::NoModifier, corner + QPoint(-40, -40));
-        QTest::mouseClick(logic->toolbar()->findChild<VorButton *>(QStringLiteral("PipShapeCircle")), Qt::LeftButton);
+        QTest::mouseClick(
+            logic->toolbar()->findChild<VorButton *>(QStringLiteral("PipShapeCircle")),
+            Qt::LeftButton);
         QTRY_COMPARE(storedGeometry(o).shape, Enums::PiPShapeType::Circle);
         QTest::qWait(100);
         shots << player->grab();

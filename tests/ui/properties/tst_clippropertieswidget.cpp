@@ -8,11 +8,15 @@
 #include "messagecapture.h"
 #include "programtestmain.h"
 #include "repositories/effectrepository.h"
+#include "repositories/mediafilerepository.h"
+#include "repositories/mediafoldermodel.h"
+#include "repositories/mediafolderuuids.h"
 #include "repositories/medialibrarymodel.h"
 #include "shared/logger.h"
 #include "testfixtures.h"
 #include "ui/library/medialibraryview.h"
 #include "ui/player/player.h"
+#include "ui/player/playerpiplogic.h"
 #include "ui/properties/clippropertieswidget.h"
 #include "ui/properties/clippropertywatcher.h"
 #include "ui/properties/cropeditor.h"
@@ -20,9 +24,13 @@
 #include "ui/properties/privateeffectspage.h"
 #include "ui/properties/propertyeditor.h"
 #include "ui/properties/propertypage.h"
+#include "ui/properties/stickerspage.h"
 #include "ui/widgets/clipselectortoolbar.h"
+#include "ui/widgets/editablelabel.h"
 #include "ui/widgets/pagetoolbar.h"
+#include "vordesktopapp/utils/vorexclusivebuttongroup.h"
 #include "vordesktopapp/widgets/vorbutton.h"
+#include "vordesktopapp/widgets/vorcombobox.h"
 #include "vordesktopapp/widgets/vorslider.h"
 
 #include <QBoxLayout>
@@ -33,6 +41,7 @@
 #include <QLoggingCategory>
 #include <QPainter>
 #include <QScopedPointer>
+#include <QScrollArea>
 #include <QSignalSpy>
 #include <QStackedWidget>
 #include <QStandardItemModel>
@@ -278,6 +287,169 @@ struct FiltersFixture : PanelFixture
     PrivateEffectsPage *page = nullptr;
     MediaLibraryView *view = nullptr;
     QSharedPointer<DocClip> owner;
+};
+
+// The project's library as a new project has it: the colour samples and the built-in stickers
+// with their folders.
+void loadProjectLibrary(Document *doc)
+{
+    MediaFileRepository repository;
+    MediaLibraryModel *library = doc->mediaLibraryModel();
+    library->folderModel()->resetFromRepository(&repository);
+    QVector<MediaLibraryItem> items;
+    repository.load(items);
+    library->mergeItems(items);
+}
+
+// The item buttons of a clip selector toolbar, left to right, as (id, text) pairs.
+QList<QPair<QString, QString>> toolbarItems(ClipSelectorToolbar *toolbar)
+{
+    QList<QPair<QString, QString>> items;
+    auto *area = toolbar->findChild<QScrollArea *>();
+    QLayout *row = area && area->widget() ? area->widget()->layout() : nullptr;
+    for (int i = 0; row && i < row->count(); ++i) {
+        if (auto *button = qobject_cast<VorButton *>(row->itemAt(i)->widget()))
+            items.append({VorExclusiveButtonGroup::buttonData(button).toString(), button->text()});
+    }
+    return items;
+}
+
+// The panel of PanelFixture for a 30 s clip, with a player whose time the stickers page reads
+// and the built-in stickers in the project's library.
+struct StickersFixture : PanelFixture
+{
+    StickersFixture()
+    {
+        loadProjectLibrary(doc.data());
+        page = qobject_cast<StickersPage *>(panel->pageWidget(Page::Prop_Stickers));
+        owner = add(Enums::VideoClip, QStringLiteral("{thirty}"), 30, 0);
+        player.reset(new Player);
+        player->onAppDocumentChanged(doc.data());
+        if (page)
+            page->setPlayer(player.data());
+    }
+    ~StickersFixture()
+    {
+        panel->hide();
+        player->onAppDocumentChanged(nullptr);
+    }
+
+    bool seek(double seconds)
+    {
+        player->setCurrentTime(DocTest::sec(seconds));
+        return QTest::qWaitFor([&]() { return player->currentTime() == DocTest::sec(seconds); });
+    }
+
+    // The panel shown on the stickers page for the clip, from another page, as a user opens it.
+    bool open()
+    {
+        if (!QTest::qWaitFor([this]() { return followsDocument() && page->hasDocument(); }) ||
+            !page || !owner)
+            return false;
+        show(owner, Page::Prop_General);
+        panel->show();
+        if (!QTest::qWaitForWindowExposed(panel.data()))
+            return false;
+        panel->setPage(Page::Prop_Stickers);
+        return page->isVisible();
+    }
+
+    bool reopen()
+    {
+        panel->setPage(Page::Prop_General);
+        panel->setPage(Page::Prop_Stickers);
+        return page->isVisible();
+    }
+
+    // The title edit with the keyboard focus, as after a click into it: Return then ends the
+    // edit by taking the focus away.
+    bool focusTitle()
+    {
+        panel->activateWindow();
+        if (!QTest::qWaitForWindowActive(panel.data()))
+            return false;
+        page->titleEdit()->setFocus();
+        return QTest::qWaitFor([this]() { return page->titleEdit()->hasFocus(); });
+    }
+
+    QStringList linked() const
+    {
+        return owner->property(ClipProperties::LinkedClips).toStringList();
+    }
+
+    // The picture the view lists at a row, in the folder it shows.
+    QString pictureAt(int row) const
+    {
+        return page->libraryView()
+            ->model()
+            ->index(row, 0)
+            .data(MediaLibraryModel::UuidRole)
+            .toString();
+    }
+
+    QString lastStep() const
+    {
+        QUndoStack *stack = doc->undoStack();
+        return stack->index() > 0 ? stack->text(stack->index() - 1) : QString();
+    }
+
+    bool editorsShown() const
+    {
+        return page->titleEdit()->isVisibleTo(page) && page->folderFilter()->isVisibleTo(page) &&
+               page->libraryView()->isVisibleTo(page);
+    }
+
+    StickersPage *page = nullptr;
+    QSharedPointer<DocClip> owner;
+    QScopedPointer<Player> player;
+};
+
+// The main window's dark ground, which the pages' texts are made for.
+void darkGround(QWidget *widget)
+{
+    widget->setAutoFillBackground(true);
+    QPalette palette = widget->palette();
+    palette.setColor(QPalette::Window, QColor(0x29, 0x29, 0x29));
+    widget->setPalette(palette);
+}
+
+// A project of one generated picture (with the built-in stickers in its library when asked),
+// made current and shown by a real preview; the preview goes before the project.
+struct PicturePreview
+{
+    bool make(bool withStickers)
+    {
+        core::instance()->checkCapabilities();
+        const QString photo = TestFixtures::path(QStringLiteral("photo.png"));
+        if (photo.isEmpty())
+            return false;
+        Application::instance()->setCurrentDocument(nullptr);
+        doc.reset(DocTest::newProject(nullptr, Enums::Simple));
+        if (withStickers)
+            loadProjectLibrary(doc.data());
+        MediaLibraryItem picture =
+            DocTest::item(Enums::PhotoClip, QStringLiteral("{picture}"), Time(), QSize(640, 480));
+        picture.fileInfo = QFileInfo(photo);
+        DocTest::addToLibrary(doc.data(), {picture});
+        owner = doc->clip(doc->addClip(Enums::PhotoClip, doc->mainVideoTrack(true),
+                                       QStringLiteral("{picture}"), Time(0), DocTest::sec(4)));
+        player.reset(new Player);
+        player->resize(640, 420);
+        player->show();
+        player->onAppDocumentChanged(doc.data());
+        return owner &&
+               QTest::qWaitFor([this]() { return !shownPicture(player.data()).isNull(); }, 30000);
+    }
+
+    ~PicturePreview()
+    {
+        player.reset();
+        Application::instance()->setCurrentDocument(nullptr);
+    }
+
+    QScopedPointer<Document> doc;
+    QSharedPointer<DocClip> owner;
+    QScopedPointer<Player> player;
 };
 
 class TestClipPropertiesWidget : public QObject
@@ -1005,9 +1177,6 @@ private slots:
     // The filters page with two filters on, and the preview before and after "Sepia".
     void filtersSheet()
     {
-        core::instance()->checkCapabilities();
-        const QString photo = TestFixtures::path(QStringLiteral("photo.png"));
-        QVERIFY(!photo.isEmpty());
         FiltersFixture f;
         QVERIFY(f.open());
         f.click(kVintage);
@@ -1015,50 +1184,377 @@ private slots:
         f.click(kSepia);
         QTRY_VERIFY(f.shows({kVintage, kSepia}));
         QTRY_VERIFY(!f.resetButton()->isHidden());
-        // The main window's dark ground, which the panel's texts are made for.
-        f.panel->setAutoFillBackground(true);
-        QPalette palette = f.panel->palette();
-        palette.setColor(QPalette::Window, QColor(0x29, 0x29, 0x29));
-        f.panel->setPalette(palette);
+        darkGround(f.panel.data());
         f.panel->resize(560, 620);
         const QImage page = f.panel->grab().toImage();
 
-        // A project of one picture, on the real preview.
-        Application::instance()->setCurrentDocument(nullptr);
-        QScopedPointer<Document> doc(DocTest::newProject(nullptr, Enums::Simple));
-        MediaLibraryItem picture =
-            DocTest::item(Enums::PhotoClip, QStringLiteral("{picture}"), Time(), QSize(640, 480));
-        picture.fileInfo = QFileInfo(photo);
-        DocTest::addToLibrary(doc.data(), {picture});
-        const QSharedPointer<DocClip> owner =
-            doc->clip(doc->addClip(Enums::PhotoClip, doc->mainVideoTrack(true),
-                                   QStringLiteral("{picture}"), Time(0), DocTest::sec(4)));
-        QVERIFY(owner);
+        PicturePreview preview;
+        QVERIFY(preview.make(false));
         // A page of its own: the panel follows the current project by itself.
         PrivateEffectsPage filters;
         filters.resize(420, 520);
         filters.show();
         QVERIFY(QTest::qWaitForWindowExposed(&filters));
-        filters.setDocClip(doc.data(), owner);
+        filters.setDocClip(preview.doc.data(), preview.owner);
         QVERIFY(filters.isEnabled());
-        QScopedPointer<Player> player(new Player);
-        player->resize(640, 420);
-        player->show();
-        player->onAppDocumentChanged(doc.data());
-        QTRY_VERIFY_WITH_TIMEOUT(!shownPicture(player.data()).isNull(), 30000);
-        const QImage before = shownPicture(player.data());
+        Player *player = preview.player.data();
+        const QImage before = shownPicture(player);
         QVERIFY2(sepiaShare(before) < 0.8, qPrintable(QString::number(sepiaShare(before))));
 
         clickRow(filters.view(), kSepia);
-        QTRY_COMPARE(owner->property(ClipProperties::VideoEffects).toStringList().size(), 1);
-        QTRY_VERIFY_WITH_TIMEOUT(sepiaShare(shownPicture(player.data())) > 0.97, 30000);
+        QTRY_COMPARE(preview.owner->property(ClipProperties::VideoEffects).toStringList().size(),
+                     1);
+        QTRY_VERIFY_WITH_TIMEOUT(sepiaShare(shownPicture(player)) > 0.97, 30000);
         QVERIFY(writeSheet(
             {page, before, player->grab().toImage()},
             QStringLiteral("filters-sheet-%1x.png").arg(qRound(f.panel->devicePixelRatioF()))));
+    }
 
-        player.reset();
-        filters.setDocClip(nullptr, nullptr);
-        Application::instance()->setCurrentDocument(nullptr);
+    void stickerMadeOnShow_data()
+    {
+        QTest::addColumn<double>("time");
+
+        QTest::newRow("at the clip's start") << 0.0;
+        QTest::newRow("at the player's time") << 12.5;
+    }
+
+    // Opening the page for a clip without stickers puts one on it at once.
+    void stickerMadeOnShow()
+    {
+        QFETCH(double, time);
+
+        StickersFixture f;
+        QVERIFY(f.page);
+        QVERIFY(f.seek(time));
+        const int before = f.undoCount();
+        QVERIFY(f.open());
+        QCOMPARE(f.undoCount(), before + 1);
+        QCOMPARE(f.lastStep(), QStringLiteral("Crete pip"));
+        QCOMPARE(f.linked().size(), 1);
+        const QSharedPointer<DocClip> sticker = f.doc->clip(f.linked().first());
+        QVERIFY(sticker);
+        QCOMPARE(f.page->currentStickerClip(), sticker);
+        QCOMPARE(f.page->folderFilter()->currentData().toString(), StickersFolderUuid);
+        // The first picture of the "Stickers" folder.
+        QCOMPARE(sticker->libraryUuid(), f.pictureAt(0));
+        QVERIFY(f.doc->mediaLibraryModel()
+                    ->dataForUuid(sticker->libraryUuid(), MediaLibraryModel::FoldersRole)
+                    .toStringList()
+                    .contains(StickersFolderUuid));
+        QCOMPARE(sticker->position(), DocTest::sec(time));
+        QCOMPARE(sticker->position() + sticker->duration(),
+                 f.owner->position() + f.owner->duration());
+        const QString title =
+            f.doc->mediaLibraryModel()
+                ->dataForUuid(sticker->libraryUuid(), MediaLibraryModel::TitleRole)
+                .toString();
+        QVERIFY(!title.isEmpty());
+        QCOMPARE(toolbarItems(&f.selector),
+                 (QList<QPair<QString, QString>>{{sticker->uuid(), title}}));
+        QCOMPARE(f.page->titleEdit()->text(), title);
+        QVERIFY(f.editorsShown());
+        QVERIFY(f.selector.isVisible());
+        // The preview edits it, without the picture-in-picture shape bar.
+        auto *logic = f.player->findChild<PlayerPipLogic *>();
+        QVERIFY(logic);
+        QCOMPARE(logic->pipClip(), QSharedPointer<const DocClip>(sticker));
+    }
+
+    void stickerSelectedByTime_data()
+    {
+        QTest::addColumn<double>("time");
+        QTest::addColumn<int>("selected");
+
+        QTest::newRow("none holds the time: the first") << 5.0 << 0;
+        QTest::newRow("only the second holds it") << 15.0 << 1;
+        QTest::newRow("both hold it: the first") << 25.0 << 0;
+    }
+
+    void stickerSelectedByTime()
+    {
+        QFETCH(double, time);
+        QFETCH(int, selected);
+
+        StickersFixture f;
+        QVERIFY(f.seek(20));
+        QVERIFY(f.open());
+        QVERIFY(f.seek(10));
+        emit f.selector.addClicked();
+        QCOMPARE(f.linked().size(), 2);
+        const QSharedPointer<DocClip> second = f.doc->clip(f.linked().at(1));
+        QCOMPARE(second->position(), DocTest::sec(10));
+        QCOMPARE(f.page->currentStickerClip(), second);
+
+        QVERIFY(f.seek(time));
+        QVERIFY(f.reopen());
+        QCOMPARE(f.page->stickerClips().size(), 2);
+        const QSharedPointer<DocClip> expected = f.doc->clip(f.linked().at(selected));
+        QCOMPARE(f.page->currentStickerClip(), expected);
+        QCOMPARE(f.page->titleEdit()->text(), toolbarItems(&f.selector).at(selected).second);
+    }
+
+    // A click on the picture the sticker shows changes nothing; another picture replaces the
+    // sticker in its place, keeping what the user gave it.
+    void stickerPictureExchanged()
+    {
+        StickersFixture f;
+        QVERIFY(f.open());
+        emit f.selector.addClicked();
+        QCOMPARE(f.linked().size(), 2);
+        const QSharedPointer<DocClip> old = f.page->currentStickerClip();
+        QCOMPARE(old->uuid(), f.linked().at(1));
+        f.doc->setClipPropertyUndoable(old->uuid(), ClipProperties::CustomTitle,
+                                       QStringLiteral("Mine"));
+        const int before = f.undoCount();
+        clickRow(f.page->libraryView(), old->libraryUuid());
+        QCOMPARE(f.undoCount(), before);
+
+        const QString other = f.pictureAt(3);
+        QVERIFY(other != old->libraryUuid());
+        clickRow(f.page->libraryView(), other);
+        QCOMPARE(f.undoCount(), before + 1);
+        QCOMPARE(f.lastStep(), QStringLiteral("Change pip"));
+        const QSharedPointer<DocClip> sticker = f.page->currentStickerClip();
+        QVERIFY(sticker && sticker != old);
+        QCOMPARE(sticker->libraryUuid(), other);
+        QVERIFY(!f.doc->clip(old->uuid()));
+        QCOMPARE(f.linked().size(), 2);
+        QCOMPARE(f.linked().at(1), sticker->uuid());
+        QCOMPARE(toolbarItems(&f.selector).at(1),
+                 (QPair<QString, QString>(sticker->uuid(), QStringLiteral("Mine"))));
+        QCOMPARE(f.page->titleEdit()->text(), QStringLiteral("Mine"));
+        QCOMPARE(sticker->position(), old->position());
+        QCOMPARE(sticker->duration(), old->duration());
+        QCOMPARE(sticker->property(ClipProperties::CustomTitle).toString(), QStringLiteral("Mine"));
+        const MediaLibraryItem item = f.doc->mediaLibraryModel()->itemByUuid(other);
+        const auto expected = LinkedClipsPage::adaptedGeometry(
+            old->property(ClipProperties::PiPGeometry).value<ClipProperties::PiPGeometryStruct>(),
+            LinkedClipsPage::itemAspectRatio(item));
+        const auto geometry = sticker->property(ClipProperties::PiPGeometry)
+                                  .value<ClipProperties::PiPGeometryStruct>();
+        QCOMPARE(geometry.x, expected.x);
+        QCOMPARE(geometry.y, expected.y);
+        QCOMPARE(geometry.width, expected.width);
+        QCOMPARE(geometry.height, expected.height);
+    }
+
+    void stickerFolderFilter()
+    {
+        StickersFixture f;
+        QVERIFY(f.open());
+        const QSharedPointer<DocClip> old = f.page->currentStickerClip();
+        QVERIFY(old);
+        const int before = f.undoCount();
+        // Choosing the folder shown already changes nothing.
+        emit f.page->folderFilter()->itemClicked(StickersFolderUuid);
+        QCOMPARE(f.undoCount(), before);
+
+        emit f.page->folderFilter()->itemClicked(IconsFolderUuid);
+        QCOMPARE(f.page->folderFilter()->currentData().toString(), IconsFolderUuid);
+        QCOMPARE(f.undoCount(), before + 1);
+        QCOMPARE(f.lastStep(), QStringLiteral("Change pip"));
+        const QSharedPointer<DocClip> sticker = f.page->currentStickerClip();
+        QVERIFY(sticker);
+        QCOMPARE(sticker->libraryUuid(), f.pictureAt(0));
+        QVERIFY(f.doc->mediaLibraryModel()
+                    ->dataForUuid(sticker->libraryUuid(), MediaLibraryModel::FoldersRole)
+                    .toStringList()
+                    .contains(IconsFolderUuid));
+        QCOMPARE(f.linked(), QStringList{sticker->uuid()});
+        QCOMPARE(f.page->folderFilter()->itemButtons().size(), 2);
+    }
+
+    void stickerTitle_data()
+    {
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<int>("steps");
+
+        QTest::newRow("a name") << "Hello" << 1;
+        QTest::newRow("markup stays text") << "<b>Bold</b> &amp;" << 1;
+        QTest::newRow("cleared, never named") << "" << 0;
+        QTest::newRow("the picture's own title") << "=" << 0;
+    }
+
+    // Typing renames the toolbar button at once; the project learns the name when the edit ends.
+    void stickerTitle()
+    {
+        QFETCH(QString, typed);
+        QFETCH(int, steps);
+
+        StickersFixture f;
+        QVERIFY(f.open());
+        const QSharedPointer<DocClip> sticker = f.page->currentStickerClip();
+        QVERIFY(sticker);
+        const QString pictureTitle = f.page->titleEdit()->text();
+        if (typed == QLatin1String("="))
+            typed = pictureTitle;
+        const int before = f.undoCount();
+        EditableLabel *edit = f.page->titleEdit();
+        QVERIFY(f.focusTitle());
+        edit->selectAll();
+        QTest::keyClick(edit, Qt::Key_Backspace);
+        QTest::keyClicks(edit, typed);
+        QCOMPARE(toolbarItems(&f.selector).first().second, typed);
+        QCOMPARE(f.undoCount(), before);
+        QVERIFY(!sticker->property(ClipProperties::CustomTitle).isValid() ||
+                sticker->property(ClipProperties::CustomTitle).toString().isEmpty());
+
+        QTest::keyClick(edit, Qt::Key_Return);
+        QCOMPARE(f.undoCount(), before + steps);
+        const QString shown = steps ? typed : pictureTitle;
+        QCOMPARE(edit->text(), shown);
+        QCOMPARE(toolbarItems(&f.selector).first().second, shown);
+        if (steps)
+            QCOMPARE(sticker->property(ClipProperties::CustomTitle).toString(), typed);
+        // The same text once more is no change.
+        emit edit->editingFinished();
+        QCOMPARE(f.undoCount(), before + steps);
+    }
+
+    void stickerTitleClearedAndUndone()
+    {
+        StickersFixture f;
+        QVERIFY(f.open());
+        const QSharedPointer<DocClip> sticker = f.page->currentStickerClip();
+        QVERIFY(sticker);
+        const QString pictureTitle = f.page->titleEdit()->text();
+        EditableLabel *edit = f.page->titleEdit();
+        QVERIFY(f.focusTitle());
+        QTest::keyClicks(edit, QStringLiteral(" two"));
+        QTest::keyClick(edit, Qt::Key_Return);
+        const QString named = pictureTitle + QStringLiteral(" two");
+        QCOMPARE(sticker->property(ClipProperties::CustomTitle).toString(), named);
+
+        QVERIFY(f.focusTitle());
+        edit->selectAll();
+        QTest::keyClick(edit, Qt::Key_Backspace);
+        QTest::keyClick(edit, Qt::Key_Return);
+        QVERIFY(sticker->property(ClipProperties::CustomTitle).toString().isEmpty());
+        QCOMPARE(edit->text(), pictureTitle);
+        QCOMPARE(toolbarItems(&f.selector).first().second, pictureTitle);
+
+        f.doc->undoStack()->undo();
+        QTRY_COMPARE(edit->text(), named);
+        QCOMPARE(toolbarItems(&f.selector).first().second, named);
+        f.doc->undoStack()->undo();
+        QTRY_COMPARE(edit->text(), pictureTitle);
+        QCOMPARE(toolbarItems(&f.selector).first().second, pictureTitle);
+    }
+
+    void stickerRemoved_data()
+    {
+        QTest::addColumn<bool>("current");
+
+        QTest::newRow("the current one") << true;
+        QTest::newRow("another one") << false;
+    }
+
+    void stickerRemoved()
+    {
+        QFETCH(bool, current);
+
+        StickersFixture f;
+        QVERIFY(f.open());
+        emit f.selector.addClicked();
+        QCOMPARE(f.linked().size(), 2);
+        const QString first = f.linked().at(0);
+        const QString second = f.linked().at(1);
+        QCOMPARE(f.page->currentStickerClip()->uuid(), second);
+        const QString removed = current ? second : first;
+        const QString kept = current ? first : second;
+
+        const int before = f.undoCount();
+        {
+            MessageCapture capture;
+            emit f.selector.removeClicked(removed);
+            QCOMPARE(countOf(capture.infos, current ? QStringLiteral("Remove current: true")
+                                                    : QStringLiteral("Remove current: false")),
+                     1);
+        }
+        QCOMPARE(f.undoCount(), before + 1);
+        QCOMPARE(f.lastStep(), QStringLiteral("Remove pip"));
+        QVERIFY(!f.doc->clip(removed));
+        QCOMPARE(f.linked(), QStringList{kept});
+        QCOMPARE(f.page->currentStickerClip()->uuid(), kept);
+        QCOMPARE(toolbarItems(&f.selector).size(), 1);
+        QVERIFY(f.editorsShown());
+
+        emit f.selector.removeClicked(kept);
+        QVERIFY(f.linked().isEmpty());
+        QVERIFY(!f.page->currentStickerClip());
+        QVERIFY(toolbarItems(&f.selector).isEmpty());
+        QVERIFY(!f.page->titleEdit()->isVisibleTo(f.page));
+        QVERIFY(!f.page->folderFilter()->isVisibleTo(f.page));
+        QVERIFY(!f.page->libraryView()->isVisibleTo(f.page));
+        auto *logic = f.player->findChild<PlayerPipLogic *>();
+        QVERIFY(logic && !logic->pipClip());
+    }
+
+    // The shared toolbar serves the shown page only.
+    void stickersHiddenPageLeavesToolbar()
+    {
+        StickersFixture f;
+        QVERIFY(f.open());
+        QVERIFY(f.selector.isVisible());
+        const QString sticker = f.linked().first();
+        f.panel->setPage(Page::Prop_General);
+        QVERIFY(!f.selector.isVisible());
+        auto *logic = f.player->findChild<PlayerPipLogic *>();
+        QVERIFY(logic && !logic->pipClip());
+        const int before = f.undoCount();
+        emit f.selector.addClicked();
+        emit f.selector.removeClicked(sticker);
+        QCOMPARE(f.undoCount(), before);
+        QCOMPARE(f.linked(), QStringList{sticker});
+
+        f.panel->setPage(Page::Prop_Stickers);
+        QVERIFY(f.selector.isVisible());
+        emit f.selector.addClicked();
+        QCOMPARE(f.undoCount(), before + 1);
+        QCOMPARE(f.linked().size(), 2);
+    }
+
+    // A sticker put on a picture shows on the preview's composed frame.
+    void stickersSheet()
+    {
+        PicturePreview preview;
+        QVERIFY(preview.make(true));
+        Player *player = preview.player.data();
+        const QImage before = shownPicture(player);
+
+        ClipSelectorToolbar selector;
+        StickersPage page(&selector);
+        page.setPlayer(player);
+        page.onAppDocumentChanged(preview.doc.data());
+        page.setClip(preview.owner);
+        page.resize(400, 560);
+        darkGround(&page);
+        page.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&page));
+        const QSharedPointer<DocClip> sticker = page.currentStickerClip();
+        QVERIFY(sticker);
+        QCOMPARE(preview.owner->property(ClipProperties::LinkedClips).toStringList(),
+                 QStringList{sticker->uuid()});
+        // Past the fade with which an overlay comes in at its start.
+        player->setCurrentTime(DocTest::sec(2));
+        // Enough of the frame changes where the sticker lies.
+        const auto changed = [&]() {
+            const QImage now = shownPicture(player);
+            if (now.size() != before.size())
+                return 0;
+            int count = 0;
+            for (int y = 0; y < now.height(); y += 2) {
+                for (int x = 0; x < now.width(); x += 2)
+                    count += now.pixel(x, y) != before.pixel(x, y) ? 1 : 0;
+            }
+            return count;
+        };
+        QTRY_VERIFY_WITH_TIMEOUT(changed() > before.width() * before.height() / 400, 30000);
+        QVERIFY(writeSheet(
+            {page.grab().toImage(), player->grab().toImage()},
+            QStringLiteral("stickers-sheet-%1x.png").arg(qRound(page.devicePixelRatioF()))));
+        page.hide();
+        page.onAppDocumentChanged(nullptr);
     }
 
     void fadeLimits_data()

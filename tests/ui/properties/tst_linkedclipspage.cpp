@@ -98,6 +98,7 @@ struct LinkedFixture
         owner = doc->clip(doc->addClip(Enums::VideoClip, doc->mainVideoTrack(true),
                                        QStringLiteral("{v169}"), Time(0), sec(10)));
         doc->undoStack()->clear();
+        follow(&base);
     }
 
     template <typename Page> void follow(Page *page)
@@ -120,6 +121,8 @@ struct LinkedFixture
 
     QScopedPointer<Document> doc;
     QSharedPointer<DocClip> owner;
+    // A page of the base kind following the owner, with its edits open.
+    OpenLinkedPage base;
 };
 
 class TestLinkedClipsPage : public QObject
@@ -154,8 +157,7 @@ private slots:
         QFETCH(QString, item);
         QFETCH(double, at);
         LinkedFixture f;
-        OpenLinkedPage page;
-        f.follow(&page);
+        OpenLinkedPage &page = f.base;
         QVERIFY(!f.isUsed(item));
         const QSharedPointer<DocClip> overlay = page.createLinkedClip(sec(at), item);
         QVERIFY(overlay);
@@ -207,8 +209,7 @@ private slots:
         QFETCH(QString, item);
         QFETCH(double, at);
         LinkedFixture f;
-        OpenLinkedPage page;
-        f.follow(&page);
+        OpenLinkedPage &page = f.base;
         MessageCapture capture;
         QVERIFY(!page.createLinkedClip(sec(at), item));
         QCOMPARE(f.undoCount(), 0);
@@ -221,8 +222,7 @@ private slots:
     void withoutOwnerNothingIsMade()
     {
         LinkedFixture f;
-        OpenLinkedPage page;
-        f.follow(&page);
+        OpenLinkedPage &page = f.base;
         page.setClip(nullptr);
         QVERIFY(!page.createLinkedClip(sec(1), QStringLiteral("{p43}")));
         page.setClip(f.owner);
@@ -258,8 +258,7 @@ private slots:
         QFETCH(double, x);
         QFETCH(QString, item);
         LinkedFixture f;
-        OpenLinkedPage page;
-        f.follow(&page);
+        OpenLinkedPage &page = f.base;
         QSharedPointer<DocClip> overlay = page.createLinkedClip(sec(2), QStringLiteral("{v169}"));
         PiPGeometryStruct g = geometryOf(overlay);
         g.x = x;
@@ -284,8 +283,7 @@ private slots:
     void replacementKeepsPlace()
     {
         LinkedFixture f;
-        OpenLinkedPage page;
-        f.follow(&page);
+        OpenLinkedPage &page = f.base;
         const QSharedPointer<DocClip> sticker =
             page.createLinkedClip(sec(1), QStringLiteral("{sticker}"));
         QSharedPointer<DocClip> overlay = page.createLinkedClip(sec(2), QStringLiteral("{v20}"));
@@ -324,8 +322,7 @@ private slots:
     void sameItemChangesNothing()
     {
         LinkedFixture f;
-        OpenLinkedPage page;
-        f.follow(&page);
+        OpenLinkedPage &page = f.base;
         const QSharedPointer<DocClip> overlay =
             page.createLinkedClip(sec(2), QStringLiteral("{v169}"));
         const int steps = f.undoCount();
@@ -339,8 +336,7 @@ private slots:
     void removeTakesOnlyListedClips()
     {
         LinkedFixture f;
-        OpenLinkedPage page;
-        f.follow(&page);
+        OpenLinkedPage &page = f.base;
         const QSharedPointer<DocClip> overlay =
             page.createLinkedClip(sec(2), QStringLiteral("{v169}"));
         const QString stray =
@@ -364,8 +360,7 @@ private slots:
     void linkedClipsByFolder()
     {
         LinkedFixture f;
-        OpenLinkedPage page;
-        f.follow(&page);
+        OpenLinkedPage &page = f.base;
         const QSharedPointer<DocClip> sticker =
             page.createLinkedClip(sec(1), QStringLiteral("{sticker}"));
         const QSharedPointer<DocClip> pip = page.createLinkedClip(sec(2), QStringLiteral("{p43}"));
@@ -409,8 +404,7 @@ private slots:
     void hiddenPageIgnoresListChanges()
     {
         LinkedFixture f;
-        OpenLinkedPage page;
-        f.follow(&page);
+        OpenLinkedPage &page = f.base;
         page.reloads = 0;
         page.createLinkedClip(sec(2), QStringLiteral("{p43}"));
         QCOMPARE(page.reloads, 0);
@@ -484,8 +478,7 @@ private slots:
     void noPipKeepsStickers()
     {
         LinkedFixture f;
-        OpenLinkedPage base;
-        f.follow(&base);
+        OpenLinkedPage &base = f.base;
         const QSharedPointer<DocClip> sticker =
             base.createLinkedClip(sec(1), QStringLiteral("{sticker}"));
         const QSharedPointer<DocClip> pip = base.createLinkedClip(sec(2), QStringLiteral("{p43}"));
@@ -518,8 +511,7 @@ private slots:
         QFETCH(QStringList, files);
         QFETCH(bool, shown);
         LinkedFixture f;
-        OpenLinkedPage base;
-        f.follow(&base);
+        OpenLinkedPage &base = f.base;
         base.createLinkedClip(sec(2), QStringLiteral("{p43}"));
         PipPage page;
         f.follow(&page);
@@ -540,8 +532,7 @@ private slots:
         QVERIFY(QTest::qWaitForWindowExposed(&page));
         QVERIFY(!page.currentLinkedClip());
         page.hide();
-        OpenLinkedPage base;
-        f.follow(&base);
+        OpenLinkedPage &base = f.base;
         const QSharedPointer<DocClip> pip = base.createLinkedClip(sec(2), QStringLiteral("{p43}"));
         QVERIFY(!page.currentLinkedClip());
         page.show();
@@ -556,8 +547,7 @@ private slots:
     void pageBindsThePlayer()
     {
         LinkedFixture f;
-        OpenLinkedPage base;
-        f.follow(&base);
+        OpenLinkedPage &base = f.base;
         const QSharedPointer<DocClip> pip = base.createLinkedClip(sec(2), QStringLiteral("{p43}"));
         Player player;
         player.onAppDocumentChanged(f.doc.data());
@@ -577,8 +567,8 @@ private slots:
 
 int main(int argc, char **argv)
 {
-    return ProgramTest::run<TestLinkedClipsPage>(argc, argv,
-                                                 {QStringLiteral("tst_linkedclipspage"), QString(), true});
+    return ProgramTest::run<TestLinkedClipsPage>(
+        argc, argv, {QStringLiteral("tst_linkedclipspage"), QString(), true});
 }
 
 #include "tst_linkedclipspage.moc"

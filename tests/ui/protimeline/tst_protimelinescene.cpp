@@ -49,6 +49,54 @@ protected:
     void keyReleaseEvent(QKeyEvent *) override { ++keys; }
 };
 
+// A view offering what the timeline's own view offers the scene, by the same names.
+class TimelineLikeView : public QGraphicsView
+{
+    Q_OBJECT
+
+public:
+    Q_INVOKABLE void setScene(ProTimelineScene *scene)
+    {
+        installed = scene;
+        QGraphicsView::setScene(scene);
+    }
+    Q_INVOKABLE int availableWidth() const { return 500; }
+    Q_INVOKABLE void updateAutoScroll(const QRect &area, const QPoint &pos,
+                                      Qt::Orientations orientations, int left, int top, int right,
+                                      int bottom)
+    {
+        autoScrolls.append({area, pos, int(orientations), left + top + right + bottom});
+    }
+
+    struct AutoScroll
+    {
+        QRect area;
+        QPoint pos;
+        int orientations;
+        int margins;
+    };
+    ProTimelineScene *installed = nullptr;
+    QVector<AutoScroll> autoScrolls;
+
+signals:
+    void scrolled();
+    void resized();
+};
+
+// The header column, painted by the scene as the page's column is.
+class HeaderColumn : public QWidget
+{
+public:
+    ProTimelineScene *scene = nullptr;
+
+protected:
+    void paintEvent(QPaintEvent *) override
+    {
+        if (scene)
+            scene->paintTrackHeaders();
+    }
+};
+
 // Every clip as the document has it, side by side with its item: the first difference found.
 QString itemMismatch(Document *doc, ProTimelineScene *scene)
 {
@@ -143,25 +191,6 @@ QString invariantBreach(Document *doc)
     return QString();
 }
 
-QMap<QString, QString> snapshotOf(Document *doc)
-{
-    QMap<QString, QString> result;
-    for (const QString &uuid : doc->clipUuids()) {
-        const QSharedPointer<DocClip> clip = doc->clip(uuid);
-        QString text;
-        QDebug dbg(&text);
-        dbg << doc->trackOfClip(uuid);
-        const auto props = clip->properties();
-        QStringList keys = props.keys();
-        keys.sort();
-        for (const QString &k : keys)
-            dbg << k << props.value(k);
-        dbg << clip->duration() << clip->position();
-        result.insert(uuid, text);
-    }
-    return result;
-}
-
 } // namespace
 
 class tst_ProTimelineScene : public QObject
@@ -186,6 +215,10 @@ private slots:
     void followsDocumentEdits_data();
     void followsDocumentEdits();
     void withoutDocument();
+    void unknownUuidsIgnored();
+    void timelineViewByName();
+    void selectFrom_data();
+    void selectFrom();
 
     void collisionsAndTransitions_data();
     void collisionsAndTransitions();
@@ -212,19 +245,20 @@ private:
     void layout();
 
     QScopedPointer<QGraphicsView> m_view;
-    QScopedPointer<QWidget> m_headers;
+    QScopedPointer<HeaderColumn> m_headers;
     ProTimelineScene *m_scene = nullptr;
     QScopedPointer<Document> m_doc;
 };
 
 void tst_ProTimelineScene::init()
 {
-    m_headers.reset(new QWidget);
+    m_headers.reset(new HeaderColumn);
     m_view.reset(new QGraphicsView);
     m_view->resize(800, 400);
     m_view->show();
     QVERIFY(QTest::qWaitForWindowExposed(m_view.data()));
     m_scene = new ProTimelineScene(m_view.data(), m_headers.data());
+    m_headers->scene = m_scene;
     m_doc.reset(DocTest::newProject(nullptr));
     QCOMPARE(m_scene->document(), m_doc.data());
     // Every case builds its own tracks, from none: the project is emptied and shown again.
@@ -566,6 +600,107 @@ void tst_ProTimelineScene::withoutDocument()
     QVERIFY(!m_doc->track(v)->isMuted());
 }
 
+void tst_ProTimelineScene::unknownUuidsIgnored()
+{
+    const QString v = addTrack(Enums::VideoTrack);
+    const QString clip = addClip(Enums::PhotoClip, v, 0, 100);
+    layout();
+    const int items = m_scene->items().size();
+    QSignalSpy added(m_scene, &ProTimelineScene::clipAdded);
+    // A clip the document does not know makes no item, but the rows are laid out again.
+    m_scene->onDocClipAdded("{nope}", v);
+    QCOMPARE(added.count(), 1);
+    QCOMPARE(m_scene->items().size(), items);
+    QVERIFY(!m_scene->clipItem("{nope}"));
+    // A track without a row takes nothing.
+    m_scene->onDocClipAdded(clip, "{no track}");
+    QCOMPARE(added.count(), 1);
+    QCOMPARE(item(clip)->parentItem(), row(v));
+    m_scene->onDocClipDeleted("{nope}", v);
+    m_scene->onDocClipMovedToAnotherTrack(clip, v, "{no track}");
+    m_scene->onDocClipPropertyChanged("{nope}", "ClipPos", QVariant::fromValue(frames(5)));
+    m_scene->onDocTrackDeleted("{no track}");
+    m_scene->onDocTrackIndexChanged("{no track}", 0, 1);
+    m_scene->onDocTrackPropertyChanged("{no track}", "Muted", true);
+    QCOMPARE(m_scene->items().size(), items);
+    QCOMPARE(item(clip)->parentItem(), row(v));
+    QCOMPARE(itemMismatch(m_doc.data(), m_scene), QString());
+    // A pending selection skips what has no item.
+    m_scene->requestSelection({"{nope}", clip}, 1);
+    m_scene->updateLayout();
+    QVERIFY(item(clip)->isSelected());
+    QCOMPARE(m_scene->selectionType(), ProTimelineScene::OneClip);
+}
+
+void tst_ProTimelineScene::timelineViewByName()
+{
+    TimelineLikeView view;
+    view.resize(800, 300);
+    HeaderColumn headers;
+    auto *scene = new ProTimelineScene(&view, &headers);
+    QCOMPARE(view.installed, scene);
+    QCOMPARE(view.scene(), scene);
+    scene->onAppDocumentChanged(m_doc.data());
+    const QString t0 = m_doc->addTrack(Enums::VideoTrack);
+    const QString t1 = m_doc->addTrack(Enums::VideoTrack);
+    scene->invalidateWidth();
+    scene->updateLayout();
+    QCOMPARE(scene->sceneRect().width(), 7500 + 0.9 * 500);
+    // resized() asks for a new height, scrolled() keeps the ruler at the top of the view.
+    view.resize(800, 600);
+    emit view.resized();
+    scene->updateLayout();
+    QCOMPARE(scene->sceneRect().height(),
+             qMax(600 - view.horizontalScrollBar()->height(), 35 + 7 + 47 + 7 + 47 + 7) * 1.0);
+    scene->ruler()->setY(99);
+    emit view.scrolled();
+    QCOMPARE(scene->ruler()->y(), view.mapToScene(QPoint(0, 0)).y());
+    // A header drag with a drop line scrolls the view vertically, 25 px from every edge.
+    const ProTimelineTrackItem *upper = scene->trackItem(t1);
+    scene->onTrackDragStarted(t0);
+    scene->onTrackDragMoved(int(upper->y()) - 2);
+    QCOMPARE(view.autoScrolls.size(), 1);
+    QCOMPARE(view.autoScrolls.at(0).orientations, int(Qt::Vertical));
+    QCOMPARE(view.autoScrolls.at(0).margins, 100);
+    QCOMPARE(view.autoScrolls.at(0).area.top(), 35);
+    scene->onTrackDragEnded();
+    Application::instance()->setCurrentDocument(nullptr);
+    delete scene;
+}
+
+void tst_ProTimelineScene::selectFrom_data()
+{
+    QTest::addColumn<bool>("wholeScene");
+    QTest::addColumn<QStringList>("expected");
+    QTest::newRow("the track from the clip") << false << QStringList{"a2", "a3"};
+    QTest::newRow("every track from the clip") << true << QStringList{"a2", "a3", "b2"};
+}
+
+void tst_ProTimelineScene::selectFrom()
+{
+    QFETCH(bool, wholeScene);
+    QFETCH(QStringList, expected);
+    const QString a = addTrack(Enums::AudioTrack);
+    const QString b = addTrack(Enums::AudioTrack);
+    const QHash<QString, QString> clips{{"a1", addClip(Enums::AudioClip, a, 0, 50)},
+                                        {"a2", addClip(Enums::AudioClip, a, 100, 50)},
+                                        {"a3", addClip(Enums::AudioClip, a, 200, 50)},
+                                        {"b1", addClip(Enums::AudioClip, b, 50, 40)},
+                                        {"b2", addClip(Enums::AudioClip, b, 100, 50)}};
+    item(clips["a1"])->setSelected(true);
+    if (wholeScene)
+        m_scene->selectAllFrom(item(clips["a2"]));
+    else
+        m_scene->selectTrackFrom(item(clips["a2"]));
+    for (auto it = clips.constBegin(); it != clips.constEnd(); ++it)
+        QCOMPARE(item(it.value())->isSelected(), expected.contains(it.key()));
+    QCOMPARE(m_scene->selectionType(),
+             wholeScene ? ProTimelineScene::SameTrackType : ProTimelineScene::OneTrack);
+    m_scene->onTrackSelectClicked(b);
+    QVERIFY(item(clips["b1"])->isSelected() && item(clips["b2"])->isSelected());
+    QVERIFY(!item(clips["a2"])->isSelected());
+}
+
 void tst_ProTimelineScene::collisionsAndTransitions_data()
 {
     QTest::addColumn<bool>("partial");
@@ -835,7 +970,11 @@ void tst_ProTimelineScene::placeOnTimeline()
     const int tracks = m_doc->trackUuidsByIndex().size();
     const QString freeTrack = m_scene->findFreeTrack(Enums::AudioClip, 300, 100);
     QCOMPARE(freeTrack, expected == 0 ? first : expected == 1 ? second : QString());
+    const int steps = m_doc->undoStack()->count();
     m_scene->placeOnTimeline(Enums::AudioClip, "{audio}", 100);
+    QCOMPARE(m_doc->undoStack()->count(), steps + 1);
+    if (expected == 2)
+        QCOMPARE(m_doc->undoStack()->undoText(), QStringLiteral("Group: create clip commands"));
     const QStringList order = m_doc->trackUuidsByIndex();
     QCOMPARE(order.size(), tracks + (expected == 2 ? 1 : 0));
     const QString track = expected == 0 ? first : expected == 1 ? second : order.last();
@@ -912,6 +1051,20 @@ void tst_ProTimelineScene::headerReorder()
         QCOMPARE(m_scene->trackDropLineY(), int(std::round(bottom1 + 3.5)));
     else if (where == "none")
         QCOMPARE(m_scene->trackDropLineY(), ProTimelineScene::NoDropLine);
+    // The column shows the drop line, in the gap where no header covers it.
+    const QImage column = m_headers->grab().toImage();
+    const double ratio = column.devicePixelRatio();
+    const auto pixel = [&](int x, int y) {
+        return column.pixelColor(int(x * ratio), int(y * ratio));
+    };
+    const int below = int(m_scene->tracksArea()->height()) + 10;
+    QVERIFY(below < m_headers->height());
+    QCOMPARE(pixel(m_headers->width() - 24, below), QColor(0x3C, 0x3C, 0x3C));
+    QCOMPARE(pixel(5, below), QColor(0x29, 0x29, 0x29));
+    if (m_scene->trackDropLineY() != ProTimelineScene::NoDropLine)
+        QCOMPARE(pixel(5, m_scene->trackDropLineY()), QColor(0x19, 0xA1, 0x70));
+    else
+        QCOMPARE(pixel(5, int(top1) - 4), QColor(0x29, 0x29, 0x29));
     m_scene->onTrackDragEnded();
     QCOMPARE(m_doc->trackIndex(t0), expected);
     QCOMPARE(m_scene->trackDropLineY(), ProTimelineScene::NoDropLine);
@@ -939,7 +1092,13 @@ void tst_ProTimelineScene::randomEditsKeepInvariants()
     layout();
     QUndoStack *stack = m_doc->undoStack();
     const int start = stack->index();
-    const QMap<QString, QString> initial = snapshotOf(m_doc.data());
+    // Tracks made for clips dropped on the placeholder stay when their macros are undone.
+    const auto clipsState = [this] {
+        QMap<QString, QString> state = DocTest::undoSnapshotOf(m_doc.data());
+        state.remove(QStringLiteral("~tracks"));
+        return state;
+    };
+    const QMap<QString, QString> initial = clipsState();
     const auto check = [&](int step, const QString &what) {
         const QString breach = invariantBreach(m_doc.data());
         if (!breach.isEmpty())
@@ -1014,7 +1173,7 @@ void tst_ProTimelineScene::randomEditsKeepInvariants()
     }
     while (stack->index() > start)
         stack->undo();
-    QCOMPARE(snapshotOf(m_doc.data()), initial);
+    QCOMPARE(clipsState(), initial);
     check(-1, QStringLiteral("back to the start"));
 }
 
