@@ -1,8 +1,12 @@
 #pragma once
 
+#include <QObject>
 #include <QPoint>
+#include <QTest>
+#include <QTimer>
 #include <cstdint>
 #include <cstdlib>
+#include <functional>
 #include <xcb/xcb.h>
 #include <xcb/xtest.h>
 
@@ -29,6 +33,30 @@ inline void fake(uint8_t type, uint8_t detail, const QPoint &global = QPoint())
 inline void moveTo(const QPoint &global)
 {
     fake(XCB_MOTION_NOTIFY, 0, global);
+}
+
+// A drag from start to end: the button is pressed at start and pulled a little there, so that
+// the drag begins; the drag's own loop then moves the pointer to end in steps, from 340 ms on,
+// and atEnd runs over the target at 800 ms, before the button is released there.
+inline void drag(QObject *context, const QPoint &start, const QPoint &end,
+                 const std::function<void()> &atEnd)
+{
+    for (int step = 1; step <= 8; ++step)
+        QTimer::singleShot(300 + step * 40, context,
+                           [=] { moveTo(start + (end - start) * step / 8); });
+    QTimer::singleShot(800, context, [=] {
+        moveTo(end + QPoint(2, 2));
+        atEnd();
+        fake(XCB_BUTTON_RELEASE, 1);
+    });
+    moveTo(start);
+    QTest::qWait(50);
+    fake(XCB_BUTTON_PRESS, 1);
+    QTest::qWait(50);
+    for (int step = 1; step <= 4; ++step) {
+        moveTo(start + QPoint(8 * step, 0));
+        QTest::qWait(30);
+    }
 }
 
 } // namespace XTestInput

@@ -127,24 +127,11 @@ void tst_LibraryDrag::realDragOntoTheRows()
     bool placeholderWhileOver = false;
     int refusalsWhileOver = 0;
     // The drag's own loop runs these.
-    for (int step = 1; step <= 8; ++step)
-        QTimer::singleShot(300 + step * 40, this,
-                           [=] { XTestInput::moveTo(start + (end - start) * step / 8); });
-    QTimer::singleShot(800, this, [&] {
-        XTestInput::moveTo(end + QPoint(2, 2));
+    XTestInput::drag(this, start, end, [&] {
         QTest::qWait(100);
         placeholderWhileOver = target->placeholderShown;
         refusalsWhileOver = target->refusals;
-        XTestInput::fake(XCB_BUTTON_RELEASE, 1);
     });
-    XTestInput::moveTo(start);
-    QTest::qWait(50);
-    XTestInput::fake(XCB_BUTTON_PRESS, 1);
-    QTest::qWait(50);
-    for (int step = 1; step <= 4; ++step) {
-        XTestInput::moveTo(start + QPoint(8 * step, 0));
-        QTest::qWait(30);
-    }
     QTRY_VERIFY_WITH_TIMEOUT(m_visuals.resets == 1, 5000);
 
     QCOMPARE(m_visuals.params.size(), 1);

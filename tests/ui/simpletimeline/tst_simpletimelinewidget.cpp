@@ -1252,24 +1252,8 @@ private slots:
             existing->mapToGlobal(QPoint(existing->width() + 60, existing->height() / 2));
         QVERIFY(graphicRow->rect().contains(graphicRow->mapFromGlobal(end)));
         // The drag's own loop runs these.
-        for (int step = 1; step <= 8; ++step)
-            QTimer::singleShot(300 + step * 40, this,
-                               [=] { XTestInput::moveTo(start + (end - start) * step / 8); });
-        QTimer::singleShot(800, this, [=] {
-            XTestInput::moveTo(end + QPoint(2, 0));
-            QTimer::singleShot(150, [=] {
-                XTestInput::moveTo(end + QPoint(4, 0));
-                XTestInput::fake(XCB_BUTTON_RELEASE, 1);
-            });
-        });
-        XTestInput::moveTo(start);
-        QTest::qWait(50);
-        XTestInput::fake(XCB_BUTTON_PRESS, 1);
-        QTest::qWait(50);
-        for (int step = 1; step <= 4; ++step) {
-            XTestInput::moveTo(start + QPoint(8 * step, 0));
-            QTest::qWait(30);
-        }
+        // The row hovers a while before the release, as a user's drag does.
+        XTestInput::drag(this, start, end, [] { QTest::qWait(150); });
         QTRY_COMPARE_WITH_TIMEOUT(board.doc->sortedClipsOfTrack(board.row).size(), 5, 20000);
         QTRY_VERIFY(!board.page->isPlacing());
         QCOMPARE(board.doc->undoStack()->undoText(), QStringLiteral("Add clips"));
