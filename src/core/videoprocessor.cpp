@@ -857,6 +857,15 @@ QImage videoprocessor::colorClipImage(const ClipPtr &clip, const QSize &size, bo
     if (image.isNull())
         return image;
     QBrush brush = clip ? clip->property(QStringLiteral("Brush")).value<QBrush>() : QBrush();
+    // A plain colour needs no painter. A painter starts from the application's font, so this
+    // thread then shares no font state with the interface while it draws the most common clip.
+    if (brush.style() == Qt::SolidPattern) {
+        image.fill(brush.color());
+        return image;
+    }
+    // A new image holds whatever its memory held: translucent parts of the brush must not show
+    // it through.
+    image.fill(Qt::transparent);
     if (brush.gradient() && brush.gradient()->type() == QGradient::LinearGradient) {
         const auto *g = static_cast<const QLinearGradient *>(brush.gradient());
         const qreal s = qMin(size.width(), size.height());

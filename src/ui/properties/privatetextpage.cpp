@@ -224,12 +224,12 @@ void PrivateTextPage::Private::build()
 
 void PrivateTextPage::Private::loadPresets()
 {
-    // The editor's list holds the items the repository gave; their colours and presentation
-    // points are read once here.
-    TextPresetsRepository repository;
-    QVector<MediaLibraryItem> items;
-    repository.load(items);
-    for (const MediaLibraryItem &item : qAsConst(items)) {
+    // The colours and presentation points of the presets the list was given, read once.
+    auto *view = qobject_cast<MediaLibraryView *>(presetEditor()->editor());
+    auto *model = view ? qobject_cast<MediaLibraryModel *>(view->model()) : nullptr;
+    if (!model)
+        return;
+    for (const MediaLibraryItem &item : model->items()) {
         const QColor color = validColor(item.properties.value(ClipProperties::TextColor));
         if (color.isValid())
             presetColors.insert(item.uuid, color);

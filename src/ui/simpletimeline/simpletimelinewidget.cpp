@@ -328,8 +328,8 @@ struct SimpleTimelineWidget::Private::PlacementRun
     std::atomic<int> processed{0};
     std::atomic<bool> dialogShown{false};
     std::atomic<bool> abandoned{false};
-    // One hand-over at a time waits in the GUI thread's queue, however far the worker runs
-    // ahead, so that the queue never fills with them.
+    // At most one wake-up of the placing loop waits in the GUI thread's queue, however far
+    // the worker runs ahead.
     std::atomic<bool> applyPending{false};
     QMutex lock;
     QList<PreparedClip> ready;

@@ -544,6 +544,50 @@ private slots:
         QVERIFY(qAbs(qRed(wide.pixel(80, 45)) - 128) < 8);
     }
 
+    void colourCoversEveryPixelExactly_data()
+    {
+        QTest::addColumn<QBrush>("brush");
+        QTest::addColumn<QRgb>("expected");
+        QTest::newRow("opaque colour") << QBrush(QColor(200, 30, 40)) << qRgba(200, 30, 40, 255);
+        QTest::newRow("translucent colour")
+            << QBrush(QColor(255, 0, 0, 128)) << qRgba(255, 0, 0, 128);
+        QLinearGradient even(0, 0, 1, 0);
+        even.setColorAt(0, QColor(0, 0, 255, 64));
+        even.setColorAt(1, QColor(0, 0, 255, 64));
+        QTest::newRow("translucent gradient") << QBrush(even) << qRgba(0, 0, 255, 64);
+        QTest::newRow("no brush") << QBrush() << qRgba(0, 0, 0, 0);
+    }
+
+    void colourCoversEveryPixelExactly()
+    {
+        QFETCH(QBrush, brush);
+        QFETCH(QRgb, expected);
+        PlaybackDoc d;
+        auto c = d.addClip(d.addTrack(Enums::VideoTrack), Enums::ColorClip, "c", 0, S);
+        c->setProperty("Brush", QVariant::fromValue(brush));
+        const QSize size(160, 90);
+        // The picture's memory is not cleared for it: a block just freed with other content is
+        // what it most likely gets, and that content must not show through.
+        {
+            QImage used(size, QImage::Format_ARGB32);
+            used.fill(qRgb(255, 255, 255));
+        }
+        const QImage image = videoprocessor::colorClipImage(c, size, true);
+        QCOMPARE(image.size(), size);
+        for (int y = 0; y < size.height(); ++y) {
+            for (int x = 0; x < size.width(); ++x) {
+                const QRgb p = image.pixel(x, y);
+                if (qAbs(qRed(p) - qRed(expected)) > 1 || qAbs(qGreen(p) - qGreen(expected)) > 1 ||
+                    qAbs(qBlue(p) - qBlue(expected)) > 1 || qAbs(qAlpha(p) - qAlpha(expected)) > 1)
+                    QFAIL(qPrintable(QStringLiteral("pixel %1,%2 is %3, not %4")
+                                         .arg(x)
+                                         .arg(y)
+                                         .arg(p, 8, 16, QLatin1Char('0'))
+                                         .arg(expected, 8, 16, QLatin1Char('0'))));
+            }
+        }
+    }
+
 private:
     QString m_framecount;
 };

@@ -1,4 +1,5 @@
 #include "../../common/programuitestapp.h"
+#include "../../common/xtestinput.h"
 #include "document/mimedata.h"
 #include "libraryitems.h"
 #include "recordingdragvisuals.h"
@@ -11,8 +12,6 @@
 #include <QHBoxLayout>
 #include <QMimeData>
 #include <QtTest>
-#include <xcb/xcb.h>
-#include <xcb/xtest.h>
 
 namespace {
 
@@ -64,25 +63,6 @@ protected:
 private:
     bool m_graphic;
 };
-
-// Pointer input from the X server itself, as a user's would arrive.
-void fakeInput(uint8_t type, uint8_t detail, const QPoint &global = QPoint())
-{
-    xcb_connection_t *connection = xcb_connect(nullptr, nullptr);
-    if (!connection || xcb_connection_has_error(connection))
-        return;
-    const xcb_window_t root = xcb_setup_roots_iterator(xcb_get_setup(connection)).data->root;
-    xcb_test_fake_input(connection, type, detail, XCB_CURRENT_TIME,
-                        type == XCB_MOTION_NOTIFY ? root : XCB_NONE, int16_t(global.x()),
-                        int16_t(global.y()), 0);
-    free(xcb_get_input_focus_reply(connection, xcb_get_input_focus(connection), nullptr));
-    xcb_disconnect(connection);
-}
-
-void moveTo(const QPoint &global)
-{
-    fakeInput(XCB_MOTION_NOTIFY, 0, global);
-}
 
 } // namespace
 
@@ -147,23 +127,11 @@ void tst_LibraryDrag::realDragOntoTheRows()
     bool placeholderWhileOver = false;
     int refusalsWhileOver = 0;
     // The drag's own loop runs these.
-    for (int step = 1; step <= 8; ++step)
-        QTimer::singleShot(300 + step * 40, this, [=] { moveTo(start + (end - start) * step / 8); });
-    QTimer::singleShot(800, this, [&] {
-        moveTo(end + QPoint(2, 2));
+    XTestInput::drag(this, start, end, [&] {
         QTest::qWait(100);
         placeholderWhileOver = target->placeholderShown;
         refusalsWhileOver = target->refusals;
-        fakeInput(XCB_BUTTON_RELEASE, 1);
     });
-    moveTo(start);
-    QTest::qWait(50);
-    fakeInput(XCB_BUTTON_PRESS, 1);
-    QTest::qWait(50);
-    for (int step = 1; step <= 4; ++step) {
-        moveTo(start + QPoint(8 * step, 0));
-        QTest::qWait(30);
-    }
     QTRY_VERIFY_WITH_TIMEOUT(m_visuals.resets == 1, 5000);
 
     QCOMPARE(m_visuals.params.size(), 1);

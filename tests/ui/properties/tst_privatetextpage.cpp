@@ -310,8 +310,14 @@ void TstPrivateTextPage::typingIsOneStepAndEmptyingRemovesTheCaption()
     QVERIFY(text);
     QCOMPARE(text->property(ClipProperties::Html).toString(), QStringLiteral("Hello"));
     QCOMPARE(m_doc->undoStack()->text(1), kChangeText);
-    // Only the text changed after the first letter.
+    // Only the text changed after the first letter, in one step.
     QCOMPARE(text->property(ClipProperties::TextSize).toDouble(), 1.0);
+    m_doc->undoStack()->undo();
+    QCOMPARE(text->property(ClipProperties::Html).toString(), QStringLiteral("H"));
+    QCOMPARE(editor(ClipProperties::Html)->value().toString(), QStringLiteral("H"));
+    m_doc->undoStack()->redo();
+    QCOMPARE(editor(ClipProperties::Html)->value().toString(), QStringLiteral("Hello"));
+    QCOMPARE(undoCount(), 2);
 
     textEdit()->selectAll();
     QTest::keyClick(textEdit(), Qt::Key_Delete);

@@ -20,6 +20,7 @@
 #include "ui/widgets/dndvisualizer.h"
 #include "vordesktopapp/widgets/sliderbutton.h"
 #include "vordesktopapp/widgets/vormessagebox.h"
+#include "xtestinput.h"
 
 #include <QGuiApplication>
 #include <QMimeData>
@@ -31,8 +32,6 @@
 #include <QThread>
 #include <QWheelEvent>
 #include <atomic>
-#include <xcb/xcb.h>
-#include <xcb/xtest.h>
 
 using DocTest::sec;
 using Page = UiEnums::Page;
@@ -252,18 +251,24 @@ bool waitForProgressDialog()
     return false;
 }
 
-// Pointer input from the X server itself, as a user's would arrive.
-void fakeInput(uint8_t type, uint8_t detail, const QPoint &global = QPoint())
+// The main window's library view that shows the items, and their indexes in its order.
+QModelIndexList libraryIndexes(QWidget *window, const QStringList &uuids, MediaLibraryView **view)
 {
-    xcb_connection_t *connection = xcb_connect(nullptr, nullptr);
-    if (!connection || xcb_connection_has_error(connection))
-        return;
-    const xcb_window_t root = xcb_setup_roots_iterator(xcb_get_setup(connection)).data->root;
-    xcb_test_fake_input(connection, type, detail, XCB_CURRENT_TIME,
-                        type == XCB_MOTION_NOTIFY ? root : XCB_NONE, int16_t(global.x()),
-                        int16_t(global.y()), 0);
-    free(xcb_get_input_focus_reply(connection, xcb_get_input_focus(connection), nullptr));
-    xcb_disconnect(connection);
+    *view = nullptr;
+    QModelIndexList indexes;
+    for (MediaLibraryView *candidate : window->findChildren<MediaLibraryView *>()) {
+        QAbstractItemModel *model = candidate->model();
+        if (!model || model->rowCount() < uuids.size())
+            continue;
+        *view = candidate;
+        indexes.clear();
+        for (int r = 0; r < model->rowCount(); ++r) {
+            const QModelIndex index = model->index(r, 0);
+            if (uuids.contains(index.data(MediaLibraryModel::UuidRole).toString()))
+                indexes << index;
+        }
+    }
+    return indexes;
 }
 
 // The worker's step hook, removed again when the test ends.
@@ -1195,17 +1200,8 @@ private slots:
             importMedia(board.doc.data(), fixtureCopies(QStringLiteral("photo.png"), 2));
         QCOMPARE(photos.size(), 2);
         MediaLibraryView *view = nullptr;
-        for (MediaLibraryView *candidate : board.window->findChildren<MediaLibraryView *>()) {
-            if (candidate->model() && candidate->model()->rowCount() >= 2)
-                view = candidate;
-        }
+        const QModelIndexList indexes = libraryIndexes(board.window, photos, &view);
         QVERIFY(view);
-        QModelIndexList indexes;
-        for (int r = 0; r < view->model()->rowCount(); ++r) {
-            const QModelIndex index = view->model()->index(r, 0);
-            if (photos.contains(index.data(MediaLibraryModel::UuidRole).toString()))
-                indexes << index;
-        }
         QCOMPARE(indexes.size(), 2);
         // After the selected first tile.
         board.page->selectClip(board.uuidAt(0));
@@ -1240,18 +1236,8 @@ private slots:
             importMedia(board.doc.data(), fixtureCopies(QStringLiteral("clip_h264_aac.mp4"), 4));
         QCOMPARE(videos.size(), 4);
         MediaLibraryView *view = nullptr;
-        for (MediaLibraryView *candidate : board.window->findChildren<MediaLibraryView *>()) {
-            if (candidate->isVisible() && candidate->model() && candidate->model()->rowCount() >= 4)
-                view = candidate;
-        }
-        QVERIFY(view);
-        QAbstractItemModel *model = view->model();
-        QModelIndexList indexes;
-        for (int r = 0; r < model->rowCount(); ++r) {
-            const QModelIndex index = model->index(r, 0);
-            if (videos.contains(index.data(MediaLibraryModel::UuidRole).toString()))
-                indexes << index;
-        }
+        const QModelIndexList indexes = libraryIndexes(board.window, videos, &view);
+        QVERIFY(view && view->isVisible());
         QCOMPARE(indexes.size(), 4);
         view->selectionModel()->clearSelection();
         for (const QModelIndex &index : qAsConst(indexes))
@@ -1266,25 +1252,8 @@ private slots:
             existing->mapToGlobal(QPoint(existing->width() + 60, existing->height() / 2));
         QVERIFY(graphicRow->rect().contains(graphicRow->mapFromGlobal(end)));
         // The drag's own loop runs these.
-        for (int step = 1; step <= 8; ++step)
-            QTimer::singleShot(300 + step * 40, this, [=] {
-                fakeInput(XCB_MOTION_NOTIFY, 0, start + (end - start) * step / 8);
-            });
-        QTimer::singleShot(800, this, [=] {
-            fakeInput(XCB_MOTION_NOTIFY, 0, end + QPoint(2, 0));
-            QTimer::singleShot(150, [=] {
-                fakeInput(XCB_MOTION_NOTIFY, 0, end + QPoint(4, 0));
-                fakeInput(XCB_BUTTON_RELEASE, 1);
-            });
-        });
-        fakeInput(XCB_MOTION_NOTIFY, 0, start);
-        QTest::qWait(50);
-        fakeInput(XCB_BUTTON_PRESS, 1);
-        QTest::qWait(50);
-        for (int step = 1; step <= 4; ++step) {
-            fakeInput(XCB_MOTION_NOTIFY, 0, start + QPoint(8 * step, 0));
-            QTest::qWait(30);
-        }
+        // The row hovers a while before the release, as a user's drag does.
+        XTestInput::drag(this, start, end, [] { QTest::qWait(150); });
         QTRY_COMPARE_WITH_TIMEOUT(board.doc->sortedClipsOfTrack(board.row).size(), 5, 20000);
         QTRY_VERIFY(!board.page->isPlacing());
         QCOMPARE(board.doc->undoStack()->undoText(), QStringLiteral("Add clips"));
@@ -1298,7 +1267,7 @@ private slots:
         QTest::qWait(300);
         const QImage sheet = board.window->grab().toImage();
         QVERIFY(sheet.save(QStringLiteral(VVE_SHEET_DIR "/storyboard_placement_drag.png")));
-        fakeInput(XCB_MOTION_NOTIFY, 0, QPoint(5, 5));
+        XTestInput::moveTo(QPoint(5, 5));
     }
 
     // ---- the edit dispatch
