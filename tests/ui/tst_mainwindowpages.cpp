@@ -543,7 +543,9 @@ void TstMainWindowPages::pageRequestDuringAnimationWaitsItsTurn()
 void TstMainWindowPages::clearAllIsOneUndoStep()
 {
     makeWindow();
-    QCOMPARE(m_doc->trackUuidsByIndex().size(), 2);
+    // The filters and caption pages may add their empty tracks above a selected clip.
+    QCOMPARE(m_doc->clipsOfTrack(m_doc->mainVideoTrack()).size(), 3);
+    QCOMPARE(m_doc->clipsOfTrack(m_doc->mainAudioTrack()).size(), 1);
     const int steps = m_doc->undoStack()->count();
     m_window->requestPage(Page::AddColor);
     VorButton *clear = button("Clear all");
@@ -638,8 +640,12 @@ void TstMainWindowPages::pageDecidesUndoAndRedo()
     MessageCapture capture;
     m_window->requestPage(page);
     QCOMPARE(m_window->currentPage(), page);
-    QCOMPARE(undoButton()->isEnabled(), enabled);
-    QCOMPARE(redoButton()->isEnabled(), enabled);
+    // A page may itself edit on showing (the stickers page makes a sticker, which ends the
+    // redo history): the buttons follow the page and what the history still holds.
+    QCOMPARE(undoButton()->isEnabled(), enabled && m_doc->undoStack()->canUndo());
+    QCOMPARE(redoButton()->isEnabled(), enabled && m_doc->undoStack()->canRedo());
+    if (page != Page::Prop_Stickers)
+        QVERIFY(m_doc->undoStack()->canRedo());
     const QStringList unregistered = capture.warnings.filter("is unregistered in undo handler");
     QCOMPARE(!unregistered.isEmpty(), warned);
     if (warned)
