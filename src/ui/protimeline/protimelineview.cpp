@@ -921,8 +921,10 @@ void ProTimelineView::mousePressEvent(QMouseEvent *event)
     } else if (left) {
         d->pressedClipPos = mapFromScene(clip->scenePos());
         d->dragState = dragStateForClip(clip, pos, event->modifiers());
+        // A plain press on a clip outside the selection makes it the one clip to drag; left
+        // beside another selected clip it would drag that one along.
         if (!(event->modifiers() & Qt::ControlModifier) && !clip->isSelected()) {
-            if (scene->selectedItems().size() > 1)
+            if (!scene->selectedItems().isEmpty())
                 scene->clearSelection();
             clip->setSelected(true);
         }

@@ -5,6 +5,7 @@
 #include "ui.h"
 #include "ui/player/player.h"
 #include "ui/protimeline/protimelineframes.h"
+#include "ui/protimeline/protimelineruler.h"
 #include "ui/protimeline/protimelinescene.h"
 #include "ui/protimeline/protimelineview.h"
 #include "ui/widgets/pagetoolbar.h"
@@ -14,6 +15,7 @@
 
 #include <QBoxLayout>
 #include <QEvent>
+#include <QPalette>
 #include <QMimeData>
 #include <QScrollArea>
 #include <QScrollBar>
@@ -75,10 +77,24 @@ ProTimelineWidget::ProTimelineWidget(QWidget *parent)
     m_view->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     m_scene = new ProTimelineScene(m_view, m_trackHeadersAreaWidget);
 
+    // The headers stand beside their rows, which start below the ruler band: the column leaves
+    // the ruler's height free above it, so that both scroll over the same range.
+    auto *corner = new QWidget(this);
+    corner->setObjectName(QStringLiteral("TrackHeadersCorner"));
+    corner->setFixedSize(70, ProTimelineRuler::RulerHeight);
+    corner->setAutoFillBackground(true);
+    QPalette cornerPalette = corner->palette();
+    cornerPalette.setColor(QPalette::Window, QColor(0x29, 0x29, 0x29));
+    corner->setPalette(cornerPalette);
+    auto *column = new QVBoxLayout;
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(0);
+    column->addWidget(corner);
+    column->addWidget(m_trackHeadersArea);
     auto *row = new QHBoxLayout;
     row->setContentsMargins(0, 0, 0, 0);
     row->setSpacing(0);
-    row->addWidget(m_trackHeadersArea);
+    row->addLayout(column);
     row->addWidget(m_view);
     contentLayout()->addLayout(row);
 
