@@ -294,8 +294,13 @@ void ProTimelineScene::onDocClipAdded(const QString &clipUuid, const QString &tr
     if (ProTimelineClipItem *item = clipItem(clipUuid)) {
         item->setParentItem(row);
     } else if (Document *doc = liveDocument()) {
-        if (const QSharedPointer<DocClip> clip = doc->clip(clipUuid))
-            m_clipItems.insert(clipUuid, new ProTimelineClipItem(row, clip));
+        if (const QSharedPointer<DocClip> clip = doc->clip(clipUuid)) {
+            auto *item = new ProTimelineClipItem(row, clip);
+            // A clip with a media length of its own keeps its trims outside its property hash.
+            if (clip->hasOwnMediaLength())
+                placeItemFromClip(item, clip);
+            m_clipItems.insert(clipUuid, item);
+        }
     }
     m_tracksDirty = true;
     repaintView();

@@ -1,0 +1,979 @@
+#include "../../common/fakespeakers.h"
+#include "../../common/loggerhome.h"
+#include "../../document/common/doctestsupport.h"
+#include "document/docclip.h"
+#include "document/doctrack.h"
+#include "document/properties.h"
+#include "ui/protimeline/protimelineclipitem.h"
+#include "ui/protimeline/protimelinedroptarget.h"
+#include "ui/protimeline/protimelineframes.h"
+#include "ui/protimeline/protimelineruler.h"
+#include "ui/protimeline/protimelinescene.h"
+#include "ui/protimeline/protimelineslider.h"
+#include "ui/protimeline/protimelinetrackheader.h"
+#include "ui/protimeline/protimelinetrackitem.h"
+#include "vordesktopapp/widgets/vorbutton.h"
+
+#include <QGraphicsView>
+#include <QKeyEvent>
+#include <QRandomGenerator>
+#include <QScopedPointer>
+#include <QScrollBar>
+#include <QSignalSpy>
+#include <QUndoStack>
+#include <QtTest>
+#include <algorithm>
+
+using DocTest::sec;
+using ProTimelineFrames::framesToTime;
+using ProTimelineFrames::timeToFrames;
+
+Q_DECLARE_METATYPE(ProTimelineScene::SelectionType)
+
+namespace {
+
+Time frames(double f)
+{
+    return framesToTime(f);
+}
+
+// An item that counts the keys that reach it.
+class KeyItem : public QGraphicsRectItem
+{
+public:
+    KeyItem() : QGraphicsRectItem(0, 0, 10, 10) { setFlag(ItemIsFocusable); }
+    int keys = 0;
+
+protected:
+    void keyPressEvent(QKeyEvent *) override { ++keys; }
+    void keyReleaseEvent(QKeyEvent *) override { ++keys; }
+};
+
+// Every clip as the document has it, side by side with its item: the first difference found.
+QString itemMismatch(Document *doc, ProTimelineScene *scene)
+{
+    using namespace ClipProperties;
+    int items = 0;
+    for (QGraphicsItem *i : scene->items())
+        if (dynamic_cast<ProTimelineClipItem *>(i))
+            ++items;
+    const QStringList uuids = doc->clipUuids();
+    if (items != uuids.size())
+        return QStringLiteral("%1 items for %2 clips").arg(items).arg(uuids.size());
+    for (const QString &uuid : uuids) {
+        const QSharedPointer<DocClip> clip = doc->clip(uuid);
+        ProTimelineClipItem *item = scene->clipItem(uuid);
+        if (!item)
+            return uuid + " has no item";
+        const auto *row = dynamic_cast<ProTimelineTrackItem *>(item->parentItem());
+        if (!row || row->trackUuid() != doc->trackOfClip(uuid))
+            return uuid + " on the wrong row";
+        if (framesToTime(item->x()) != clip->position())
+            return uuid + " at the wrong x";
+        if (framesToTime(item->width()) != clip->duration())
+            return uuid + " of the wrong width";
+        const auto trim = [&](const QString &key) {
+            return framesToTime(timeToFrames(clip->property(key).value<Time>()));
+        };
+        if (framesToTime(item->leftTrim()) != trim(LeftTrimSize) ||
+            framesToTime(item->rightTrim()) != trim(RightTrimSize))
+            return uuid + " with the wrong trims";
+        if (item->leftTransition() != clip->property(LeftTransition).value<TransitionInfo>() ||
+            item->rightTransition() != clip->property(RightTransition).value<TransitionInfo>())
+            return uuid + " with the wrong transitions";
+    }
+    return QString();
+}
+
+// The document's own rules for the timeline: on each track clips overlap only where a
+// transition joins them, both sides naming each other with the overlap's length, and a
+// transition names a clip that overlaps its holder on the holder's side.
+QString invariantBreach(Document *doc)
+{
+    using namespace ClipProperties;
+    for (const QString &track : doc->trackUuidsByIndex()) {
+        QVector<QSharedPointer<DocClip>> clips;
+        for (const QString &uuid : doc->clipsOfTrack(track))
+            clips.append(doc->clip(uuid));
+        std::sort(clips.begin(), clips.end(),
+                  [](const auto &a, const auto &b) { return a->position() < b->position(); });
+        for (int i = 0; i < clips.size(); ++i) {
+            const TransitionInfo left = clips[i]->property(LeftTransition).value<TransitionInfo>();
+            const TransitionInfo right =
+                clips[i]->property(RightTransition).value<TransitionInfo>();
+            const bool joinedLeft = i > 0 && left.overlappedClipUuid == clips[i - 1]->uuid();
+            const bool joinedRight =
+                i + 1 < clips.size() && right.overlappedClipUuid == clips[i + 1]->uuid();
+            if (left.isSet() && !joinedLeft)
+                return clips[i]->uuid() + " names a clip that is not its left neighbour";
+            if (right.isSet() && !joinedRight)
+                return clips[i]->uuid() + " names a clip that is not its right neighbour";
+            if (i + 1 == clips.size())
+                continue;
+            const Time end = clips[i]->position() + clips[i]->duration();
+            const Time overlap = end - clips[i + 1]->position();
+            const TransitionInfo next =
+                clips[i + 1]->property(LeftTransition).value<TransitionInfo>();
+            if (overlap > Time()) {
+                if (right.overlappedClipUuid != clips[i + 1]->uuid() ||
+                    next.overlappedClipUuid != clips[i]->uuid())
+                    return clips[i]->uuid() + " overlaps its neighbour without a transition";
+                if (right.duration != overlap || next.duration != overlap)
+                    return clips[i]->uuid() + " has a transition not as long as its overlap";
+            } else if (joinedRight || next.overlappedClipUuid == clips[i]->uuid()) {
+                return clips[i]->uuid() + " keeps a transition without an overlap";
+            }
+        }
+    }
+    return QString();
+}
+
+QMap<QString, QString> snapshotOf(Document *doc)
+{
+    QMap<QString, QString> result;
+    for (const QString &uuid : doc->clipUuids()) {
+        const QSharedPointer<DocClip> clip = doc->clip(uuid);
+        QString text;
+        QDebug dbg(&text);
+        dbg << doc->trackOfClip(uuid);
+        const auto props = clip->properties();
+        QStringList keys = props.keys();
+        keys.sort();
+        for (const QString &k : keys)
+            dbg << k << props.value(k);
+        dbg << clip->duration() << clip->position();
+        result.insert(uuid, text);
+    }
+    return result;
+}
+
+} // namespace
+
+class tst_ProTimelineScene : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void init();
+    void cleanup();
+
+    void rowGeometry_data();
+    void rowGeometry();
+    void sceneWidth_data();
+    void sceneWidth();
+    void positionsInTicks();
+    void cursorClamped_data();
+    void cursorClamped();
+    void selectionTypes_data();
+    void selectionTypes();
+    void trackPropertyChanges();
+    void keysSwallowed();
+    void followsDocumentEdits_data();
+    void followsDocumentEdits();
+    void withoutDocument();
+
+    void collisionsAndTransitions_data();
+    void collisionsAndTransitions();
+    void snapping_data();
+    void snapping();
+    void snapTieTakesFirstOfSet();
+    void unchangedCommitWritesNothing();
+    void commitOntoPlaceholder();
+    void libraryDrop();
+    void placeOnTimeline_data();
+    void placeOnTimeline();
+    void headerMute();
+    void headerReorder_data();
+    void headerReorder();
+    void randomEditsKeepInvariants();
+
+private:
+    QString addTrack(Enums::TrackType type) { return m_doc->addTrack(type); }
+    QString addClip(Enums::ClipType type, const QString &track, double x, double width);
+    ProTimelineTrackItem *row(const QString &track) { return m_scene->trackItem(track); }
+    ProTimelineClipItem *item(const QString &clip) { return m_scene->clipItem(clip); }
+    void layout();
+
+    QScopedPointer<QGraphicsView> m_view;
+    QScopedPointer<QWidget> m_headers;
+    ProTimelineScene *m_scene = nullptr;
+    QScopedPointer<Document> m_doc;
+};
+
+void tst_ProTimelineScene::init()
+{
+    m_headers.reset(new QWidget);
+    m_view.reset(new QGraphicsView);
+    m_view->resize(800, 400);
+    m_view->show();
+    QVERIFY(QTest::qWaitForWindowExposed(m_view.data()));
+    m_scene = new ProTimelineScene(m_view.data(), m_headers.data());
+    m_doc.reset(DocTest::newProject(nullptr));
+    QCOMPARE(m_scene->document(), m_doc.data());
+    // Every case builds its own tracks, from none: the project is emptied and shown again.
+    m_doc->unloadContent();
+    Application::instance()->setCurrentDocument(nullptr);
+    Application::instance()->setCurrentDocument(m_doc.data());
+    QVERIFY(m_doc->trackUuidsByIndex().isEmpty());
+    QCOMPARE(m_scene->document(), m_doc.data());
+}
+
+void tst_ProTimelineScene::cleanup()
+{
+    Application::instance()->setCurrentDocument(nullptr);
+    m_doc.reset();
+    m_view.reset();
+    m_headers.reset();
+    m_scene = nullptr;
+}
+
+QString tst_ProTimelineScene::addClip(Enums::ClipType type, const QString &track, double x,
+                                      double width)
+{
+    static const QHash<int, QString> libraries{{Enums::VideoClip, "{video}"},
+                                               {Enums::AudioClip, "{audio}"},
+                                               {Enums::PhotoClip, "{photo}"},
+                                               {Enums::TextClip, "{preset}"}};
+    const QString uuid =
+        m_doc->addClip(type, track, libraries.value(type), frames(x), frames(width));
+    // A clip with a media length of its own starts as long as its media: cut it to the width.
+    if (m_doc->clip(uuid)->hasOwnMediaLength())
+        m_doc->setClipProperty(uuid, ClipProperties::ClipDuration,
+                               QVariant::fromValue(frames(width)));
+    return uuid;
+}
+
+void tst_ProTimelineScene::layout()
+{
+    m_scene->invalidateWidth();
+    m_scene->updateLayout();
+}
+
+void tst_ProTimelineScene::rowGeometry_data()
+{
+    QTest::addColumn<bool>("tracks");
+    QTest::addColumn<int>("viewHeight");
+    QTest::newRow("no tracks, tall view") << false << 400;
+    QTest::newRow("no tracks, low view") << false << 30;
+    QTest::newRow("video and audio") << true << 400;
+}
+
+void tst_ProTimelineScene::rowGeometry()
+{
+    QFETCH(bool, tracks);
+    QFETCH(int, viewHeight);
+    m_view->resize(800, viewHeight);
+    QString video, audio;
+    if (tracks) {
+        video = addTrack(Enums::VideoTrack);
+        audio = addTrack(Enums::AudioTrack);
+        QCOMPARE(m_doc->trackIndex(video), 0);
+        addClip(Enums::VideoClip, video, 0, 100);
+    }
+    m_scene->onViewResized();
+    layout();
+    const int visible = m_view->height() - m_view->horizontalScrollBar()->height();
+    if (!tracks) {
+        QCOMPARE(m_scene->tracksArea()->height(), 7.0);
+        QCOMPARE(m_scene->sceneRect().height(), qMax(visible, 42) * 1.0);
+        return;
+    }
+    QCOMPARE(row(audio)->y(), 7.0);
+    QCOMPARE(row(audio)->height(), 22.0);
+    QCOMPARE(row(video)->y(), 36.0);
+    QCOMPARE(row(video)->height(), 69.0);
+    QCOMPARE(m_scene->tracksArea()->height(), 112.0);
+    QCOMPARE(m_scene->sceneRect().height(), qMax(visible, 35 + 112) * 1.0);
+    QCOMPARE(m_headers->height(), int(m_scene->sceneRect().height()) - 35);
+    // Rows span the scene, header rows follow them.
+    QCOMPARE(row(video)->width(), m_scene->sceneRect().width());
+    QCOMPARE(row(video)->header()->y(), 36);
+}
+
+void tst_ProTimelineScene::sceneWidth_data()
+{
+    QTest::addColumn<double>("minutes");
+    QTest::addColumn<double>("scale");
+    QTest::addColumn<double>("content");
+    QTest::newRow("one minute") << 1.0 << 1.0 << 7500.0;
+    QTest::newRow("ten minutes") << 10.0 << 1.0 << 15000.0;
+    QTest::newRow("ten minutes at 2 px per frame") << 10.0 << 2.0 << 15000.0;
+}
+
+void tst_ProTimelineScene::sceneWidth()
+{
+    QFETCH(double, minutes);
+    QFETCH(double, scale);
+    QFETCH(double, content);
+    const QString audio = addTrack(Enums::AudioTrack);
+    addClip(Enums::AudioClip, audio, minutes * 1500 - 250, 250);
+    m_doc->updateDurations();
+    m_view->setTransform(QTransform::fromScale(scale, 1));
+    QCOMPARE(m_scene->contentLength(), content);
+    layout();
+    const double margin = 0.9 * m_view->viewport()->width() / scale;
+    QCOMPARE(m_scene->sceneRect().width(), content + margin);
+    QCOMPARE(m_scene->ruler()->width(), content + margin);
+    QCOMPARE(row(audio)->width(), content + margin);
+}
+
+void tst_ProTimelineScene::positionsInTicks()
+{
+    const QString video = addTrack(Enums::VideoTrack);
+    const QString clip =
+        m_doc->addClip(Enums::PhotoClip, video, "{photo}", Time(Q_INT64_C(2500000000)), sec(2));
+    QCOMPARE(item(clip)->x(), 6250.0);
+    QCOMPARE(framesToTime(6250).ticks(), Q_INT64_C(2500000000));
+    // Dragged away and back by whole frames, the commit writes the exact ticks again.
+    item(clip)->setX(6251.0);
+    m_scene->commitClipChanges(clip);
+    QCOMPARE(m_doc->clip(clip)->position().ticks(), Q_INT64_C(2500400000));
+    item(clip)->setX(6250.0);
+    m_scene->commitClipChanges(clip);
+    QCOMPARE(m_doc->clip(clip)->position().ticks(), Q_INT64_C(2500000000));
+}
+
+void tst_ProTimelineScene::cursorClamped_data()
+{
+    QTest::addColumn<double>("x");
+    QTest::addColumn<QString>("expected");
+    QTest::newRow("before the start") << -10.0 << "zero";
+    QTest::newRow("inside") << 300.0 << "same";
+    QTest::newRow("beyond the end") << 1.0e7 << "width";
+}
+
+void tst_ProTimelineScene::cursorClamped()
+{
+    QFETCH(double, x);
+    QFETCH(QString, expected);
+    layout();
+    const double width = m_scene->sceneRect().width();
+    m_scene->setCursorX(x);
+    const double want = expected == "zero" ? 0.0 : expected == "same" ? x : std::round(width);
+    QCOMPARE(m_scene->cursorX(), want);
+}
+
+void tst_ProTimelineScene::selectionTypes_data()
+{
+    QTest::addColumn<QStringList>("picked");
+    QTest::addColumn<ProTimelineScene::SelectionType>("type");
+    QTest::addColumn<int>("tracks");
+    QTest::newRow("none") << QStringList() << ProTimelineScene::NoSelection << 0;
+    QTest::newRow("one clip") << QStringList{"a1"} << ProTimelineScene::OneClip << 1;
+    QTest::newRow("two clips of one track")
+        << QStringList{"a1", "a2"} << ProTimelineScene::OneTrack << 1;
+    QTest::newRow("two audio tracks")
+        << QStringList{"a1", "b1"} << ProTimelineScene::SameTrackType << 2;
+    QTest::newRow("video and audio")
+        << QStringList{"a1", "v1"} << ProTimelineScene::MixedSelection << 2;
+}
+
+void tst_ProTimelineScene::selectionTypes()
+{
+    QFETCH(QStringList, picked);
+    QFETCH(ProTimelineScene::SelectionType, type);
+    QFETCH(int, tracks);
+    const QString a = addTrack(Enums::AudioTrack);
+    const QString b = addTrack(Enums::AudioTrack);
+    const QString v = addTrack(Enums::VideoTrack);
+    const QHash<QString, QString> clips{{"a1", addClip(Enums::AudioClip, a, 0, 50)},
+                                        {"a2", addClip(Enums::AudioClip, a, 100, 50)},
+                                        {"b1", addClip(Enums::AudioClip, b, 0, 50)},
+                                        {"v1", addClip(Enums::PhotoClip, v, 0, 50)}};
+    // Start from a selection of another type, so that every row sees a change.
+    item(clips["v1"])->setSelected(true);
+    item(clips["a2"])->setSelected(true);
+    m_scene->onSelectionChanged();
+    QCOMPARE(m_scene->selectionType(), ProTimelineScene::MixedSelection);
+    if (type == ProTimelineScene::MixedSelection) {
+        m_scene->clearSelection();
+        m_scene->onSelectionChanged();
+    }
+    QSignalSpy spy(m_scene, &ProTimelineScene::selectionTypeChanged);
+    m_scene->clearSelection();
+    for (const QString &p : picked)
+        item(clips[p])->setSelected(true);
+    m_scene->onSelectionChanged();
+    QCOMPARE(m_scene->selectionType(), type);
+    QCOMPARE(spy.count(), 1);
+    QCOMPARE(spy.at(0).at(0).value<ProTimelineScene::SelectionType>(), type);
+    QCOMPARE(m_scene->selectedTrackUuids().size(), tracks);
+    for (const QString &t : m_scene->selectedTrackUuids())
+        QVERIFY(row(t)->header()->isSelected());
+    // The same set again emits nothing.
+    m_scene->onSelectionChanged();
+    QCOMPARE(spy.count(), 1);
+}
+
+void tst_ProTimelineScene::trackPropertyChanges()
+{
+    const QString v = addTrack(Enums::VideoTrack);
+    ProTimelineTrackHeader *header = row(v)->header();
+    QVERIFY(!header->muteButton()->isChecked());
+    m_doc->setTrackPropertyUndoable(v, "Muted", true);
+    QVERIFY(header->muteButton()->isChecked());
+    QVERIFY(header->subtrackMuteButton()->isHidden());
+    m_doc->undoStack()->undo();
+    QVERIFY(!header->muteButton()->isChecked());
+    // Any other property leaves the header and the row as they are.
+    const QRectF before = row(v)->sceneBoundingRect();
+    m_doc->setTrackPropertyUndoable(v, "IsPiP", true);
+    QVERIFY(!header->muteButton()->isChecked());
+    QVERIFY(!header->isSelected());
+    QCOMPARE(row(v)->sceneBoundingRect(), before);
+}
+
+void tst_ProTimelineScene::keysSwallowed()
+{
+    auto *keyItem = new KeyItem;
+    m_scene->addItem(keyItem);
+    m_scene->setFocusItem(keyItem);
+    QVERIFY(keyItem->hasFocus());
+    QKeyEvent press(QEvent::KeyPress, Qt::Key_Delete, Qt::NoModifier);
+    QKeyEvent release(QEvent::KeyRelease, Qt::Key_Delete, Qt::NoModifier);
+    QTest::ignoreMessage(QtDebugMsg, "ProTimelineScene::event Eaten!");
+    QVERIFY(QCoreApplication::sendEvent(m_scene, &press));
+    QTest::ignoreMessage(QtDebugMsg, "ProTimelineScene::event Eaten!");
+    QVERIFY(QCoreApplication::sendEvent(m_scene, &release));
+    QCOMPARE(keyItem->keys, 0);
+}
+
+void tst_ProTimelineScene::followsDocumentEdits_data()
+{
+    QTest::addColumn<QStringList>("steps");
+    QTest::newRow("clip structure")
+        << QStringList{"add video", "add photo", "add audio", "move last", "delete first"};
+    QTest::newRow("positions and lengths")
+        << QStringList{"add video", "pos 40", "duration 60", "pair 10 30", "add photo", "shift"};
+    QTest::newRow("trims") << QStringList{"add video", "left 20", "right 10", "trim 5 5",
+                                          "speed 2"};
+    QTest::newRow("transitions") << QStringList{"add photo", "add photo", "join", "title",
+                                                "track index"};
+}
+
+void tst_ProTimelineScene::followsDocumentEdits()
+{
+    QFETCH(QStringList, steps);
+    using namespace ClipProperties;
+    const QString main = addTrack(Enums::VideoTrack);
+    const QString upper = addTrack(Enums::VideoTrack);
+    const QString audio = addTrack(Enums::AudioTrack);
+    QStringList clips;
+    QUndoStack *stack = m_doc->undoStack();
+    const auto check = [&](const QString &when) {
+        const QString mismatch = itemMismatch(m_doc.data(), m_scene);
+        if (!mismatch.isEmpty())
+            QFAIL(qPrintable(when + ": " + mismatch));
+    };
+    const auto t = [](double f) { return QVariant::fromValue(frames(f)); };
+    for (const QString &step : steps) {
+        const QStringList w = step.split(' ');
+        const QString last = clips.isEmpty() ? QString() : clips.last();
+        if (w[0] == "add") {
+            const Enums::ClipType type = w[1] == "video"   ? Enums::VideoClip
+                                         : w[1] == "photo" ? Enums::PhotoClip
+                                                           : Enums::AudioClip;
+            clips << addClip(type, type == Enums::AudioClip ? audio : main, clips.size() * 100,
+                             100);
+        } else if (w[0] == "move") {
+            m_doc->moveClipToTrack(last, upper);
+        } else if (w[0] == "delete") {
+            m_doc->deleteClip(clips.takeFirst());
+        } else if (w[0] == "pos") {
+            m_doc->setClipPropertyUndoable(last, ClipPos, t(w[1].toDouble()));
+        } else if (w[0] == "duration") {
+            m_doc->setClipPropertyUndoable(last, ClipDuration, t(w[1].toDouble()));
+        } else if (w[0] == "pair") {
+            m_doc->setClipPropertyUndoable(
+                last, PosDurationPair,
+                QVariant::fromValue(TimePair{frames(w[1].toDouble()), frames(w[2].toDouble())}));
+        } else if (w[0] == "left") {
+            m_doc->setClipPropertyUndoable(last, LeftTrimSize, t(w[1].toDouble()));
+        } else if (w[0] == "right") {
+            m_doc->setClipPropertyUndoable(last, RightTrimSize, t(w[1].toDouble()));
+        } else if (w[0] == "trim") {
+            m_doc->setClipPropertyUndoable(
+                last, LeftRightTrimSize,
+                QVariant::fromValue(TimePair{frames(w[1].toDouble()), frames(w[2].toDouble())}));
+        } else if (w[0] == "speed") {
+            m_doc->setClipPropertyUndoable(last, Speed, w[1].toDouble());
+        } else if (w[0] == "shift") {
+            m_doc->shiftClips(main, TimePair{Time(), frames(100000)}, frames(25), {});
+        } else if (w[0] == "join") {
+            const QString first = clips.at(clips.size() - 2);
+            m_doc->beginMacro("join");
+            m_doc->setClipPropertyUndoable(last, ClipPos, t(90));
+            m_doc->setClipPropertyUndoable(
+                first, RightTransition,
+                QVariant::fromValue(TransitionInfo{frames(10), last, "{transition}"}));
+            m_doc->setClipPropertyUndoable(
+                last, LeftTransition,
+                QVariant::fromValue(TransitionInfo{frames(10), first, "{transition}"}));
+            m_doc->endMacro();
+        } else if (w[0] == "title") {
+            m_doc->setClipPropertyUndoable(last, CustomTitle, "Title");
+            QCOMPARE(item(last)->customTitle(), QStringLiteral("Title"));
+        } else if (w[0] == "track") {
+            m_doc->setTrackIndexUndoable(audio, 0);
+            m_scene->updateLayout();
+            QVERIFY(row(audio)->y() > row(main)->y());
+        }
+        check(step);
+    }
+    while (stack->canUndo()) {
+        stack->undo();
+        check("undo " + stack->undoText());
+    }
+    while (stack->canRedo()) {
+        stack->redo();
+        check("redo " + stack->redoText());
+    }
+}
+
+void tst_ProTimelineScene::withoutDocument()
+{
+    const QString v = addTrack(Enums::VideoTrack);
+    addClip(Enums::PhotoClip, v, 0, 100);
+    Application::instance()->setCurrentDocument(nullptr);
+    QCOMPARE(m_scene->document(), nullptr);
+    QCOMPARE(m_scene->contentLength(), 7500.0);
+    QCOMPARE(m_scene->tracksArea()->childItems().size(), 1); // the placeholder only
+    QVERIFY(!m_scene->dropLibraryItem(Enums::PhotoClip, "{photo}"));
+    QVERIFY(m_scene->findFreeTrack(Enums::PhotoClip, 0, 10).isEmpty());
+    QVERIFY(m_scene->createTrackAtPlaceholder(Enums::VideoTrack).isEmpty());
+    QCOMPARE(m_scene->trackIndexForY(10), -1);
+    m_scene->onTrackSelectClicked(v);
+    m_scene->onTrackMuteClicked(v, true);
+    m_scene->updateLayout();
+    QCOMPARE(m_scene->selectionType(), ProTimelineScene::NoSelection);
+    QVERIFY(!m_doc->track(v)->isMuted());
+}
+
+void tst_ProTimelineScene::collisionsAndTransitions_data()
+{
+    QTest::addColumn<bool>("partial");
+    QTest::addColumn<double>("to");
+    QTest::addColumn<bool>("accepted");
+    QTest::addColumn<double>("overlap");
+    QTest::newRow("overlap of 5 frames") << true << 95.0 << true << 5.0;
+    QTest::newRow("overlap up to 10 px short") << true << 10.0 << true << 90.0;
+    QTest::newRow("overlap of 95 frames") << true << 5.0 << false << 0.0;
+    QTest::newRow("touching") << false << 100.0 << true << 0.0;
+    QTest::newRow("1 frame without partial overlap") << false << 99.0 << false << 0.0;
+    QTest::newRow("below 0") << true << -1.0 << false << 0.0;
+    QTest::newRow("free place") << false << 400.0 << true << 0.0;
+}
+
+void tst_ProTimelineScene::collisionsAndTransitions()
+{
+    QFETCH(bool, partial);
+    QFETCH(double, to);
+    QFETCH(bool, accepted);
+    QFETCH(double, overlap);
+    using namespace ClipProperties;
+    const QString v = addTrack(Enums::VideoTrack);
+    const QString a = addClip(Enums::PhotoClip, v, 0, 100);
+    const QString b = addClip(Enums::PhotoClip, v, 200, 100);
+    layout();
+    ProTimelineClipItem *itemA = item(a);
+    ProTimelineClipItem *itemB = item(b);
+    const int steps = m_doc->undoStack()->count();
+    QCOMPARE(m_scene->moveItems({itemB}, partial, to - 200), accepted);
+    QCOMPARE(itemB->x(), accepted ? to : 200.0);
+    QCOMPARE(itemA->x(), 0.0);
+    QCOMPARE(m_doc->undoStack()->count(), steps);
+    QCOMPARE(itemB->leftTransition().isSet(), overlap > 0);
+    QCOMPARE(itemA->rightTransition().isSet(), overlap > 0);
+    if (overlap > 0) {
+        QCOMPARE(itemB->leftTransition().duration, frames(overlap));
+        QCOMPARE(itemA->rightTransition().duration, frames(overlap));
+        QCOMPARE(itemB->leftTransition().overlappedClipUuid, a);
+        QCOMPARE(itemA->rightTransition().overlappedClipUuid, b);
+        if (overlap == 5.0)
+            QCOMPARE(itemB->leftTransition().duration.ticks(), Q_INT64_C(2000000));
+    }
+    m_scene->commitClipChanges(b);
+    QCOMPARE(m_doc->clip(b)->position(), frames(accepted ? to : 200.0));
+    QCOMPARE(m_doc->clip(b)->property(LeftTransition).value<TransitionInfo>(),
+             itemB->leftTransition());
+    QCOMPARE(m_doc->clip(a)->property(RightTransition).value<TransitionInfo>(),
+             itemA->rightTransition());
+    QCOMPARE(invariantBreach(m_doc.data()), QString());
+    QCOMPARE(m_doc->undoStack()->count(), steps + (accepted ? 1 : 0));
+    if (accepted)
+        QCOMPARE(m_doc->undoStack()->undoText(), QStringLiteral("Group: clip changes"));
+}
+
+void tst_ProTimelineScene::snapping_data()
+{
+    QTest::addColumn<double>("x");
+    QTest::addColumn<double>("low");
+    QTest::addColumn<double>("high");
+    QTest::addColumn<double>("scale");
+    QTest::addColumn<double>("expected");
+    QTest::addColumn<bool>("snapped");
+    QTest::newRow("3 px from 250") << 253.0 << -1.0 << -1.0 << 1.0 << 250.0 << true;
+    QTest::newRow("6 px from 250") << 256.0 << -1.0 << -1.0 << 1.0 << 256.0 << false;
+    QTest::newRow("before 0") << -3.0 << -1.0 << -1.0 << 1.0 << 0.0 << false;
+    QTest::newRow("right edge") << 396.0 << -1.0 << -1.0 << 1.0 << 400.0 << true;
+    QTest::newRow("at the low bound") << 120.0 << 150.0 << 300.0 << 1.0 << 150.0 << false;
+    QTest::newRow("at the high bound") << 320.0 << 150.0 << 300.0 << 1.0 << 300.0 << false;
+    QTest::newRow("point beyond the bound") << 397.0 << 0.0 << 398.0 << 1.0 << 397.0 << false;
+    QTest::newRow("6 px at 2 px per frame") << 253.0 << -1.0 << -1.0 << 2.0 << 253.0 << false;
+    QTest::newRow("4 px at 2 px per frame") << 252.0 << -1.0 << -1.0 << 2.0 << 250.0 << true;
+}
+
+void tst_ProTimelineScene::snapping()
+{
+    QFETCH(double, x);
+    QFETCH(double, low);
+    QFETCH(double, high);
+    QFETCH(double, scale);
+    QFETCH(double, expected);
+    QFETCH(bool, snapped);
+    const QString v = addTrack(Enums::VideoTrack);
+    const QString clip = addClip(Enums::PhotoClip, v, 250, 150);
+    layout();
+    m_view->setTransform(QTransform::fromScale(scale, 1));
+    m_scene->setCursorX(0);
+    m_scene->updateSnapPoints(false);
+    QCOMPARE(m_scene->snapPoints(), (QSet<double>{0, 250, 400}));
+    double value = x;
+    QCOMPARE(m_scene->snap(value, low, high), snapped);
+    QCOMPARE(value, snapped || x < 0 || x <= low || (high != -1 && x >= high) ? expected : x);
+    // A selected clip does not snap when asked so.
+    item(clip)->setSelected(true);
+    m_scene->updateSnapPoints(true);
+    QCOMPARE(m_scene->snapPoints(), (QSet<double>{0}));
+}
+
+void tst_ProTimelineScene::snapTieTakesFirstOfSet()
+{
+    const QString v = addTrack(Enums::VideoTrack);
+    addClip(Enums::PhotoClip, v, 248, 4);
+    layout();
+    m_scene->updateSnapPoints(false);
+    double first = -1;
+    for (const double p : m_scene->snapPoints())
+        if (p == 248 || p == 252) {
+            first = p;
+            break;
+        }
+    double x = 250;
+    QVERIFY(m_scene->snap(x, -1, -1));
+    QCOMPARE(x, first);
+}
+
+void tst_ProTimelineScene::unchangedCommitWritesNothing()
+{
+    const QString v = addTrack(Enums::VideoTrack);
+    const QString clip = addClip(Enums::VideoClip, v, 40, 100);
+    QUndoStack *stack = m_doc->undoStack();
+    const int count = stack->count();
+    QSignalSpy macros(stack, &QUndoStack::indexChanged);
+    m_scene->commitClipChanges(clip);
+    QCOMPARE(stack->count(), count);
+    QCOMPARE(macros.count(), 0);
+    // A trimmed item writes its trims, position and length as one step.
+    item(clip)->trimLeftTo(50);
+    m_scene->commitClipChanges(clip);
+    QCOMPARE(stack->count(), count + 1);
+    QCOMPARE(m_doc->clip(clip)->position(), frames(50));
+    QCOMPARE(m_doc->clip(clip)->duration(), frames(90));
+    QCOMPARE(m_doc->clip(clip)->property("LeftTrimSize").value<Time>(), frames(10));
+    m_scene->commitClipChanges(clip);
+    QCOMPARE(stack->count(), count + 1);
+    stack->undo();
+    QCOMPARE(item(clip)->x(), 40.0);
+    QCOMPARE(item(clip)->width(), 100.0);
+    QCOMPARE(item(clip)->leftTrim(), 0.0);
+}
+
+void tst_ProTimelineScene::commitOntoPlaceholder()
+{
+    const QString t0 = addTrack(Enums::VideoTrack);
+    const QString t1 = addTrack(Enums::VideoTrack);
+    const QString t2 = addTrack(Enums::AudioTrack);
+    const QString clip = addClip(Enums::PhotoClip, t0, 0, 100);
+    layout();
+    // The gap between the second and the third row from the top: above the row of track 0.
+    const double gapY = row(t0)->scenePos().y() - 3.5;
+    ProTimelineTrackItem *target = m_scene->moveItemsToTrackAt(gapY, {item(clip)}, true, 20);
+    QCOMPARE(target, m_scene->placeholderTrack());
+    QVERIFY(target->isVisible());
+    QCOMPARE(target->sceneBoundingRect().center().y(), gapY);
+    QCOMPARE(item(clip)->parentItem(), target);
+    QCOMPARE(item(clip)->height(), 7.0);
+    QCOMPARE(m_doc->trackOfClip(clip), t0);
+    m_scene->commitClipChanges(clip);
+    const QStringList order = m_doc->trackUuidsByIndex();
+    QCOMPARE(order.size(), 4);
+    const QString made = order.at(1);
+    QVERIFY(made != t1 && made != t2);
+    QCOMPARE(m_doc->trackType(made), Enums::VideoTrack);
+    QCOMPARE(m_doc->trackOfClip(clip), made);
+    QCOMPARE(m_doc->clip(clip)->position(), frames(20));
+    QCOMPARE(item(clip)->parentItem(), row(made));
+    QCOMPARE(item(clip)->height(), 47.0);
+    QVERIFY(!m_scene->placeholderTrack()->isVisible());
+    QCOMPARE(m_doc->undoStack()->undoText(), QStringLiteral("Group: clip changes"));
+    m_doc->undoStack()->undo();
+    QCOMPARE(m_doc->trackOfClip(clip), t0);
+    QCOMPARE(item(clip)->parentItem(), row(t0));
+    QCOMPARE(item(clip)->x(), 0.0);
+    QCOMPARE(m_doc->trackUuidsByIndex().size(), 4);
+}
+
+void tst_ProTimelineScene::libraryDrop()
+{
+    const QString v = addTrack(Enums::VideoTrack);
+    const QString a = addTrack(Enums::AudioTrack);
+    addClip(Enums::PhotoClip, v, 0, 100);
+    layout();
+    m_scene->highlightTracksOfType(Enums::VideoTrack);
+    QVERIFY(row(v)->isHighlighted());
+    QVERIFY(!row(a)->isHighlighted());
+    ProTimelineDropTarget *target = m_scene->dropTarget();
+    target->setClipType(Enums::PhotoClip);
+    target->setSize(80, 10);
+    const double y = row(v)->sceneBoundingRect().center().y();
+    QVERIFY(m_scene->moveDropTarget(QPointF(300, y)));
+    QVERIFY(target->isVisible());
+    QCOMPARE(target->trackUuid(), v);
+    QCOMPARE(target->x(), 300.0);
+    QCOMPARE(target->height(), row(v)->height());
+    QVERIFY(!m_scene->placeholderTrack()->isVisible());
+    // Where it would cover the clip on the row, a new track is offered instead.
+    QVERIFY(m_scene->moveDropTarget(QPointF(10, y)));
+    QVERIFY(target->trackUuid().isEmpty());
+    QVERIFY(m_scene->placeholderTrack()->isVisible());
+    QVERIFY(m_scene->moveDropTarget(QPointF(300, y)));
+    QCOMPARE(target->trackUuid(), v);
+
+    const int steps = m_doc->undoStack()->count();
+    QVERIFY(m_scene->dropLibraryItem(Enums::PhotoClip, "{photo}"));
+    QCOMPARE(m_doc->undoStack()->count(), steps + 1);
+    QCOMPARE(m_doc->undoStack()->undoText(), QStringLiteral("Group: create clip commands"));
+    QStringList clips = m_doc->clipsOfTrack(v);
+    QCOMPARE(clips.size(), 2);
+    const QString dropped = m_doc->clip(clips[0])->position() == Time() ? clips[1] : clips[0];
+    QCOMPARE(m_doc->clip(dropped)->position(), frames(300));
+    QCOMPARE(m_doc->clip(dropped)->duration(), frames(80));
+    QVERIFY(!target->isVisible());
+    m_scene->updateLayout();
+    QVERIFY(item(dropped)->isSelected());
+    QCOMPARE(m_scene->selectionType(), ProTimelineScene::OneClip);
+    QCOMPARE(m_scene->cursorX(), 300.0);
+    // With the drop target hidden nothing is dropped.
+    QVERIFY(!m_scene->dropLibraryItem(Enums::PhotoClip, "{photo}"));
+    QCOMPARE(m_doc->undoStack()->count(), steps + 1);
+}
+
+void tst_ProTimelineScene::placeOnTimeline_data()
+{
+    QTest::addColumn<double>("firstEnd");
+    QTest::addColumn<double>("secondEnd");
+    QTest::addColumn<int>("expected"); // 0 first, 1 second, 2 a new track
+    QTest::newRow("first ends before the cursor") << 250.0 << 0.0 << 0;
+    QTest::newRow("first ends after it") << 310.0 << 250.0 << 1;
+    QTest::newRow("none free") << 310.0 << 400.0 << 2;
+}
+
+void tst_ProTimelineScene::placeOnTimeline()
+{
+    QFETCH(double, firstEnd);
+    QFETCH(double, secondEnd);
+    QFETCH(int, expected);
+    const QString first = addTrack(Enums::AudioTrack);
+    addTrack(Enums::VideoTrack);
+    const QString second = addTrack(Enums::AudioTrack);
+    addClip(Enums::AudioClip, first, firstEnd - 100, 100);
+    if (secondEnd > 0)
+        addClip(Enums::AudioClip, second, secondEnd - 100, 100);
+    layout();
+    m_scene->setCursorX(300);
+    const int tracks = m_doc->trackUuidsByIndex().size();
+    const QString freeTrack = m_scene->findFreeTrack(Enums::AudioClip, 300, 100);
+    QCOMPARE(freeTrack, expected == 0 ? first : expected == 1 ? second : QString());
+    m_scene->placeOnTimeline(Enums::AudioClip, "{audio}", 100);
+    const QStringList order = m_doc->trackUuidsByIndex();
+    QCOMPARE(order.size(), tracks + (expected == 2 ? 1 : 0));
+    const QString track = expected == 0 ? first : expected == 1 ? second : order.last();
+    QCOMPARE(m_doc->trackType(track), Enums::AudioTrack);
+    QString placed;
+    for (const QString &uuid : m_doc->clipsOfTrack(track))
+        if (m_doc->clip(uuid)->position() == frames(300))
+            placed = uuid;
+    QVERIFY(!placed.isEmpty());
+    m_scene->updateLayout();
+    QVERIFY(item(placed)->isSelected());
+    // The cursor follows to the clip's end (the document gives an audio clip its media's length).
+    QCOMPARE(m_scene->cursorX(), std::round(item(placed)->right()));
+}
+
+void tst_ProTimelineScene::headerMute()
+{
+    const QString v = addTrack(Enums::VideoTrack);
+    const QString clip = addClip(Enums::PhotoClip, v, 0, 100);
+    QUndoStack *stack = m_doc->undoStack();
+    const int count = stack->count();
+    item(clip)->setSelected(true);
+    QVERIFY(item(clip)->isSelected());
+    m_scene->onTrackMuteClicked(v, false);
+    m_scene->onSubtrackMuteClicked(v, false);
+    QCOMPARE(stack->count(), count);
+    QVERIFY(item(clip)->isSelected());
+    // The header's own button reaches the scene.
+    layout();
+    m_headers->show();
+    QTest::mouseClick(row(v)->header()->muteButton(), Qt::LeftButton, Qt::NoModifier,
+                      QPoint(12, 10));
+    QTRY_VERIFY(m_doc->track(v)->isMuted());
+    QCOMPARE(stack->count(), count + 1);
+    QVERIFY(!item(clip)->isSelected());
+    m_scene->onTrackMuteClicked(v, true);
+    QCOMPARE(stack->count(), count + 1);
+    m_scene->onSubtrackMuteClicked(v, true);
+    QVERIFY(m_doc->track(v)->isSubtrackMuted());
+    QCOMPARE(stack->count(), count + 2);
+}
+
+void tst_ProTimelineScene::headerReorder_data()
+{
+    QTest::addColumn<QString>("where");
+    QTest::addColumn<int>("expected");
+    QTest::newRow("gap above row 1") << "above 1" << 2;
+    QTest::newRow("gap below row 1") << "below 1" << 1;
+    QTest::newRow("far above the rows") << "none" << 0;
+    QTest::newRow("click on the grip") << "click" << 0;
+}
+
+void tst_ProTimelineScene::headerReorder()
+{
+    QFETCH(QString, where);
+    QFETCH(int, expected);
+    const QString t0 = addTrack(Enums::VideoTrack);
+    const QString t1 = addTrack(Enums::AudioTrack);
+    addTrack(Enums::AudioTrack);
+    layout();
+    const double top1 = row(t1)->y();
+    const double bottom1 = top1 + row(t1)->height();
+    if (where != "click")
+        m_scene->onTrackDragStarted(t0);
+    int y = -40;
+    if (where == "above 1" || where == "click")
+        y = int(top1) - 2;
+    else if (where == "below 1")
+        y = int(bottom1) + 2;
+    m_scene->onTrackDragMoved(y);
+    if (where == "above 1")
+        QCOMPARE(m_scene->trackDropLineY(), int(std::round(top1 - 3.5)));
+    else if (where == "below 1")
+        QCOMPARE(m_scene->trackDropLineY(), int(std::round(bottom1 + 3.5)));
+    else if (where == "none")
+        QCOMPARE(m_scene->trackDropLineY(), ProTimelineScene::NoDropLine);
+    m_scene->onTrackDragEnded();
+    QCOMPARE(m_doc->trackIndex(t0), expected);
+    QCOMPARE(m_scene->trackDropLineY(), ProTimelineScene::NoDropLine);
+    m_scene->updateLayout();
+    QCOMPARE(m_doc->trackUuidsByIndex().size(), 3);
+}
+
+void tst_ProTimelineScene::randomEditsKeepInvariants()
+{
+    using namespace ClipProperties;
+    QRandomGenerator random(20261215);
+    const QStringList tracks{addTrack(Enums::VideoTrack), addTrack(Enums::VideoTrack),
+                             addTrack(Enums::AudioTrack)};
+    for (int i = 0; i < 6; ++i) {
+        addClip(Enums::PhotoClip, tracks[i % 2], i * 150, 100);
+        addClip(Enums::AudioClip, tracks[2], i * 150, 120);
+    }
+    layout();
+    QUndoStack *stack = m_doc->undoStack();
+    const int start = stack->index();
+    const QMap<QString, QString> initial = snapshotOf(m_doc.data());
+    const auto check = [&](int step, const QString &what) {
+        const QString breach = invariantBreach(m_doc.data());
+        if (!breach.isEmpty())
+            QFAIL(qPrintable(QStringLiteral("step %1 (%2): %3").arg(step).arg(what, breach)));
+        const QString mismatch = itemMismatch(m_doc.data(), m_scene);
+        if (!mismatch.isEmpty())
+            QFAIL(qPrintable(QStringLiteral("step %1 (%2): %3").arg(step).arg(what, mismatch)));
+    };
+    for (int step = 0; step < 300; ++step) {
+        const QStringList clips = m_doc->clipUuids();
+        ProTimelineClipItem *picked = item(clips.at(random.bounded(clips.size())));
+        const bool media = DocClip::isKnownType(picked->clipType());
+        const int kind = random.bounded(6);
+        QString what;
+        if (kind <= 1) {
+            what = QStringLiteral("move");
+            const double dx = random.bounded(-120, 120);
+            if (m_scene->moveItems({picked}, media, dx) && random.bounded(4) == 0)
+                m_scene->restoreClipItem(picked->clipUuid());
+            else
+                m_scene->commitClipChanges(picked->clipUuid());
+        } else if (kind == 2) {
+            what = QStringLiteral("move to a row");
+            m_scene->highlightTracksOfType(Enums::trackTypeForClipType(picked->clipType()));
+            const QString target = tracks.at(random.bounded(tracks.size()));
+            const double y = row(target)->sceneBoundingRect().center().y();
+            m_scene->moveItemsToTrackAt(y, {picked}, media, random.bounded(-50, 50));
+            m_scene->commitClipChanges(picked->clipUuid());
+            m_scene->highlightTracksOfType(Enums::UndefinedTrack);
+        } else if (kind == 3) {
+            what = QStringLiteral("trim");
+            const double before = picked->x();
+            const double right = picked->right();
+            if (random.bounded(2))
+                picked->trimRightTo(right - random.bounded(1, 30));
+            else
+                picked->trimLeftTo(before + random.bounded(1, 30));
+            if (m_scene->collidesWithClips(picked, media) || picked->width() < 1) {
+                m_scene->restoreClipItem(picked->clipUuid());
+            } else {
+                m_scene->updateClipTransitions(picked);
+                m_scene->commitClipChanges(picked->clipUuid());
+            }
+        } else if (kind == 4) {
+            what = QStringLiteral("drop");
+            const QString target = tracks.at(random.bounded(2));
+            m_scene->highlightTracksOfType(Enums::VideoTrack);
+            m_scene->dropTarget()->setClipType(Enums::PhotoClip);
+            m_scene->dropTarget()->setSize(random.bounded(20, 80), 10);
+            const double y = row(target)->sceneBoundingRect().center().y();
+            if (m_scene->moveDropTarget(QPointF(random.bounded(0, 900), y)) &&
+                !m_scene->dropTarget()->trackUuid().isEmpty())
+                m_scene->dropLibraryItem(Enums::PhotoClip, "{photo}");
+            m_scene->hideDropTarget();
+            m_scene->highlightTracksOfType(Enums::UndefinedTrack);
+        } else if (stack->index() > start) {
+            what = QStringLiteral("undo");
+            stack->undo();
+        }
+        m_scene->updateLayout();
+        check(step, what);
+    }
+    while (stack->index() > start)
+        stack->undo();
+    QCOMPARE(snapshotOf(m_doc.data()), initial);
+    check(-1, QStringLiteral("back to the start"));
+}
+
+int main(int argc, char **argv)
+{
+    QStandardPaths::setTestModeEnabled(true);
+    const LoggerHome home;
+    home.enter(QStringLiteral("tst_protimelinescene"));
+    TestSound::installFakeSpeakers();
+    Application app(argc, argv);
+    app.setQuitOnLastWindowClosed(false);
+    app.ui();
+    tst_ProTimelineScene test;
+    const int result = QTest::qExec(&test, argc, argv);
+    plat::audio::setBackend(nullptr);
+    return result;
+}
+
+#include "tst_protimelinescene.moc"
