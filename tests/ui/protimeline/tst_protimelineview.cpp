@@ -487,29 +487,40 @@ void tst_ProTimelineView::cancelledDragRestoresTheClips_data()
 {
     QTest::addColumn<bool>("escape");
     QTest::addColumn<int>("clips");
+    QTest::addColumn<bool>("otherRow");
 
-    QTest::newRow("escape") << true << 1;
-    QTest::newRow("escape, two clips") << true << 2;
-    QTest::newRow("focus lost") << false << 1;
-    QTest::newRow("focus lost, two clips") << false << 2;
+    QTest::newRow("escape") << true << 1 << false;
+    QTest::newRow("escape, two clips") << true << 2 << false;
+    QTest::newRow("escape, onto another row") << true << 1 << true;
+    QTest::newRow("focus lost") << false << 1 << false;
+    QTest::newRow("focus lost, two clips") << false << 2 << false;
+    QTest::newRow("focus lost, onto another row") << false << 1 << true;
 }
 
 void tst_ProTimelineView::cancelledDragRestoresTheClips()
 {
     QFETCH(bool, escape);
     QFETCH(int, clips);
+    QFETCH(bool, otherRow);
     setScale(1.0);
+    const QString above = m_doc->addTrack(Enums::VideoTrack);
+    addClip(above, 1000, 100);
     const QString a = addClip(m_video, 100, 100);
     const QString b = addClip(m_video, 400, 100);
+    ProTimelineTrackItem *home = scene()->trackItem(m_video);
+    ProTimelineTrackItem *upper = scene()->trackItem(above);
+    QVERIFY(home && upper && upper->y() < home->y());
+    const int dy = otherRow ? qRound(upper->y() - home->y()) : 0;
     item(a)->setSelected(true);
     if (clips == 2)
         item(b)->setSelected(true);
     const int steps = m_doc->undoStack()->count();
     const QPoint from = clipPoint(a, 0.5);
     sendMouse(viewport(), QEvent::MouseButtonPress, from, Qt::LeftButton, Qt::LeftButton);
-    sendMouse(viewport(), QEvent::MouseMove, from + QPoint(20, 0), Qt::NoButton, Qt::LeftButton);
-    sendMouse(viewport(), QEvent::MouseMove, from + QPoint(40, 0), Qt::NoButton, Qt::LeftButton);
+    sendMouse(viewport(), QEvent::MouseMove, from + QPoint(20, dy), Qt::NoButton, Qt::LeftButton);
+    sendMouse(viewport(), QEvent::MouseMove, from + QPoint(40, dy), Qt::NoButton, Qt::LeftButton);
     QCOMPARE(item(a)->x(), 140.0);
+    QCOMPARE(item(a)->parentItem(), otherRow ? upper : home);
     if (clips == 2)
         QCOMPARE(item(b)->x(), 440.0);
     if (escape) {
@@ -520,12 +531,17 @@ void tst_ProTimelineView::cancelledDragRestoresTheClips()
     }
     QCOMPARE(view()->dragState(), ProTimelineView::DragCanceled);
     QCOMPARE(item(a)->x(), 100.0);
+    QCOMPARE(item(a)->parentItem(), home);
+    QCOMPARE(item(a)->height(), qreal(ProTimelineClipItem::defaultHeight(Enums::ColorClip)));
     QCOMPARE(item(b)->x(), 400.0);
-    sendMouse(viewport(), QEvent::MouseButtonRelease, from + QPoint(40, 0), Qt::LeftButton,
+    QVERIFY(!scene()->placeholderTrack()->isVisible());
+    sendMouse(viewport(), QEvent::MouseButtonRelease, from + QPoint(40, dy), Qt::LeftButton,
               Qt::NoButton);
     QCOMPARE(m_doc->undoStack()->count(), steps);
     QCOMPARE(docX(a), 100.0);
+    QCOMPARE(m_doc->trackOfClip(a), m_video);
     QCOMPARE(item(a)->x(), 100.0);
+    QCOMPARE(item(a)->parentItem(), home);
     QCOMPARE(view()->dragState(), ProTimelineView::NoDrag);
 }
 
