@@ -118,6 +118,11 @@ private slots:
     void fadeDragAtItsBoundDoesNotScroll();
     void libraryDrop_data();
     void libraryDrop();
+    void arrowKeysNudgeTheSelection_data();
+    void arrowKeysNudgeTheSelection();
+    void homeAndEndMoveTheCursor();
+    void middleDragPansAlongTime();
+    void doubleClickAsksForTheClipsPage();
 
     void zoomButtonsStepTheSlider();
     void zoomToFitScrollsToTheStart();
@@ -152,6 +157,7 @@ private:
 void tst_ProTimelineView::initTestCase()
 {
     qRegisterMetaType<Time>("Time");
+    qRegisterMetaType<UiEnums::Page>("UiEnums::Page");
 }
 
 void tst_ProTimelineView::init()
@@ -825,6 +831,83 @@ void tst_ProTimelineView::libraryDrop()
         QCOMPARE(m_doc->clip(added.first())->position(), frames(490));
         QCOMPARE(m_doc->clip(added.first())->duration(), frames(100));
     }
+}
+
+void tst_ProTimelineView::arrowKeysNudgeTheSelection_data()
+{
+    QTest::addColumn<int>("key");
+    QTest::addColumn<bool>("ctrl");
+    QTest::addColumn<double>("x");
+
+    QTest::newRow("left") << int(Qt::Key_Left) << false << 199.0;
+    QTest::newRow("right") << int(Qt::Key_Right) << false << 201.0;
+    QTest::newRow("ctrl+left") << int(Qt::Key_Left) << true << 190.0;
+    QTest::newRow("ctrl+right") << int(Qt::Key_Right) << true << 210.0;
+}
+
+void tst_ProTimelineView::arrowKeysNudgeTheSelection()
+{
+    QFETCH(int, key);
+    QFETCH(bool, ctrl);
+    QFETCH(double, x);
+    setScale(1.0);
+    const QString a = addClip(m_video, 200, 100);
+    item(a)->setSelected(true);
+    scene()->setCursorX(30);
+    const int steps = m_doc->undoStack()->count();
+    QSignalSpy begins(m_page.get(), &AbstractTimelineWidget::beginScrubbing);
+    const Qt::KeyboardModifiers modifiers = ctrl ? Qt::ControlModifier : Qt::NoModifier;
+    sendKey(view(), QEvent::KeyPress, key, modifiers);
+    sendKey(view(), QEvent::KeyRelease, key, modifiers);
+    // The selection moves; the cursor, the scrubbing and the document stay as they were.
+    QCOMPARE(item(a)->x(), x);
+    QCOMPARE(scene()->cursorX(), 30.0);
+    QCOMPARE(begins.count(), 0);
+    QCOMPARE(m_doc->undoStack()->count(), steps);
+    QCOMPARE(docX(a), 200.0);
+}
+
+void tst_ProTimelineView::homeAndEndMoveTheCursor()
+{
+    setScale(1.0);
+    scene()->setCursorX(300);
+    sendKey(view(), QEvent::KeyPress, Qt::Key_End, Qt::NoModifier);
+    QCOMPARE(scene()->cursorX(), std::floor(scene()->sceneRect().width() + 0.5));
+    QVERIFY(view()->horizontalScrollBar()->value() > 0);
+    sendKey(view(), QEvent::KeyPress, Qt::Key_Home, Qt::NoModifier);
+    QCOMPARE(scene()->cursorX(), 0.0);
+    QCOMPARE(view()->horizontalScrollBar()->value(), 0);
+}
+
+void tst_ProTimelineView::middleDragPansAlongTime()
+{
+    setScale(1.0);
+    view()->horizontalScrollBar()->setValue(500);
+    const int vbar = view()->verticalScrollBar()->value();
+    sendMouse(viewport(), QEvent::MouseButtonPress, QPoint(400, 150), Qt::MiddleButton,
+              Qt::MiddleButton);
+    QCOMPARE(view()->dragState(), ProTimelineView::ViewPan);
+    sendMouse(viewport(), QEvent::MouseMove, QPoint(300, 200), Qt::NoButton, Qt::MiddleButton);
+    QCOMPARE(view()->horizontalScrollBar()->value(), 600);
+    QCOMPARE(view()->verticalScrollBar()->value(), vbar);
+    sendMouse(viewport(), QEvent::MouseButtonRelease, QPoint(300, 200), Qt::MiddleButton,
+              Qt::NoButton);
+    QCOMPARE(view()->dragState(), ProTimelineView::NoDrag);
+}
+
+void tst_ProTimelineView::doubleClickAsksForTheClipsPage()
+{
+    setScale(1.0);
+    const QString a = addClip(m_video, 200, 100);
+    QSignalSpy requests(m_page.get(), &AbstractTimelineWidget::showPropertyPageRequest);
+    sendMouse(viewport(), QEvent::MouseButtonDblClick, scenePoint(600, 150), Qt::LeftButton,
+              Qt::LeftButton);
+    QCOMPARE(requests.count(), 0);
+    sendMouse(viewport(), QEvent::MouseButtonDblClick, clipPoint(a, 0.5), Qt::LeftButton,
+              Qt::LeftButton);
+    QCOMPARE(requests.count(), 1);
+    QCOMPARE(requests.first().at(0).toString(), a);
+    QCOMPARE(requests.first().at(1).value<UiEnums::Page>(), UiEnums::Page::Prop_General);
 }
 
 // ---- The page ------------------------------------------------------------------------------
