@@ -16,6 +16,7 @@
 #include <QEvent>
 #include <QGraphicsView>
 #include <QScopedPointer>
+#include <QScrollBar>
 #include <QUndoStack>
 #include <QWidget>
 #include <benchmark/benchmark.h>
@@ -127,6 +128,7 @@ struct BenchPage
         while (page.document() != doc && waited.elapsed() < 5000)
             QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
         page.zoomSlider()->setValue(60);
+        page.view()->horizontalScrollBar()->setValue(0);
         page.scene()->setCursorX(100);
         settle();
         page.view()->viewport()->installEventFilter(&counter);
