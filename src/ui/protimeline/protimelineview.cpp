@@ -352,8 +352,9 @@ void ProTimelineView::Private::moveClips(const QPoint &pos, const QPoint &clampe
         case ProTimelineScene::OneClip:
         case ProTimelineScene::OneTrack: {
             const QList<QGraphicsItem *> selected = scene->selectedItems();
-            auto *first = selected.isEmpty() ? nullptr
-                                             : dynamic_cast<ProTimelineClipItem *>(selected.first());
+            auto *first = selected.isEmpty()
+                              ? nullptr
+                              : dynamic_cast<ProTimelineClipItem *>(selected.first());
             if (first)
                 scene->highlightTracksOfType(Enums::trackTypeForClipType(first->clipType()));
             break;
@@ -491,11 +492,11 @@ void ProTimelineView::Private::nudgeSelection(double step)
     const bool leavesLeft = sel.right() - EdgeMargin < vp.left() + EdgeMargin;
     const bool leavesRight = sel.left() + EdgeMargin > vp.right() - EdgeMargin;
     if (step < 0 && leavesLeft && !leavesRight)
-        q->updateAutoScroll(vp, QPoint(sel.right() - EdgeMargin, 0), Qt::Horizontal, EdgeMargin,
-                            0, EdgeMargin, 0);
+        q->updateAutoScroll(vp, QPoint(sel.right() - EdgeMargin, 0), Qt::Horizontal, EdgeMargin, 0,
+                            EdgeMargin, 0);
     else if (step > 0 && leavesRight && !leavesLeft)
-        q->updateAutoScroll(vp, QPoint(sel.left() + EdgeMargin, 0), Qt::Horizontal, EdgeMargin,
-                            0, EdgeMargin, 0);
+        q->updateAutoScroll(vp, QPoint(sel.left() + EdgeMargin, 0), Qt::Horizontal, EdgeMargin, 0,
+                            EdgeMargin, 0);
 }
 
 void ProTimelineView::Private::stepCursor(double step, bool autoRepeat, int key)

@@ -39,8 +39,13 @@ public:
     };
     Q_ENUM(DragState)
 
-    enum AutoScrollDirection { NoScroll = 0, ScrollLeft = 1, ScrollRight = 2, ScrollUp = 3,
-                               ScrollDown = 4 };
+    enum AutoScrollDirection {
+        NoScroll = 0,
+        ScrollLeft = 1,
+        ScrollRight = 2,
+        ScrollUp = 3,
+        ScrollDown = 4
+    };
 
     static constexpr int RulerBand = 35;
     static constexpr double MaximumScale = 12.0;

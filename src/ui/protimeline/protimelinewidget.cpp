@@ -15,8 +15,8 @@
 
 #include <QBoxLayout>
 #include <QEvent>
-#include <QPalette>
 #include <QMimeData>
+#include <QPalette>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QTimer>

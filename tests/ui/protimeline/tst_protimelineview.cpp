@@ -15,9 +15,9 @@
 #include "ui/protimeline/protimelinetrackitem.h"
 #include "ui/protimeline/protimelineview.h"
 #include "ui/protimeline/protimelinewidget.h"
+#include "vordesktopapp/widgets/sliderbutton.h"
 #include "vordesktopapp/widgets/vorbutton.h"
 #include "vordesktopapp/widgets/vormessagebox.h"
-#include "vordesktopapp/widgets/sliderbutton.h"
 #include "vordesktopapp/widgets/vorslider.h"
 
 #include <QDataStream>
@@ -67,6 +67,27 @@ void sendKey(QWidget *target, QEvent::Type type, int key, Qt::KeyboardModifiers 
 {
     QKeyEvent event(type, key, modifiers, QString(), autoRepeat);
     QApplication::sendEvent(target, &event);
+}
+
+// A drag payload by name: "one" or "two" colour entries of the library, an entry of "undefined"
+// type, file "urls", plain "text"; null for anything else.
+std::unique_ptr<QMimeData> payloadMime(const QString &payload)
+{
+    const QPair<int, QString> colour(int(Enums::ColorClip), ColorItem);
+    if (payload == QLatin1String("one"))
+        return std::unique_ptr<QMimeData>(libraryMime({colour}));
+    if (payload == QLatin1String("two"))
+        return std::unique_ptr<QMimeData>(libraryMime({colour, colour}));
+    if (payload == QLatin1String("undefined"))
+        return std::unique_ptr<QMimeData>(libraryMime({{int(Enums::UndefinedClip), ColorItem}}));
+    auto mime = std::make_unique<QMimeData>();
+    if (payload == QLatin1String("urls"))
+        mime->setUrls({QUrl::fromLocalFile(QStringLiteral("/tmp/a.mp4"))});
+    else if (payload == QLatin1String("text"))
+        mime->setText(QStringLiteral("hello"));
+    else
+        return nullptr;
+    return mime;
 }
 
 ProTimelineSnapLine *snapLineOf(ProTimelineScene *scene)
@@ -147,6 +168,9 @@ private:
     QPoint clipPoint(const QString &clipUuid, double fx, double dy = -1) const;
     QPoint scenePoint(double x, double y) const;
     void drag(const QPoint &from, const QPoint &to, Qt::KeyboardModifiers modifiers = {});
+    // Auto-scroll runs rightwards by `step` pixels, and one tick with the pointer there scrolls
+    // by that much.
+    void verifyScrollsRightBy(int step, const QPoint &pointer);
     double docX(const QString &clipUuid) const;
 
     std::unique_ptr<ProTimelineWidget> m_page;
@@ -223,8 +247,18 @@ void tst_ProTimelineView::drag(const QPoint &from, const QPoint &to,
     sendMouse(viewport(), QEvent::MouseMove, (from + to) / 2, Qt::NoButton, Qt::LeftButton,
               modifiers);
     sendMouse(viewport(), QEvent::MouseMove, to, Qt::NoButton, Qt::LeftButton, modifiers);
-    sendMouse(viewport(), QEvent::MouseButtonRelease, to, Qt::LeftButton, Qt::NoButton,
-              modifiers);
+    sendMouse(viewport(), QEvent::MouseButtonRelease, to, Qt::LeftButton, Qt::NoButton, modifiers);
+}
+
+void tst_ProTimelineView::verifyScrollsRightBy(int step, const QPoint &pointer)
+{
+    QVERIFY(view()->autoScrollTimer()->isActive());
+    QCOMPARE(view()->autoScrollDirection(), int(ProTimelineView::ScrollRight));
+    QCOMPARE(view()->autoScrollStep(), step);
+    const int before = view()->horizontalScrollBar()->value();
+    QCursor::setPos(viewport()->mapToGlobal(pointer));
+    view()->onAutoScrollTimeout();
+    QCOMPARE(view()->horizontalScrollBar()->value(), before + step);
 }
 
 double tst_ProTimelineView::docX(const QString &clipUuid) const
@@ -383,13 +417,7 @@ void tst_ProTimelineView::autoScrollStepsAreLimited()
         QCOMPARE(view()->autoScrollDirection(), int(ProTimelineView::NoScroll));
         return;
     }
-    QVERIFY(timer->isActive());
-    QCOMPARE(view()->autoScrollDirection(), int(ProTimelineView::ScrollRight));
-    QCOMPARE(view()->autoScrollStep(), step);
-    const int before = view()->horizontalScrollBar()->value();
-    QCursor::setPos(viewport()->mapToGlobal(pos));
-    view()->onAutoScrollTimeout();
-    QCOMPARE(view()->horizontalScrollBar()->value(), before + step);
+    verifyScrollsRightBy(step, pos);
     view()->stopAutoScroll();
     QVERIFY(!timer->isActive());
 }
@@ -417,7 +445,8 @@ void tst_ProTimelineView::clickOrDrag()
     scene()->setCursorX(50);
     const int steps = m_doc->undoStack()->count();
     const QPoint from = clipPoint(b, 0.5);
-    const QPoint to = distance < 0 ? from + QPoint(-distance, -distance) : from + QPoint(distance, 0);
+    const QPoint to =
+        distance < 0 ? from + QPoint(-distance, -distance) : from + QPoint(distance, 0);
     drag(from, to);
     if (click) {
         QCOMPARE(item(b)->x(), 200.0);
@@ -678,8 +707,7 @@ void tst_ProTimelineView::rulerDragZoomsAroundTheCursor()
         QVERIFY(qAbs(scenePoint(1000, 0).x() - 300) <= 1);
     }
     QCOMPARE(view()->verticalScrollBar()->value(), vbar);
-    sendMouse(viewport(), QEvent::MouseButtonRelease, QPoint(to, 25), Qt::LeftButton,
-              Qt::NoButton);
+    sendMouse(viewport(), QEvent::MouseButtonRelease, QPoint(to, 25), Qt::LeftButton, Qt::NoButton);
     QCOMPARE(view()->dragState(), ProTimelineView::NoDrag);
     QCOMPARE(scene()->cursorX(), 1000.0);
 }
@@ -711,7 +739,7 @@ void tst_ProTimelineView::libraryDragScrollsOnlyOnceWellInside()
     QFETCH(int, beyond);
     QFETCH(int, step);
     setScale(1.0);
-    std::unique_ptr<QMimeData> mime(libraryMime({{int(Enums::ColorClip), ColorItem}}));
+    const std::unique_ptr<QMimeData> mime = payloadMime(QStringLiteral("one"));
     const QTimer *timer = view()->autoScrollTimer();
     const int right = viewport()->width() - 1;
     const QPoint edge(right - 1 + beyond, 150);
@@ -725,19 +753,13 @@ void tst_ProTimelineView::libraryDragScrollsOnlyOnceWellInside()
     QApplication::sendEvent(viewport(), &atEdge);
     QVERIFY(!timer->isActive());
     // More than 25 pixels inside the area arms it.
-    QDragMoveEvent inside(QPoint(right - 51, 150), Qt::CopyAction, mime.get(),
-                          Qt::LeftButton, Qt::NoModifier);
+    QDragMoveEvent inside(QPoint(right - 51, 150), Qt::CopyAction, mime.get(), Qt::LeftButton,
+                          Qt::NoModifier);
     QApplication::sendEvent(viewport(), &inside);
     QVERIFY(!timer->isActive());
     QDragMoveEvent back(edge, Qt::CopyAction, mime.get(), Qt::LeftButton, Qt::NoModifier);
     QApplication::sendEvent(viewport(), &back);
-    QVERIFY(timer->isActive());
-    QCOMPARE(view()->autoScrollDirection(), int(ProTimelineView::ScrollRight));
-    QCOMPARE(view()->autoScrollStep(), step);
-    const int before = view()->horizontalScrollBar()->value();
-    QCursor::setPos(viewport()->mapToGlobal(edge));
-    view()->onAutoScrollTimeout();
-    QCOMPARE(view()->horizontalScrollBar()->value(), before + step);
+    verifyScrollsRightBy(step, edge);
     QDragLeaveEvent leave;
     QApplication::sendEvent(viewport(), &leave);
     QVERIFY(!timer->isActive());
@@ -790,20 +812,8 @@ void tst_ProTimelineView::libraryDrop()
     QFETCH(bool, accepted);
     setScale(1.0);
     addClip(m_video, 0, 100);
-    std::unique_ptr<QMimeData> mime;
-    if (payload == QLatin1String("one"))
-        mime.reset(libraryMime({{int(Enums::ColorClip), ColorItem}}));
-    else if (payload == QLatin1String("two"))
-        mime.reset(libraryMime({{int(Enums::ColorClip), ColorItem}, {int(Enums::ColorClip), ColorItem}}));
-    else if (payload == QLatin1String("undefined"))
-        mime.reset(libraryMime({{int(Enums::UndefinedClip), ColorItem}}));
-    else {
-        mime = std::make_unique<QMimeData>();
-        if (payload == QLatin1String("urls"))
-            mime->setUrls({QUrl::fromLocalFile(QStringLiteral("/tmp/a.mp4"))});
-        else
-            mime->setText(QStringLiteral("hello"));
-    }
+    const std::unique_ptr<QMimeData> mime = payloadMime(payload);
+    QVERIFY(mime);
     const QStringList before = m_doc->clipsOfTrack(m_video);
     const QPoint at = scenePoint(500, item(before.first())->scenePos().y() + 20);
     QDragEnterEvent enter(at, Qt::CopyAction, mime.get(), Qt::LeftButton, Qt::NoModifier);
@@ -945,7 +955,8 @@ void tst_ProTimelineView::zoomToFitScrollsToTheStart()
     QCOMPARE(view()->horizontalScrollBar()->value(), 0);
     // At the fit zoom the content fills the available width, within one zoom step.
     const double filled = scene()->contentLength() * view()->horizontalScale();
-    QVERIFY2(qAbs(filled / view()->availableWidth() - 1.0) < 0.05, qPrintable(QString::number(filled)));
+    QVERIFY2(qAbs(filled / view()->availableWidth() - 1.0) < 0.05,
+             qPrintable(QString::number(filled)));
 }
 
 void tst_ProTimelineView::headerColumnScrollsWithTheView()
@@ -961,7 +972,8 @@ void tst_ProTimelineView::headerColumnScrollsWithTheView()
     ProTimelineTrackItem *row = scene()->trackItem(m_video);
     QVERIFY(row && row->header());
     const auto levelWithItsRow = [&] {
-        const QPoint rowTop = viewport()->mapTo(m_page.get(), view()->mapFromScene(row->scenePos()));
+        const QPoint rowTop =
+            viewport()->mapTo(m_page.get(), view()->mapFromScene(row->scenePos()));
         return row->header()->mapTo(m_page.get(), QPoint()).y() == rowTop.y();
     };
     QVERIFY(levelWithItsRow());
@@ -991,15 +1003,7 @@ void tst_ProTimelineView::placeOnTimelineTakesExactlyOneItem()
     QFETCH(int, added);
     setScale(2.0);
     scene()->setCursorX(300);
-    std::unique_ptr<QMimeData> mime;
-    if (payload == QLatin1String("one")) {
-        mime.reset(libraryMime({{int(Enums::ColorClip), ColorItem}}));
-    } else if (payload == QLatin1String("two")) {
-        mime.reset(libraryMime({{int(Enums::ColorClip), ColorItem}, {int(Enums::ColorClip), ColorItem}}));
-    } else if (payload == QLatin1String("urls")) {
-        mime = std::make_unique<QMimeData>();
-        mime->setUrls({QUrl::fromLocalFile(QStringLiteral("/tmp/a.mp4"))});
-    }
+    const std::unique_ptr<QMimeData> mime = payloadMime(payload);
     QObject other;
     const int steps = m_doc->undoStack()->count();
     m_page->placeOnTimeline(mime ? static_cast<QObject *>(mime.get()) : &other, 0);
@@ -1031,8 +1035,8 @@ void tst_ProTimelineView::screenshots()
     QCOMPARE(m_page->zoomSlider()->value(), 70);
     // The slider's handle slides to its place.
     VorSlider *slider = m_page->zoomSlider();
-    QTRY_VERIFY(qAbs(slider->posHandle()->geometry().center().x() -
-                     slider->pointFromValue(70).x()) <= 4);
+    QTRY_VERIFY(
+        qAbs(slider->posHandle()->geometry().center().x() - slider->pointFromValue(70).x()) <= 4);
     const QImage picture = m_page->grab().toImage();
     QVERIFY(!picture.isNull());
     const QString path = QStringLiteral(VVE_SCREENSHOT_DIR "/protimeline_page_%1x.png")
@@ -1060,14 +1064,14 @@ void tst_ProTimelineView::cursorFollowsThePlayer()
     Application::instance()->setCurrentDocument(nullptr);
     QTRY_VERIFY(!m_page->isEnabled());
     scene()->setCursorX(40);
-    QTRY_COMPARE(scene()->cursorX(),
-                 ProTimelineFrames::timeToFrames(player->currentTime()));
+    QTRY_COMPARE(scene()->cursorX(), ProTimelineFrames::timeToFrames(player->currentTime()));
 }
 
 int main(int argc, char **argv)
 {
     return ProgramTest::run<tst_ProTimelineView>(
-        argc, argv, {QStringLiteral("tst_protimelineview"), QStringLiteral("ui.player.debug=false"), true});
+        argc, argv,
+        {QStringLiteral("tst_protimelineview"), QStringLiteral("ui.player.debug=false"), true});
 }
 
 #include "tst_protimelineview.moc"
