@@ -939,7 +939,8 @@ void ProTimelineView::mousePressEvent(QMouseEvent *event)
             clip->setSelected(true);
         }
         event->accept();
-    } else if (event->button() == Qt::RightButton) {
+    } else if (event->button() == Qt::RightButton && top != scene->cursorItem() &&
+               top != scene->ruler()) {
         if (clip) {
             const QList<QGraphicsItem *> selected = scene->selectedItems();
             if (clip->isSelected()) {

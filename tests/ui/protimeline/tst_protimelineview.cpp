@@ -144,6 +144,9 @@ private slots:
     void homeAndEndMoveTheCursor();
     void middleDragPansAlongTime();
     void doubleClickAsksForTheClipsPage();
+    void rightPressSelects_data();
+    void rightPressSelects();
+    void sceneReachesTheViewsWidthAndAutoScroll();
 
     void zoomButtonsStepTheSlider();
     void zoomToFitScrollsToTheStart();
@@ -918,6 +921,61 @@ void tst_ProTimelineView::doubleClickAsksForTheClipsPage()
     QCOMPARE(requests.count(), 1);
     QCOMPARE(requests.first().at(0).toString(), a);
     QCOMPARE(requests.first().at(1).value<UiEnums::Page>(), UiEnums::Page::Prop_General);
+}
+
+void tst_ProTimelineView::rightPressSelects_data()
+{
+    QTest::addColumn<QString>("where");
+    QTest::addColumn<int>("selectedAfter");
+
+    // A and B are selected before the press; C is not.
+    QTest::newRow("on a selected clip keeps the selection") << QStringLiteral("A") << 2;
+    QTest::newRow("on another clip selects it alone") << QStringLiteral("C") << 1;
+    QTest::newRow("on empty rows clears it") << QStringLiteral("empty") << 0;
+}
+
+void tst_ProTimelineView::rightPressSelects()
+{
+    QFETCH(QString, where);
+    QFETCH(int, selectedAfter);
+    setScale(1.0);
+    const QString a = addClip(m_video, 0, 100);
+    const QString b = addClip(m_video, 200, 100);
+    const QString c = addClip(m_video, 400, 100);
+    item(a)->setSelected(true);
+    item(b)->setSelected(true);
+    QPoint at;
+    if (where == QLatin1String("A"))
+        at = clipPoint(a, 0.5);
+    else if (where == QLatin1String("C"))
+        at = clipPoint(c, 0.5);
+    else
+        at = scenePoint(700, item(a)->scenePos().y() + 10);
+    sendMouse(viewport(), QEvent::MouseButtonPress, at, Qt::RightButton, Qt::RightButton);
+    sendMouse(viewport(), QEvent::MouseButtonRelease, at, Qt::RightButton, Qt::NoButton);
+    QCOMPARE(scene()->selectedItems().size(), selectedAfter);
+    if (where == QLatin1String("C"))
+        QVERIFY(item(c)->isSelected());
+    QCOMPARE(view()->dragState(), ProTimelineView::NoDrag);
+}
+
+void tst_ProTimelineView::sceneReachesTheViewsWidthAndAutoScroll()
+{
+    setScale(1.0);
+    // The scene lays its width out from the view's available width ...
+    const double margin = 0.9 * view()->availableWidth() / view()->horizontalScale();
+    QCOMPARE(scene()->sceneRect().width(), scene()->contentLength() + margin);
+    // ... and a track header dragged towards the bottom scrolls the view down.
+    for (int i = 0; i < 9; ++i)
+        addClip(m_doc->addTrack(Enums::VideoTrack), 0, 50);
+    ProTimelineTrackItem *bottom = scene()->trackItem(m_video);
+    QVERIFY(bottom);
+    QVERIFY(bottom->y() + 35 > viewport()->height());
+    scene()->onTrackDragStarted(m_video);
+    scene()->onTrackDragMoved(qRound(bottom->y()) + 10);
+    QCOMPARE(view()->autoScrollDirection(), int(ProTimelineView::ScrollDown));
+    QVERIFY(view()->autoScrollTimer()->isActive());
+    view()->stopAutoScroll();
 }
 
 // ---- The page ------------------------------------------------------------------------------
