@@ -70,6 +70,27 @@ QList<ProTimelineClipItem *> sceneClipItemsOf(const ProTimelineTrackItem *row)
     return items;
 }
 
+TransitionInfo transitionOn(const ProTimelineClipItem *item, bool right)
+{
+    return right ? item->rightTransition() : item->leftTransition();
+}
+
+void changeTransitionOn(ProTimelineClipItem *item, bool right, const TransitionInfo &info)
+{
+    if (right)
+        item->changeRightTransition(info);
+    else
+        item->changeLeftTransition(info);
+}
+
+void setTransitionLengthOn(ProTimelineClipItem *item, bool right, double frames)
+{
+    if (right)
+        item->setRightTransitionLength(frames);
+    else
+        item->setLeftTransitionLength(frames);
+}
+
 } // namespace
 
 ProTimelineScene::ProTimelineScene(QGraphicsView *view, QWidget *headersArea)
@@ -792,15 +813,24 @@ bool ProTimelineScene::writeClipChanges(const QString &clipUuid,
     const Time duration = framesToTime(item->width());
     const Time leftTrim = framesToTime(item->leftTrim());
     const Time rightTrim = framesToTime(item->rightTrim());
-    const bool trackDiffers = doc->trackOfClip(clipUuid) != rowTrack;
+    const QString formerTrack = doc->trackOfClip(clipUuid);
+    const bool trackDiffers = formerTrack != rowTrack;
     const bool positionDiffers = clip->position() != position;
     const bool durationDiffers = clip->duration() != duration;
-    const bool leftTrimDiffers = sceneTimeOf(clip->property(LeftTrimSize)) != leftTrim;
-    const bool rightTrimDiffers = sceneTimeOf(clip->property(RightTrimSize)) != rightTrim;
-    const bool leftTransitionDiffers =
-        clip->property(LeftTransition).value<TransitionInfo>() != item->leftTransition();
-    const bool rightTransitionDiffers =
-        clip->property(RightTransition).value<TransitionInfo>() != item->rightTransition();
+    // Only a clip with a media length of its own has trims: a trim drag of any other clip is its
+    // position and length alone, and the item keeps no trim the document would not show.
+    const bool ownLength = clip->hasOwnMediaLength();
+    if (!ownLength) {
+        item->setLeftTrim(0);
+        item->setRightTrim(0);
+    }
+    const bool leftTrimDiffers = ownLength && sceneTimeOf(clip->property(LeftTrimSize)) != leftTrim;
+    const bool rightTrimDiffers =
+        ownLength && sceneTimeOf(clip->property(RightTrimSize)) != rightTrim;
+    const TransitionInfo formerLeft = clip->property(LeftTransition).value<TransitionInfo>();
+    const TransitionInfo formerRight = clip->property(RightTransition).value<TransitionInfo>();
+    const bool leftTransitionDiffers = formerLeft != item->leftTransition();
+    const bool rightTransitionDiffers = formerRight != item->rightTransition();
     if (!trackDiffers && !positionDiffers && !durationDiffers && !leftTrimDiffers &&
         !rightTrimDiffers && !leftTransitionDiffers && !rightTransitionDiffers)
         return true;
@@ -821,7 +851,7 @@ bool ProTimelineScene::writeClipChanges(const QString &clipUuid,
         hideDropTarget();
     }
     m_committing = true;
-    if (clip->hasOwnMediaLength()) {
+    if (ownLength) {
         if (leftTrimDiffers)
             doc->setClipPropertyUndoable(clipUuid, LeftTrimSize, QVariant::fromValue(leftTrim));
         if (rightTrimDiffers)
@@ -831,8 +861,15 @@ bool ProTimelineScene::writeClipChanges(const QString &clipUuid,
         doc->setClipPropertyUndoable(clipUuid, ClipPos, QVariant::fromValue(position));
     if (durationDiffers)
         doc->setClipPropertyUndoable(clipUuid, ClipDuration, QVariant::fromValue(duration));
-    if (clip->isMediaType())
+    if (clip->isMediaType()) {
+        releaseFormerPartner(item, formerLeft, true);
+        releaseFormerPartner(item, formerRight, false);
         writeNeighbourTransitions(item, leftTransitionDiffers, rightTransitionDiffers);
+        // A join the drag made may have ended another one further along the row.
+        writeRowTransitions(sceneRowOf(item));
+        if (trackDiffers)
+            writeRowTransitions(trackItem(formerTrack));
+    }
     m_committing = false;
     doc->endMacro();
     return true;
@@ -862,6 +899,47 @@ void ProTimelineScene::writeNeighbourTransitions(ProTimelineClipItem *item, bool
     }
 }
 
+// The clip that the document joined to the item on one side, when the item no longer names
+// it, gives up its side of the transition too: no clip keeps naming one that left it.
+void ProTimelineScene::releaseFormerPartner(ProTimelineClipItem *item, const TransitionInfo &former,
+                                            bool leftSide)
+{
+    const TransitionInfo now = leftSide ? item->leftTransition() : item->rightTransition();
+    if (!former.isSet() || now.overlappedClipUuid == former.overlappedClipUuid)
+        return;
+    Document *doc = liveDocument();
+    const QString partner = former.overlappedClipUuid;
+    const QString key = leftSide ? ClipProperties::RightTransition : ClipProperties::LeftTransition;
+    if (doc->clipProperty(partner, key).value<TransitionInfo>().overlappedClipUuid !=
+        item->clipUuid())
+        return;
+    if (ProTimelineClipItem *partnerItem = clipItem(partner)) {
+        if (leftSide)
+            partnerItem->setRightTransition(TransitionInfo());
+        else
+            partnerItem->setLeftTransition(TransitionInfo());
+    }
+    doc->setClipPropertyUndoable(partner, key, QVariant::fromValue(TransitionInfo()));
+}
+
+// Writes the transitions of the row's media clip items that differ from the document's.
+void ProTimelineScene::writeRowTransitions(ProTimelineTrackItem *row)
+{
+    using namespace ClipProperties;
+    Document *doc = liveDocument();
+    for (ProTimelineClipItem *other : sceneClipItemsOf(row)) {
+        const QSharedPointer<DocClip> clip = other->clip();
+        if (!clip || !clip->isMediaType())
+            continue;
+        if (clip->property(LeftTransition).value<TransitionInfo>() != other->leftTransition())
+            doc->setClipPropertyUndoable(other->clipUuid(), LeftTransition,
+                                         QVariant::fromValue(other->leftTransition()));
+        if (clip->property(RightTransition).value<TransitionInfo>() != other->rightTransition())
+            doc->setClipPropertyUndoable(other->clipUuid(), RightTransition,
+                                         QVariant::fromValue(other->rightTransition()));
+    }
+}
+
 void ProTimelineScene::restoreClipItem(const QString &clipUuid)
 {
     Document *doc = liveDocument();
@@ -869,6 +947,23 @@ void ProTimelineScene::restoreClipItem(const QString &clipUuid)
     ProTimelineClipItem *item = clipItem(clipUuid);
     if (!clip || !item)
         return;
+    // Every join the drag made or ended on the rows it crossed is the document's again.
+    ProTimelineTrackItem *home = trackItem(doc->trackOfClip(clipUuid));
+    for (ProTimelineTrackItem *row : {sceneRowOf(item), home}) {
+        for (ProTimelineClipItem *other : sceneClipItemsOf(row)) {
+            if (const QSharedPointer<DocClip> otherClip = other->clip()) {
+                using namespace ClipProperties;
+                other->setLeftTransition(
+                    otherClip->property(LeftTransition).value<TransitionInfo>());
+                other->setRightTransition(
+                    otherClip->property(RightTransition).value<TransitionInfo>());
+            }
+        }
+    }
+    if (home && item->parentItem() != home) {
+        item->setParentItem(home);
+        item->setHeight(ProTimelineClipItem::defaultHeight(item->clipType()));
+    }
     placeItemFromClip(item, clip);
     item->update();
     updateClipTransitions(item);
@@ -909,6 +1004,10 @@ bool ProTimelineScene::collidesWithClips(ProTimelineAbstractItem *item,
     const double reserve = SceneOverlapReserve / viewScale();
     const double x = item->scenePos().x();
     const double right = x + item->width();
+    // A transition joins two clips: the item may overlap one clip on each side, and those two
+    // may not overlap each other, or a third clip would play under a transition.
+    const ProTimelineClipItem *before = nullptr;
+    const ProTimelineClipItem *after = nullptr;
     for (QGraphicsItem *other : item->collidingItems(Qt::IntersectsItemShape)) {
         const ProTimelineClipItem *o = sceneClipItem(other);
         if (!o || o->clipType() == Enums::UndefinedClip)
@@ -918,8 +1017,14 @@ bool ProTimelineScene::collidesWithClips(ProTimelineAbstractItem *item,
         const double overlap = ox < x ? ox + o->width() - x : right - ox;
         if (allowPartialOverlap ? overlap > shorter - reserve : overlap > 0)
             return true;
+        if (overlap <= 0)
+            continue;
+        const ProTimelineClipItem *&side = ox < x ? before : after;
+        if (side)
+            return true;
+        side = o;
     }
-    return false;
+    return before && after && before->scenePos().x() + before->width() > after->scenePos().x();
 }
 
 ProTimelineTrackItem *
@@ -989,16 +1094,10 @@ void ProTimelineScene::giveUpTransitions(ProTimelineClipItem *item)
 {
     if (!item)
         return;
-    if (item->leftTransition().isSet()) {
-        if (ProTimelineClipItem *other = clipItem(item->leftTransition().overlappedClipUuid))
-            other->restoreRightTransition();
-        item->restoreLeftTransition();
-    }
-    if (item->rightTransition().isSet()) {
-        if (ProTimelineClipItem *other = clipItem(item->rightTransition().overlappedClipUuid))
-            other->restoreLeftTransition();
-        item->restoreRightTransition();
-    }
+    if (item->leftTransition().isSet())
+        endJoin(item, false);
+    if (item->rightTransition().isSet())
+        endJoin(item, true);
 }
 
 void ProTimelineScene::moveItemsToTrack(const QList<ProTimelineAbstractItem *> &items,
@@ -1016,6 +1115,8 @@ void ProTimelineScene::moveItemsToTrack(const QList<ProTimelineAbstractItem *> &
         ProTimelineClipItem *clip = sceneClipItem(item);
         if (!clip || clip->parentItem() == row)
             continue;
+        // Its overlaps stay behind on the row it leaves.
+        giveUpTransitions(clip);
         clip->setHeight(row->trackUuid().isEmpty()
                             ? row->height()
                             : ProTimelineClipItem::defaultHeight(clip->clipType()));
@@ -1037,51 +1138,65 @@ void ProTimelineScene::updateClipTransitions(ProTimelineAbstractItem *abstractIt
     ProTimelineClipItem *item = sceneClipItem(abstractItem);
     if (!item || !item->isMediaClip())
         return;
-    const auto overlapWith = [item](const ProTimelineClipItem *other) {
-        const QRectF both = item->sceneBoundingRect().intersected(other->sceneBoundingRect());
-        return both.isEmpty() ? 0.0 : both.width();
-    };
-    const auto joined = [](const ProTimelineClipItem *named, TransitionInfo t, Time duration) {
-        t.duration = duration;
-        t.overlappedClipUuid = named->clipUuid();
-        return t;
-    };
+    updateSideTransition(item, false);
+    updateSideTransition(item, true);
+}
 
-    if (ProTimelineClipItem *left = neighbourClipItem(false, item)) {
-        const double w = overlapWith(left);
-        const bool set = left->rightTransition().isSet();
-        if (w > 0 && !set) {
-            const TransitionInfo t = joined(left, item->leftTransition(), framesToTime(w));
-            item->changeLeftTransition(t);
-            left->changeRightTransition(joined(item, t, t.duration));
-        } else if (w <= 0 && set) {
-            item->restoreLeftTransition();
-            left->restoreRightTransition();
-        } else if (w > 0 && set) {
-            item->setLeftTransitionLength(w);
-            left->setRightTransitionLength(w);
-        }
-    } else if (item->leftTransition().isSet()) {
-        item->restoreLeftTransition();
+// One side of a clip item: an overlap with the neighbour there is a transition that both name,
+// as long as the overlap; without an overlap neither keeps naming the other.
+void ProTimelineScene::updateSideTransition(ProTimelineClipItem *item, bool right)
+{
+    ProTimelineClipItem *neighbour = neighbourClipItem(right, item);
+    double w = 0;
+    if (neighbour) {
+        const QRectF both = item->sceneBoundingRect().intersected(neighbour->sceneBoundingRect());
+        w = both.isEmpty() ? 0.0 : both.width();
     }
+    const TransitionInfo own = transitionOn(item, right);
+    if (w <= 0) {
+        if (own.isSet())
+            endJoin(item, right);
+        if (neighbour && transitionOn(neighbour, !right).overlappedClipUuid == item->clipUuid())
+            endJoin(neighbour, !right);
+        return;
+    }
+    // A join with another clip on either side of the overlap ends first.
+    if (own.isSet() && own.overlappedClipUuid != neighbour->clipUuid())
+        endJoin(item, right);
+    const TransitionInfo facing = transitionOn(neighbour, !right);
+    if (facing.isSet() && facing.overlappedClipUuid != item->clipUuid())
+        endJoin(neighbour, !right);
+    if (transitionOn(neighbour, !right).isSet() && transitionOn(item, right).isSet()) {
+        setTransitionLengthOn(item, right, w);
+        setTransitionLengthOn(neighbour, !right, w);
+        return;
+    }
+    TransitionInfo t = transitionOn(item, right);
+    t.duration = framesToTime(w);
+    t.overlappedClipUuid = neighbour->clipUuid();
+    changeTransitionOn(item, right, t);
+    t.overlappedClipUuid = item->clipUuid();
+    changeTransitionOn(neighbour, !right, t);
+}
 
-    if (ProTimelineClipItem *right = neighbourClipItem(true, item)) {
-        const double w = overlapWith(right);
-        const bool set = right->leftTransition().isSet();
-        if (w > 0 && !set) {
-            const TransitionInfo t = joined(right, item->rightTransition(), framesToTime(w));
-            item->changeRightTransition(t);
-            right->changeLeftTransition(joined(item, t, t.duration));
-        } else if (w <= 0 && set) {
-            item->restoreRightTransition();
-            right->restoreLeftTransition();
-        } else if (w > 0 && set) {
-            item->setRightTransitionLength(w);
-            right->setLeftTransitionLength(w);
-        }
-    } else if (item->rightTransition().isSet()) {
-        item->restoreRightTransition();
-    }
+// The join on one side of an item ends at both clips: each goes back to what it had before the
+// join began, and one that would still name the other names nothing.
+void ProTimelineScene::endJoin(ProTimelineClipItem *item, bool right)
+{
+    // What a clip had before a join is kept when it is a fade; a join it had before is gone.
+    const auto release = [](ProTimelineClipItem *end, bool side) {
+        if (side)
+            end->restoreRightTransition();
+        else
+            end->restoreLeftTransition();
+        if (transitionOn(end, side).isSet())
+            changeTransitionOn(end, side, TransitionInfo());
+    };
+    const QString partnerUuid = transitionOn(item, right).overlappedClipUuid;
+    release(item, right);
+    ProTimelineClipItem *partner = clipItem(partnerUuid);
+    if (partner && transitionOn(partner, !right).overlappedClipUuid == item->clipUuid())
+        release(partner, !right);
 }
 
 ProTimelineClipItem *ProTimelineScene::neighbourClipItem(bool right,

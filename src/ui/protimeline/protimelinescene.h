@@ -183,6 +183,11 @@ private:
                           ProTimelineClipItem *item);
     void writeNeighbourTransitions(ProTimelineClipItem *item, bool leftSide, bool rightSide);
     void giveUpTransitions(ProTimelineClipItem *item);
+    void writeRowTransitions(ProTimelineTrackItem *row);
+    void updateSideTransition(ProTimelineClipItem *item, bool right);
+    void endJoin(ProTimelineClipItem *item, bool right);
+    void releaseFormerPartner(ProTimelineClipItem *item, const TransitionInfo &former,
+                              bool leftSide);
 
     QPointer<Document> m_document;
     QPointer<QWidget> m_headersArea;

@@ -77,10 +77,20 @@ QString itemMismatch(Document *doc, ProTimelineScene *scene)
         };
         if (framesToTime(item->leftTrim()) != trim(LeftTrimSize) ||
             framesToTime(item->rightTrim()) != trim(RightTrimSize))
-            return uuid + " with the wrong trims";
+            return uuid + QStringLiteral(" (type %1) with the wrong trims: %2/%3 against %4/%5")
+                              .arg(int(clip->type()))
+                              .arg(item->leftTrim())
+                              .arg(item->rightTrim())
+                              .arg(timeToFrames(trim(LeftTrimSize)))
+                              .arg(timeToFrames(trim(RightTrimSize)));
         if (item->leftTransition() != clip->property(LeftTransition).value<TransitionInfo>() ||
-            item->rightTransition() != clip->property(RightTransition).value<TransitionInfo>())
-            return uuid + " with the wrong transitions";
+            item->rightTransition() != clip->property(RightTransition).value<TransitionInfo>()) {
+            QString text;
+            QDebug(&text) << item->leftTransition() << item->rightTransition() << "against"
+                          << clip->property(LeftTransition).value<TransitionInfo>()
+                          << clip->property(RightTransition).value<TransitionInfo>();
+            return uuid + " with the wrong transitions: " + text;
+        }
     }
     return QString();
 }
@@ -117,7 +127,12 @@ QString invariantBreach(Document *doc)
             if (overlap > Time()) {
                 if (right.overlappedClipUuid != clips[i + 1]->uuid() ||
                     next.overlappedClipUuid != clips[i]->uuid())
-                    return clips[i]->uuid() + " overlaps its neighbour without a transition";
+                    return clips[i]->uuid() +
+                           QStringLiteral(" overlaps its neighbour %1 by %2 without a transition "
+                                          "(it names %3, the neighbour %4)")
+                               .arg(clips[i + 1]->uuid())
+                               .arg(timeToFrames(overlap))
+                               .arg(right.overlappedClipUuid, next.overlappedClipUuid);
                 if (right.duration != overlap || next.duration != overlap)
                     return clips[i]->uuid() + " has a transition not as long as its overlap";
             } else if (joinedRight || next.overlappedClipUuid == clips[i]->uuid()) {
@@ -174,6 +189,7 @@ private slots:
 
     void collisionsAndTransitions_data();
     void collisionsAndTransitions();
+    void noClipUnderTwoOthers();
     void snapping_data();
     void snapping();
     void snapTieTakesFirstOfSet();
@@ -185,6 +201,7 @@ private slots:
     void headerMute();
     void headerReorder_data();
     void headerReorder();
+    void randomEditsKeepInvariants_data();
     void randomEditsKeepInvariants();
 
 private:
@@ -604,6 +621,29 @@ void tst_ProTimelineScene::collisionsAndTransitions()
         QCOMPARE(m_doc->undoStack()->undoText(), QStringLiteral("Group: clip changes"));
 }
 
+// A and C joined by a transition of 10 frames; a short clip B that would overlap each by no
+// more than its length allows still may not lie over their transition.
+void tst_ProTimelineScene::noClipUnderTwoOthers()
+{
+    const QString v = addTrack(Enums::VideoTrack);
+    const QString a = addClip(Enums::PhotoClip, v, 0, 100);
+    const QString c = addClip(Enums::PhotoClip, v, 300, 100);
+    const QString b = addClip(Enums::PhotoClip, v, 500, 30);
+    layout();
+    QVERIFY(m_scene->moveItems({item(c)}, true, 90 - 300));
+    m_scene->commitClipChanges(c);
+    QCOMPARE(m_doc->clip(c)->property("LeftTransition").value<TransitionInfo>().overlappedClipUuid,
+             a);
+    QVERIFY(!m_scene->moveItems({item(b)}, true, 80 - 500));
+    QCOMPARE(item(b)->x(), 500.0);
+    // Over C alone it may lie, joined to it.
+    QVERIFY(m_scene->moveItems({item(b)}, true, 185 - 500));
+    QCOMPARE(item(b)->leftTransition().overlappedClipUuid, c);
+    QCOMPARE(item(c)->rightTransition().overlappedClipUuid, b);
+    m_scene->commitClipChanges(b);
+    QCOMPARE(invariantBreach(m_doc.data()), QString());
+}
+
 void tst_ProTimelineScene::snapping_data()
 {
     QTest::addColumn<double>("x");
@@ -879,10 +919,17 @@ void tst_ProTimelineScene::headerReorder()
     QCOMPARE(m_doc->trackUuidsByIndex().size(), 3);
 }
 
+void tst_ProTimelineScene::randomEditsKeepInvariants_data()
+{
+    QTest::addColumn<quint32>("seed");
+    for (const quint32 seed : {20261215u, 7u, 4242u, 99u})
+        QTest::addRow("seed %u", seed) << seed;
+}
+
 void tst_ProTimelineScene::randomEditsKeepInvariants()
 {
-    using namespace ClipProperties;
-    QRandomGenerator random(20261215);
+    QFETCH(quint32, seed);
+    QRandomGenerator random(seed);
     const QStringList tracks{addTrack(Enums::VideoTrack), addTrack(Enums::VideoTrack),
                              addTrack(Enums::AudioTrack)};
     for (int i = 0; i < 6; ++i) {
@@ -901,8 +948,16 @@ void tst_ProTimelineScene::randomEditsKeepInvariants()
         if (!mismatch.isEmpty())
             QFAIL(qPrintable(QStringLiteral("step %1 (%2): %3").arg(step).arg(what, mismatch)));
     };
-    for (int step = 0; step < 300; ++step) {
-        const QStringList clips = m_doc->clipUuids();
+    for (int step = 0; step < 400; ++step) {
+        // Uuids are new each run: the clips are taken in the order of their places.
+        QStringList clips = m_doc->clipUuids();
+        std::sort(clips.begin(), clips.end(), [&](const QString &a, const QString &b) {
+            const auto key = [&](const QString &c) {
+                return qMakePair(m_doc->clip(c)->position().ticks(),
+                                 m_doc->trackIndex(m_doc->trackOfClip(c)));
+            };
+            return key(a) < key(b);
+        });
         ProTimelineClipItem *picked = item(clips.at(random.bounded(clips.size())));
         const bool media = DocClip::isKnownType(picked->clipType());
         const int kind = random.bounded(6);
@@ -953,6 +1008,8 @@ void tst_ProTimelineScene::randomEditsKeepInvariants()
             stack->undo();
         }
         m_scene->updateLayout();
+        if (qEnvironmentVariableIsSet("VVE_SCENE_TRACE"))
+            qInfo() << step << what << picked->clipUuid() << picked->x() << picked->width();
         check(step, what);
     }
     while (stack->index() > start)
