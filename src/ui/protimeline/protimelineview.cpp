@@ -244,17 +244,8 @@ void ProTimelineView::Private::cancelClipDrag()
         QStringList uuids = draggedClipUuids;
         if (pressedClip && !uuids.contains(pressedClip->clipUuid()))
             uuids.prepend(pressedClip->clipUuid());
-        Document *document = scene->document();
-        for (const QString &uuid : qAsConst(uuids)) {
-            // A clip dragged onto another row goes back to its track's row first, so that its
-            // neighbours there are the ones its transitions are worked out from.
-            ProTimelineClipItem *clip = scene->clipItem(uuid);
-            ProTimelineTrackItem *row =
-                document ? scene->trackItem(document->trackOfClip(uuid)) : nullptr;
-            if (clip && row && clip->parentItem() != row)
-                scene->moveItemsToTrack({clip}, row);
+        for (const QString &uuid : qAsConst(uuids))
             scene->restoreClipItem(uuid);
-        }
         if (ProTimelineTrackItem *placeholder = scene->placeholderTrack())
             placeholder->hide();
     }
