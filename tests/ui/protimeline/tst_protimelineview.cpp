@@ -523,23 +523,31 @@ void tst_ProTimelineView::oneUndoStepPerDrag()
 
 void tst_ProTimelineView::cancelledDragRestoresTheClips_data()
 {
-    QTest::addColumn<bool>("escape");
+    QTest::addColumn<QString>("how");
     QTest::addColumn<int>("clips");
     QTest::addColumn<bool>("otherRow");
 
-    QTest::newRow("escape") << true << 1 << false;
-    QTest::newRow("escape, two clips") << true << 2 << false;
-    QTest::newRow("escape, onto another row") << true << 1 << true;
-    QTest::newRow("focus lost") << false << 1 << false;
-    QTest::newRow("focus lost, two clips") << false << 2 << false;
-    QTest::newRow("focus lost, onto another row") << false << 1 << true;
+    const QString escape = QStringLiteral("escape");
+    const QString focus = QStringLiteral("focus lost");
+    QTest::newRow("escape") << escape << 1 << false;
+    QTest::newRow("escape, two clips") << escape << 2 << false;
+    QTest::newRow("escape, onto another row") << escape << 1 << true;
+    QTest::newRow("focus lost") << focus << 1 << false;
+    QTest::newRow("focus lost, two clips") << focus << 2 << false;
+    QTest::newRow("focus lost, onto another row") << focus << 1 << true;
+    QTest::newRow("another window activated") << QStringLiteral("window") << 1 << true;
 }
 
 void tst_ProTimelineView::cancelledDragRestoresTheClips()
 {
-    QFETCH(bool, escape);
+    QFETCH(QString, how);
     QFETCH(int, clips);
     QFETCH(bool, otherRow);
+    if (how == QLatin1String("window")) {
+        m_page->activateWindow();
+        view()->setFocus();
+        QTRY_VERIFY(view()->hasFocus());
+    }
     setScale(1.0);
     const QString above = m_doc->addTrack(Enums::VideoTrack);
     addClip(above, 1000, 100);
@@ -561,13 +569,20 @@ void tst_ProTimelineView::cancelledDragRestoresTheClips()
     QCOMPARE(item(a)->parentItem(), otherRow ? upper : home);
     if (clips == 2)
         QCOMPARE(item(b)->x(), 440.0);
-    if (escape) {
+    QWidget other;
+    if (how == QLatin1String("escape")) {
         sendKey(view(), QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
-    } else {
+    } else if (how == QLatin1String("focus lost")) {
         QFocusEvent out(QEvent::FocusOut, Qt::ActiveWindowFocusReason);
         QApplication::sendEvent(view(), &out);
+    } else {
+        // The release goes to the window that took over.
+        other.resize(100, 100);
+        other.show();
+        other.activateWindow();
+        QTRY_VERIFY(!view()->hasFocus());
     }
-    QCOMPARE(view()->dragState(), ProTimelineView::DragCanceled);
+    QTRY_COMPARE(view()->dragState(), ProTimelineView::DragCanceled);
     QCOMPARE(item(a)->x(), 100.0);
     QCOMPARE(item(a)->parentItem(), home);
     QCOMPARE(item(a)->height(), qreal(ProTimelineClipItem::defaultHeight(Enums::ColorClip)));
