@@ -2,6 +2,7 @@
 // moves that follow the mouse while clips are dragged; and the page's play-cursor poll.
 #include "application.h"
 #include "benchapplication.h"
+#include "document/docclip.h"
 #include "document/document.h"
 #include "repositories/medialibrarymodel.h"
 #include "ui/protimeline/protimelineclipitem.h"
@@ -27,14 +28,16 @@ namespace {
 struct BenchProject
 {
     QScopedPointer<Document> doc;
+    QStringList tracks;
 
     explicit BenchProject(int clips) : doc(new Document(Enums::Pro, 16.0 / 9.0))
     {
+        // Clips are made from the current project's library.
+        Application::instance()->setCurrentDocument(doc.data());
         MediaLibraryItem photo;
         photo.type = Enums::PhotoClip;
         photo.uuid = QStringLiteral("{photo}");
         doc->mediaLibraryModel()->mergeItems({photo});
-        QStringList tracks;
         for (int t = 0; t < 4; ++t)
             tracks << doc->addTrack(Enums::VideoTrack);
         for (int i = 0; i < clips; ++i)
@@ -44,6 +47,7 @@ struct BenchProject
         doc->updateDurations();
         doc->undoStack()->clear();
     }
+    ~BenchProject() { Application::instance()->setCurrentDocument(nullptr); }
 };
 
 // The scene of a view and a header column, showing the document and laid out.
@@ -67,7 +71,7 @@ void BM_SceneBuild(benchmark::State &state)
     BenchProject project(int(state.range(0)));
     for (auto _ : state) {
         BenchScene *bench = new BenchScene(project.doc.data());
-        benchmark::DoNotOptimize(bench->scene->items().size());
+        state.counters["items"] = double(bench->scene->items().size());
         state.PauseTiming();
         delete bench;
         state.ResumeTiming();
@@ -82,7 +86,7 @@ void BM_TrialMoveTenClips(benchmark::State &state)
 {
     BenchProject project(int(state.range(0)));
     BenchScene bench(project.doc.data());
-    const QString track = project.doc->trackUuidsByIndex().first();
+    const QString track = project.tracks.first();
     QList<ProTimelineAbstractItem *> items;
     const QStringList clips = project.doc->sortedClipsOfTrack(track);
     for (int i = 0; i < 10; ++i)
@@ -174,6 +178,35 @@ void BM_PageCursorPollPlaying(benchmark::State &state)
         benchmark::Counter(double(bench.counter.paints) / double(state.iterations()));
 }
 BENCHMARK(BM_PageCursorPollPlaying)->Unit(benchmark::kMicrosecond);
+
+// A burst of 100 moves written to the document, then the one layout of the next paint; the
+// burst is undone outside the measurement.
+void BM_BurstThenLayout(benchmark::State &state)
+{
+    BenchProject project(int(state.range(0)));
+    BenchScene bench(project.doc.data());
+    const QStringList clips = project.doc->sortedClipsOfTrack(project.tracks.first());
+    QUndoStack *stack = project.doc->undoStack();
+    for (auto _ : state) {
+        for (int i = 0; i < 100; ++i) {
+            const QString &clip = clips.at(clips.size() - 1 - i);
+            project.doc->setClipPropertyUndoable(
+                clip, QStringLiteral("ClipPos"),
+                QVariant::fromValue(project.doc->clip(clip)->position() +
+                                    ProTimelineFrames::framesToTime(10)));
+        }
+        bench.scene->invalidateWidth();
+        bench.scene->updateLayout();
+        state.PauseTiming();
+        while (stack->canUndo())
+            stack->undo();
+        stack->clear();
+        bench.scene->updateLayout();
+        state.ResumeTiming();
+    }
+    state.SetItemsProcessed(state.iterations() * 100);
+}
+BENCHMARK(BM_BurstThenLayout)->Arg(2000)->Unit(benchmark::kMillisecond);
 
 } // namespace
 

@@ -25,6 +25,7 @@
 #include <QVector>
 #include <QWidget>
 #include <cmath>
+#include <functional>
 
 namespace {
 
@@ -209,6 +210,15 @@ ProTimelineTrackItem *ProTimelineScene::trackItem(const QString &trackUuid) cons
 ProTimelineClipItem *ProTimelineScene::clipItem(const QString &clipUuid) const
 {
     return m_clipItems.value(clipUuid).data();
+}
+
+// The item of a clip that the live document has, with that clip; null when either is missing.
+ProTimelineClipItem *ProTimelineScene::itemWithClip(const QString &clipUuid,
+                                                    QSharedPointer<DocClip> &clip) const
+{
+    Document *doc = liveDocument();
+    clip = doc ? doc->clip(clipUuid) : QSharedPointer<DocClip>();
+    return clip ? clipItem(clipUuid) : nullptr;
 }
 
 // The rows in the document's track order, index 0 first; tracks without a row are left out.
@@ -684,20 +694,21 @@ void ProTimelineScene::onTrackSelectClicked(const QString &trackUuid)
 
 void ProTimelineScene::highlightTracksOfType(Enums::TrackType type)
 {
-    if (!liveDocument())
-        return;
-    m_candidateTracks.clear();
-    for (auto it = m_trackItems.constBegin(); it != m_trackItems.constEnd(); ++it) {
-        if (!it.value())
-            continue;
-        const bool on = it.value()->trackType() == type;
-        it.value()->setHighlighted(on);
-        if (on)
-            m_candidateTracks.append(it.key());
-    }
+    highlightRows([type](const QString &, const ProTimelineTrackItem *row) {
+        return row->trackType() == type;
+    });
 }
 
 void ProTimelineScene::highlightTracks(const QStringList &uuids)
+{
+    highlightRows([&uuids](const QString &uuid, const ProTimelineTrackItem *) {
+        return uuids.contains(uuid);
+    });
+}
+
+// Highlights the rows the test takes as the candidates of a drag, and only those.
+void ProTimelineScene::highlightRows(
+    const std::function<bool(const QString &, const ProTimelineTrackItem *)> &wanted)
 {
     if (!liveDocument())
         return;
@@ -705,7 +716,7 @@ void ProTimelineScene::highlightTracks(const QStringList &uuids)
     for (auto it = m_trackItems.constBegin(); it != m_trackItems.constEnd(); ++it) {
         if (!it.value())
             continue;
-        const bool on = uuids.contains(it.key());
+        const bool on = wanted(it.key(), it.value());
         it.value()->setHighlighted(on);
         if (on)
             m_candidateTracks.append(it.key());
@@ -781,11 +792,11 @@ void ProTimelineScene::onViewResized()
 
 void ProTimelineScene::commitClipChanges(const QString &clipUuid)
 {
-    Document *doc = liveDocument();
-    const QSharedPointer<DocClip> clip = doc ? doc->clip(clipUuid) : QSharedPointer<DocClip>();
-    ProTimelineClipItem *item = clipItem(clipUuid);
-    if (!clip || !item)
+    QSharedPointer<DocClip> clip;
+    ProTimelineClipItem *item = itemWithClip(clipUuid, clip);
+    if (!item)
         return;
+    Document *doc = liveDocument();
     QUndoStack *stack = doc->undoStack();
     const int before = stack ? stack->index() : 0;
     if (writeClipChanges(clipUuid, clip, item))
@@ -793,9 +804,6 @@ void ProTimelineScene::commitClipChanges(const QString &clipUuid)
     // A commit that could not finish leaves the document as it was, and the item with it.
     if (stack && stack->index() > before)
         stack->undo();
-    if (ProTimelineTrackItem *row = trackItem(doc->trackOfClip(clipUuid)))
-        item->setParentItem(row);
-    item->setHeight(ProTimelineClipItem::defaultHeight(item->clipType()));
     restoreClipItem(clipUuid);
 }
 
@@ -942,11 +950,11 @@ void ProTimelineScene::writeRowTransitions(ProTimelineTrackItem *row)
 
 void ProTimelineScene::restoreClipItem(const QString &clipUuid)
 {
-    Document *doc = liveDocument();
-    const QSharedPointer<DocClip> clip = doc ? doc->clip(clipUuid) : QSharedPointer<DocClip>();
-    ProTimelineClipItem *item = clipItem(clipUuid);
-    if (!clip || !item)
+    QSharedPointer<DocClip> clip;
+    ProTimelineClipItem *item = itemWithClip(clipUuid, clip);
+    if (!item)
         return;
+    Document *doc = liveDocument();
     // Every join the drag made or ended on the rows it crossed is the document's again.
     ProTimelineTrackItem *home = trackItem(doc->trackOfClip(clipUuid));
     for (ProTimelineTrackItem *row : {sceneRowOf(item), home}) {
@@ -1328,9 +1336,11 @@ bool ProTimelineScene::dropLibraryItem(Enums::ClipType type, const QString &libr
                                           framesToTime(m_dropTarget->width()));
     if (ProTimelineClipItem *item = clipItem(clipUuid)) {
         updateClipTransitions(item);
-        if (item->isMediaClip())
+        if (item->isMediaClip()) {
             writeNeighbourTransitions(item, item->leftTransition().isSet(),
                                       item->rightTransition().isSet());
+            writeRowTransitions(sceneRowOf(item));
+        }
     }
     doc->endMacro();
     hideDropTarget();
@@ -1346,12 +1356,17 @@ void ProTimelineScene::placeOnTimeline(Enums::ClipType type, const QString &libr
         return;
     const double x = m_cursor->x();
     QString track = findFreeTrack(type, x, durationFrames);
-    // With no free track of the clip's kind a new one is made on top, so the clip never names
-    // a track the document lacks.
-    if (track.isEmpty())
+    // With no free track of the clip's kind a new one is made on top, in the clip's step, so
+    // the clip never names a track the document lacks.
+    const bool newTrack = track.isEmpty();
+    if (newTrack) {
+        doc->beginMacro(QStringLiteral("Group: create clip commands"));
         track = doc->ensureTrack(Enums::trackTypeForClipType(type), QString());
+    }
     const QString clipUuid =
         doc->addClip(type, track, libraryUuid, framesToTime(x), framesToTime(durationFrames));
+    if (newTrack)
+        doc->endMacro();
     requestSelection({clipUuid}, 2);
 }
 

@@ -13,6 +13,7 @@
 #include <QString>
 #include <QStringList>
 #include <climits>
+#include <functional>
 
 class Document;
 class ProTimelineAbstractItem;
@@ -173,6 +174,9 @@ protected:
 
 private:
     Document *liveDocument() const;
+    ProTimelineClipItem *itemWithClip(const QString &clipUuid, QSharedPointer<DocClip> &clip) const;
+    void
+    highlightRows(const std::function<bool(const QString &, const ProTimelineTrackItem *)> &wanted);
     void repaintView();
     double viewScale() const;
     int viewAvailableWidth() const;

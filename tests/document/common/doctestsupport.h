@@ -2,11 +2,14 @@
 
 #include "application.h"
 #include "core/time.h"
+#include "document/docclip.h"
 #include "document/document.h"
 #include "repositories/medialibraryitem.h"
 #include "repositories/medialibrarymodel.h"
 
 #include <QBrush>
+#include <QDebug>
+#include <QMap>
 #include <QSize>
 #include <QStandardPaths>
 #include <QTest>
@@ -79,6 +82,29 @@ inline Document *newProject(QObject *parent, Enums::DocType type = Enums::Pro,
                   item(Enums::PhotoClip, QStringLiteral("{photo}"), Time(), QSize(800, 600)), color,
                   text, effect, transition});
     return doc;
+}
+
+// Every clip's uuid, track and properties, as the invariant compares them.
+inline QMap<QString, QString> undoSnapshotOf(Document *doc)
+{
+    QMap<QString, QString> result;
+    for (const QString &uuid : doc->clipUuids()) {
+        const QSharedPointer<DocClip> clip = doc->clip(uuid);
+        QString text;
+        QDebug dbg(&text);
+        dbg << doc->trackOfClip(uuid) << clip->trackUuid();
+        const auto props = clip->properties();
+        QStringList keys = props.keys();
+        keys.sort();
+        for (const QString &k : keys)
+            dbg << k << props.value(k);
+        dbg << clip->duration() << clip->position();
+        result.insert(uuid, text);
+    }
+    QString tracks;
+    QDebug(&tracks) << doc->trackUuidsByIndex() << doc->aspectRatio();
+    result.insert(QStringLiteral("~tracks"), tracks);
+    return result;
 }
 
 } // namespace DocTest

@@ -22,29 +22,6 @@ using DocTest::sec;
 
 namespace {
 
-// Every clip's uuid, track and properties, as the invariant compares them.
-QMap<QString, QString> undoSnapshotOf(Document *doc)
-{
-    QMap<QString, QString> result;
-    for (const QString &uuid : doc->clipUuids()) {
-        const QSharedPointer<DocClip> clip = doc->clip(uuid);
-        QString text;
-        QDebug dbg(&text);
-        dbg << doc->trackOfClip(uuid) << clip->trackUuid();
-        const auto props = clip->properties();
-        QStringList keys = props.keys();
-        keys.sort();
-        for (const QString &k : keys)
-            dbg << k << props.value(k);
-        dbg << clip->duration() << clip->position();
-        result.insert(uuid, text);
-    }
-    QString tracks;
-    QDebug(&tracks) << doc->trackUuidsByIndex() << doc->aspectRatio();
-    result.insert(QStringLiteral("~tracks"), tracks);
-    return result;
-}
-
 // A row of photos of 2 s each, side by side from the start, its track's order asked for once so
 // that the row is kept in blocks.
 QStringList addRow(Document *doc, const QString &track, int clips)
@@ -188,7 +165,7 @@ private slots:
         doc->sortedClipsOfTrack(track);
         QUndoStack *stack = doc->undoStack();
         const int count = stack->count();
-        const auto before = undoSnapshotOf(doc.data());
+        const auto before = DocTest::undoSnapshotOf(doc.data());
         QSignalSpy shifts(doc.data(), &Document::clipsShifted);
         QSignalSpy edits(doc.data(), &Document::clipEdited);
         QSignalSpy changes(doc.data(), &Document::clipPropertyChanged);
@@ -219,29 +196,29 @@ private slots:
         QCOMPARE(starts(), expected);
         checkOrder();
         checkDuration();
-        const bool moved = before != undoSnapshotOf(doc.data());
+        const bool moved = before != DocTest::undoSnapshotOf(doc.data());
         QCOMPARE(stack->count(), count + (moved ? 1 : 0));
         if (!moved) {
             QCOMPARE(shifts.count(), 0);
             return;
         }
         announcedOnce();
-        const auto after = undoSnapshotOf(doc.data());
+        const auto after = DocTest::undoSnapshotOf(doc.data());
         const auto *command = dynamic_cast<const ShiftClipsCommand *>(stack->command(count));
         QVERIFY(command);
         QCOMPARE(command->keepsMoves(), keepsMoves);
         stack->undo();
-        QCOMPARE(undoSnapshotOf(doc.data()), before);
+        QCOMPARE(DocTest::undoSnapshotOf(doc.data()), before);
         announcedOnce();
         checkOrder();
         checkDuration();
         stack->redo();
-        QCOMPARE(undoSnapshotOf(doc.data()), after);
+        QCOMPARE(DocTest::undoSnapshotOf(doc.data()), after);
         announcedOnce();
         checkOrder();
         checkDuration();
         stack->undo();
-        QCOMPARE(undoSnapshotOf(doc.data()), before);
+        QCOMPARE(DocTest::undoSnapshotOf(doc.data()), before);
         announcedOnce();
         checkDuration();
     }
@@ -793,7 +770,7 @@ private slots:
         QUndoStack *stack = doc->undoStack();
         // The state each edit left, by undo stack index (merges and macros keep the index).
         QMap<int, QMap<QString, QString>> states;
-        states.insert(stack->index(), undoSnapshotOf(doc.data()));
+        states.insert(stack->index(), DocTest::undoSnapshotOf(doc.data()));
         for (const QString &step : steps) {
             const QStringList w = step.split(' ');
             const QString last = clips.isEmpty() ? QString() : clips.last();
@@ -840,10 +817,10 @@ private slots:
             } else if (w[0] == "crop") {
                 CropLogic::writePreset(doc.data(), last, CropLogic::CropPreset::RemoveBlackBars);
             }
-            states.insert(stack->index(), undoSnapshotOf(doc.data()));
+            states.insert(stack->index(), DocTest::undoSnapshotOf(doc.data()));
         }
         const auto compareAtIndex = [&] {
-            const QMap<QString, QString> now = undoSnapshotOf(doc.data());
+            const QMap<QString, QString> now = DocTest::undoSnapshotOf(doc.data());
             const QMap<QString, QString> expected = states.value(stack->index());
             for (auto it = expected.begin(); it != expected.end(); ++it)
                 QCOMPARE(now.value(it.key()), it.value());

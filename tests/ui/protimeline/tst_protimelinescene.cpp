@@ -49,6 +49,20 @@ protected:
     void keyReleaseEvent(QKeyEvent *) override { ++keys; }
 };
 
+// The header column, painted by the scene as the page's column is.
+class HeaderColumn : public QWidget
+{
+public:
+    ProTimelineScene *scene = nullptr;
+
+protected:
+    void paintEvent(QPaintEvent *) override
+    {
+        if (scene)
+            scene->paintTrackHeaders();
+    }
+};
+
 // Every clip as the document has it, side by side with its item: the first difference found.
 QString itemMismatch(Document *doc, ProTimelineScene *scene)
 {
@@ -143,25 +157,6 @@ QString invariantBreach(Document *doc)
     return QString();
 }
 
-QMap<QString, QString> snapshotOf(Document *doc)
-{
-    QMap<QString, QString> result;
-    for (const QString &uuid : doc->clipUuids()) {
-        const QSharedPointer<DocClip> clip = doc->clip(uuid);
-        QString text;
-        QDebug dbg(&text);
-        dbg << doc->trackOfClip(uuid);
-        const auto props = clip->properties();
-        QStringList keys = props.keys();
-        keys.sort();
-        for (const QString &k : keys)
-            dbg << k << props.value(k);
-        dbg << clip->duration() << clip->position();
-        result.insert(uuid, text);
-    }
-    return result;
-}
-
 } // namespace
 
 class tst_ProTimelineScene : public QObject
@@ -212,19 +207,20 @@ private:
     void layout();
 
     QScopedPointer<QGraphicsView> m_view;
-    QScopedPointer<QWidget> m_headers;
+    QScopedPointer<HeaderColumn> m_headers;
     ProTimelineScene *m_scene = nullptr;
     QScopedPointer<Document> m_doc;
 };
 
 void tst_ProTimelineScene::init()
 {
-    m_headers.reset(new QWidget);
+    m_headers.reset(new HeaderColumn);
     m_view.reset(new QGraphicsView);
     m_view->resize(800, 400);
     m_view->show();
     QVERIFY(QTest::qWaitForWindowExposed(m_view.data()));
     m_scene = new ProTimelineScene(m_view.data(), m_headers.data());
+    m_headers->scene = m_scene;
     m_doc.reset(DocTest::newProject(nullptr));
     QCOMPARE(m_scene->document(), m_doc.data());
     // Every case builds its own tracks, from none: the project is emptied and shown again.
@@ -835,7 +831,11 @@ void tst_ProTimelineScene::placeOnTimeline()
     const int tracks = m_doc->trackUuidsByIndex().size();
     const QString freeTrack = m_scene->findFreeTrack(Enums::AudioClip, 300, 100);
     QCOMPARE(freeTrack, expected == 0 ? first : expected == 1 ? second : QString());
+    const int steps = m_doc->undoStack()->count();
     m_scene->placeOnTimeline(Enums::AudioClip, "{audio}", 100);
+    QCOMPARE(m_doc->undoStack()->count(), steps + 1);
+    if (expected == 2)
+        QCOMPARE(m_doc->undoStack()->undoText(), QStringLiteral("Group: create clip commands"));
     const QStringList order = m_doc->trackUuidsByIndex();
     QCOMPARE(order.size(), tracks + (expected == 2 ? 1 : 0));
     const QString track = expected == 0 ? first : expected == 1 ? second : order.last();
@@ -912,6 +912,20 @@ void tst_ProTimelineScene::headerReorder()
         QCOMPARE(m_scene->trackDropLineY(), int(std::round(bottom1 + 3.5)));
     else if (where == "none")
         QCOMPARE(m_scene->trackDropLineY(), ProTimelineScene::NoDropLine);
+    // The column shows the drop line, in the gap where no header covers it.
+    const QImage column = m_headers->grab().toImage();
+    const double ratio = column.devicePixelRatio();
+    const auto pixel = [&](int x, int y) {
+        return column.pixelColor(int(x * ratio), int(y * ratio));
+    };
+    const int below = int(m_scene->tracksArea()->height()) + 10;
+    QVERIFY(below < m_headers->height());
+    QCOMPARE(pixel(m_headers->width() - 24, below), QColor(0x3C, 0x3C, 0x3C));
+    QCOMPARE(pixel(5, below), QColor(0x29, 0x29, 0x29));
+    if (m_scene->trackDropLineY() != ProTimelineScene::NoDropLine)
+        QCOMPARE(pixel(5, m_scene->trackDropLineY()), QColor(0x19, 0xA1, 0x70));
+    else
+        QCOMPARE(pixel(5, int(top1) - 4), QColor(0x29, 0x29, 0x29));
     m_scene->onTrackDragEnded();
     QCOMPARE(m_doc->trackIndex(t0), expected);
     QCOMPARE(m_scene->trackDropLineY(), ProTimelineScene::NoDropLine);
@@ -939,7 +953,13 @@ void tst_ProTimelineScene::randomEditsKeepInvariants()
     layout();
     QUndoStack *stack = m_doc->undoStack();
     const int start = stack->index();
-    const QMap<QString, QString> initial = snapshotOf(m_doc.data());
+    // Tracks made for clips dropped on the placeholder stay when their macros are undone.
+    const auto clipsState = [this] {
+        QMap<QString, QString> state = DocTest::undoSnapshotOf(m_doc.data());
+        state.remove(QStringLiteral("~tracks"));
+        return state;
+    };
+    const QMap<QString, QString> initial = clipsState();
     const auto check = [&](int step, const QString &what) {
         const QString breach = invariantBreach(m_doc.data());
         if (!breach.isEmpty())
@@ -1014,7 +1034,7 @@ void tst_ProTimelineScene::randomEditsKeepInvariants()
     }
     while (stack->index() > start)
         stack->undo();
-    QCOMPARE(snapshotOf(m_doc.data()), initial);
+    QCOMPARE(clipsState(), initial);
     check(-1, QStringLiteral("back to the start"));
 }
 
