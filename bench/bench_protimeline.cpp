@@ -15,6 +15,7 @@
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QEvent>
+#include <QPaintEvent>
 #include <QGraphicsView>
 #include <QScopedPointer>
 #include <QScrollBar>
@@ -107,15 +108,26 @@ class PaintCounter : public QObject
 {
 public:
     int paints = 0;
+    qint64 pixels = 0;
 
 protected:
     bool eventFilter(QObject *, QEvent *event) override
     {
-        if (event->type() == QEvent::Paint)
+        if (event->type() == QEvent::Paint) {
             ++paints;
+            const QRect area = static_cast<QPaintEvent *>(event)->rect();
+            pixels += qint64(area.width()) * area.height();
+        }
         return false;
     }
 };
+
+void reportPaints(benchmark::State &state, const PaintCounter &counter)
+{
+    const double polls = double(state.iterations());
+    state.counters["paints/poll"] = benchmark::Counter(counter.paints / polls);
+    state.counters["px/poll"] = benchmark::Counter(double(counter.pixels) / polls);
+}
 
 struct BenchPage
 {
@@ -160,8 +172,7 @@ void BM_PageCursorPollIdle(benchmark::State &state)
     const Time still = ProTimelineFrames::framesToTime(100);
     for (auto _ : state)
         bench.poll(still);
-    state.counters["paints/poll"] =
-        benchmark::Counter(double(bench.counter.paints) / double(state.iterations()));
+    reportPaints(state, bench.counter);
 }
 BENCHMARK(BM_PageCursorPollIdle)->Unit(benchmark::kMicrosecond);
 
@@ -174,8 +185,7 @@ void BM_PageCursorPollPlaying(benchmark::State &state)
         // Playing through a stretch of 200 frames on screen, one frame a poll.
         bench.poll(ProTimelineFrames::framesToTime(100 + double(frame++ % 200)));
     }
-    state.counters["paints/poll"] =
-        benchmark::Counter(double(bench.counter.paints) / double(state.iterations()));
+    reportPaints(state, bench.counter);
 }
 BENCHMARK(BM_PageCursorPollPlaying)->Unit(benchmark::kMicrosecond);
 
