@@ -15,8 +15,8 @@
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QEvent>
-#include <QPaintEvent>
 #include <QGraphicsView>
+#include <QPaintEvent>
 #include <QScopedPointer>
 #include <QScrollBar>
 #include <QUndoStack>
