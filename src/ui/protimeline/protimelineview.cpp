@@ -329,15 +329,19 @@ void ProTimelineView::Private::moveTrimOrFade(const QPoint &pos, const QPoint &c
 void ProTimelineView::Private::moveClips(const QPoint &pos, const QPoint &clamped)
 {
     ProTimelineClipItem *clip = pressedClip;
-    if (!clip || scene->selectedItems().isEmpty())
+    if (!clip)
+        return;
+    // The clips a Shift or Ctrl+Shift drag takes are selected before anything else, so that
+    // such a drag needs no selection beforehand and its clips give no snap points of their own.
+    if (!moved && dragState == ClipMoveTrackRest)
+        scene->selectTrackFrom(clip);
+    else if (!moved && dragState == ClipMoveAllRest)
+        scene->selectAllFrom(clip);
+    if (scene->selectedItems().isEmpty())
         return;
     if (!moved) {
         scene->updateSnapPoints(true);
-        if (dragState == ClipMoveTrackRest)
-            scene->selectTrackFrom(clip);
-        else if (dragState == ClipMoveAllRest)
-            scene->selectAllFrom(clip);
-        else
+        if (dragState == ClipMove)
             scene->onSelectionChanged();
         switch (scene->selectionType()) {
         case ProTimelineScene::OneClip:

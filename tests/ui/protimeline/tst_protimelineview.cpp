@@ -122,6 +122,9 @@ private slots:
     void clickOrDrag_data();
     void clickOrDrag();
     void multiDragStopsAtFrameZero();
+    void modifierDragsTakeTheLaterClips_data();
+    void modifierDragsTakeTheLaterClips();
+    void ctrlDragCopiesNothing();
     void oneUndoStepPerDrag_data();
     void oneUndoStepPerDrag();
     void cancelledDragRestoresTheClips_data();
@@ -485,6 +488,67 @@ void tst_ProTimelineView::multiDragStopsAtFrameZero()
               Qt::NoButton);
     QCOMPARE(docX(a), 0.0);
     QCOMPARE(docX(b), 100.0);
+}
+
+void tst_ProTimelineView::modifierDragsTakeTheLaterClips_data()
+{
+    QTest::addColumn<int>("modifiers");
+    QTest::addColumn<QString>("moved");
+
+    // A, B and C at 0, 200 and 400 on one track, D at 300 on the track above; B is pressed.
+    QTest::newRow("shift: the rest of the track") << int(Qt::ShiftModifier) << QStringLiteral("BC");
+    QTest::newRow("ctrl+shift: every later clip")
+        << int(Qt::ControlModifier | Qt::ShiftModifier) << QStringLiteral("BCD");
+    QTest::newRow("plain: the clip alone") << int(Qt::NoModifier) << QStringLiteral("B");
+}
+
+void tst_ProTimelineView::modifierDragsTakeTheLaterClips()
+{
+    QFETCH(int, modifiers);
+    QFETCH(QString, moved);
+    setScale(1.0);
+    const QString above = m_doc->addTrack(Enums::VideoTrack);
+    const QHash<QChar, QString> clips = {{QLatin1Char('A'), addClip(m_video, 0, 100)},
+                                         {QLatin1Char('B'), addClip(m_video, 200, 100)},
+                                         {QLatin1Char('C'), addClip(m_video, 400, 100)},
+                                         {QLatin1Char('D'), addClip(above, 300, 50)}};
+    const QHash<QChar, double> starts = {{QLatin1Char('A'), 0.0},
+                                         {QLatin1Char('B'), 200.0},
+                                         {QLatin1Char('C'), 400.0},
+                                         {QLatin1Char('D'), 300.0}};
+    const int steps = m_doc->undoStack()->count();
+    const QPoint from = clipPoint(clips.value(QLatin1Char('B')), 0.5);
+    drag(from, from + QPoint(30, 0), Qt::KeyboardModifiers(modifiers));
+    for (auto it = clips.cbegin(); it != clips.cend(); ++it) {
+        const double expected = starts.value(it.key()) + (moved.contains(it.key()) ? 30 : 0);
+        QVERIFY2(docX(it.value()) == expected, qPrintable(QString(it.key())));
+    }
+    QCOMPARE(m_doc->undoStack()->count(), steps + 1);
+    QCOMPARE(m_doc->undoStack()->undoText(), moved.size() > 1
+                                                 ? QStringLiteral("Group: multiple clips modified")
+                                                 : QStringLiteral("Group: clip changes"));
+}
+
+void tst_ProTimelineView::ctrlDragCopiesNothing()
+{
+    setScale(1.0);
+    const QString a = addClip(m_video, 200, 100);
+    const int steps = m_doc->undoStack()->count();
+    const QPoint from = clipPoint(a, 0.5);
+    sendMouse(viewport(), QEvent::MouseButtonPress, from, Qt::LeftButton, Qt::LeftButton,
+              Qt::ControlModifier);
+    QCOMPARE(view()->dragState(), ProTimelineView::ClipCopy);
+    sendMouse(viewport(), QEvent::MouseMove, from + QPoint(40, 0), Qt::NoButton, Qt::LeftButton,
+              Qt::ControlModifier);
+    QCOMPARE(item(a)->x(), 200.0);
+    sendMouse(viewport(), QEvent::MouseButtonRelease, from + QPoint(40, 0), Qt::LeftButton,
+              Qt::NoButton, Qt::ControlModifier);
+    // It ends as any clip drag: the clip selected at the next layout, nothing written or made.
+    layout();
+    QVERIFY(item(a)->isSelected());
+    QCOMPARE(m_doc->undoStack()->count(), steps);
+    QCOMPARE(m_doc->clipsOfTrack(m_video).size(), 1);
+    QCOMPARE(view()->dragState(), ProTimelineView::NoDrag);
 }
 
 void tst_ProTimelineView::oneUndoStepPerDrag_data()
