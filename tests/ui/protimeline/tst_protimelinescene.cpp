@@ -49,6 +49,40 @@ protected:
     void keyReleaseEvent(QKeyEvent *) override { ++keys; }
 };
 
+// A view offering what the timeline's own view offers the scene, by the same names.
+class TimelineLikeView : public QGraphicsView
+{
+    Q_OBJECT
+
+public:
+    Q_INVOKABLE void setScene(ProTimelineScene *scene)
+    {
+        installed = scene;
+        QGraphicsView::setScene(scene);
+    }
+    Q_INVOKABLE int availableWidth() const { return 500; }
+    Q_INVOKABLE void updateAutoScroll(const QRect &area, const QPoint &pos,
+                                      Qt::Orientations orientations, int left, int top, int right,
+                                      int bottom)
+    {
+        autoScrolls.append({area, pos, int(orientations), left + top + right + bottom});
+    }
+
+    struct AutoScroll
+    {
+        QRect area;
+        QPoint pos;
+        int orientations;
+        int margins;
+    };
+    ProTimelineScene *installed = nullptr;
+    QVector<AutoScroll> autoScrolls;
+
+signals:
+    void scrolled();
+    void resized();
+};
+
 // The header column, painted by the scene as the page's column is.
 class HeaderColumn : public QWidget
 {
@@ -181,6 +215,10 @@ private slots:
     void followsDocumentEdits_data();
     void followsDocumentEdits();
     void withoutDocument();
+    void unknownUuidsIgnored();
+    void timelineViewByName();
+    void selectFrom_data();
+    void selectFrom();
 
     void collisionsAndTransitions_data();
     void collisionsAndTransitions();
@@ -560,6 +598,107 @@ void tst_ProTimelineScene::withoutDocument()
     m_scene->updateLayout();
     QCOMPARE(m_scene->selectionType(), ProTimelineScene::NoSelection);
     QVERIFY(!m_doc->track(v)->isMuted());
+}
+
+void tst_ProTimelineScene::unknownUuidsIgnored()
+{
+    const QString v = addTrack(Enums::VideoTrack);
+    const QString clip = addClip(Enums::PhotoClip, v, 0, 100);
+    layout();
+    const int items = m_scene->items().size();
+    QSignalSpy added(m_scene, &ProTimelineScene::clipAdded);
+    // A clip the document does not know makes no item, but the rows are laid out again.
+    m_scene->onDocClipAdded("{nope}", v);
+    QCOMPARE(added.count(), 1);
+    QCOMPARE(m_scene->items().size(), items);
+    QVERIFY(!m_scene->clipItem("{nope}"));
+    // A track without a row takes nothing.
+    m_scene->onDocClipAdded(clip, "{no track}");
+    QCOMPARE(added.count(), 1);
+    QCOMPARE(item(clip)->parentItem(), row(v));
+    m_scene->onDocClipDeleted("{nope}", v);
+    m_scene->onDocClipMovedToAnotherTrack(clip, v, "{no track}");
+    m_scene->onDocClipPropertyChanged("{nope}", "ClipPos", QVariant::fromValue(frames(5)));
+    m_scene->onDocTrackDeleted("{no track}");
+    m_scene->onDocTrackIndexChanged("{no track}", 0, 1);
+    m_scene->onDocTrackPropertyChanged("{no track}", "Muted", true);
+    QCOMPARE(m_scene->items().size(), items);
+    QCOMPARE(item(clip)->parentItem(), row(v));
+    QCOMPARE(itemMismatch(m_doc.data(), m_scene), QString());
+    // A pending selection skips what has no item.
+    m_scene->requestSelection({"{nope}", clip}, 1);
+    m_scene->updateLayout();
+    QVERIFY(item(clip)->isSelected());
+    QCOMPARE(m_scene->selectionType(), ProTimelineScene::OneClip);
+}
+
+void tst_ProTimelineScene::timelineViewByName()
+{
+    TimelineLikeView view;
+    view.resize(800, 300);
+    HeaderColumn headers;
+    auto *scene = new ProTimelineScene(&view, &headers);
+    QCOMPARE(view.installed, scene);
+    QCOMPARE(view.scene(), scene);
+    scene->onAppDocumentChanged(m_doc.data());
+    const QString t0 = m_doc->addTrack(Enums::VideoTrack);
+    const QString t1 = m_doc->addTrack(Enums::VideoTrack);
+    scene->invalidateWidth();
+    scene->updateLayout();
+    QCOMPARE(scene->sceneRect().width(), 7500 + 0.9 * 500);
+    // resized() asks for a new height, scrolled() keeps the ruler at the top of the view.
+    view.resize(800, 600);
+    emit view.resized();
+    scene->updateLayout();
+    QCOMPARE(scene->sceneRect().height(),
+             qMax(600 - view.horizontalScrollBar()->height(), 35 + 7 + 47 + 7 + 47 + 7) * 1.0);
+    scene->ruler()->setY(99);
+    emit view.scrolled();
+    QCOMPARE(scene->ruler()->y(), view.mapToScene(QPoint(0, 0)).y());
+    // A header drag with a drop line scrolls the view vertically, 25 px from every edge.
+    const ProTimelineTrackItem *upper = scene->trackItem(t1);
+    scene->onTrackDragStarted(t0);
+    scene->onTrackDragMoved(int(upper->y()) - 2);
+    QCOMPARE(view.autoScrolls.size(), 1);
+    QCOMPARE(view.autoScrolls.at(0).orientations, int(Qt::Vertical));
+    QCOMPARE(view.autoScrolls.at(0).margins, 100);
+    QCOMPARE(view.autoScrolls.at(0).area.top(), 35);
+    scene->onTrackDragEnded();
+    Application::instance()->setCurrentDocument(nullptr);
+    delete scene;
+}
+
+void tst_ProTimelineScene::selectFrom_data()
+{
+    QTest::addColumn<bool>("wholeScene");
+    QTest::addColumn<QStringList>("expected");
+    QTest::newRow("the track from the clip") << false << QStringList{"a2", "a3"};
+    QTest::newRow("every track from the clip") << true << QStringList{"a2", "a3", "b2"};
+}
+
+void tst_ProTimelineScene::selectFrom()
+{
+    QFETCH(bool, wholeScene);
+    QFETCH(QStringList, expected);
+    const QString a = addTrack(Enums::AudioTrack);
+    const QString b = addTrack(Enums::AudioTrack);
+    const QHash<QString, QString> clips{{"a1", addClip(Enums::AudioClip, a, 0, 50)},
+                                        {"a2", addClip(Enums::AudioClip, a, 100, 50)},
+                                        {"a3", addClip(Enums::AudioClip, a, 200, 50)},
+                                        {"b1", addClip(Enums::AudioClip, b, 50, 40)},
+                                        {"b2", addClip(Enums::AudioClip, b, 100, 50)}};
+    item(clips["a1"])->setSelected(true);
+    if (wholeScene)
+        m_scene->selectAllFrom(item(clips["a2"]));
+    else
+        m_scene->selectTrackFrom(item(clips["a2"]));
+    for (auto it = clips.constBegin(); it != clips.constEnd(); ++it)
+        QCOMPARE(item(it.value())->isSelected(), expected.contains(it.key()));
+    QCOMPARE(m_scene->selectionType(),
+             wholeScene ? ProTimelineScene::SameTrackType : ProTimelineScene::OneTrack);
+    m_scene->onTrackSelectClicked(b);
+    QVERIFY(item(clips["b1"])->isSelected() && item(clips["b2"])->isSelected());
+    QVERIFY(!item(clips["a2"])->isSelected());
 }
 
 void tst_ProTimelineScene::collisionsAndTransitions_data()
