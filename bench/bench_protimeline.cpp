@@ -1,5 +1,5 @@
 // The multi-track timeline's scene at scale: building it for a long project, and the trial
-// moves that follow the mouse while clips are dragged.
+// moves that follow the mouse while clips are dragged; and the page's play-cursor poll.
 #include "application.h"
 #include "benchapplication.h"
 #include "document/docclip.h"
@@ -8,9 +8,17 @@
 #include "ui/protimeline/protimelineclipitem.h"
 #include "ui/protimeline/protimelineframes.h"
 #include "ui/protimeline/protimelinescene.h"
+#include "ui/protimeline/protimelineview.h"
+#include "ui/protimeline/protimelinewidget.h"
+#include "vordesktopapp/widgets/vorslider.h"
 
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QEvent>
 #include <QGraphicsView>
+#include <QPaintEvent>
 #include <QScopedPointer>
+#include <QScrollBar>
 #include <QUndoStack>
 #include <QWidget>
 #include <benchmark/benchmark.h>
@@ -93,6 +101,94 @@ void BM_TrialMoveTenClips(benchmark::State &state)
 }
 BENCHMARK(BM_TrialMoveTenClips)->Arg(2000)->Unit(benchmark::kMicrosecond);
 
+// The page's play-cursor poll with what it makes the event loop paint, on the same project at
+// a working zoom. An idle player leaves the cursor where it is: nothing moves and nothing is
+// painted. A playing one moves it one frame (40 ms) a poll, which repaints the cursor's strip.
+class PaintCounter : public QObject
+{
+public:
+    int paints = 0;
+    qint64 pixels = 0;
+
+protected:
+    bool eventFilter(QObject *, QEvent *event) override
+    {
+        if (event->type() == QEvent::Paint) {
+            ++paints;
+            const QRect area = static_cast<QPaintEvent *>(event)->rect();
+            pixels += qint64(area.width()) * area.height();
+        }
+        return false;
+    }
+};
+
+void reportPaints(benchmark::State &state, const PaintCounter &counter)
+{
+    const double polls = double(state.iterations());
+    state.counters["paints/poll"] = benchmark::Counter(counter.paints / polls);
+    state.counters["px/poll"] = benchmark::Counter(double(counter.pixels) / polls);
+}
+
+struct BenchPage
+{
+    ProTimelineWidget page;
+    PaintCounter counter;
+
+    explicit BenchPage(Document *doc)
+    {
+        Application::instance()->setCurrentDocument(doc);
+        page.resize(1200, 400);
+        page.show();
+        QElapsedTimer waited;
+        waited.start();
+        while (page.document() != doc && waited.elapsed() < 5000)
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+        page.zoomSlider()->setValue(60);
+        page.view()->horizontalScrollBar()->setValue(0);
+        page.scene()->setCursorX(100);
+        settle();
+        page.view()->viewport()->installEventFilter(&counter);
+    }
+    ~BenchPage() { Application::instance()->setCurrentDocument(nullptr); }
+
+    // The scene's deferred repaint and the window's update request both run.
+    static void settle()
+    {
+        QCoreApplication::processEvents();
+        QCoreApplication::processEvents();
+    }
+    // What the page's 40 ms timer does with the player's position, then the event loop's turn.
+    void poll(const Time &playerTime)
+    {
+        page.scene()->setCursorX(ProTimelineFrames::timeToFrames(playerTime));
+        settle();
+    }
+};
+
+void BM_PageCursorPollIdle(benchmark::State &state)
+{
+    BenchProject project(2000);
+    BenchPage bench(project.doc.data());
+    const Time still = ProTimelineFrames::framesToTime(100);
+    for (auto _ : state)
+        bench.poll(still);
+    reportPaints(state, bench.counter);
+}
+BENCHMARK(BM_PageCursorPollIdle)->Unit(benchmark::kMicrosecond);
+
+void BM_PageCursorPollPlaying(benchmark::State &state)
+{
+    BenchProject project(2000);
+    BenchPage bench(project.doc.data());
+    qint64 frame = 0;
+    for (auto _ : state) {
+        // Playing through a stretch of 200 frames on screen, one frame a poll.
+        bench.poll(ProTimelineFrames::framesToTime(100 + double(frame++ % 200)));
+    }
+    reportPaints(state, bench.counter);
+}
+BENCHMARK(BM_PageCursorPollPlaying)->Unit(benchmark::kMicrosecond);
+
 // A burst of 100 moves written to the document, then the one layout of the next paint; the
 // burst is undone outside the measurement.
 void BM_BurstThenLayout(benchmark::State &state)
@@ -126,6 +222,9 @@ BENCHMARK(BM_BurstThenLayout)->Arg(2000)->Unit(benchmark::kMillisecond);
 
 int main(int argc, char **argv)
 {
-    return runApplicationBenchmarks(argc, argv, "*.debug=false",
-                                    [](Application &) { return true; });
+    // The page's toolbar buttons come from the program's style, which the UI root sets up.
+    return runApplicationBenchmarks(argc, argv, "*.debug=false", [](Application &app) {
+        app.ui();
+        return true;
+    });
 }
