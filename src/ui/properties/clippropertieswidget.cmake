@@ -10,9 +10,8 @@ list(APPEND VVE_FOLDER_SOURCES
      ${CMAKE_CURRENT_LIST_DIR}/privatetextpage.cpp
      ${CMAKE_CURRENT_LIST_DIR}/privatetextpage.h
      ${CMAKE_CURRENT_LIST_DIR}/stickerspage.cpp ${CMAKE_CURRENT_LIST_DIR}/stickerspage.h)
-# The caption page's play button over the chosen preset, and its icons.
+# The caption page's play button over the chosen preset.
 list(APPEND VVE_FOLDER_SOURCES
      ${CMAKE_CURRENT_LIST_DIR}/presetpreviewmanager.cpp
-     ${CMAKE_CURRENT_LIST_DIR}/presetpreviewmanager.h
-     ${CMAKE_CURRENT_LIST_DIR}/textpage.qrc)
+     ${CMAKE_CURRENT_LIST_DIR}/presetpreviewmanager.h)
 list(APPEND VVE_FOLDER_PRIVATE_LIBS vve_text)
