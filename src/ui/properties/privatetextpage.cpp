@@ -31,12 +31,6 @@
 #include <QStringList>
 #include <QTimer>
 
-// Outside any namespace, as the resource macro asks.
-static void initTextPageResources()
-{
-    Q_INIT_RESOURCE(textpage);
-}
-
 namespace {
 
 constexpr int kResetRelayoutDelay = 1010;
@@ -498,8 +492,6 @@ void PrivateTextPage::Private::updatePreviewState()
 
 PrivateTextPage::PrivateTextPage(QWidget *parent) : PropertyPage(0, parent), d(new Private(this))
 {
-    static const bool resources = (initTextPageResources(), true);
-    Q_UNUSED(resources)
     d->build();
     d->lastPreset = d->currentPreset();
     d->updateColorEditor();

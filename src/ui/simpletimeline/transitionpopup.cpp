@@ -19,11 +19,6 @@
 #include <QVector>
 #include <algorithm>
 
-static void initTransitionPopupResources()
-{
-    Q_INIT_RESOURCE(transitionpopup);
-}
-
 namespace {
 constexpr int kPopupEntryType = 8;
 constexpr int kPopupEntryHeight = 40;
@@ -85,7 +80,6 @@ TransitionPopup *TransitionPopup::existingInstance()
 TransitionPopup::TransitionPopup(QWidget *parent)
     : VorPopupMenu(Qt::Vertical, parent), d(std::make_unique<Private>())
 {
-    initTransitionPopupResources();
     setObjectName(QStringLiteral("TransitionPopup"));
     // A choice is handled here, after the popup is gone: the menu must not close on its own.
     setCloseOnItemClick(false);
