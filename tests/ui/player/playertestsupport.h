@@ -38,10 +38,12 @@ inline std::shared_ptr<plat::audio::FakeBackend> installFakeSound(bool withDevic
 // A player following a document of a 4 s colour clip.
 struct ColorProject
 {
-    ColorProject()
+    // Tests that play across slow steps (a device lost and found again on a loaded machine)
+    // take a long project, so play cannot reach the end on the way.
+    explicit ColorProject(qint64 length = 4 * S)
     {
         doc.addClip(doc.addTrack(Enums::VideoTrack), Enums::ColorClip, QStringLiteral("c"), 0,
-                    4 * S);
+                    length);
         player.reset(new Player);
         player->resize(640, 420);
         player->onAppDocumentChanged(doc.doc);

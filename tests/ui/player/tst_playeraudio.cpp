@@ -174,7 +174,7 @@ private slots:
         QFETCH(int, reason);
         QFETCH(QString, line);
         settings()->set_audioRenderDevice(setting);
-        ColorProject p;
+        ColorProject p(60 * S);
         Player *player = p.player.get();
         QCOMPARE(m_fake->openStreams(), 1);
         player->setCurrentTime(Time(S));
@@ -215,7 +215,7 @@ private slots:
     // goes on there from where it stood.
     void defaultDeviceLossResumesOnTheNewDefault()
     {
-        ColorProject p;
+        ColorProject p(60 * S);
         Player *player = p.player.get();
         player->setCurrentTime(Time(S));
         player->setState(Player::Playing);
