@@ -25,6 +25,7 @@
 #include <QTimer>
 #include <QWheelEvent>
 #include <cmath>
+#include <utility>
 
 namespace {
 
@@ -114,6 +115,11 @@ struct ProTimelineView::Private
     void moveClips(const QPoint &pos, const QPoint &clamped);
     void zoomOnRuler(const QPoint &pos);
     void commitPressedDrag();
+    // Writes the given clips' items to the document as one undo step.
+    void commitClips(const QStringList &clipUuids);
+    // Nudged clips are written when the arrow key is let go (a held key is one step), or when
+    // anything else happens to the view first.
+    void commitNudge();
     void moveDropTarget(QDragMoveEvent *event);
     void nudgeSelection(double step);
     void stepCursor(double step, bool autoRepeat, int key);
@@ -137,6 +143,7 @@ struct ProTimelineView::Private
     bool keyScrubbing = false;
     bool leftKeyHeld = false;
     bool rightKeyHeld = false;
+    QStringList nudgedClips;
     DragState dragState = NoDrag;
     bool snapToItems = true;
     QTimer autoScrollTimer;
@@ -428,15 +435,35 @@ void ProTimelineView::Private::commitPressedDrag()
 {
     const QList<QGraphicsItem *> selected = scene->selectedItems();
     if (selected.size() < 2) {
-        scene->commitClipChanges(pressedClip->clipUuid());
-    } else if (Document *document = scene->document()) {
+        commitClips({pressedClip->clipUuid()});
+        return;
+    }
+    QStringList clips;
+    for (QGraphicsItem *item : selected)
+        if (auto *clip = dynamic_cast<ProTimelineClipItem *>(item))
+            clips << clip->clipUuid();
+    commitClips(clips);
+}
+
+void ProTimelineView::Private::commitClips(const QStringList &clipUuids)
+{
+    if (clipUuids.size() == 1) {
+        scene->commitClipChanges(clipUuids.first());
+    } else if (Document *document = scene->document(); document && !clipUuids.isEmpty()) {
         document->beginMacro(QStringLiteral("Group: multiple clips modified"));
-        for (QGraphicsItem *item : selected)
-            if (auto *clip = dynamic_cast<ProTimelineClipItem *>(item))
-                scene->commitClipChanges(clip->clipUuid());
+        for (const QString &clip : clipUuids)
+            scene->commitClipChanges(clip);
         document->endMacro();
     }
     scene->invalidateTracks();
+}
+
+void ProTimelineView::Private::commitNudge()
+{
+    if (nudgedClips.isEmpty() || !scene)
+        return;
+    const QStringList clips = std::exchange(nudgedClips, {});
+    commitClips(clips);
 }
 
 void ProTimelineView::Private::moveDropTarget(QDragMoveEvent *event)
@@ -482,6 +509,11 @@ void ProTimelineView::Private::nudgeSelection(double step)
         allowPartialOverlap |= static_cast<ProTimelineClipItem *>(item)->isMediaClip();
     if (!scene->moveItems(items, allowPartialOverlap, step))
         return;
+    for (ProTimelineAbstractItem *item : items) {
+        const QString uuid = static_cast<ProTimelineClipItem *>(item)->clipUuid();
+        if (!nudgedClips.contains(uuid))
+            nudgedClips << uuid;
+    }
     const QRect sel = viewportRectOfSelection();
     const QRect vp = q->viewport()->rect();
     const bool leavesLeft = sel.right() - EdgeMargin < vp.left() + EdgeMargin;
@@ -805,6 +837,8 @@ bool ProTimelineView::eventFilter(QObject *watched, QEvent *event)
     }
     if (event->type() == QEvent::KeyRelease) {
         auto *key = static_cast<QKeyEvent *>(event);
+        if ((key->key() == Qt::Key_Left || key->key() == Qt::Key_Right) && !key->isAutoRepeat())
+            d->commitNudge();
         if (key->key() == Qt::Key_Alt) {
             setSnapToItems(true);
         } else if (!key->isAutoRepeat() && d->keyScrubbing) {
@@ -831,7 +865,8 @@ void ProTimelineView::focusInEvent(QFocusEvent *event)
 void ProTimelineView::focusOutEvent(QFocusEvent *event)
 {
     // A window that loses its activation mid-gesture never sends the release (nor the key
-    // release), so the gesture ends here as Escape would end it.
+    // release), so the gesture ends here as Escape would end it. A nudge, already shown, is kept.
+    d->commitNudge();
     if (isClipDrag(d->dragState) && d->pressedClip) {
         d->cancelClipDrag();
     } else if (d->dragState != NoDrag && d->dragState != LibraryItemDrop) {
@@ -890,6 +925,7 @@ void ProTimelineView::scrollContentsBy(int dx, int dy)
 
 void ProTimelineView::mousePressEvent(QMouseEvent *event)
 {
+    d->commitNudge();
     event->ignore();
     ProTimelineScene *scene = d->scene;
     if (!scene) {

@@ -144,6 +144,7 @@ private slots:
     void libraryDrop();
     void arrowKeysNudgeTheSelection_data();
     void arrowKeysNudgeTheSelection();
+    void nudgeKeptWhenFocusGoes();
     void homeAndEndMoveTheCursor();
     void middleDragPansAlongTime();
     void doubleClickAsksForTheClipsPage();
@@ -931,10 +932,13 @@ void tst_ProTimelineView::arrowKeysNudgeTheSelection_data()
     QTest::addColumn<bool>("ctrl");
     QTest::addColumn<double>("x");
 
-    QTest::newRow("left") << int(Qt::Key_Left) << false << 199.0;
-    QTest::newRow("right") << int(Qt::Key_Right) << false << 201.0;
-    QTest::newRow("ctrl+left") << int(Qt::Key_Left) << true << 190.0;
-    QTest::newRow("ctrl+right") << int(Qt::Key_Right) << true << 210.0;
+    QTest::addColumn<int>("repeats");
+
+    QTest::newRow("left") << int(Qt::Key_Left) << false << 199.0 << 0;
+    QTest::newRow("right") << int(Qt::Key_Right) << false << 201.0 << 0;
+    QTest::newRow("ctrl+left") << int(Qt::Key_Left) << true << 190.0 << 0;
+    QTest::newRow("ctrl+right") << int(Qt::Key_Right) << true << 210.0 << 0;
+    QTest::newRow("right held") << int(Qt::Key_Right) << false << 204.0 << 3;
 }
 
 void tst_ProTimelineView::arrowKeysNudgeTheSelection()
@@ -942,6 +946,7 @@ void tst_ProTimelineView::arrowKeysNudgeTheSelection()
     QFETCH(int, key);
     QFETCH(bool, ctrl);
     QFETCH(double, x);
+    QFETCH(int, repeats);
     setScale(1.0);
     const QString a = addClip(m_video, 200, 100);
     item(a)->setSelected(true);
@@ -950,13 +955,33 @@ void tst_ProTimelineView::arrowKeysNudgeTheSelection()
     QSignalSpy begins(m_page.get(), &AbstractTimelineWidget::beginScrubbing);
     const Qt::KeyboardModifiers modifiers = ctrl ? Qt::ControlModifier : Qt::NoModifier;
     sendKey(view(), QEvent::KeyPress, key, modifiers);
-    sendKey(view(), QEvent::KeyRelease, key, modifiers);
-    // The selection moves; the cursor, the scrubbing and the document stay as they were.
+    for (int i = 0; i < repeats; ++i)
+        sendKey(view(), QEvent::KeyPress, key, modifiers, true);
+    // The selection moves while the key is down; the cursor and the scrubbing stay.
     QCOMPARE(item(a)->x(), x);
     QCOMPARE(scene()->cursorX(), 30.0);
     QCOMPARE(begins.count(), 0);
-    QCOMPARE(m_doc->undoStack()->count(), steps);
     QCOMPARE(docX(a), 200.0);
+    // Letting go writes the shown place: one undo step however long the key was held.
+    sendKey(view(), QEvent::KeyRelease, key, modifiers);
+    QCOMPARE(docX(a), x);
+    QCOMPARE(m_doc->undoStack()->count(), steps + 1);
+    m_doc->undoStack()->undo();
+    QCOMPARE(docX(a), 200.0);
+    QTRY_COMPARE(item(a)->x(), 200.0);
+}
+
+void tst_ProTimelineView::nudgeKeptWhenFocusGoes()
+{
+    setScale(1.0);
+    const QString a = addClip(m_video, 200, 100);
+    item(a)->setSelected(true);
+    sendKey(view(), QEvent::KeyPress, Qt::Key_Right, Qt::NoModifier);
+    // The window loses the keyboard before the key is let go.
+    QFocusEvent out(QEvent::FocusOut, Qt::ActiveWindowFocusReason);
+    QApplication::sendEvent(view(), &out);
+    QCOMPARE(docX(a), 201.0);
+    QCOMPARE(item(a)->x(), 201.0);
 }
 
 void tst_ProTimelineView::homeAndEndMoveTheCursor()
