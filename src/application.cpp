@@ -2,6 +2,7 @@
 
 #include "application_p.h"
 #include "core/core.h"
+#include "core/export/mediaencoder.h"
 #include "core/import/ffmpegremuxer.h"
 #include "crashinstaller/crashinstaller.h"
 #include "crashinstaller/crashreportsender.h"
@@ -265,6 +266,9 @@ Application::~Application()
         ShellUi::setInstance(nullptr);
     if (d->libraryUi && LibraryUi::instance() == d->libraryUi.get())
         LibraryUi::setInstance(nullptr);
+    // An export still running, or a cancelled one still dropping its file, draws with the
+    // engine: it ends before the engine goes.
+    mediaencoder::instance()->shutdown();
     d.reset();
     if (core *engine = core::instance())
         engine->shutdown();

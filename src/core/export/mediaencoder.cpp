@@ -69,11 +69,16 @@ mediaencoder::mediaencoder() : d(std::make_unique<Private>())
 
 mediaencoder::~mediaencoder()
 {
-    if (d->thread.joinable()) {
-        d->cancelRequested = true;
-        d->pauseEvent.set();
-        d->thread.join();
-    }
+    shutdown();
+}
+
+void mediaencoder::shutdown()
+{
+    if (!d->thread.joinable())
+        return;
+    d->cancelRequested = true;
+    d->pauseEvent.set();
+    d->thread.join();
 }
 
 void mediaencoder::setDocument(Document *document)

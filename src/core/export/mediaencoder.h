@@ -40,6 +40,10 @@ public:
     int quality() const;
     bool isRunning() const;
     bool isPaused() const;
+    // Ends a running export as a cancel does and waits until its thread has finished, a
+    // cancelled one's clean-up included. The program calls it before it takes down the engine
+    // the thread draws with.
+    void shutdown();
     Document *document() const;
     int decodingEngine() const;
     float scaleFactor() const;

@@ -262,17 +262,23 @@ private slots:
         QTest::addColumn<QString>("name");
         QTest::addColumn<bool>("whilePaused");
         QTest::addColumn<bool>("older");
-        QTest::newRow("mp4 running") << "cancel.mp4" << false << false;
-        QTest::newRow("webm paused") << "cancel.webm" << true << false;
-        QTest::newRow("mp4 running, over an older file") << "cancel.mp4" << false << true;
-        QTest::newRow("webm running, over an older file") << "cancel.webm" << false << true;
-        QTest::newRow("mp3 running, over an older file") << "cancel.mp3" << false << true;
+        // The program ends right after the cancel: shutdown waits for the thread's clean-up.
+        QTest::addColumn<bool>("shutDown");
+        QTest::newRow("mp4 running") << "cancel.mp4" << false << false << false;
+        QTest::newRow("webm paused") << "cancel.webm" << true << false << false;
+        QTest::newRow("mp4 running, over an older file") << "cancel.mp4" << false << true << false;
+        QTest::newRow("webm running, over an older file") << "cancel.webm" << false << true << false;
+        QTest::newRow("mp3 running, over an older file") << "cancel.mp3" << false << true << false;
+        QTest::newRow("mp4 running, shut down") << "cancel.mp4" << false << false << true;
+        QTest::newRow("webm paused, over an older file, shut down")
+            << "cancel.webm" << true << true << true;
     }
     void cancel()
     {
         QFETCH(QString, name);
         QFETCH(bool, whilePaused);
         QFETCH(bool, older);
+        QFETCH(bool, shutDown);
         const QString folder = rowFolder();
         QVERIFY(!folder.isEmpty());
         const QString path = QDir(folder).filePath(name);
@@ -304,6 +310,10 @@ private slots:
         // The caller has its answer at once; the thread drops the unfinished file on its own.
         QVERIFY(!encoder.isRunning());
         QCOMPARE(canceled.size(), 1);
+        if (shutDown) {
+            encoder.shutdown();
+            QCOMPARE(filesIn(folder), older ? QStringList{name} : QStringList());
+        }
         if (older) {
             QTRY_COMPARE_WITH_TIMEOUT(filesIn(folder), QStringList{name}, 30000);
             QCOMPARE(contents(path), kOlderData);
@@ -568,6 +578,16 @@ private slots:
         QSignalSpy errors(&encoder, &mediaencoder::error);
         QSignalSpy canceled(&encoder, &mediaencoder::canceled);
         QSignalSpy started(&encoder, &mediaencoder::started);
+        // The next export runs under the same limit and may fail on its own before it is
+        // cancelled: only what the first one reported counts.
+        std::atomic<int> errorsBeforeNext{-1};
+        connect(
+            &encoder, &mediaencoder::started, &encoder,
+            [&] {
+                if (started.size() == 2)
+                    errorsBeforeNext = errors.size();
+            },
+            Qt::DirectConnection);
         {
             FileSizeLimit limit(100000);
             QVERIFY(limit.isValid());
@@ -590,7 +610,7 @@ private slots:
             QTRY_COMPARE_WITH_TIMEOUT(started.size(), 2, 30000);
             encoder.cancel();
         }
-        QCOMPARE(errors.size(), 0);
+        QCOMPARE(errorsBeforeNext.load(), 0);
     }
 
     // An export killed half-way (a crash, a power cut of the program) leaves no file at the
