@@ -743,6 +743,7 @@ void SimpleTimelineTrackWidget::mouseMoveEvent(QMouseEvent *event)
         return;
     }
     if (d->dragState == NoDrag) {
+        d->releaseLayout();
         SimpleTimelineClipWidget *tile = tileOf(childAt(mapFromGlobal(d->pressPos)), this);
         // Only the row's own tiles move; a child tile outside the layout is not one of them.
         if (!tile || !d->isInLayout(tile))
