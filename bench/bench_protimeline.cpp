@@ -1,5 +1,6 @@
 // The multi-track timeline's scene at scale: building it for a long project, and the trial
-// moves that follow the mouse while clips are dragged; and the page's play-cursor poll.
+// moves that follow the mouse while clips are dragged; and the page's play-cursor poll, scroll
+// and zoom steps.
 #include "application.h"
 #include "benchapplication.h"
 #include "document/docclip.h"
@@ -20,6 +21,7 @@
 #include <QScopedPointer>
 #include <QScrollBar>
 #include <QUndoStack>
+#include <QWheelEvent>
 #include <QWidget>
 #include <benchmark/benchmark.h>
 
@@ -188,6 +190,41 @@ void BM_PageCursorPollPlaying(benchmark::State &state)
     reportPaints(state, bench.counter);
 }
 BENCHMARK(BM_PageCursorPollPlaying)->Unit(benchmark::kMicrosecond);
+
+// One step of the user's view changes on the same project, each with the repaint it causes:
+// a scroll of the horizontal bar by 120 px through the project, and a wheel notch of zoom
+// around the middle of the view, in and out in turn.
+void BM_PageScrollStep(benchmark::State &state)
+{
+    BenchProject project(2000);
+    BenchPage bench(project.doc.data());
+    QScrollBar *bar = bench.page.view()->horizontalScrollBar();
+    for (auto _ : state) {
+        const int next = bar->value() + 120;
+        bar->setValue(next > bar->maximum() ? 0 : next);
+        BenchPage::settle();
+    }
+    reportPaints(state, bench.counter);
+}
+BENCHMARK(BM_PageScrollStep)->Unit(benchmark::kMillisecond);
+
+void BM_PageZoomStep(benchmark::State &state)
+{
+    BenchProject project(2000);
+    BenchPage bench(project.doc.data());
+    QWidget *viewport = bench.page.view()->viewport();
+    const QPointF at(viewport->width() / 2.0, viewport->height() / 2.0);
+    int notch = 120;
+    for (auto _ : state) {
+        QWheelEvent wheel(at, QPointF(viewport->mapToGlobal(at.toPoint())), QPoint(),
+                          QPoint(0, notch), Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
+        QCoreApplication::sendEvent(viewport, &wheel);
+        BenchPage::settle();
+        notch = -notch;
+    }
+    reportPaints(state, bench.counter);
+}
+BENCHMARK(BM_PageZoomStep)->Unit(benchmark::kMillisecond);
 
 // A burst of 100 moves written to the document, then the one layout of the next paint; the
 // burst is undone outside the measurement.

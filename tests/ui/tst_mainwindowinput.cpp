@@ -2,17 +2,22 @@
 #include "document/document.h"
 #include "mainwindowtestsupport.h"
 #include "project/documentsstorage.h"
+#include "repositories/mediafolderuuids.h"
 #include "repositories/medialibrarymodel.h"
 #include "testfixtures.h"
 #include "topleveldriver.h"
+#include "ui/library/medialibraryview.h"
 #include "ui/library/medialibrarywidget.h"
 #include "ui/player/player.h"
+#include "ui/properties/pippage.h"
 #include "ui/servicemodewindow.h"
 #include "ui/settingsdialog.h"
+#include "ui/widgets/abstracttimelinewidget.h"
 #include "ui/widgets/dndvisualizer.h"
 #include "urlcatcher.h"
 #include "vordesktopapp/vorapplication.h"
 #include "vordesktopapp/vorlogger.h"
+#include "vordesktopapp/widgets/vorbutton.h"
 #include "vordesktopapp/widgets/vordelimiter.h"
 #include "vordesktopapp/widgets/vormessagebox.h"
 #include "vordesktopapp/widgets/vorpopupmenu.h"
@@ -423,26 +428,64 @@ void TstMainWindowInput::dragShowsTheIndicatorForMedia()
 void TstMainWindowInput::dropImportsAfterTheEventReturned_data()
 {
     QTest::addColumn<Page>("page");
+    QTest::addColumn<bool>("overlay");
+    QTest::addColumn<QString>("dropped");
     QTest::addColumn<Page>("after");
-    QTest::newRow("library") << Page::MediaLibrary << Page::MediaLibrary;
-    QTest::newRow("general") << Page::Prop_General << Page::MediaLibrary;
-    QTest::newRow("trim") << Page::Prop_Trim << Page::MediaLibrary;
-    // The picture-in-picture page of the panel takes no files yet: it too gives way.
-    QTest::newRow("pip refusing") << Page::Prop_Pip << Page::MediaLibrary;
+    QTest::newRow("library") << Page::MediaLibrary << false << "folder" << Page::MediaLibrary;
+    QTest::newRow("general") << Page::Prop_General << false << "folder" << Page::MediaLibrary;
+    QTest::newRow("trim") << Page::Prop_Trim << false << "folder" << Page::MediaLibrary;
+    QTest::newRow("general with a video")
+        << Page::Prop_General << true << "video" << Page::MediaLibrary;
+    // The picture-in-picture page takes videos only while it lists the library.
+    QTest::newRow("pip without overlay")
+        << Page::Prop_Pip << false << "video" << Page::MediaLibrary;
+    QTest::newRow("pip with a photo among")
+        << Page::Prop_Pip << true << "folder" << Page::MediaLibrary;
+    QTest::newRow("pip accepting") << Page::Prop_Pip << true << "video" << Page::Prop_Pip;
 }
 
 void TstMainWindowInput::dropImportsAfterTheEventReturned()
 {
     QFETCH(Page, page);
+    QFETCH(bool, overlay);
+    QFETCH(QString, dropped);
     QFETCH(Page, after);
     const QStringList files = fixtureFolder();
     QVERIFY(!files.isEmpty());
     makeWindow();
+    Document *doc = Application::instance()->currentDocument();
+    MediaLibraryModel *model = doc->mediaLibraryModel();
+    if (overlay) {
+        // A selected clip whose overlay comes from the library: the page then lists the library.
+        MediaLibraryItem video = DocTest::item(Enums::VideoClip, QStringLiteral("{owner}"),
+                                               DocTest::sec(10), QSize(640, 360));
+        video.folders = QStringList{MediaFolderUuid};
+        DocTest::addToLibrary(doc, {video});
+        const QString owner = doc->addClip(Enums::VideoClip, doc->mainVideoTrack(true), video.uuid,
+                                           Time(0), DocTest::sec(10));
+        QVERIFY(!owner.isEmpty());
+        auto *timeline = m_window->findChild<AbstractTimelineWidget *>("TimelineWidget");
+        QVERIFY(timeline);
+        timeline->selectClip(owner);
+        QCOMPARE(m_window->selectedClipName(), owner);
+    }
     m_window->requestPage(page);
-    MediaLibraryModel *model = Application::instance()->currentDocument()->mediaLibraryModel();
+    QCOMPARE(m_window->currentPage(), page);
+    if (overlay && page == Page::Prop_Pip) {
+        auto *fromLibrary = m_window->findChild<VorButton *>(QStringLiteral("FromLibraryPipBtn"));
+        QVERIFY(fromLibrary);
+        QTRY_VERIFY(fromLibrary->isVisible());
+        QTest::mouseClick(fromLibrary, Qt::LeftButton);
+        auto *pip = m_window->findChild<PipPage *>();
+        QVERIFY(pip);
+        QTRY_VERIFY(pip->currentLinkedClip());
+        QVERIFY(pip->libraryView()->isVisible());
+    }
+    const QStringList expected = dropped == "video" ? QStringList{files.first()} : files;
     QSignalSpy finished(model, &MediaLibraryModel::importFinished);
     QMimeData data;
-    QVERIFY(enter({QUrl::fromLocalFile(m_media.path())}, &data));
+    QVERIFY(enter({QUrl::fromLocalFile(dropped == "video" ? expected.first() : m_media.path())},
+                  &data));
     QTRY_VERIFY(dnd()->isDropIndicatorVisible());
     QDropEvent drop(m_window->rect().center(), Qt::CopyAction, &data, Qt::LeftButton,
                     Qt::NoModifier);
@@ -455,7 +498,7 @@ void TstMainWindowInput::dropImportsAfterTheEventReturned()
 
     QTRY_COMPARE_WITH_TIMEOUT(finished.count(), 1, 30000);
     QCOMPARE(m_window->currentPage(), after);
-    for (const QString &file : files)
+    for (const QString &file : expected)
         QVERIFY2(model->indexOfFile(QFileInfo(file)).isValid(), qPrintable(file));
     QVERIFY(
         !model->indexOfFile(QFileInfo(m_media.filePath(QStringLiteral("notes.txt")))).isValid());

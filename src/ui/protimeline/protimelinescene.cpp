@@ -1334,6 +1334,7 @@ bool ProTimelineScene::dropLibraryItem(Enums::ClipType type, const QString &libr
     doc->beginMacro(QStringLiteral("Group: create clip commands"));
     const QString clipUuid = doc->addClip(type, track, libraryUuid, framesToTime(m_dropTarget->x()),
                                           framesToTime(m_dropTarget->width()));
+    fitNewClip(doc, clipUuid, framesToTime(m_dropTarget->width()));
     if (ProTimelineClipItem *item = clipItem(clipUuid)) {
         updateClipTransitions(item);
         if (item->isMediaClip()) {
@@ -1358,16 +1359,27 @@ void ProTimelineScene::placeOnTimeline(Enums::ClipType type, const QString &libr
     QString track = findFreeTrack(type, x, durationFrames);
     // With no free track of the clip's kind a new one is made on top, in the clip's step, so
     // the clip never names a track the document lacks.
-    const bool newTrack = track.isEmpty();
-    if (newTrack) {
-        doc->beginMacro(QStringLiteral("Group: create clip commands"));
+    doc->beginMacro(QStringLiteral("Group: create clip commands"));
+    if (track.isEmpty())
         track = doc->ensureTrack(Enums::trackTypeForClipType(type), QString());
-    }
     const QString clipUuid =
         doc->addClip(type, track, libraryUuid, framesToTime(x), framesToTime(durationFrames));
-    if (newTrack)
-        doc->endMacro();
+    fitNewClip(doc, clipUuid, framesToTime(durationFrames));
+    doc->endMacro();
     requestSelection({clipUuid}, 2);
+}
+
+void ProTimelineScene::fitNewClip(Document *doc, const QString &clipUuid, const Time &duration)
+{
+    // A video or sound comes in at its whole length; the rest beyond the place it was given is
+    // trimmed off its end, so it fills exactly that place. Shorter media keep their length.
+    const QSharedPointer<DocClip> clip = doc->clip(clipUuid);
+    if (!clip || !clip->hasOwnMediaLength() || clip->duration() <= duration)
+        return;
+    doc->setClipPropertyUndoable(clipUuid, ClipProperties::ClipDuration,
+                                 QVariant::fromValue(duration));
+    if (ProTimelineClipItem *item = clipItem(clipUuid))
+        placeItemFromClip(item, clip);
 }
 
 void ProTimelineScene::setTransitionZoneState(int state)

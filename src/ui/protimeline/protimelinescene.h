@@ -183,6 +183,7 @@ private:
     QList<ProTimelineTrackItem *> rowsByIndex() const;
     void clearRows();
     void placeItemFromClip(ProTimelineClipItem *item, const QSharedPointer<DocClip> &clip);
+    void fitNewClip(Document *doc, const QString &clipUuid, const Time &duration);
     bool writeClipChanges(const QString &clipUuid, const QSharedPointer<DocClip> &clip,
                           ProTimelineClipItem *item);
     void writeNeighbourTransitions(ProTimelineClipItem *item, bool leftSide, bool rightSide);

@@ -77,6 +77,8 @@ public:
     void takeOut(QWidget *widget);
     bool isInLayout(QWidget *widget) const { return widget && layout->indexOf(widget) >= 0; }
     void restartSelfCheck() { selfCheckTimer.start(); }
+    void holdLayout(QWidget *widget);
+    void releaseLayout();
     void report(const QString &metric, const QString &text);
     void logDetail(const char *text, bool allowed);
     QList<AbstractClipWidget *> enabledTiles() const;
@@ -101,10 +103,15 @@ public:
     QTimer selfCheckTimer;
     // The last answer of a library drag's move, so that only changes are logged.
     int lastMoveAnswer = -1;
+    // Tiles inserted into the shown row since the layout was held, to be shown in one go.
+    QList<QPointer<QWidget>> shownLater;
+    bool layoutHeld = false;
 };
 
 void SimpleTimelineTrackWidget::Private::updateGlobalPosInfo(const QPoint &pos)
 {
+    // The hit test reads the tiles' geometry: a held layout is brought up to date first.
+    releaseLayout();
     hover = Hover();
     hover.pos = pos;
     QPoint point = pos;
@@ -207,6 +214,58 @@ void SimpleTimelineTrackWidget::Private::insertAt(int index, QWidget *widget)
     layout->insertWidget(index, widget);
 }
 
+// A tile inserted into a shown row is shown on the next turn of the event loop, and each
+// showing lays the whole row out again: a burst of n insertions would cost n passes over the
+// row. The layout is held until that turn instead, the tiles are shown together, and the row is
+// laid out once.
+void SimpleTimelineTrackWidget::Private::holdLayout(QWidget *widget)
+{
+    if (!q->isVisible())
+        return;
+    shownLater.append(widget);
+    if (layoutHeld)
+        return;
+    layoutHeld = true;
+    layout->setEnabled(false);
+    QMetaObject::invokeMethod(q, [this] { releaseLayout(); }, Qt::QueuedConnection);
+}
+
+void SimpleTimelineTrackWidget::Private::releaseLayout()
+{
+    if (!layoutHeld)
+        return;
+    const QList<QPointer<QWidget>> widgets = shownLater;
+    shownLater.clear();
+    // Nothing is painted or marked for painting until the tiles stand at their places: a tile
+    // shown at its first place would otherwise be repainted with every other, in view or not.
+    QWidget *area = q->parentWidget() ? q->parentWidget() : q;
+    // Switched off by someone else, the updates stay off.
+    const bool ownSwitch = !area->testAttribute(Qt::WA_ForceUpdatesDisabled);
+    if (ownSwitch)
+        area->setUpdatesEnabled(false);
+    // As the layout would: a tile hidden on purpose meanwhile stays hidden.
+    for (const QPointer<QWidget> &widget : widgets) {
+        if (widget && widget->parentWidget() == q &&
+            !(widget->isHidden() && widget->testAttribute(Qt::WA_WState_ExplicitShowHide)))
+            widget->setVisible(true);
+    }
+    layoutHeld = false;
+    layout->setEnabled(true);
+    layout->invalidate();
+    // As a showing tile would: the layouts above take the row's new size first, so that the
+    // row is laid out once at its final width and no tile is painted squeezed into view.
+    q->updateGeometry();
+    for (QWidget *parent = q->parentWidget(); parent && parent->isVisible() && parent->layout();
+         parent = parent->parentWidget()) {
+        parent->layout()->activate();
+        if (parent->isWindow())
+            break;
+    }
+    layout->activate();
+    if (ownSwitch)
+        area->setUpdatesEnabled(true);
+}
+
 void SimpleTimelineTrackWidget::Private::takeOut(QWidget *widget)
 {
     layout->removeWidget(widget);
@@ -214,6 +273,7 @@ void SimpleTimelineTrackWidget::Private::takeOut(QWidget *widget)
 
 void SimpleTimelineTrackWidget::Private::setDropTargetIndex(int index)
 {
+    releaseLayout();
     const int current = layout->indexOf(dropTarget);
     if (index < 0) {
         // The placeholder leaves first: the dragged tile's start index counts without it.
@@ -393,6 +453,7 @@ void SimpleTimelineTrackWidget::onDocClipAdded(int index, SimpleTimelineClipWidg
     // Past the end (or negative) appends, before the end spacer.
     const int last = d->layout->indexOf(d->endSpacer);
     d->insertAt(index < 0 || index > last ? last : index, clipWidget);
+    d->holdLayout(clipWidget);
     d->ensureEndSpacerIsInTheEnd();
     updateGeometry();
     d->restartSelfCheck();
@@ -682,6 +743,7 @@ void SimpleTimelineTrackWidget::mouseMoveEvent(QMouseEvent *event)
         return;
     }
     if (d->dragState == NoDrag) {
+        d->releaseLayout();
         SimpleTimelineClipWidget *tile = tileOf(childAt(mapFromGlobal(d->pressPos)), this);
         // Only the row's own tiles move; a child tile outside the layout is not one of them.
         if (!tile || !d->isInLayout(tile))

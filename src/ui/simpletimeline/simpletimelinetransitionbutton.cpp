@@ -120,6 +120,9 @@ SimpleTimelineTransitionButton::SimpleTimelineTransitionButton(QObject *anchor, 
         connect(watcher, &VorGeometryWatcher::geometryChanged, this,
                 [this](const QRect &rect) { d->followAnchor(rect); });
         d->followAnchor(anchorWidget->geometry());
+        // A tile not shown yet has its button shown with it, by the watcher: shown earlier, the
+        // button would stand alone where the tile will not be.
+        d->anchorVisible = anchorWidget->isVisible();
     }
     connect(this, &VorButton::toggled, this, [this](bool on) {
         if (on) {

@@ -228,6 +228,7 @@ private slots:
     void snapTieTakesFirstOfSet();
     void unchangedCommitWritesNothing();
     void commitOntoPlaceholder();
+    void libraryDrop_data();
     void libraryDrop();
     void placeOnTimeline_data();
     void placeOnTimeline();
@@ -899,8 +900,24 @@ void tst_ProTimelineScene::commitOntoPlaceholder()
     QCOMPARE(m_doc->trackUuidsByIndex().size(), 4);
 }
 
+void tst_ProTimelineScene::libraryDrop_data()
+{
+    QTest::addColumn<int>("type");
+    QTest::addColumn<QString>("library");
+    QTest::addColumn<double>("width");
+    QTest::newRow("photo") << int(Enums::PhotoClip) << "{photo}" << 80.0;
+    // A video of 10 s takes the place it was dropped on, the rest trimmed off its end...
+    QTest::newRow("longer video") << int(Enums::VideoClip) << "{video}" << 80.0;
+    // ...and one shorter than the place keeps its length.
+    QTest::newRow("shorter video") << int(Enums::VideoClip) << "{video}" << 400.0;
+}
+
 void tst_ProTimelineScene::libraryDrop()
 {
+    QFETCH(int, type);
+    QFETCH(QString, library);
+    QFETCH(double, width);
+    const Enums::ClipType clipType = Enums::ClipType(type);
     const QString v = addTrack(Enums::VideoTrack);
     const QString a = addTrack(Enums::AudioTrack);
     addClip(Enums::PhotoClip, v, 0, 100);
@@ -909,8 +926,8 @@ void tst_ProTimelineScene::libraryDrop()
     QVERIFY(row(v)->isHighlighted());
     QVERIFY(!row(a)->isHighlighted());
     ProTimelineDropTarget *target = m_scene->dropTarget();
-    target->setClipType(Enums::PhotoClip);
-    target->setSize(80, 10);
+    target->setClipType(clipType);
+    target->setSize(width, 10);
     const double y = row(v)->sceneBoundingRect().center().y();
     QVERIFY(m_scene->moveDropTarget(QPointF(300, y)));
     QVERIFY(target->isVisible());
@@ -919,29 +936,42 @@ void tst_ProTimelineScene::libraryDrop()
     QCOMPARE(target->height(), row(v)->height());
     QVERIFY(!m_scene->placeholderTrack()->isVisible());
     // Where it would cover the clip on the row, a new track is offered instead.
-    QVERIFY(m_scene->moveDropTarget(QPointF(10, y)));
+    QVERIFY(m_scene->moveDropTarget(QPointF(0, y)));
     QVERIFY(target->trackUuid().isEmpty());
     QVERIFY(m_scene->placeholderTrack()->isVisible());
     QVERIFY(m_scene->moveDropTarget(QPointF(300, y)));
     QCOMPARE(target->trackUuid(), v);
 
     const int steps = m_doc->undoStack()->count();
-    QVERIFY(m_scene->dropLibraryItem(Enums::PhotoClip, "{photo}"));
+    QVERIFY(m_scene->dropLibraryItem(clipType, library));
     QCOMPARE(m_doc->undoStack()->count(), steps + 1);
     QCOMPARE(m_doc->undoStack()->undoText(), QStringLiteral("Group: create clip commands"));
     QStringList clips = m_doc->clipsOfTrack(v);
     QCOMPARE(clips.size(), 2);
     const QString dropped = m_doc->clip(clips[0])->position() == Time() ? clips[1] : clips[0];
-    QCOMPARE(m_doc->clip(dropped)->position(), frames(300));
-    QCOMPARE(m_doc->clip(dropped)->duration(), frames(80));
+    const QSharedPointer<DocClip> clip = m_doc->clip(dropped);
+    QCOMPARE(clip->position(), frames(300));
+    const Time media = clip->mediaDuration();
+    const Time expected =
+        clip->hasOwnMediaLength() ? std::min(frames(width), media) : frames(width);
+    QCOMPARE(clip->duration(), expected);
+    if (clip->hasOwnMediaLength())
+        QCOMPARE(clip->property(ClipProperties::RightTrimSize).value<Time>(), media - expected);
     QVERIFY(!target->isVisible());
     m_scene->updateLayout();
+    QCOMPARE(item(dropped)->width(), timeToFrames(expected));
     QVERIFY(item(dropped)->isSelected());
     QCOMPARE(m_scene->selectionType(), ProTimelineScene::OneClip);
     QCOMPARE(m_scene->cursorX(), 300.0);
     // With the drop target hidden nothing is dropped.
-    QVERIFY(!m_scene->dropLibraryItem(Enums::PhotoClip, "{photo}"));
+    QVERIFY(!m_scene->dropLibraryItem(clipType, library));
     QCOMPARE(m_doc->undoStack()->count(), steps + 1);
+    // One undo takes the clip away with its trim; the redo brings both back.
+    m_doc->undoStack()->undo();
+    QCOMPARE(m_doc->clipsOfTrack(v).size(), 1);
+    m_doc->undoStack()->redo();
+    QCOMPARE(m_doc->clip(dropped)->duration(), expected);
+    QCOMPARE(item(dropped)->width(), timeToFrames(expected));
 }
 
 void tst_ProTimelineScene::placeOnTimeline_data()
@@ -973,8 +1003,7 @@ void tst_ProTimelineScene::placeOnTimeline()
     const int steps = m_doc->undoStack()->count();
     m_scene->placeOnTimeline(Enums::AudioClip, "{audio}", 100);
     QCOMPARE(m_doc->undoStack()->count(), steps + 1);
-    if (expected == 2)
-        QCOMPARE(m_doc->undoStack()->undoText(), QStringLiteral("Group: create clip commands"));
+    QCOMPARE(m_doc->undoStack()->undoText(), QStringLiteral("Group: create clip commands"));
     const QStringList order = m_doc->trackUuidsByIndex();
     QCOMPARE(order.size(), tracks + (expected == 2 ? 1 : 0));
     const QString track = expected == 0 ? first : expected == 1 ? second : order.last();
@@ -984,10 +1013,16 @@ void tst_ProTimelineScene::placeOnTimeline()
         if (m_doc->clip(uuid)->position() == frames(300))
             placed = uuid;
     QVERIFY(!placed.isEmpty());
+    // The sound of 20 s is trimmed to the 100 frames it was placed with.
+    QCOMPARE(m_doc->clip(placed)->duration(), frames(100));
     m_scene->updateLayout();
     QVERIFY(item(placed)->isSelected());
-    // The cursor follows to the clip's end (the document gives an audio clip its media's length).
+    QCOMPARE(item(placed)->width(), 100.0);
+    // The cursor follows to the clip's end.
     QCOMPARE(m_scene->cursorX(), std::round(item(placed)->right()));
+    // Clip, trim and any new track are one step.
+    m_doc->undoStack()->undo();
+    QVERIFY(!m_doc->clip(placed));
 }
 
 void tst_ProTimelineScene::headerMute()

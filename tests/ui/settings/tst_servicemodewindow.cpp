@@ -6,6 +6,7 @@
 #include "ui/progressdialog.h"
 #include "ui/protimeline/protimelinewidget.h"
 #include "ui/servicemodewindow.h"
+#include "ui/widgets/abstracttimelinewidget.h"
 #include "vordesktopapp/widgets/vormessagebox.h"
 #include "vordesktopapp/widgets/vorpopupmenu.h"
 #include "vordesktopapp/widgets/vorpopupmenubutton.h"
@@ -80,6 +81,8 @@ private slots:
     void openedOnceAndReusedUntilClosed();
     void storedTabOutOfRangeLeavesTheWidgetsChoice();
     void undoViewFollowsTheCurrentProject();
+    void setCurrentTime_data();
+    void setCurrentTime();
     void selectedLocaleFollowsTheSettings();
     void proTimelineTabHostsTheTimeline();
     void mouseMoveShowsTheWidgetUnderTheCursor();
@@ -89,10 +92,6 @@ private slots:
     void preparedProgress();
     void preparedProgressDeclined();
     void screenshots();
-    // Last: while it runs the player renders the project's colour on a worker thread, which
-    // has been seen to upset the font state that thread shares with the interface.
-    void setCurrentTime_data();
-    void setCurrentTime();
 
 private:
     ServiceModeWindow *openFromMenu();
@@ -253,8 +252,8 @@ void tst_ServiceModeWindow::undoViewFollowsTheCurrentProject()
     m_doc = newColourProject(Enums::Simple);
     QTRY_COMPARE(view->stack(), m_doc->undoStack());
     const int lines = view->model()->rowCount();
-    // An edit of the project that leaves the picture alone (the player has nothing to render).
-    m_doc->setTrackPropertyUndoable(m_doc->mainVideoTrack(true), QStringLiteral("Muted"), true);
+    m_doc->addClip(Enums::ColorClip, m_doc->mainVideoTrack(true), QStringLiteral("{color}"),
+                   Time(0), DocTest::sec(5));
     QTRY_COMPARE(view->model()->rowCount(), lines + 1);
 
     Application::instance()->setCurrentDocument(nullptr);
@@ -264,24 +263,41 @@ void tst_ServiceModeWindow::undoViewFollowsTheCurrentProject()
 void tst_ServiceModeWindow::setCurrentTime_data()
 {
     QTest::addColumn<QString>("answer");
+    QTest::addColumn<qint64>("expectedTicks"); // -1: the player stays where it was
     QTest::addColumn<bool>("failureBox");
-    QTest::newRow("start") << "0" << false;
-    QTest::newRow("not a number") << "12abc" << true;
-    QTest::newRow("cancelled") << "" << false;
+    QTest::newRow("start") << "0" << qint64(0) << false;
+    QTest::newRow("one second") << "10000000" << qint64(10000000) << false;
+    QTest::newRow("not a number") << "12abc" << qint64(-1) << true;
+    QTest::newRow("cancelled") << "" << qint64(-1) << false;
 }
 
 void tst_ServiceModeWindow::setCurrentTime()
 {
     QFETCH(QString, answer);
+    QFETCH(qint64, expectedTicks);
     QFETCH(bool, failureBox);
-    // A project without pictures: a colour the player renders on its worker thread has been
-    // seen to upset the font state that thread shares with the interface.
+    // A colour clip the player renders on its worker thread while the window asks.
     m_doc = newColourProject(Enums::Simple);
+    const QString clip = m_doc->addClip(Enums::ColorClip, m_doc->mainVideoTrack(true),
+                                        QStringLiteral("{color}"), Time(0), DocTest::sec(5));
+    // Selected, the clip takes the player to its start once: that is over before the player
+    // is moved here.
+    auto *timeline =
+        m_window->findChild<AbstractTimelineWidget *>(QStringLiteral("TimelineWidget"));
+    QVERIFY(timeline);
+    timeline->selectClip(clip);
+    QTRY_COMPARE(m_window->selectedClipName(), clip);
     Player *player = programUi()->player();
     QVERIFY(player);
-    const Time start = player->currentTime();
+    const Time start = DocTest::sec(2);
+    // The player learns the project's duration on its own time; until then it keeps to 0.
+    QTRY_VERIFY([&] {
+        player->setCurrentTime(start);
+        return player->currentTime() == start;
+    }());
     ServiceModeWindow *window = openFromMenu();
     QVERIFY(window);
+    QCOMPARE(player->currentTime(), start);
 
     QString shownText;
     QString boxText;
@@ -290,7 +306,6 @@ void tst_ServiceModeWindow::setCurrentTime()
             boxText += label->text() + QLatin1Char('|');
         box->done(0);
     });
-    QSignalSpy moves(player, &Player::sliderPosChanged);
     TopLevelDriver<QInputDialog> driver([&](QInputDialog *input) {
         shownText = input->textValue();
         input->setTextValue(answer);
@@ -306,9 +321,10 @@ void tst_ServiceModeWindow::setCurrentTime()
     QCOMPARE(boxDriver.done(), failureBox);
     if (failureBox)
         QVERIFY2(boxText.contains(QLatin1String("toLongLong failed!")), qPrintable(boxText));
-    QCOMPARE(player->currentTime(), Time(0));
-    if (failureBox || answer.isEmpty())
-        QCOMPARE(moves.size(), 0);
+    if (expectedTicks >= 0)
+        QTRY_COMPARE(player->currentTime(), Time(expectedTicks));
+    else
+        QCOMPARE(player->currentTime(), start);
 }
 
 void tst_ServiceModeWindow::selectedLocaleFollowsTheSettings()
@@ -488,9 +504,9 @@ void tst_ServiceModeWindow::preparedProgressDeclined()
 
 void tst_ServiceModeWindow::screenshots()
 {
-    // A history line without a clip the player would render meanwhile.
     m_doc = newColourProject(Enums::Pro);
-    m_doc->undoStack()->push(new QUndoCommand(QStringLiteral("Add clip")));
+    m_doc->addClip(Enums::ColorClip, m_doc->mainVideoTrack(true), QStringLiteral("{color}"),
+                   Time(0), DocTest::sec(5));
     ServiceModeWindow *window = openFromMenu();
     QVERIFY(window);
     window->resize(900, 520);

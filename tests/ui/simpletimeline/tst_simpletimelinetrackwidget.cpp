@@ -22,6 +22,7 @@
 #include <QStandardItemModel>
 #include <QVBoxLayout>
 #include <QtTest>
+#include <algorithm>
 
 using DocTest::sec;
 
@@ -319,6 +320,7 @@ private slots:
     void keys_data();
     void keys();
     void indexOf();
+    void burstOfTiles();
     void docClipMoved_data();
     void docClipMoved();
     void selfCheck_data();
@@ -718,6 +720,57 @@ void tst_SimpleTimelineTrackWidget::indexOf()
     QCOMPARE(board.graphic->indexOf(nullptr), -1);
     QCOMPARE(board.graphic->indexOf(board.tiles.value(uuid)), 0);
     QCOMPARE(board.graphic->indexOf(board.audio), -1);
+}
+
+// Many clips added at once to a shown row: each tile is shown at its own place after one turn
+// of the event loop, and a hit test made before that turn already sees the tiles' places.
+void tst_SimpleTimelineTrackWidget::burstOfTiles()
+{
+    RowBoard board;
+    board.add(QLatin1Char('P'));
+    QVERIFY(board.show());
+    QTRY_VERIFY(board.tileAt(board.graphic, 0)->isVisible());
+    const QRect first = board.tileAt(board.graphic, 0)->geometry();
+    board.doc->beginMacro(QStringLiteral("Add clips"));
+    for (int i = 0; i < 30; ++i)
+        board.add(QLatin1Char('P'));
+    board.doc->endMacro();
+
+    // Over the right part of the row before the row had a turn to lay itself out: the
+    // placeholder goes before the tile that stands there.
+    const QPoint point(board.window.width() * 3 / 4, first.center().y());
+    QScopedPointer<QMimeData> data(libraryDrag(QStringLiteral("P")));
+    QVERIFY(RowBoard::dragOver(board.graphic, data.data(), {point}));
+    const QStringList order = board.rowText(board.graphic).split(QLatin1Char(' '));
+    const int place = order.indexOf(QStringLiteral("_"));
+    QVERIFY(place > 0);
+    QVERIFY(place < order.size() - 1);
+    QDragLeaveEvent leave;
+    QApplication::sendEvent(board.graphic, &leave);
+    QVERIFY(!board.graphic->isDropTargetVisible());
+    board.graphic->layout()->activate();
+    QVERIFY(board.tileAt(board.graphic, place)->geometry().contains(point));
+
+    QTRY_VERIFY(board.graphic->layout()->isEnabled());
+    QCoreApplication::processEvents();
+    board.checkRows();
+    const QList<SimpleTimelineTransitionButton *> buttons =
+        board.content->findChildren<SimpleTimelineTransitionButton *>();
+    QCOMPARE(buttons.size(), 31);
+    for (int i = 0; i < 31; ++i) {
+        SimpleTimelineClipWidget *tile = board.tileAt(board.graphic, i);
+        QVERIFY(tile->isVisible());
+        if (i > 0)
+            QVERIFY(tile->x() > board.tileAt(board.graphic, i - 1)->geometry().right());
+        // Each transition button stands on its tile's right edge.
+        auto found = std::find_if(buttons.cbegin(), buttons.cend(),
+                                  [tile](SimpleTimelineTransitionButton *b) {
+                                      return b->anchor() == tile;
+                                  });
+        QVERIFY(found != buttons.cend());
+        QVERIFY((*found)->isVisible());
+        QCOMPARE((*found)->geometry().center().x(), tile->geometry().right() + 1);
+    }
 }
 
 // Three photos of 4 s; one clip's position is set directly and the row follows it.

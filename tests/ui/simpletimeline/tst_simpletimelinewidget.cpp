@@ -10,6 +10,7 @@
 #include "ui/library/medialibraryview.h"
 #include "ui/player/player.h"
 #include "ui/progressdialog.h"
+#include "ui/simpletimeline/simpletimelineanimationcontroller.h"
 #include "ui/simpletimeline/simpletimelineclipwidget.h"
 #include "ui/simpletimeline/simpletimelinecontentcontainer.h"
 #include "ui/simpletimeline/simpletimelineposslider.h"
@@ -30,6 +31,7 @@
 #include <QRegularExpression>
 #include <QSignalSpy>
 #include <QThread>
+#include <QToolTip>
 #include <QWheelEvent>
 #include <atomic>
 
@@ -824,6 +826,80 @@ private slots:
         QTest::mousePress(board.page.data(), Qt::LeftButton, {}, onFirst);
         QCOMPARE(board.selected(), board.uuidAt(0));
         QVERIFY(board.page->isPropertyPageMode());
+    }
+
+    // In maintenance mode the page's tool tip is a dump of the document's timeline; otherwise,
+    // and while a drag is shown, the page has none.
+    void maintenanceTooltipDumpsTheTimeline_data()
+    {
+        QTest::addColumn<bool>("maintenance");
+        QTest::addColumn<bool>("dragging");
+        QTest::addColumn<bool>("shown");
+        QTest::newRow("maintenance mode") << true << false << true;
+        QTest::newRow("during a drag") << true << true << false;
+        QTest::newRow("ordinary mode") << false << false << false;
+    }
+    void maintenanceTooltipDumpsTheTimeline()
+    {
+        QFETCH(bool, maintenance);
+        QFETCH(bool, dragging);
+        QFETCH(bool, shown);
+        QToolTip::hideText();
+        QTRY_VERIFY(!QToolTip::isVisible());
+        PageBoard board;
+        board.add('C', 4);
+        board.add('P', 3);
+        board.add('A', 6);
+        board.page->show();
+        QVERIFY(QTest::qWaitForWindowExposed(board.page.data()));
+        board.settle();
+        Application::instance()->setMaintenanceMode(maintenance);
+        if (dragging) {
+            // Half way into the drag visuals.
+            auto *animation = board.page->findChild<SimpleTimelineAnimationController *>();
+            QVERIFY(animation);
+            animation->setDndActivateProgress(0.5);
+        }
+        const QPoint at(20, 20);
+        QHelpEvent help(QEvent::ToolTip, at, board.page->mapToGlobal(at));
+        QApplication::sendEvent(board.page.data(), &help);
+        Application::instance()->setMaintenanceMode(false);
+        if (!shown) {
+            QVERIFY(!QToolTip::isVisible() || QToolTip::text().isEmpty());
+            return;
+        }
+        QTRY_VERIFY(QToolTip::isVisible());
+        const QStringList lines = QToolTip::text().split(QLatin1Char('\n'));
+        Document *doc = board.doc.data();
+        QString aspect;
+        QDebug(&aspect) << doc->aspectRatio();
+        QStringList expected{
+            QStringLiteral("Aspect:\t\t\t") + aspect.trimmed(),
+            QStringLiteral("TotalDuration:\t\t") + doc->totalDuration().toDebugString(),
+            QStringLiteral("GraphicalDuration:\t") + doc->graphicalDuration().toDebugString(),
+            QStringLiteral("---"), QStringLiteral("Tracks:")};
+        // From the top track down, each with its clips in time order.
+        const QStringList tracks = doc->trackUuidsByIndex();
+        for (int index = tracks.size() - 1; index >= 0; --index) {
+            const QStringList clips = doc->sortedClipsOfTrack(tracks.at(index));
+            QString type;
+            QDebug(&type).nospace() << doc->trackType(tracks.at(index));
+            expected << QStringLiteral("\t%1. Type:%2, clips count: %3")
+                            .arg(index)
+                            .arg(type.trimmed())
+                            .arg(clips.size());
+            for (int i = 0; i < clips.size(); ++i) {
+                const QSharedPointer<DocClip> clip = doc->clip(clips.at(i));
+                QString clipType;
+                QDebug(&clipType).nospace() << clip->type();
+                expected << QStringLiteral("\t\t%1. uuid: %2...,\tpos: %3,\tdur: %4,\ttype: %5")
+                                .arg(i)
+                                .arg(clips.at(i).left(12), clip->position().toDebugString(),
+                                     clip->duration().toDebugString(), clipType.trimmed());
+            }
+        }
+        QCOMPARE(lines, expected);
+        QCOMPARE(tracks.size(), 2);
     }
 
     // The document's own check of what the storyboard relies on.

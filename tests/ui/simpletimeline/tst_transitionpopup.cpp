@@ -583,6 +583,17 @@ void tst_TransitionPopup::hiddenTileKeepsButtonHidden()
     QVERIFY(!button->isVisible());
     t->show();
     QVERIFY(button->isVisible());
+
+    // A tile made in a shown row is not shown yet: its button waits for it.
+    SimpleTimelineClipWidget *late = board.tile(board.add(QStringLiteral("P")));
+    SimpleTimelineTransitionButton *lateButton = board.button(late);
+    QVERIFY(lateButton);
+    QVERIFY(!late->isVisible());
+    QVERIFY(!lateButton->isVisible());
+    late->move(400, 2);
+    late->show();
+    QVERIFY(lateButton->isVisible());
+    QCOMPARE(lateButton->geometry().center().x(), late->geometry().right() + 1);
 }
 
 void tst_TransitionPopup::buttonFollowsTileEdge()
