@@ -4,7 +4,12 @@
 //    (target >= 95 %);
 //  - paintMeanMs, paintP99Ms, paintMaxMs: the GUI thread's paint of the video widget (target:
 //    within 5 ms);
-//  - ticks, paints: how many of each were seen.
+//  - ticks, paints: how many of each were seen;
+//  - sameFramePct: ticks whose clock reading fell into the same frame as the tick before (the
+//    timer is 33 ms on 33.3 ms frames, so at least 1 %; more when ticks or clock readings jitter);
+//  - lateFramePct: ticks whose due frame had moved on but whose paint showed no new frame (the
+//    frame was not composed in time);
+//  - tickJitterMs: the standard deviation of the clock's advance between two ticks.
 // The play length is 30 s; VVE_BENCH_PLAY_SECONDS sets another. Runs offscreen unless
 // QT_QPA_PLATFORM says otherwise (e.g. xcb under xvfb-run).
 #include "application.h"
@@ -33,6 +38,7 @@
 #include <QTimer>
 #include <algorithm>
 #include <benchmark/benchmark.h>
+#include <cmath>
 #include <memory>
 #include <vector>
 
@@ -125,7 +131,7 @@ void BM_PlayerPlayback(benchmark::State &state)
                  track);
     doc.updateDurations();
 
-    double newFramePct = 0, mean = 0, p99 = 0, worst = 0;
+    double newFramePct = 0, mean = 0, p99 = 0, worst = 0, samePct = 0, latePct = 0, jitter = 0;
     qint64 ticks = 0, paints = 0;
     for (auto _ : state) {
         Player player;
@@ -155,14 +161,28 @@ void BM_PlayerPlayback(benchmark::State &state)
                 output->wake();
         });
         qint64 lastStamp = player.mediaProcessor()->lastPresentedTimestamp();
-        qint64 tickCount = 0, newFrames = 0;
+        qint64 tickCount = 0, newFrames = 0, sameFrame = 0, lateFrame = 0;
+        const qint64 frame = 333333;
+        qint64 lastClock = -1, dueBefore = -1;
+        std::vector<double> advances;
         // After the page's own handling of a tick: whether the paint of the previous tick put a
-        // new frame on screen.
+        // new frame on screen, and if not, why: the previous tick's clock reading lay in the
+        // same frame as the one before it, or its frame was not ready.
         QObject::connect(clockTimer, &QTimer::timeout, [&] {
             const qint64 stamp = player.mediaProcessor()->lastPresentedTimestamp();
+            const qint64 clock = player.mediaProcessor()->clock()->time();
             if (tickCount > 0 && stamp != lastStamp)
                 ++newFrames;
+            else if (tickCount > 0 && dueBefore >= 0 && lastClock / frame == dueBefore)
+                ++sameFrame;
+            else if (tickCount > 0)
+                ++lateFrame;
+            if (lastClock >= 0) {
+                dueBefore = lastClock / frame;
+                advances.push_back(double(clock - lastClock) / 1e4);
+            }
             lastStamp = stamp;
+            lastClock = clock;
             ++tickCount;
         });
         benchApp()->paintsNs.clear();
@@ -182,6 +202,17 @@ void BM_PlayerPlayback(benchmark::State &state)
         ticks = tickCount;
         paints = qint64(paintsNs.size());
         newFramePct = tickCount > 1 ? 100.0 * double(newFrames) / double(tickCount - 1) : 0;
+        samePct = tickCount > 1 ? 100.0 * double(sameFrame) / double(tickCount - 1) : 0;
+        latePct = tickCount > 1 ? 100.0 * double(lateFrame) / double(tickCount - 1) : 0;
+        if (advances.size() > 1) {
+            double sum = 0, squares = 0;
+            for (double a : advances)
+                sum += a;
+            const double average = sum / double(advances.size());
+            for (double a : advances)
+                squares += (a - average) * (a - average);
+            jitter = std::sqrt(squares / double(advances.size() - 1));
+        }
         if (!paintsNs.empty()) {
             double sum = 0;
             for (qint64 ns : paintsNs)
@@ -196,6 +227,9 @@ void BM_PlayerPlayback(benchmark::State &state)
     state.counters["paintMeanMs"] = mean;
     state.counters["paintP99Ms"] = p99;
     state.counters["paintMaxMs"] = worst;
+    state.counters["sameFramePct"] = samePct;
+    state.counters["lateFramePct"] = latePct;
+    state.counters["tickJitterMs"] = jitter;
     state.counters["ticks"] = double(ticks);
     state.counters["paints"] = double(paints);
 }
