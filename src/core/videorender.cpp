@@ -4,6 +4,7 @@
 #include "document/document.h"
 
 #include <QElapsedTimer>
+#include <QPaintEngine>
 #include <QPainter>
 
 videorender::videorender(QWidget *parent) : QWidget(parent, Qt::WindowFlags()) {}
@@ -41,18 +42,22 @@ void videorender::paintEvent(QPaintEvent *)
         return;
     }
     m_processor->updateFrame();
-    painter.fillRect(area, Qt::black);
-    painter.setCompositionMode(QPainter::CompositionMode_Source);
-    painter.setRenderHint(QPainter::SmoothPixmapTransform);
-    painter.setRenderHint(QPainter::Antialiasing);
+    followPaintDevice(painter, area);
     {
         const mediaprocessor::CurrentFrame frame = m_processor->lockCurrentFrame();
-        if (frame.image() && !frame.image()->isNull()) {
-            QElapsedTimer timer;
-            timer.start();
-            painter.drawImage(area, *frame.image());
+        QElapsedTimer timer;
+        timer.start();
+        if (!frame.display().isNull()) {
+            // Drawn ahead for exactly this area and device: a copy.
+            painter.setCompositionMode(QPainter::CompositionMode_Source);
+            painter.drawImage(area.topLeft(), frame.display());
+            m_lastPaintTime = int(timer.elapsed());
+        } else if (frame.image() && !frame.image()->isNull()) {
+            mediaprocessor::drawScaledFrame(&painter, area, *frame.image());
             m_lastPaintTime = int(timer.elapsed());
         } else {
+            painter.fillRect(area, Qt::black);
+            painter.setCompositionMode(QPainter::CompositionMode_Source);
             m_lastPaintTime = -1;
         }
     }
@@ -73,6 +78,21 @@ void videorender::paintEvent(QPaintEvent *)
             .arg(m_processor->cacheDepth())
             .arg(m_processor->frameProductionTime());
     painter.drawText(rect(), Qt::AlignLeft | Qt::AlignTop, text);
+}
+
+// The frames are drawn ahead for what this paint draws on when that is the window's backing
+// store (an image); other devices (a grab) leave the target alone and get the frame scaled here.
+void videorender::followPaintDevice(QPainter &painter, const QRect &area)
+{
+    QPaintDevice *device = painter.paintEngine() ? painter.paintEngine()->paintDevice() : nullptr;
+    if (!device || device->devType() != QInternal::Image)
+        return;
+    const qreal ratio = devicePixelRatioF();
+    // Only a whole ratio maps the area onto whole device pixels.
+    if (ratio != qRound(ratio) || painter.worldTransform().type() != QTransform::TxNone)
+        return;
+    m_processor->setDisplayTarget(area.size() * qRound(ratio), ratio,
+                                  static_cast<QImage *>(device)->format());
 }
 
 void videorender::freezeFrame()

@@ -4,6 +4,7 @@
 #include <QPointer>
 #include <QWidget>
 
+class QPainter;
 class mediaprocessor;
 
 // The surface of the preview: paints the frame the media processor presents for the clock's
@@ -27,6 +28,8 @@ protected:
     QPaintEngine *paintEngine() const override;
 
 private:
+    void followPaintDevice(QPainter &painter, const QRect &area);
+
     QPointer<mediaprocessor> m_processor;
     bool m_showStatistics = false;
     QPixmap m_frozen;
