@@ -5,11 +5,14 @@
 //  - paintMeanMs, paintP99Ms, paintMaxMs: the GUI thread's paint of the video widget (target:
 //    within 5 ms);
 //  - ticks, paints: how many of each were seen;
+//  - waitPct: ticks before the clock started (the processor starts it once two thirds of the
+//    frame cache are full);
 //  - sameFramePct: ticks whose clock reading fell into the same frame as the tick before (the
 //    timer is 33 ms on 33.3 ms frames, so at least 1 %; more when ticks or clock readings jitter);
 //  - lateFramePct: ticks whose due frame had moved on but whose paint showed no new frame (the
 //    frame was not composed in time);
-//  - tickJitterMs: the standard deviation of the clock's advance between two ticks.
+//  - tickJitterMs: the standard deviation of the clock's advance between two ticks while it runs,
+//    and timerJitterMs that of the wall time between them, whose mean is tickMs.
 // The play length is 30 s; VVE_BENCH_PLAY_SECONDS sets another. Runs offscreen unless
 // QT_QPA_PLATFORM says otherwise (e.g. xcb under xvfb-run).
 #include "application.h"
@@ -40,6 +43,7 @@
 #include <benchmark/benchmark.h>
 #include <cmath>
 #include <memory>
+#include <numeric>
 #include <vector>
 
 namespace {
@@ -79,6 +83,20 @@ QString fixture(int height)
                               audio, "-c:v", "libx264", "-preset", "ultrafast", "-pix_fmt",
                               "yuv420p", "-g", "30", "-c:a", "aac", "-shortest", path});
     return p.waitForFinished(-1) && p.exitCode() == 0 ? path : QString();
+}
+
+// The standard deviation of a sample.
+double deviation(const std::vector<double> &values)
+{
+    if (values.size() < 2)
+        return 0;
+    double sum = 0, squares = 0;
+    for (double v : values)
+        sum += v;
+    const double average = sum / double(values.size());
+    for (double v : values)
+        squares += (v - average) * (v - average);
+    return std::sqrt(squares / double(values.size() - 1));
 }
 
 // Times every paint event that reaches the watched widget, around its whole delivery.
@@ -131,7 +149,8 @@ void BM_PlayerPlayback(benchmark::State &state)
                  track);
     doc.updateDurations();
 
-    double newFramePct = 0, mean = 0, p99 = 0, worst = 0, samePct = 0, latePct = 0, jitter = 0;
+    double newFramePct = 0, mean = 0, p99 = 0, worst = 0, samePct = 0, latePct = 0, waitPct = 0, jitter = 0,
+           timerJitter = 0, tickMs = 0;
     qint64 ticks = 0, paints = 0;
     for (auto _ : state) {
         Player player;
@@ -161,26 +180,37 @@ void BM_PlayerPlayback(benchmark::State &state)
                 output->wake();
         });
         qint64 lastStamp = player.mediaProcessor()->lastPresentedTimestamp();
-        qint64 tickCount = 0, newFrames = 0, sameFrame = 0, lateFrame = 0;
+        qint64 tickCount = 0, newFrames = 0, sameFrame = 0, lateFrame = 0, waiting = 0;
         const qint64 frame = 333333;
         qint64 lastClock = -1, dueBefore = -1;
-        std::vector<double> advances;
+        bool lastRunning = false;
+        std::vector<double> advances, intervals;
+        qint64 lastTickNs = -1;
         // After the page's own handling of a tick: whether the paint of the previous tick put a
         // new frame on screen, and if not, why: the previous tick's clock reading lay in the
         // same frame as the one before it, or its frame was not ready.
         QObject::connect(clockTimer, &QTimer::timeout, [&] {
             const qint64 stamp = player.mediaProcessor()->lastPresentedTimestamp();
             const qint64 clock = player.mediaProcessor()->clock()->time();
+            const bool running = player.mediaProcessor()->clock()->isRunning();
             if (tickCount > 0 && stamp != lastStamp)
                 ++newFrames;
+            else if (tickCount > 0 && !lastRunning)
+                ++waiting;
             else if (tickCount > 0 && dueBefore >= 0 && lastClock / frame == dueBefore)
                 ++sameFrame;
             else if (tickCount > 0)
                 ++lateFrame;
             if (lastClock >= 0) {
                 dueBefore = lastClock / frame;
-                advances.push_back(double(clock - lastClock) / 1e4);
+                if (lastRunning)
+                    advances.push_back(double(clock - lastClock) / 1e4);
             }
+            lastRunning = running;
+            const qint64 tickNs = wall.nsecsElapsed();
+            if (lastTickNs >= 0)
+                intervals.push_back(double(tickNs - lastTickNs) / 1e6);
+            lastTickNs = tickNs;
             lastStamp = stamp;
             lastClock = clock;
             ++tickCount;
@@ -204,15 +234,12 @@ void BM_PlayerPlayback(benchmark::State &state)
         newFramePct = tickCount > 1 ? 100.0 * double(newFrames) / double(tickCount - 1) : 0;
         samePct = tickCount > 1 ? 100.0 * double(sameFrame) / double(tickCount - 1) : 0;
         latePct = tickCount > 1 ? 100.0 * double(lateFrame) / double(tickCount - 1) : 0;
-        if (advances.size() > 1) {
-            double sum = 0, squares = 0;
-            for (double a : advances)
-                sum += a;
-            const double average = sum / double(advances.size());
-            for (double a : advances)
-                squares += (a - average) * (a - average);
-            jitter = std::sqrt(squares / double(advances.size() - 1));
-        }
+        waitPct = tickCount > 1 ? 100.0 * double(waiting) / double(tickCount - 1) : 0;
+        jitter = deviation(advances);
+        timerJitter = deviation(intervals);
+        if (!intervals.empty())
+            tickMs = std::accumulate(intervals.begin(), intervals.end(), 0.0) /
+                     double(intervals.size());
         if (!paintsNs.empty()) {
             double sum = 0;
             for (qint64 ns : paintsNs)
@@ -229,7 +256,10 @@ void BM_PlayerPlayback(benchmark::State &state)
     state.counters["paintMaxMs"] = worst;
     state.counters["sameFramePct"] = samePct;
     state.counters["lateFramePct"] = latePct;
+    state.counters["waitPct"] = waitPct;
     state.counters["tickJitterMs"] = jitter;
+    state.counters["timerJitterMs"] = timerJitter;
+    state.counters["tickMs"] = tickMs;
     state.counters["ticks"] = double(ticks);
     state.counters["paints"] = double(paints);
 }
