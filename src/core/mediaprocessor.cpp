@@ -876,19 +876,10 @@ void mediaprocessor::presentFrame(qint64 clockTime)
 
 mediaprocessor::CurrentFrame mediaprocessor::lockCurrentFrame()
 {
-    QSize size;
-    qreal ratio = 1;
-    QImage::Format format = QImage::Format_Invalid;
-    {
-        QMutexLocker locker(&m_displayMutex);
-        size = m_displaySize;
-        ratio = m_displayRatio;
-        format = m_displayFormat;
-    }
+    const DisplayTarget target = displayTarget();
     CurrentFrame frame(&m_frameMutex, m_currentFrame, m_currentDisplay);
     // Drawn for a target the widget has left since (a resize): it scales the frame itself.
-    if (frame.m_display.size() != size || frame.m_display.format() != format ||
-        frame.m_display.devicePixelRatio() != ratio)
+    if (!target.isDrawnFor(frame.m_display))
         frame.m_display = QImage();
     return frame;
 }
@@ -896,9 +887,13 @@ mediaprocessor::CurrentFrame mediaprocessor::lockCurrentFrame()
 void mediaprocessor::setDisplayTarget(const QSize &deviceSize, qreal ratio, QImage::Format format)
 {
     QMutexLocker locker(&m_displayMutex);
-    m_displaySize = deviceSize;
-    m_displayRatio = ratio;
-    m_displayFormat = format;
+    m_displayTarget = {deviceSize, ratio, format};
+}
+
+mediaprocessor::DisplayTarget mediaprocessor::displayTarget() const
+{
+    QMutexLocker locker(&m_displayMutex);
+    return m_displayTarget;
 }
 
 void mediaprocessor::drawScaledFrame(QPainter *painter, const QRect &target, const QImage &frame)
@@ -914,25 +909,14 @@ void mediaprocessor::drawScaledFrame(QPainter *painter, const QRect &target, con
 // the pool that nobody else holds any more.
 void mediaprocessor::prepareDisplayFrames()
 {
-    QSize size;
-    qreal ratio = 1;
-    QImage::Format format = QImage::Format_Invalid;
-    {
-        QMutexLocker locker(&m_displayMutex);
-        size = m_displaySize;
-        ratio = m_displayRatio;
-        format = m_displayFormat;
-    }
-    if (size.isEmpty() || format == QImage::Format_Invalid || !m_playing.load() ||
+    const DisplayTarget target = displayTarget();
+    if (target.size.isEmpty() || target.format == QImage::Format_Invalid || !m_playing.load() ||
         m_context->scrubbing) {
         m_displayPool.clear();
         return;
     }
-    const auto fits = [&](const QImage &image) {
-        return image.size() == size && image.format() == format;
-    };
     m_displayPool.erase(std::remove_if(m_displayPool.begin(), m_displayPool.end(),
-                                       [&](const QImage &image) { return !fits(image); }),
+                                       [&](const QImage &i) { return !target.isDrawnFor(i); }),
                         m_displayPool.end());
     for (int ahead = 0; ahead < kDisplayAhead; ++ahead) {
         FrameCacheEntry entry;
@@ -942,8 +926,8 @@ void mediaprocessor::prepareDisplayFrames()
                 const FrameCacheEntry &e = m_cache.at(i);
                 const bool drawn = std::any_of(
                     m_displayFrames.cbegin(), m_displayFrames.cend(), [&](const DisplayFrame &d) {
-                        return d.bits == e.bits && d.timestamp == e.timestamp && fits(d.image) &&
-                               d.image.devicePixelRatio() == ratio;
+                        return d.bits == e.bits && d.timestamp == e.timestamp &&
+                               target.isDrawnFor(d.image);
                     });
                 if (!drawn)
                     entry = e;
@@ -959,7 +943,7 @@ void mediaprocessor::prepareDisplayFrames()
             image.swap(*unused);
             m_displayPool.erase(unused);
         } else if (m_displayPool.size() < kDisplayPool) {
-            image = QImage(size, format);
+            image = QImage(target.size, target.format);
         } else {
             return;
         }
@@ -973,7 +957,7 @@ void mediaprocessor::prepareDisplayFrames()
             drawScaledFrame(&painter, image.rect(),
                             wrapBuffer(entry.bits, entry.width, entry.height));
         }
-        image.setDevicePixelRatio(ratio);
+        image.setDevicePixelRatio(target.ratio);
         m_displayPool.append(image);
         QMutexLocker locker(&m_cacheMutex);
         const bool cached = std::any_of(m_cache.cbegin(), m_cache.cend(), [&](const auto &e) {

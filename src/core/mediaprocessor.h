@@ -268,10 +268,20 @@ private:
     QImage m_presentedDisplay;
     QImage m_currentDisplay;
     QVector<QImage> m_displayPool;
+    struct DisplayTarget
+    {
+        QSize size;
+        qreal ratio = 1;
+        QImage::Format format = QImage::Format_Invalid;
+        bool isDrawnFor(const QImage &image) const
+        {
+            return image.size() == size && image.format() == format &&
+                   image.devicePixelRatio() == ratio;
+        }
+    };
+    DisplayTarget displayTarget() const;
     mutable QMutex m_displayMutex;
-    QSize m_displaySize;
-    qreal m_displayRatio = 1;
-    QImage::Format m_displayFormat = QImage::Format_Invalid;
+    DisplayTarget m_displayTarget; // with m_displayMutex
     int m_capacity = 15;
     std::atomic<int> m_cacheState{0};
     std::atomic<int> m_cacheDepth{0};

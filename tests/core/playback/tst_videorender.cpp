@@ -35,6 +35,39 @@ int distinctColours(const QImage &image)
             colours.insert(image.pixel(x, y) & 0xf0f0f0);
     return colours.size();
 }
+// The picture fixture playing in a video widget of `size` on an injected clock; check `ready`.
+struct PlayingRender
+{
+    PlayingRender(const QString &picture, QSize size)
+    {
+        d.addFrameCountClip(d.addTrack(Enums::VideoTrack), picture);
+        clock.setMsecSource([this] { return clockMs.load(); });
+        mp.setMsecSource([this] { return now.fetch_add(20); });
+        mp.init(context.get(), QSize(128, 128), 30, false);
+        mp.setClock(&clock);
+        mp.setDocument(d.doc);
+        if (!comptest::waitFor([&] { return mp.cachedFrameCount() == 30; }))
+            return;
+        w.setMediaProcessor(&mp);
+        w.resize(size);
+        w.show();
+        if (!QTest::qWaitForWindowExposed(&w))
+            return;
+        mp.play();
+        ready = comptest::waitFor([&] { return clock.isRunning(); });
+    }
+    ~PlayingRender() { mp.shutdown(); }
+
+    PlaybackDoc d;
+    std::unique_ptr<VideoProcessorContext> context = comptest::makeContext(QSize(128, 128));
+    vormedia::Clock clock;
+    std::atomic<qint64> clockMs{0};
+    std::atomic<qint64> now{0};
+    mediaprocessor mp;
+    videorender w;
+    bool ready = false;
+};
+
 } // namespace
 
 class TstVideoRender : public QObject
@@ -72,27 +105,10 @@ private slots:
 
     void showsAPlayingProject()
     {
-        PlaybackDoc d;
-        d.addFrameCountClip(d.addTrack(Enums::VideoTrack), m_picture);
-        auto context = comptest::makeContext(QSize(128, 128));
-        vormedia::Clock clock;
-        std::atomic<qint64> clockMs{0};
-        clock.setMsecSource([&] { return clockMs.load(); });
-        std::atomic<qint64> now{0};
-        mediaprocessor mp;
-        mp.setMsecSource([&] { return now.fetch_add(20); });
-        mp.init(context.get(), QSize(128, 128), 30, false);
-        mp.setClock(&clock);
-        mp.setDocument(d.doc);
-        QVERIFY(comptest::waitFor([&] { return mp.cachedFrameCount() == 30; }));
-
-        videorender w;
-        w.setMediaProcessor(&mp);
-        w.resize(128, 128);
-        w.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&w));
-        mp.play();
-        QVERIFY(comptest::waitFor([&] { return clock.isRunning(); }));
+        PlayingRender playing(m_picture, QSize(128, 128));
+        QVERIFY(playing.ready);
+        std::atomic<qint64> &clockMs = playing.clockMs;
+        videorender &w = playing.w;
         // A screenshot every 4 frames of the injected clock; the frame code counts up.
         struct Shot
         {
@@ -141,40 +157,22 @@ private slots:
         w.setShowStatistics(true);
         w.repaint();
         QVERIFY(w.lastPaintTime() >= 0);
-        mp.shutdown();
     }
 
     // Once the widget has painted on its window, the frames come drawn ahead for its area and
     // it only copies them: the picture stays the one it paints when it scales a frame itself.
     void framesDrawnAheadLookTheSame()
     {
-        PlaybackDoc d;
-        d.addFrameCountClip(d.addTrack(Enums::VideoTrack), m_picture);
-        auto context = comptest::makeContext(QSize(128, 128));
-        vormedia::Clock clock;
-        std::atomic<qint64> clockMs{0};
-        clock.setMsecSource([&] { return clockMs.load(); });
-        std::atomic<qint64> now{0};
-        mediaprocessor mp;
-        mp.setMsecSource([&] { return now.fetch_add(20); });
-        mp.init(context.get(), QSize(128, 128), 30, false);
-        mp.setClock(&clock);
-        mp.setDocument(d.doc);
-        QVERIFY(comptest::waitFor([&] { return mp.cachedFrameCount() == 30; }));
-
-        videorender w;
-        w.setMediaProcessor(&mp);
-        w.resize(200, 150);
-        w.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&w));
-        mp.play();
-        QVERIFY(comptest::waitFor([&] { return clock.isRunning(); }));
+        PlayingRender playing(m_picture, QSize(200, 150));
+        QVERIFY(playing.ready);
+        std::atomic<qint64> &clockMs = playing.clockMs;
+        mediaprocessor &mp = playing.mp;
         QImage sheet(3 * 200, 2 * 150, QImage::Format_RGB32);
         sheet.fill(Qt::darkGray);
         QPainter p(&sheet);
         for (int step = 1; step <= 8; ++step) {
             clockMs = step * 34;
-            const QImage shot = paintedPicture(w).convertToFormat(QImage::Format_RGB32);
+            const QImage shot = paintedPicture(playing.w).convertToFormat(QImage::Format_RGB32);
             QImage expected;
             bool drawn = false;
             {
@@ -199,7 +197,6 @@ private slots:
         p.end();
         // Scaled on the spot (top) and drawn ahead (bottom), three frames.
         QVERIFY(sheet.save(QDir::currentPath() + QStringLiteral("/videorender_drawn_ahead.png")));
-        mp.shutdown();
     }
 
 private:
