@@ -4,7 +4,8 @@
 //    (target >= 95 %);
 //  - paintMeanMs, paintP99Ms, paintMaxMs: the GUI thread's paint of the video widget (target:
 //    within 5 ms);
-//  - ticks, paints: how many of each were seen;
+//  - ticks, paints: how many of each were seen; scaledPaints: paints whose frame had not been
+//    drawn ahead for the widget, so that the paint scaled it;
 //  - waitPct: ticks before the clock started (the processor starts it once two thirds of the
 //    frame cache are full);
 //  - sameFramePct: ticks whose clock reading fell into the same frame as the tick before (the
@@ -113,11 +114,15 @@ public:
         timer.start();
         const bool result = Application::notify(receiver, event);
         paintsNs.push_back(timer.nsecsElapsed());
+        if (processor && processor->lockCurrentFrame().display().isNull())
+            ++scaledPaints;
         return result;
     }
 
     QObject *watched = nullptr;
+    mediaprocessor *processor = nullptr;
     std::vector<qint64> paintsNs;
+    qint64 scaledPaints = 0;
 };
 
 BenchApp *benchApp()
@@ -151,7 +156,7 @@ void BM_PlayerPlayback(benchmark::State &state)
 
     double newFramePct = 0, mean = 0, p99 = 0, worst = 0, samePct = 0, latePct = 0, waitPct = 0, jitter = 0,
            timerJitter = 0, tickMs = 0;
-    qint64 ticks = 0, paints = 0;
+    qint64 ticks = 0, paints = 0, scaledPaints = 0;
     for (auto _ : state) {
         Player player;
         player.resize(1280, 800);
@@ -216,6 +221,8 @@ void BM_PlayerPlayback(benchmark::State &state)
             ++tickCount;
         });
         benchApp()->paintsNs.clear();
+        benchApp()->scaledPaints = 0;
+        benchApp()->processor = player.mediaProcessor();
         benchApp()->watched = video;
         wall.start();
         device.start();
@@ -226,6 +233,8 @@ void BM_PlayerPlayback(benchmark::State &state)
         player.setState(Player::Paused);
         device.stop();
         benchApp()->watched = nullptr;
+        benchApp()->processor = nullptr;
+        scaledPaints = benchApp()->scaledPaints;
 
         std::vector<qint64> paintsNs = benchApp()->paintsNs;
         std::sort(paintsNs.begin(), paintsNs.end());
@@ -262,6 +271,7 @@ void BM_PlayerPlayback(benchmark::State &state)
     state.counters["tickMs"] = tickMs;
     state.counters["ticks"] = double(ticks);
     state.counters["paints"] = double(paints);
+    state.counters["scaledPaints"] = double(scaledPaints);
 }
 
 BENCHMARK(BM_PlayerPlayback)

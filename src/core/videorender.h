@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QImage>
 #include <QPixmap>
 #include <QPointer>
 #include <QWidget>
@@ -28,10 +29,17 @@ protected:
     QPaintEngine *paintEngine() const override;
 
 private:
-    void followPaintDevice(QPainter &painter, const QRect &area);
+    bool followPaintDevice(QPainter &painter, const QRect &area);
+    void drawFrame(QPainter &painter, const QRect &area, const QImage &frame, bool onWindow);
 
     QPointer<mediaprocessor> m_processor;
     bool m_showStatistics = false;
     QPixmap m_frozen;
     int m_lastPaintTime = -1;
+    // What the last paint on the window drew on, and the last frame scaled for it here.
+    QSize m_deviceSize;
+    qreal m_deviceRatio = 1;
+    QImage::Format m_deviceFormat = QImage::Format_Invalid;
+    QImage m_scaled;
+    qint64 m_scaledKey = 0;
 };

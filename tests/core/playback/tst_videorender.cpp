@@ -197,6 +197,29 @@ private slots:
         p.end();
         // Scaled on the spot (top) and drawn ahead (bottom), three frames.
         QVERIFY(sheet.save(QDir::currentPath() + QStringLiteral("/videorender_drawn_ahead.png")));
+
+        // Paused: each still picture is scaled by the widget, and its repaints show it again,
+        // never the picture before it.
+        mp.pause();
+        for (const int still : {20, 24}) {
+            mp.setCurrentPosition(still * F + F / 2);
+            QVERIFY(comptest::waitFor([&] {
+                const mediaprocessor::CurrentFrame frame = mp.lockCurrentFrame();
+                return comptest::frameNumber(frame.image()->pixel(16, 112)) == still;
+            }));
+            for (int repaint = 0; repaint < 2; ++repaint) {
+                const QImage shot = paintedPicture(playing.w).convertToFormat(QImage::Format_RGB32);
+                QImage expected(shot.size(), QImage::Format_RGB32);
+                QPainter scaled(&expected);
+                {
+                    const mediaprocessor::CurrentFrame frame = mp.lockCurrentFrame();
+                    QVERIFY(frame.display().isNull());
+                    mediaprocessor::drawScaledFrame(&scaled, expected.rect(), *frame.image());
+                }
+                scaled.end();
+                QCOMPARE(shot, expected);
+            }
+        }
     }
 
 private:
