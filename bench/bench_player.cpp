@@ -5,7 +5,7 @@
 //  - paintMeanMs, paintP99Ms, paintMaxMs: the GUI thread's paint of the video widget (target:
 //    within 5 ms);
 //  - ticks, paints: how many of each were seen; scaledPaints: paints whose frame had not been
-//    drawn ahead for the widget, so that the paint scaled it;
+//    drawn ahead for the widget (it scaled the frame, or copied its own scaling of it);
 //  - waitPct: ticks before the clock started (the processor starts it once two thirds of the
 //    frame cache are full);
 //  - sameFramePct: ticks whose clock reading fell into the same frame as the tick before (the
