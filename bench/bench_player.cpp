@@ -4,6 +4,8 @@
 //    (target >= 95 %);
 //  - paintMeanMs, paintP99Ms, paintMaxMs: the GUI thread's paint of the video widget (target:
 //    within 5 ms);
+//  - paintCpuP99Ms: the 99th percentile of the GUI thread's own CPU time in those paints (a paint
+//    whose wall time is far above it waited, for a core of the busy machine or for a lock);
 //  - ticks, paints: how many of each were seen; scaledPaints: paints whose frame had not been
 //    drawn ahead for the widget (it scaled the frame, or copied its own scaling of it);
 //  - waitPct: ticks before the clock started (the processor starts it once two thirds of the
@@ -43,6 +45,7 @@
 #include <algorithm>
 #include <benchmark/benchmark.h>
 #include <cmath>
+#include <ctime>
 #include <memory>
 #include <numeric>
 #include <vector>
@@ -86,6 +89,22 @@ QString fixture(int height)
     return p.waitForFinished(-1) && p.exitCode() == 0 ? path : QString();
 }
 
+qint64 threadCpuNs()
+{
+    timespec now{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return qint64(now.tv_sec) * 1000000000 + now.tv_nsec;
+}
+
+// The 99th percentile of a sample in ms.
+double p99Ms(std::vector<qint64> ns)
+{
+    if (ns.empty())
+        return 0;
+    std::sort(ns.begin(), ns.end());
+    return double(ns[std::min(ns.size() - 1, ns.size() * 99 / 100)]) / 1e6;
+}
+
 // The standard deviation of a sample.
 double deviation(const std::vector<double> &values)
 {
@@ -112,8 +131,10 @@ public:
             return Application::notify(receiver, event);
         QElapsedTimer timer;
         timer.start();
+        const qint64 cpu = threadCpuNs();
         const bool result = Application::notify(receiver, event);
         paintsNs.push_back(timer.nsecsElapsed());
+        paintsCpuNs.push_back(threadCpuNs() - cpu);
         if (processor && processor->lockCurrentFrame().display().isNull())
             ++scaledPaints;
         return result;
@@ -122,6 +143,7 @@ public:
     QObject *watched = nullptr;
     mediaprocessor *processor = nullptr;
     std::vector<qint64> paintsNs;
+    std::vector<qint64> paintsCpuNs;
     qint64 scaledPaints = 0;
 };
 
@@ -154,8 +176,8 @@ void BM_PlayerPlayback(benchmark::State &state)
                  track);
     doc.updateDurations();
 
-    double newFramePct = 0, mean = 0, p99 = 0, worst = 0, samePct = 0, latePct = 0, waitPct = 0, jitter = 0,
-           timerJitter = 0, tickMs = 0;
+    double newFramePct = 0, mean = 0, p99 = 0, worst = 0, samePct = 0, latePct = 0, waitPct = 0,
+           jitter = 0, timerJitter = 0, tickMs = 0, cpuP99 = 0;
     qint64 ticks = 0, paints = 0, scaledPaints = 0;
     for (auto _ : state) {
         Player player;
@@ -221,6 +243,7 @@ void BM_PlayerPlayback(benchmark::State &state)
             ++tickCount;
         });
         benchApp()->paintsNs.clear();
+        benchApp()->paintsCpuNs.clear();
         benchApp()->scaledPaints = 0;
         benchApp()->processor = player.mediaProcessor();
         benchApp()->watched = video;
@@ -247,15 +270,15 @@ void BM_PlayerPlayback(benchmark::State &state)
         jitter = deviation(advances);
         timerJitter = deviation(intervals);
         if (!intervals.empty())
-            tickMs = std::accumulate(intervals.begin(), intervals.end(), 0.0) /
-                     double(intervals.size());
+            tickMs =
+                std::accumulate(intervals.begin(), intervals.end(), 0.0) / double(intervals.size());
         if (!paintsNs.empty()) {
             double sum = 0;
             for (qint64 ns : paintsNs)
                 sum += double(ns);
             mean = sum / double(paintsNs.size()) / 1e6;
-            p99 = double(paintsNs[std::min(paintsNs.size() - 1, paintsNs.size() * 99 / 100)]) /
-                  1e6;
+            p99 = p99Ms(paintsNs);
+            cpuP99 = p99Ms(benchApp()->paintsCpuNs);
             worst = double(paintsNs.back()) / 1e6;
         }
     }
@@ -263,6 +286,7 @@ void BM_PlayerPlayback(benchmark::State &state)
     state.counters["paintMeanMs"] = mean;
     state.counters["paintP99Ms"] = p99;
     state.counters["paintMaxMs"] = worst;
+    state.counters["paintCpuP99Ms"] = cpuP99;
     state.counters["sameFramePct"] = samePct;
     state.counters["lateFramePct"] = latePct;
     state.counters["waitPct"] = waitPct;
