@@ -4,7 +4,18 @@
 //    (target >= 95 %);
 //  - paintMeanMs, paintP99Ms, paintMaxMs: the GUI thread's paint of the video widget (target:
 //    within 5 ms);
-//  - ticks, paints: how many of each were seen.
+//  - paintCpuP99Ms: the 99th percentile of the GUI thread's own CPU time in those paints (a paint
+//    whose wall time is far above it waited, for a core of the busy machine or for a lock);
+//  - ticks, paints: how many of each were seen; scaledPaints: paints whose frame had not been
+//    drawn ahead for the widget (it scaled the frame, or copied its own scaling of it);
+//  - waitPct: ticks before the clock started (the processor starts it once two thirds of the
+//    frame cache are full);
+//  - sameFramePct: ticks whose clock reading fell into the same frame as the tick before (the
+//    timer is 33 ms on 33.3 ms frames, so at least 1 %; more when ticks or clock readings jitter);
+//  - lateFramePct: ticks whose due frame had moved on but whose paint showed no new frame (the
+//    frame was not composed in time);
+//  - tickJitterMs: the standard deviation of the clock's advance between two ticks while it runs,
+//    and timerJitterMs that of the wall time between them, whose mean is tickMs.
 // The play length is 30 s; VVE_BENCH_PLAY_SECONDS sets another. Runs offscreen unless
 // QT_QPA_PLATFORM says otherwise (e.g. xcb under xvfb-run).
 #include "application.h"
@@ -33,7 +44,10 @@
 #include <QTimer>
 #include <algorithm>
 #include <benchmark/benchmark.h>
+#include <cmath>
+#include <ctime>
 #include <memory>
+#include <numeric>
 #include <vector>
 
 namespace {
@@ -75,6 +89,36 @@ QString fixture(int height)
     return p.waitForFinished(-1) && p.exitCode() == 0 ? path : QString();
 }
 
+qint64 threadCpuNs()
+{
+    timespec now{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return qint64(now.tv_sec) * 1000000000 + now.tv_nsec;
+}
+
+// The 99th percentile of a sample in ms.
+double p99Ms(std::vector<qint64> ns)
+{
+    if (ns.empty())
+        return 0;
+    std::sort(ns.begin(), ns.end());
+    return double(ns[std::min(ns.size() - 1, ns.size() * 99 / 100)]) / 1e6;
+}
+
+// The standard deviation of a sample.
+double deviation(const std::vector<double> &values)
+{
+    if (values.size() < 2)
+        return 0;
+    double sum = 0, squares = 0;
+    for (double v : values)
+        sum += v;
+    const double average = sum / double(values.size());
+    for (double v : values)
+        squares += (v - average) * (v - average);
+    return std::sqrt(squares / double(values.size() - 1));
+}
+
 // Times every paint event that reaches the watched widget, around its whole delivery.
 class BenchApp : public Application
 {
@@ -87,13 +131,20 @@ public:
             return Application::notify(receiver, event);
         QElapsedTimer timer;
         timer.start();
+        const qint64 cpu = threadCpuNs();
         const bool result = Application::notify(receiver, event);
         paintsNs.push_back(timer.nsecsElapsed());
+        paintsCpuNs.push_back(threadCpuNs() - cpu);
+        if (processor && processor->lockCurrentFrame().display().isNull())
+            ++scaledPaints;
         return result;
     }
 
     QObject *watched = nullptr;
+    mediaprocessor *processor = nullptr;
     std::vector<qint64> paintsNs;
+    std::vector<qint64> paintsCpuNs;
+    qint64 scaledPaints = 0;
 };
 
 BenchApp *benchApp()
@@ -125,8 +176,9 @@ void BM_PlayerPlayback(benchmark::State &state)
                  track);
     doc.updateDurations();
 
-    double newFramePct = 0, mean = 0, p99 = 0, worst = 0;
-    qint64 ticks = 0, paints = 0;
+    double newFramePct = 0, mean = 0, p99 = 0, worst = 0, samePct = 0, latePct = 0, waitPct = 0,
+           jitter = 0, timerJitter = 0, tickMs = 0, cpuP99 = 0;
+    qint64 ticks = 0, paints = 0, scaledPaints = 0;
     for (auto _ : state) {
         Player player;
         player.resize(1280, 800);
@@ -155,17 +207,45 @@ void BM_PlayerPlayback(benchmark::State &state)
                 output->wake();
         });
         qint64 lastStamp = player.mediaProcessor()->lastPresentedTimestamp();
-        qint64 tickCount = 0, newFrames = 0;
+        qint64 tickCount = 0, newFrames = 0, sameFrame = 0, lateFrame = 0, waiting = 0;
+        const qint64 frame = 333333;
+        qint64 lastClock = -1, dueBefore = -1;
+        bool lastRunning = false;
+        std::vector<double> advances, intervals;
+        qint64 lastTickNs = -1;
         // After the page's own handling of a tick: whether the paint of the previous tick put a
-        // new frame on screen.
+        // new frame on screen, and if not, why: the previous tick's clock reading lay in the
+        // same frame as the one before it, or its frame was not ready.
         QObject::connect(clockTimer, &QTimer::timeout, [&] {
             const qint64 stamp = player.mediaProcessor()->lastPresentedTimestamp();
+            const qint64 clock = player.mediaProcessor()->clock()->time();
+            const bool running = player.mediaProcessor()->clock()->isRunning();
             if (tickCount > 0 && stamp != lastStamp)
                 ++newFrames;
+            else if (tickCount > 0 && !lastRunning)
+                ++waiting;
+            else if (tickCount > 0 && dueBefore >= 0 && lastClock / frame == dueBefore)
+                ++sameFrame;
+            else if (tickCount > 0)
+                ++lateFrame;
+            if (lastClock >= 0) {
+                dueBefore = lastClock / frame;
+                if (lastRunning)
+                    advances.push_back(double(clock - lastClock) / 1e4);
+            }
+            lastRunning = running;
+            const qint64 tickNs = wall.nsecsElapsed();
+            if (lastTickNs >= 0)
+                intervals.push_back(double(tickNs - lastTickNs) / 1e6);
+            lastTickNs = tickNs;
             lastStamp = stamp;
+            lastClock = clock;
             ++tickCount;
         });
         benchApp()->paintsNs.clear();
+        benchApp()->paintsCpuNs.clear();
+        benchApp()->scaledPaints = 0;
+        benchApp()->processor = player.mediaProcessor();
         benchApp()->watched = video;
         wall.start();
         device.start();
@@ -176,19 +256,29 @@ void BM_PlayerPlayback(benchmark::State &state)
         player.setState(Player::Paused);
         device.stop();
         benchApp()->watched = nullptr;
+        benchApp()->processor = nullptr;
+        scaledPaints = benchApp()->scaledPaints;
 
         std::vector<qint64> paintsNs = benchApp()->paintsNs;
         std::sort(paintsNs.begin(), paintsNs.end());
         ticks = tickCount;
         paints = qint64(paintsNs.size());
         newFramePct = tickCount > 1 ? 100.0 * double(newFrames) / double(tickCount - 1) : 0;
+        samePct = tickCount > 1 ? 100.0 * double(sameFrame) / double(tickCount - 1) : 0;
+        latePct = tickCount > 1 ? 100.0 * double(lateFrame) / double(tickCount - 1) : 0;
+        waitPct = tickCount > 1 ? 100.0 * double(waiting) / double(tickCount - 1) : 0;
+        jitter = deviation(advances);
+        timerJitter = deviation(intervals);
+        if (!intervals.empty())
+            tickMs =
+                std::accumulate(intervals.begin(), intervals.end(), 0.0) / double(intervals.size());
         if (!paintsNs.empty()) {
             double sum = 0;
             for (qint64 ns : paintsNs)
                 sum += double(ns);
             mean = sum / double(paintsNs.size()) / 1e6;
-            p99 = double(paintsNs[std::min(paintsNs.size() - 1, paintsNs.size() * 99 / 100)]) /
-                  1e6;
+            p99 = p99Ms(paintsNs);
+            cpuP99 = p99Ms(benchApp()->paintsCpuNs);
             worst = double(paintsNs.back()) / 1e6;
         }
     }
@@ -196,8 +286,16 @@ void BM_PlayerPlayback(benchmark::State &state)
     state.counters["paintMeanMs"] = mean;
     state.counters["paintP99Ms"] = p99;
     state.counters["paintMaxMs"] = worst;
+    state.counters["paintCpuP99Ms"] = cpuP99;
+    state.counters["sameFramePct"] = samePct;
+    state.counters["lateFramePct"] = latePct;
+    state.counters["waitPct"] = waitPct;
+    state.counters["tickJitterMs"] = jitter;
+    state.counters["timerJitterMs"] = timerJitter;
+    state.counters["tickMs"] = tickMs;
     state.counters["ticks"] = double(ticks);
     state.counters["paints"] = double(paints);
+    state.counters["scaledPaints"] = double(scaledPaints);
 }
 
 BENCHMARK(BM_PlayerPlayback)

@@ -19,6 +19,7 @@
 #include "project/imagehelpers.h"
 #include "shared/logger.h"
 
+#include <QPainter>
 #include <QThread>
 #include <QTransform>
 #include <cstring>
@@ -28,6 +29,11 @@ namespace {
 
 constexpr qint64 kInvalidTime = std::numeric_limits<qint64>::min();
 constexpr int kMaxSourceImages = 30;
+// Frames of the cache drawn ahead for the widget: the next one to present and the one after, so
+// that one is ready even when the thread is composing while a tick comes.
+constexpr int kDisplayAhead = 2;
+// Images kept for them: those ahead, the one on screen and one a paint may still hold.
+constexpr int kDisplayPool = kDisplayAhead + 2;
 
 QImage wrapBuffer(uchar *bits, int width, int height)
 {
@@ -381,7 +387,11 @@ void mediaprocessor::shutdown()
             m_currentFrame.reset();
             m_nextFrame.reset();
             m_presentedFrame.reset();
+            m_currentDisplay = QImage();
+            m_presentedDisplay = QImage();
         }
+        m_displayFrames.clear();
+        m_displayPool.clear();
         for (const FrameCacheEntry &e : qAsConst(m_cache))
             freeBuffer(e.bits);
         for (const FrameCacheEntry &e : qAsConst(m_freeList))
@@ -453,6 +463,7 @@ void mediaprocessor::runVideo()
             QMutexLocker locker(&m_frameMutex);
             if (m_currentFrame)
                 m_currentFrame->fill(Qt::black);
+            m_currentDisplay = QImage();
         }
         if (m_rangeEnd <= 0)
             continue;
@@ -496,6 +507,7 @@ void mediaprocessor::runVideo()
                     if (m_playing.load() == 0 || m_context->scrubbing) {
                         QMutexLocker locker(&m_frameMutex);
                         m_currentFrame = m_nextFrame;
+                        m_currentDisplay = QImage();
                     }
                     emit hasNewFrame();
                 }
@@ -530,6 +542,7 @@ void mediaprocessor::runVideo()
             continue;
         }
 
+        prepareDisplayFrames();
         uchar *buffer = nullptr;
         qint64 newest = kInvalidTime;
         {
@@ -637,6 +650,7 @@ void mediaprocessor::resetCache()
         m_statistics.clearDepth();
         m_freeList += m_cache;
         m_cache.clear();
+        m_displayFrames.clear();
     }
     m_lastPresented = kInvalidTime;
     m_cacheReadyPending = true;
@@ -654,6 +668,7 @@ void mediaprocessor::freeCaches()
         QMutexLocker locker(&m_cacheMutex);
         m_freeList += m_cache;
         m_cache.clear();
+        m_displayFrames.clear();
         for (const FrameCacheEntry &e : qAsConst(m_freeList))
             freeBuffer(e.bits);
         m_freeList.clear();
@@ -762,6 +777,7 @@ void mediaprocessor::produce(uchar *buffer, qint64 newestTimestamp)
             qWarning() << "Wrong cache timestamp detected!!!";
             m_freeList += m_cache;
             m_cache.clear();
+            m_displayFrames.clear();
         }
         m_cache.append({image.width(), image.height(), m_playInfo.position, buffer});
         m_cacheGrown.wakeAll();
@@ -840,15 +856,19 @@ void mediaprocessor::presentFrame(qint64 clockTime)
         if (!m_cache.isEmpty() && m_cache.first().timestamp <= clockTime) {
             const FrameCacheEntry front = m_cache.takeFirst();
             m_lastPresented = front.timestamp;
+            QImage display = takeDisplayFrame(front);
             QMutexLocker frame(&m_frameMutex);
             m_presentedFrame.reset(new QImage(wrapBuffer(front.bits, front.width, front.height)));
+            m_presentedDisplay = std::move(display);
             if (m_held.bits)
                 m_freeList.append(m_held);
             m_held = front;
             m_currentFrame = m_presentedFrame;
+            m_currentDisplay = m_presentedDisplay;
         } else if (m_lastPresented.load() != kInvalidTime) {
             QMutexLocker frame(&m_frameMutex);
             m_currentFrame = m_presentedFrame;
+            m_currentDisplay = m_presentedDisplay;
         }
     }
     m_events.set(ProduceEvent);
@@ -856,7 +876,113 @@ void mediaprocessor::presentFrame(qint64 clockTime)
 
 mediaprocessor::CurrentFrame mediaprocessor::lockCurrentFrame()
 {
-    return CurrentFrame(&m_frameMutex, m_currentFrame);
+    const DisplayTarget target = displayTarget();
+    CurrentFrame frame(&m_frameMutex, m_currentFrame, m_currentDisplay);
+    // Drawn for a target the widget has left since (a resize): it scales the frame itself.
+    if (!target.isDrawnFor(frame.m_display))
+        frame.m_display = QImage();
+    return frame;
+}
+
+void mediaprocessor::setDisplayTarget(const QSize &deviceSize, qreal ratio, QImage::Format format)
+{
+    QMutexLocker locker(&m_displayMutex);
+    m_displayTarget = {deviceSize, ratio, format};
+}
+
+mediaprocessor::DisplayTarget mediaprocessor::displayTarget() const
+{
+    QMutexLocker locker(&m_displayMutex);
+    return m_displayTarget;
+}
+
+void mediaprocessor::drawScaledFrame(QPainter *painter, const QRect &target, const QImage &frame)
+{
+    painter->fillRect(target, Qt::black);
+    painter->setCompositionMode(QPainter::CompositionMode_Source);
+    painter->setRenderHint(QPainter::SmoothPixmapTransform);
+    painter->setRenderHint(QPainter::Antialiasing);
+    painter->drawImage(target, frame);
+}
+
+// Video thread: draws the next frames of the cache for the display target, each into an image of
+// the pool that nobody else holds any more.
+void mediaprocessor::prepareDisplayFrames()
+{
+    const DisplayTarget target = displayTarget();
+    if (target.size.isEmpty() || target.format == QImage::Format_Invalid || !m_playing.load() ||
+        m_context->scrubbing) {
+        m_displayPool.clear();
+        return;
+    }
+    m_displayPool.erase(std::remove_if(m_displayPool.begin(), m_displayPool.end(),
+                                       [&](const QImage &i) { return !target.isDrawnFor(i); }),
+                        m_displayPool.end());
+    for (int ahead = 0; ahead < kDisplayAhead; ++ahead) {
+        FrameCacheEntry entry;
+        {
+            QMutexLocker locker(&m_cacheMutex);
+            for (int i = 0; i < std::min(kDisplayAhead, int(m_cache.size())) && !entry.bits; ++i) {
+                const FrameCacheEntry &e = m_cache.at(i);
+                const bool drawn = std::any_of(
+                    m_displayFrames.cbegin(), m_displayFrames.cend(), [&](const DisplayFrame &d) {
+                        return d.bits == e.bits && d.timestamp == e.timestamp &&
+                               target.isDrawnFor(d.image);
+                    });
+                if (!drawn)
+                    entry = e;
+            }
+        }
+        if (!entry.bits)
+            return;
+        QImage image;
+        const auto unused = std::find_if(m_displayPool.begin(), m_displayPool.end(),
+                                         [](const QImage &i) { return i.isDetached(); });
+        if (unused != m_displayPool.end()) {
+            // Moved out, so that drawing into it does not copy it.
+            image.swap(*unused);
+            m_displayPool.erase(unused);
+        } else if (m_displayPool.size() < kDisplayPool) {
+            image = QImage(target.size, target.format);
+        } else {
+            return;
+        }
+        image.setDevicePixelRatio(1);
+        {
+            QPainter painter;
+            if (image.isNull() || !painter.begin(&image))
+                return;
+            // The buffer is reused by this thread only, so it stays whole while it is read
+            // here even if the frame is presented meanwhile.
+            drawScaledFrame(&painter, image.rect(),
+                            wrapBuffer(entry.bits, entry.width, entry.height));
+        }
+        image.setDevicePixelRatio(target.ratio);
+        m_displayPool.append(image);
+        QMutexLocker locker(&m_cacheMutex);
+        const bool cached = std::any_of(m_cache.cbegin(), m_cache.cend(), [&](const auto &e) {
+            return e.bits == entry.bits && e.timestamp == entry.timestamp;
+        });
+        if (!cached)
+            return;
+        m_displayFrames.append({entry.timestamp, entry.bits, image});
+    }
+}
+
+// Under m_cacheMutex: the drawn image of the frame being presented, if any; the drawn images of
+// frames before it are dropped.
+QImage mediaprocessor::takeDisplayFrame(const FrameCacheEntry &presented)
+{
+    QImage found;
+    for (const DisplayFrame &d : qAsConst(m_displayFrames)) {
+        if (d.bits == presented.bits && d.timestamp == presented.timestamp)
+            found = d.image;
+    }
+    m_displayFrames.erase(
+        std::remove_if(m_displayFrames.begin(), m_displayFrames.end(),
+                       [&](const DisplayFrame &d) { return d.timestamp <= presented.timestamp; }),
+        m_displayFrames.end());
+    return found;
 }
 
 QHash<QString, qint64> mediaprocessor::statistics() const

@@ -25,6 +25,7 @@
 
 class DocClip;
 class Document;
+class QPainter;
 class QThread;
 class VideoProcessorContext;
 class audioprocessor;
@@ -71,15 +72,21 @@ public:
     {
     public:
         // Locks first, then copies the pointer.
-        CurrentFrame(QMutex *mutex, const QSharedPointer<QImage> &source)
-            : m_lock(*mutex), m_image(source)
+        CurrentFrame(QMutex *mutex, const QSharedPointer<QImage> &source,
+                     const QImage &display = QImage())
+            : m_lock(*mutex), m_image(source), m_display(display)
         {}
         CurrentFrame(CurrentFrame &&) = default;
         const QSharedPointer<QImage> &image() const { return m_image; }
+        // The same frame already drawn for the display target (setDisplayTarget), or a null
+        // image when it is not ready or the target has changed since.
+        const QImage &display() const { return m_display; }
 
     private:
+        friend class mediaprocessor;
         std::unique_lock<QMutex> m_lock;
         QSharedPointer<QImage> m_image;
+        QImage m_display;
     };
 
     using MsecSource = std::function<qint64()>;
@@ -109,6 +116,13 @@ public:
     bool updateFrame();
     void presentFrame(qint64 clockTime);
     CurrentFrame lockCurrentFrame();
+    // The picture area of the video widget in device pixels, its device pixel ratio and the
+    // pixel format of what it paints on: while playing, the video thread draws the next frames
+    // for it ahead of their time, so the GUI thread only copies them. An empty size stops that.
+    void setDisplayTarget(const QSize &deviceSize, qreal ratio, QImage::Format format);
+    // Fills `target` black and draws the frame smoothly scaled into it: the widget's own picture,
+    // on the GUI thread or ahead of time.
+    static void drawScaledFrame(QPainter *painter, const QRect &target, const QImage &frame);
     int cacheDepth() const { return m_cacheDepth.load(); }
     int frameProductionTime() const { return m_frameProductionTime.load(); }
     QHash<QString, qint64> statistics() const;
@@ -178,6 +192,8 @@ private:
     void freeCaches();
     void updateCacheStatistics();
     void updateFrameTimeStatistics(qint64 msec);
+    void prepareDisplayFrames();
+    QImage takeDisplayFrame(const FrameCacheEntry &presented);
     bool readBack(dxresource *texture, QImage *image);
     void renderCropSource(bool stillFrame);
     void deleteSourceImages();
@@ -240,6 +256,32 @@ private:
     QWaitCondition m_cacheGrown; // with m_cacheMutex
     QVector<FrameCacheEntry> m_freeList;
     FrameCacheEntry m_held;
+    // Frames of the cache already drawn for the display target (with m_cacheMutex), the one that
+    // goes with the presented frame (with m_frameMutex), and the images they reuse (video thread).
+    struct DisplayFrame
+    {
+        qint64 timestamp = 0;
+        const uchar *bits = nullptr;
+        QImage image;
+    };
+    QVector<DisplayFrame> m_displayFrames;
+    QImage m_presentedDisplay;
+    QImage m_currentDisplay;
+    QVector<QImage> m_displayPool;
+    struct DisplayTarget
+    {
+        QSize size;
+        qreal ratio = 1;
+        QImage::Format format = QImage::Format_Invalid;
+        bool isDrawnFor(const QImage &image) const
+        {
+            return image.size() == size && image.format() == format &&
+                   image.devicePixelRatio() == ratio;
+        }
+    };
+    DisplayTarget displayTarget() const;
+    mutable QMutex m_displayMutex;
+    DisplayTarget m_displayTarget; // with m_displayMutex
     int m_capacity = 15;
     std::atomic<int> m_cacheState{0};
     std::atomic<int> m_cacheDepth{0};

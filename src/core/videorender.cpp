@@ -4,6 +4,7 @@
 #include "document/document.h"
 
 #include <QElapsedTimer>
+#include <QPaintEngine>
 #include <QPainter>
 
 videorender::videorender(QWidget *parent) : QWidget(parent, Qt::WindowFlags()) {}
@@ -41,18 +42,22 @@ void videorender::paintEvent(QPaintEvent *)
         return;
     }
     m_processor->updateFrame();
-    painter.fillRect(area, Qt::black);
-    painter.setCompositionMode(QPainter::CompositionMode_Source);
-    painter.setRenderHint(QPainter::SmoothPixmapTransform);
-    painter.setRenderHint(QPainter::Antialiasing);
+    const bool onWindow = followPaintDevice(painter, area);
     {
         const mediaprocessor::CurrentFrame frame = m_processor->lockCurrentFrame();
-        if (frame.image() && !frame.image()->isNull()) {
-            QElapsedTimer timer;
-            timer.start();
-            painter.drawImage(area, *frame.image());
+        QElapsedTimer timer;
+        timer.start();
+        if (!frame.display().isNull()) {
+            // Drawn ahead for exactly this area and device: a copy.
+            painter.setCompositionMode(QPainter::CompositionMode_Source);
+            painter.drawImage(area.topLeft(), frame.display());
+            m_lastPaintTime = int(timer.elapsed());
+        } else if (frame.image() && !frame.image()->isNull()) {
+            drawFrame(painter, area, *frame.image(), onWindow);
             m_lastPaintTime = int(timer.elapsed());
         } else {
+            painter.fillRect(area, Qt::black);
+            painter.setCompositionMode(QPainter::CompositionMode_Source);
             m_lastPaintTime = -1;
         }
     }
@@ -73,6 +78,56 @@ void videorender::paintEvent(QPaintEvent *)
             .arg(m_processor->cacheDepth())
             .arg(m_processor->frameProductionTime());
     painter.drawText(rect(), Qt::AlignLeft | Qt::AlignTop, text);
+}
+
+// The frames are drawn ahead for what this paint draws on when that is the window's backing
+// store (an image); other devices (a grab) leave the target alone and get the frame scaled here.
+// True when the paint draws on such an image.
+bool videorender::followPaintDevice(QPainter &painter, const QRect &area)
+{
+    QPaintDevice *device = painter.paintEngine() ? painter.paintEngine()->paintDevice() : nullptr;
+    if (!device || device->devType() != QInternal::Image)
+        return false;
+    const qreal ratio = devicePixelRatioF();
+    // Only a whole ratio maps the area onto whole device pixels.
+    if (ratio != qRound(ratio) || painter.worldTransform().type() != QTransform::TxNone)
+        return false;
+    m_deviceSize = area.size() * qRound(ratio);
+    m_deviceRatio = ratio;
+    m_deviceFormat = static_cast<QImage *>(device)->format();
+    m_processor->setDisplayTarget(m_deviceSize, m_deviceRatio, m_deviceFormat);
+    return true;
+}
+
+// A frame not drawn ahead (paused, or waiting for the clock to start) is scaled once and copied
+// by the repaints that show it again.
+void videorender::drawFrame(QPainter &painter, const QRect &area, const QImage &frame,
+                            bool onWindow)
+{
+    if (!onWindow) {
+        mediaprocessor::drawScaledFrame(&painter, area, frame);
+        return;
+    }
+    const bool scaled = m_scaledKey == frame.cacheKey() && m_scaled.size() == m_deviceSize &&
+                        m_scaled.format() == m_deviceFormat &&
+                        m_scaled.devicePixelRatio() == m_deviceRatio;
+    if (!scaled) {
+        if (m_scaled.size() != m_deviceSize || m_scaled.format() != m_deviceFormat)
+            m_scaled = QImage(m_deviceSize, m_deviceFormat);
+        m_scaled.setDevicePixelRatio(1);
+        QPainter scaler;
+        if (m_scaled.isNull() || !scaler.begin(&m_scaled)) {
+            m_scaled = QImage();
+            mediaprocessor::drawScaledFrame(&painter, area, frame);
+            return;
+        }
+        mediaprocessor::drawScaledFrame(&scaler, m_scaled.rect(), frame);
+        scaler.end();
+        m_scaled.setDevicePixelRatio(m_deviceRatio);
+        m_scaledKey = frame.cacheKey();
+    }
+    painter.setCompositionMode(QPainter::CompositionMode_Source);
+    painter.drawImage(area.topLeft(), m_scaled);
 }
 
 void videorender::freezeFrame()

@@ -436,6 +436,8 @@ void Player::Private::connectPipeline()
     clockTimer = new QTimer(q);
     clockTimer->setObjectName(QStringLiteral("PlayerClockTimer"));
     clockTimer->setInterval(int(frameDuration / 10000));
+    // A coarse timer of 33 ms fires every 32 ms, so one tick in 25 would show no new frame.
+    clockTimer->setTimerType(Qt::PreciseTimer);
     connect(clockTimer, &QTimer::timeout, q, [this] { onClockChange(); });
 
     if (mediaencoder *encoder = mediaencoder::instance())

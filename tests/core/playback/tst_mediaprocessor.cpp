@@ -5,6 +5,7 @@
 #include "playbacktestdoc.h"
 #include "testfixtures.h"
 
+#include <QPainter>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QUndoStack>
@@ -40,6 +41,23 @@ QImage shownPicture(mediaprocessor &mp)
 {
     const mediaprocessor::CurrentFrame frame = mp.lockCurrentFrame();
     return frame.image() ? frame.image()->copy() : QImage();
+}
+
+// The frame as the video widget scales it into an area of `size` itself.
+QImage scaledAsShown(const QImage &frame, QSize size, QImage::Format format)
+{
+    QImage image(size, format);
+    QPainter painter(&image);
+    mediaprocessor::drawScaledFrame(&painter, image.rect(), frame);
+    return image;
+}
+
+// The pixels of a frame drawn for the display, whatever its device pixel ratio.
+QImage pixelsOf(const QImage &display)
+{
+    QImage image = display;
+    image.setDevicePixelRatio(1);
+    return image;
 }
 
 } // namespace
@@ -580,7 +598,122 @@ private slots:
         mp.shutdown();
     }
 
+    // While playing, the frames due next are drawn ahead for the widget's area, pixel for pixel
+    // as the widget would scale them itself, and each is handed out with the frame it shows.
+    void framesDrawnAheadForTheDisplay_data()
+    {
+        QTest::addColumn<QSize>("size");
+        QTest::addColumn<qreal>("ratio");
+        QTest::addColumn<int>("format");
+        QTest::newRow("enlarged, window format")
+            << QSize(150, 84) << 1.0 << int(QImage::Format_RGB32);
+        QTest::newRow("reduced, premultiplied")
+            << QSize(40, 30) << 1.0 << int(QImage::Format_ARGB32_Premultiplied);
+        QTest::newRow("double density") << QSize(256, 144) << 2.0 << int(QImage::Format_RGB32);
+    }
+
+    void framesDrawnAheadForTheDisplay()
+    {
+        QFETCH(QSize, size);
+        QFETCH(qreal, ratio);
+        QFETCH(int, format);
+        auto context = comptest::makeContext();
+        QVERIFY(context);
+        vormedia::Clock clock;
+        mediaprocessor mp;
+        QVERIFY(startPlaying(mp, context.get(), clock));
+        mp.setDisplayTarget(size, ratio, QImage::Format(format));
+        for (int step = 1; step <= 12; ++step) {
+            QVERIFY(presentsDrawnFrame(mp, step, step > 1, size, QImage::Format(format)));
+            if (step > 1)
+                QCOMPARE(mp.lockCurrentFrame().display().devicePixelRatio(), ratio);
+        }
+        mp.shutdown();
+    }
+
+    // What was drawn for an area the widget has left, or before a seek, is never handed out.
+    void drawnFramesFollowTargetAndSeek()
+    {
+        auto context = comptest::makeContext();
+        QVERIFY(context);
+        vormedia::Clock clock;
+        mediaprocessor mp;
+        QVERIFY(startPlaying(mp, context.get(), clock));
+        const QSize large(150, 84), small(100, 56);
+        mp.setDisplayTarget(large, 1.0, QImage::Format_RGB32);
+        QVERIFY(presentsDrawnFrame(mp, 1, false, large, QImage::Format_RGB32));
+        QVERIFY(presentsDrawnFrame(mp, 2, true, large, QImage::Format_RGB32));
+        // Resized: what was drawn for the old size is not handed out.
+        mp.setDisplayTarget(small, 1.0, QImage::Format_RGB32);
+        QVERIFY(mp.lockCurrentFrame().display().isNull());
+        QVERIFY(presentsDrawnFrame(mp, 3, false, small, QImage::Format_RGB32));
+        QVERIFY(presentsDrawnFrame(mp, 4, true, small, QImage::Format_RGB32));
+        QVERIFY(presentsDrawnFrame(mp, 5, true, small, QImage::Format_RGB32));
+        // The window's format changed: nothing drawn in the old one is handed out.
+        mp.setDisplayTarget(small, 1.0, QImage::Format_ARGB32_Premultiplied);
+        QVERIFY(mp.lockCurrentFrame().display().isNull());
+        QVERIFY(presentsDrawnFrame(mp, 6, false, small, QImage::Format_ARGB32_Premultiplied));
+        QVERIFY(presentsDrawnFrame(mp, 7, true, small, QImage::Format_ARGB32_Premultiplied));
+
+        // Paused and moved: the still picture of the new position comes alone.
+        mp.pause();
+        mp.setCurrentPosition(40 * F + F / 3);
+        QVERIFY(comptest::waitFor([&] { return shownFrame(mp) == 40; }));
+        QVERIFY(mp.lockCurrentFrame().display().isNull());
+        mp.shutdown();
+    }
+
 private:
+    // Plays the document from 0 with the injected clocks once the cache is full; false when
+    // the clock does not start.
+    bool startPlaying(mediaprocessor &mp, VideoProcessorContext *context, vormedia::Clock &clock)
+    {
+        clock.setMsecSource([this] { return m_clockNow.load(); });
+        mp.setMsecSource([this] { return m_now.load(); });
+        mp.init(context, QSize(64, 64), 30, false);
+        mp.setClock(&clock);
+        QSignalSpy newFrame(&mp, &mediaprocessor::hasNewFrame);
+        mp.setDocument(m_doc->doc);
+        if (!comptest::waitFor([&] { return newFrame.count() > 0; }))
+            return false;
+        // Past the pause after a reset (the scrubbing reader's arrival resets too).
+        if (!comptest::waitFor([&] {
+                m_now += 50;
+                mp.updateFrame();
+                return mp.cachedFrameCount() == 30;
+            }))
+            return false;
+        mp.play();
+        return comptest::waitFor([&] { return clock.isRunning(); });
+    }
+
+    // Moves the clock into frame `number` and presents it: it is that one and, when it comes
+    // drawn for the display (which it must when `drawn`), drawn exactly as the widget scales it.
+    // Then lets the video thread take its next pass, which draws ahead and refills the cache.
+    bool presentsDrawnFrame(mediaprocessor &mp, int number, bool drawn, QSize size,
+                            QImage::Format format)
+    {
+        m_clockNow = number * 34;
+        mp.updateFrame();
+        {
+            const mediaprocessor::CurrentFrame frame = mp.lockCurrentFrame();
+            if (!frame.image() || mp.lastPresentedTimestamp() != number * F) {
+                qWarning() << "not frame" << number;
+                return false;
+            }
+            if (drawn && frame.display().isNull()) {
+                qWarning() << "frame" << number << "not drawn";
+                return false;
+            }
+            if (!frame.display().isNull() &&
+                pixelsOf(frame.display()) != scaledAsShown(*frame.image(), size, format)) {
+                qWarning() << "frame" << number << "drawn differently";
+                return false;
+            }
+        }
+        return comptest::waitFor([&] { return mp.cachedFrameCount() == 30; });
+    }
+
     // A paused player of 160x90 on the document; false when no first picture comes.
     bool startSmall(mediaprocessor &mp, VideoProcessorContext *context, Document *doc,
                     QSignalSpy &newFrame)

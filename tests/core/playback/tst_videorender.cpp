@@ -35,6 +35,39 @@ int distinctColours(const QImage &image)
             colours.insert(image.pixel(x, y) & 0xf0f0f0);
     return colours.size();
 }
+// The picture fixture playing in a video widget of `size` on an injected clock; check `ready`.
+struct PlayingRender
+{
+    PlayingRender(const QString &picture, QSize size)
+    {
+        d.addFrameCountClip(d.addTrack(Enums::VideoTrack), picture);
+        clock.setMsecSource([this] { return clockMs.load(); });
+        mp.setMsecSource([this] { return now.fetch_add(20); });
+        mp.init(context.get(), QSize(128, 128), 30, false);
+        mp.setClock(&clock);
+        mp.setDocument(d.doc);
+        if (!comptest::waitFor([&] { return mp.cachedFrameCount() == 30; }))
+            return;
+        w.setMediaProcessor(&mp);
+        w.resize(size);
+        w.show();
+        if (!QTest::qWaitForWindowExposed(&w))
+            return;
+        mp.play();
+        ready = comptest::waitFor([&] { return clock.isRunning(); });
+    }
+    ~PlayingRender() { mp.shutdown(); }
+
+    PlaybackDoc d;
+    std::unique_ptr<VideoProcessorContext> context = comptest::makeContext(QSize(128, 128));
+    vormedia::Clock clock;
+    std::atomic<qint64> clockMs{0};
+    std::atomic<qint64> now{0};
+    mediaprocessor mp;
+    videorender w;
+    bool ready = false;
+};
+
 } // namespace
 
 class TstVideoRender : public QObject
@@ -72,27 +105,10 @@ private slots:
 
     void showsAPlayingProject()
     {
-        PlaybackDoc d;
-        d.addFrameCountClip(d.addTrack(Enums::VideoTrack), m_picture);
-        auto context = comptest::makeContext(QSize(128, 128));
-        vormedia::Clock clock;
-        std::atomic<qint64> clockMs{0};
-        clock.setMsecSource([&] { return clockMs.load(); });
-        std::atomic<qint64> now{0};
-        mediaprocessor mp;
-        mp.setMsecSource([&] { return now.fetch_add(20); });
-        mp.init(context.get(), QSize(128, 128), 30, false);
-        mp.setClock(&clock);
-        mp.setDocument(d.doc);
-        QVERIFY(comptest::waitFor([&] { return mp.cachedFrameCount() == 30; }));
-
-        videorender w;
-        w.setMediaProcessor(&mp);
-        w.resize(128, 128);
-        w.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&w));
-        mp.play();
-        QVERIFY(comptest::waitFor([&] { return clock.isRunning(); }));
+        PlayingRender playing(m_picture, QSize(128, 128));
+        QVERIFY(playing.ready);
+        std::atomic<qint64> &clockMs = playing.clockMs;
+        videorender &w = playing.w;
         // A screenshot every 4 frames of the injected clock; the frame code counts up.
         struct Shot
         {
@@ -141,10 +157,81 @@ private slots:
         w.setShowStatistics(true);
         w.repaint();
         QVERIFY(w.lastPaintTime() >= 0);
-        mp.shutdown();
+    }
+
+    // Once the widget has painted on its window, the frames come drawn ahead for its area and
+    // it only copies them: the picture stays the one it paints when it scales a frame itself.
+    void framesDrawnAheadLookTheSame()
+    {
+        PlayingRender playing(m_picture, QSize(200, 150));
+        QVERIFY(playing.ready);
+        std::atomic<qint64> &clockMs = playing.clockMs;
+        mediaprocessor &mp = playing.mp;
+        QImage sheet(3 * 200, 2 * 150, QImage::Format_RGB32);
+        sheet.fill(Qt::darkGray);
+        QPainter p(&sheet);
+        for (int step = 1; step <= 8; ++step) {
+            clockMs = step * 34;
+            const QImage shot = paintedPicture(playing.w).convertToFormat(QImage::Format_RGB32);
+            QImage expected;
+            bool drawn = false;
+            {
+                const mediaprocessor::CurrentFrame frame = mp.lockCurrentFrame();
+                QVERIFY(frame.image());
+                QCOMPARE(comptest::frameNumber(frame.image()->pixel(16, 112)), step);
+                drawn = !frame.display().isNull();
+                expected = QImage(shot.size(), QImage::Format_RGB32);
+                QPainter scaled(&expected);
+                mediaprocessor::drawScaledFrame(&scaled, expected.rect(), *frame.image());
+            }
+            // The first paints teach the processor the area; from then on it draws ahead.
+            QVERIFY2(drawn || step <= 2, qPrintable(QString::number(step)));
+            QCOMPARE(shot, expected);
+            if (step >= 3 && step <= 5) {
+                p.drawImage((step - 3) * 200, 0, expected);
+                p.drawImage((step - 3) * 200, 150, shot);
+            }
+            // The video thread's pass after a presentation draws ahead, then refills the cache.
+            QVERIFY(comptest::waitFor([&] { return mp.cachedFrameCount() == 30; }));
+        }
+        p.end();
+        // Scaled on the spot (top) and drawn ahead (bottom), three frames.
+        QVERIFY(sheet.save(QDir::currentPath() + QStringLiteral("/videorender_drawn_ahead.png")));
+
+        // Paused: each still picture is scaled by the widget, and its repaints show it again,
+        // never the picture before it.
+        mp.pause();
+        for (const int still : {20, 24}) {
+            mp.setCurrentPosition(still * F + F / 2);
+            QVERIFY(comptest::waitFor([&] {
+                const mediaprocessor::CurrentFrame frame = mp.lockCurrentFrame();
+                return comptest::frameNumber(frame.image()->pixel(16, 112)) == still;
+            }));
+            for (int repaint = 0; repaint < 2; ++repaint) {
+                const QImage shot = paintedPicture(playing.w).convertToFormat(QImage::Format_RGB32);
+                QImage expected(shot.size(), QImage::Format_RGB32);
+                QPainter scaled(&expected);
+                {
+                    const mediaprocessor::CurrentFrame frame = mp.lockCurrentFrame();
+                    QVERIFY(frame.display().isNull());
+                    mediaprocessor::drawScaledFrame(&scaled, expected.rect(), *frame.image());
+                }
+                scaled.end();
+                QCOMPARE(shot, expected);
+            }
+        }
     }
 
 private:
+    // What the widget paints on its window now: a real window's pixels on an X server.
+    static QImage paintedPicture(QWidget &w)
+    {
+        if (QGuiApplication::platformName() != QLatin1String("xcb"))
+            return w.grab().toImage();
+        w.repaint();
+        return screenshot(w);
+    }
+
     QString m_framecount;
     QString m_picture; // a readable picture with the frame code in its bottom-left square
 };
