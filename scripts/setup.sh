@@ -22,6 +22,10 @@ export CCACHE_BASEDIR="$root"
 export CCACHE_NOHASHDIR=1
 export CCACHE_DIR="${CCACHE_DIR:-$HOME/.cache/ccache}"
 export CCACHE_MAXSIZE="${CCACHE_MAXSIZE:-5G}"
+# On a cache miss the depend mode reads the compiler's own dependency file instead of running
+# the preprocessor a second time: a first build on a new machine costs little more than without
+# ccache.
+export CCACHE_DEPEND="${CCACHE_DEPEND:-1}"
 
 build="$root/build"
 jobs=$(nproc)
