@@ -20,7 +20,11 @@
 #include "ui/library/medialibraryview.h"
 #include "ui/library/medialibrarywidget.h"
 #include "ui/mainwindow.h"
+#include "ui/player/player.h"
+#include "ui/simpletimeline/simpletimelineclipwidget.h"
 #include "ui/simpletimeline/simpletimelinecontentcontainer.h"
+#include "ui/simpletimeline/simpletimelinetrackwidget.h"
+#include "ui/simpletimeline/simpletimelinewidget.h"
 #include "vordesktopapp/vorui.h"
 #include "vordesktopapp/widgets/vorbutton.h"
 #include "vordesktopapp/widgets/vormessagebox.h"
@@ -189,6 +193,7 @@ private slots:
     void browseLibrary();
     void addColors();
     void removeMedia();
+    void dragToStoryboard();
     void closeSavesAndReopens();
 
 private:
@@ -671,6 +676,105 @@ void tst_Journeys::removeMedia()
         JOURNEY_WAIT(QStringLiteral("No keeps every file"), mediaCount(model) == count && !shownMenu());
         recorder().step(QStringLiteral("remove-all-declined"));
     }
+    XTestInput::moveTo(window->mapToGlobal(QPoint(window->width() / 2, 5)));
+}
+
+void tst_Journeys::dragToStoryboard()
+{
+    recorder().beginJourney(QStringLiteral("06-drag"), QStringLiteral("6. Drag to the storyboard"));
+    MainWindow *window = mainWindow();
+    QVERIFY(window);
+    Document *doc = currentDocument();
+    QVERIFY(doc);
+    auto *library = window->findChild<MediaLibraryWidget *>();
+    auto *storyboard = window->findChild<SimpleTimelineWidget *>();
+    QVERIFY(library && storyboard);
+    MediaLibraryView *view = library->view();
+    QAbstractItemModel *shown = view->model();
+    auto *graphicRow = storyboard->findChild<SimpleTimelineTrackWidget *>(QStringLiteral("GraphicTrack"));
+    auto *audioRow = storyboard->findChild<SimpleTimelineTrackWidget *>(QStringLiteral("AudioTrack"));
+    QVERIFY(graphicRow && audioRow);
+    const QString videoTrack = doc->mainVideoTrack(false);
+    const auto clipsOf = [doc](const QString &track) {
+        return track.isEmpty() ? 0 : doc->sortedClipsOfTrack(track).size();
+    };
+    const auto rowOfFile = [shown](const QString &name) {
+        for (int row = 0; row < shown->rowCount(); ++row) {
+            if (shown->index(row, 0).data(MediaLibraryModel::FilePathRole).toString().endsWith(name))
+                return shown->index(row, 0);
+        }
+        return QModelIndex();
+    };
+    // The tiles chosen as a user does with Ctrl held, then pulled with the real pointer.
+    const auto dragTiles = [&](const QStringList &names, QWidget *target) {
+        view->selectionModel()->clearSelection();
+        QModelIndex first;
+        for (const QString &name : names) {
+            const QModelIndex index = rowOfFile(name);
+            if (!index.isValid())
+                return false;
+            view->selectionModel()->select(index, QItemSelectionModel::Select);
+            if (!first.isValid())
+                first = index;
+        }
+        const QPoint start = view->viewport()->mapToGlobal(settledRect(view, first).center());
+        const QPoint end = target->mapToGlobal(QPoint(target->width() / 3, target->height() / 2));
+        XTestInput::drag(this, start, end, [] { QTest::qWait(150); });
+        return true;
+    };
+
+    const int undoBefore = doc->undoStack()->count();
+    QVERIFY(dragTiles({QStringLiteral("photo.PNG"), QStringLiteral("/clip_h264_aac.mp4")}, graphicRow));
+    JOURNEY_WAIT(QStringLiteral("the photo and the video land on the graphic row"),
+                 clipsOf(doc->mainVideoTrack(false)) == 2);
+    const QString track = doc->mainVideoTrack(false);
+    const QString firstNew = doc->sortedClipsOfTrack(track).value(0);
+    JOURNEY_WAIT(QStringLiteral("the first new tile is selected"),
+                 storyboard->selectedClipWidget() &&
+                     storyboard->selectedClipWidget()->clipUuid() == firstNew);
+    JOURNEY_WAIT(QStringLiteral("the playhead stands at its start"),
+                 window->player()->currentTime() == doc->clip(firstNew)->position());
+    JOURNEY_CHECK(QStringLiteral("the drop is one undo step"), doc->undoStack()->count() == undoBefore + 1);
+    recorder().step(QStringLiteral("graphic-drop"));
+
+    QVERIFY(dragTiles({QStringLiteral("tone.wav")}, audioRow));
+    JOURNEY_WAIT(QStringLiteral("the sound lands on the audio row"),
+                 clipsOf(doc->mainAudioTrack(false)) == 1);
+    recorder().step(QStringLiteral("audio-drop"));
+
+    const int undoAfter = doc->undoStack()->count();
+    QVERIFY(dragTiles({QStringLiteral("photo-01.jpg"), QStringLiteral("tone_stereo.mp3")}, graphicRow));
+    // The drag ends when the pointer is let go; nothing may land then.
+    JOURNEY_WAIT(QStringLiteral("the mixed drag has ended"), !QApplication::mouseButtons());
+    QTest::qWait(0);
+    // A mixed selection drags its graphic items only: the sound stays behind.
+    JOURNEY_WAIT(QStringLiteral("a mixed drag of a photo and a sound places the photo only"),
+                 clipsOf(track) == 3 && clipsOf(doc->mainAudioTrack(false)) == 1 &&
+                     doc->undoStack()->count() == undoAfter + 1);
+    recorder().step(QStringLiteral("mixed-drag-photo-only"));
+
+    // One Undo takes the whole drop back.
+    VorButton *clearAll = buttonWithText(window, QStringLiteral("Clear all"));
+    QVERIFY(clearAll);
+    const QList<VorButton *> toolbar = toolbarButtonsInOrder(clearAll->parentWidget());
+    VorButton *undo = toolbar.at(toolbar.size() - 3);
+    VorButton *redo = toolbar.at(toolbar.size() - 2);
+    JOURNEY_CHECK(QStringLiteral("Undo enabled"), undo->isEnabled());
+    click(undo);
+    JOURNEY_WAIT(QStringLiteral("Undo takes the photo back"), clipsOf(track) == 2);
+    click(undo);
+    JOURNEY_WAIT(QStringLiteral("Undo takes the sound back"), clipsOf(doc->mainAudioTrack(false)) == 0);
+    click(undo);
+    JOURNEY_WAIT(QStringLiteral("one Undo takes both graphic tiles back"), clipsOf(doc->mainVideoTrack(false)) == 0);
+    recorder().step(QStringLiteral("undone"));
+    JOURNEY_CHECK(QStringLiteral("Redo enabled"), redo->isEnabled());
+    click(redo);
+    JOURNEY_WAIT(QStringLiteral("Redo brings the tiles back"), clipsOf(doc->mainVideoTrack(false)) == 2);
+    click(redo);
+    JOURNEY_WAIT(QStringLiteral("Redo brings the sound back"), clipsOf(doc->mainAudioTrack(false)) == 1);
+    click(redo);
+    JOURNEY_WAIT(QStringLiteral("Redo brings the photo back"), clipsOf(doc->mainVideoTrack(false)) == 3);
+    recorder().step(QStringLiteral("redone"));
     XTestInput::moveTo(window->mapToGlobal(QPoint(window->width() / 2, 5)));
 }
 
