@@ -194,6 +194,7 @@ private slots:
     void addColors();
     void removeMedia();
     void dragToStoryboard();
+    void placeFromLibrary();
     void closeSavesAndReopens();
 
 private:
@@ -775,6 +776,79 @@ void tst_Journeys::dragToStoryboard()
     click(redo);
     JOURNEY_WAIT(QStringLiteral("Redo brings the photo back"), clipsOf(doc->mainVideoTrack(false)) == 3);
     recorder().step(QStringLiteral("redone"));
+    XTestInput::moveTo(window->mapToGlobal(QPoint(window->width() / 2, 5)));
+}
+
+void tst_Journeys::placeFromLibrary()
+{
+    recorder().beginJourney(QStringLiteral("07-place"), QStringLiteral("7. Place from the library"));
+    MainWindow *window = mainWindow();
+    QVERIFY(window);
+    Document *doc = currentDocument();
+    QVERIFY(doc);
+    auto *library = window->findChild<MediaLibraryWidget *>();
+    auto *storyboard = window->findChild<SimpleTimelineWidget *>();
+    QVERIFY(library && storyboard);
+    MediaLibraryView *view = library->view();
+    QAbstractItemModel *shown = view->model();
+    const QString track = doc->mainVideoTrack(false);
+    QVERIFY(!track.isEmpty());
+    const auto indexOfFile = [shown](const QString &name) {
+        for (int row = 0; row < shown->rowCount(); ++row) {
+            if (shown->index(row, 0).data(MediaLibraryModel::FilePathRole).toString().endsWith(name))
+                return QPersistentModelIndex(shown->index(row, 0));
+        }
+        return QPersistentModelIndex();
+    };
+    const auto selectTile = [&](const QString &uuid) {
+        SimpleTimelineClipWidget *tile = storyboard->clipWidget(uuid);
+        if (!tile)
+            return false;
+        click(tile);
+        return true;
+    };
+    const auto libraryOf = [doc](const QString &clip) { return doc->clip(clip)->libraryUuid(); };
+
+    // The menu of a library tile: after the selected first tile.
+    QStringList before = doc->sortedClipsOfTrack(track);
+    QVERIFY(selectTile(before.first()));
+    JOURNEY_WAIT(QStringLiteral("the first tile selected"),
+                 storyboard->selectedClipWidget() &&
+                     storyboard->selectedClipWidget()->clipUuid() == before.first());
+    const QPersistentModelIndex photo = indexOfFile(QStringLiteral("photo-02.jpg"));
+    QVERIFY(photo.isValid());
+    const QPoint photoAt = settledRect(view, photo).center();
+    click(view->viewport(), photoAt);
+    rightClick(view->viewport(), photoAt);
+    JOURNEY_WAIT(QStringLiteral("the tile's menu offers \"Add 1 items to timeline\""),
+                 menuEntry(QStringLiteral("Add 1 items to timeline")));
+    recorder().step(QStringLiteral("library-menu"));
+    click(menuEntry(QStringLiteral("Add 1 items to timeline")));
+    JOURNEY_WAIT(QStringLiteral("the photo is placed second, after the selected tile"),
+                 doc->sortedClipsOfTrack(track).size() == before.size() + 1 &&
+                     libraryOf(doc->sortedClipsOfTrack(track).at(1)) ==
+                         photo.data(MediaLibraryModel::UuidRole).toString());
+    recorder().step(QStringLiteral("placed-by-menu"));
+
+    // A double click: after the selected last tile.
+    before = doc->sortedClipsOfTrack(track);
+    QVERIFY(selectTile(before.last()));
+    JOURNEY_WAIT(QStringLiteral("the last tile selected"),
+                 storyboard->selectedClipWidget() &&
+                     storyboard->selectedClipWidget()->clipUuid() == before.last());
+    const QPersistentModelIndex video = indexOfFile(QStringLiteral("clip_h264_aac-03.mp4"));
+    QVERIFY(video.isValid());
+    XTestInput::moveTo(view->viewport()->mapToGlobal(settledRect(view, video).center()));
+    QTest::qWait(20);
+    for (int i = 0; i < 2; ++i) {
+        XTestInput::fake(XCB_BUTTON_PRESS, 1);
+        XTestInput::fake(XCB_BUTTON_RELEASE, 1);
+    }
+    JOURNEY_WAIT(QStringLiteral("a double click places the video at the end, after the selected tile"),
+                 doc->sortedClipsOfTrack(track).size() == before.size() + 1 &&
+                     libraryOf(doc->sortedClipsOfTrack(track).last()) ==
+                         video.data(MediaLibraryModel::UuidRole).toString());
+    recorder().step(QStringLiteral("placed-by-double-click"));
     XTestInput::moveTo(window->mapToGlobal(QPoint(window->width() / 2, 5)));
 }
 
