@@ -195,6 +195,7 @@ private slots:
     void removeMedia();
     void dragToStoryboard();
     void placeFromLibrary();
+    void arrange();
     void closeSavesAndReopens();
 
 private:
@@ -849,6 +850,86 @@ void tst_Journeys::placeFromLibrary()
                      libraryOf(doc->sortedClipsOfTrack(track).last()) ==
                          video.data(MediaLibraryModel::UuidRole).toString());
     recorder().step(QStringLiteral("placed-by-double-click"));
+    XTestInput::moveTo(window->mapToGlobal(QPoint(window->width() / 2, 5)));
+}
+
+void tst_Journeys::arrange()
+{
+    recorder().beginJourney(QStringLiteral("08-arrange"), QStringLiteral("8. Arrange"));
+    MainWindow *window = mainWindow();
+    QVERIFY(window);
+    Document *doc = currentDocument();
+    QVERIFY(doc);
+    auto *storyboard = window->findChild<SimpleTimelineWidget *>();
+    QVERIFY(storyboard);
+    auto *graphicRow = storyboard->findChild<SimpleTimelineTrackWidget *>(QStringLiteral("GraphicTrack"));
+    QVERIFY(graphicRow);
+    const QString track = doc->mainVideoTrack(false);
+    const auto order = [doc, track] { return doc->sortedClipsOfTrack(track); };
+    const auto selected = [storyboard] {
+        return storyboard->selectedClipWidget() ? storyboard->selectedClipWidget()->clipUuid() : QString();
+    };
+    QStringList before = order();
+    QVERIFY(before.size() >= 4);
+
+    // The first tile pulled with the real pointer past the third one.
+    {
+        SimpleTimelineClipWidget *first = storyboard->clipWidget(before.at(0));
+        SimpleTimelineClipWidget *third = storyboard->clipWidget(before.at(2));
+        QVERIFY(first && third);
+        const QPoint start = first->mapToGlobal(first->rect().center());
+        const QPoint end = third->mapToGlobal(QPoint(third->width() * 3 / 4, third->height() / 2));
+        const int undoBefore = doc->undoStack()->count();
+        XTestInput::moveTo(start);
+        QTest::qWait(30);
+        XTestInput::fake(XCB_BUTTON_PRESS, 1);
+        for (int step = 1; step <= 12; ++step) {
+            QTest::qWait(30);
+            XTestInput::moveTo(start + (end - start) * step / 12);
+        }
+        QTest::qWait(100);
+        recorder().step(QStringLiteral("tile-dragged"));
+        XTestInput::fake(XCB_BUTTON_RELEASE, 1);
+        JOURNEY_WAIT(QStringLiteral("the first tile moved past the third, as one undo step"),
+                     order().indexOf(before.at(0)) == 2 && order().size() == before.size() &&
+                         doc->undoStack()->count() == undoBefore + 1);
+        recorder().step(QStringLiteral("tile-moved"));
+    }
+
+    // Home, End, Left and Right choose tiles.
+    before = order();
+    const QList<QPair<int, int>> keys = {{Qt::Key_Home, 0},
+                                         {Qt::Key_End, before.size() - 1},
+                                         {Qt::Key_Left, before.size() - 2},
+                                         {Qt::Key_Right, before.size() - 1}};
+    for (const auto &key : keys) {
+        QTest::keyClick(graphicRow, Qt::Key(key.first));
+        JOURNEY_WAIT(QStringLiteral("%1 selects tile %2")
+                         .arg(QKeySequence(key.first).toString())
+                         .arg(key.second + 1),
+                     selected() == before.at(key.second));
+    }
+    recorder().step(QStringLiteral("keys-choose-tiles"));
+
+    // Delete removes the selected tile; the hover × another.
+    QTest::keyClick(graphicRow, Qt::Key_Delete);
+    JOURNEY_WAIT(QStringLiteral("Delete removes the selected last tile"),
+                 order().size() == before.size() - 1 && !order().contains(before.last()));
+    recorder().step(QStringLiteral("deleted-by-key"));
+    before = order();
+    SimpleTimelineClipWidget *first = storyboard->clipWidget(before.first());
+    QVERIFY(first);
+    const QRect cross = first->closeButtonRect();
+    XTestInput::moveTo(first->mapToGlobal(first->rect().center()));
+    XTestInput::moveTo(first->mapToGlobal(cross.center()));
+    JOURNEY_WAIT(QStringLiteral("the hovered tile shows its ×"), first->underMouse());
+    QTest::qWait(0);
+    recorder().step(QStringLiteral("hover-cross"));
+    XTestInput::fake(XCB_BUTTON_PRESS, 1);
+    XTestInput::fake(XCB_BUTTON_RELEASE, 1);
+    JOURNEY_WAIT(QStringLiteral("the × removes the tile"),
+                 order().size() == before.size() - 1 && !order().contains(before.first()));
+    recorder().step(QStringLiteral("deleted-by-cross"));
     XTestInput::moveTo(window->mapToGlobal(QPoint(window->width() / 2, 5)));
 }
 
