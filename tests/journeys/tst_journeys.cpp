@@ -24,6 +24,8 @@
 #include "ui/simpletimeline/simpletimelineclipwidget.h"
 #include "ui/simpletimeline/simpletimelinecontentcontainer.h"
 #include "ui/simpletimeline/simpletimelinetrackwidget.h"
+#include "ui/simpletimeline/simpletimelinetransitionbutton.h"
+#include "ui/simpletimeline/transitionpopup.h"
 #include "ui/simpletimeline/simpletimelinewidget.h"
 #include "vordesktopapp/vorui.h"
 #include "vordesktopapp/widgets/vorbutton.h"
@@ -196,6 +198,7 @@ private slots:
     void dragToStoryboard();
     void placeFromLibrary();
     void arrange();
+    void transitions();
     void closeSavesAndReopens();
 
 private:
@@ -931,6 +934,67 @@ void tst_Journeys::arrange()
                  order().size() == before.size() - 1 && !order().contains(before.first()));
     recorder().step(QStringLiteral("deleted-by-cross"));
     XTestInput::moveTo(window->mapToGlobal(QPoint(window->width() / 2, 5)));
+}
+
+void tst_Journeys::transitions()
+{
+    recorder().beginJourney(QStringLiteral("09-transitions"), QStringLiteral("9. Transitions"));
+    MainWindow *window = mainWindow();
+    QVERIFY(window);
+    Document *doc = currentDocument();
+    QVERIFY(doc);
+    auto *storyboard = window->findChild<SimpleTimelineWidget *>();
+    QVERIFY(storyboard);
+    const QString dissolve = QStringLiteral("{0B6660BE-777B-4C2C-8F1A-FB3075884BB6}");
+    const auto buttons = [storyboard] {
+        QList<SimpleTimelineTransitionButton *> shown;
+        for (auto *button : storyboard->findChildren<SimpleTimelineTransitionButton *>()) {
+            if (button->isVisible())
+                shown << button;
+        }
+        std::sort(shown.begin(), shown.end(), [](QWidget *a, QWidget *b) {
+            return a->mapToGlobal(QPoint()).x() < b->mapToGlobal(QPoint()).x();
+        });
+        return shown;
+    };
+    const int joins = doc->sortedClipsOfTrack(doc->mainVideoTrack(false)).size() - 1;
+    JOURNEY_WAIT(QStringLiteral("a \"+\" between every two tiles"), buttons().size() == joins);
+    SimpleTimelineTransitionButton *first = buttons().first();
+    const auto popupShown = [] {
+        TransitionPopup *popup = TransitionPopup::existingInstance();
+        return popup && popup->isVisible() ? popup : nullptr;
+    };
+    click(first);
+    JOURNEY_WAIT(QStringLiteral("\"+\" opens the transitions"), popupShown());
+    recorder().step(QStringLiteral("popup"));
+    VorButton *entry = popupShown()->entryButton(dissolve);
+    JOURNEY_CHECK(QStringLiteral("Dissolve offered"), entry && entry->isVisible());
+    click(entry);
+    JOURNEY_WAIT(QStringLiteral("Dissolve joins the first two tiles"),
+                 first->transitionUuid() == dissolve && doc->transitionClipsByPath().size() == 1);
+    recorder().step(QStringLiteral("dissolve-chosen"));
+
+    if (!popupShown()) {
+        click(first);
+        JOURNEY_WAIT(QStringLiteral("the transitions open again"), popupShown());
+    }
+    VorButton *toAll = popupShown()->applyToAllButton();
+    JOURNEY_CHECK(QStringLiteral("\"Apply \"Dissolve\" to all\" offered"),
+                  toAll && toAll->isVisible() && toAll->text() == QStringLiteral("Apply \"Dissolve\" to all"));
+    recorder().step(QStringLiteral("apply-to-all-offered"));
+    click(toAll);
+    const auto allDissolve = [&] {
+        const QList<SimpleTimelineTransitionButton *> shown = buttons();
+        return std::all_of(shown.cbegin(), shown.cend(), [&](SimpleTimelineTransitionButton *b) {
+            return b->transitionUuid() == dissolve;
+        });
+    };
+    JOURNEY_WAIT(QStringLiteral("every join has Dissolve"),
+                 doc->transitionClipsByPath().size() == joins && allDissolve());
+    if (popupShown())
+        QTest::keyClick(popupShown(), Qt::Key_Escape);
+    JOURNEY_WAIT(QStringLiteral("the transitions close"), !popupShown());
+    recorder().step(QStringLiteral("applied-to-all"));
 }
 
 void tst_Journeys::closeSavesAndReopens()
