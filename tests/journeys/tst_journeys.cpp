@@ -138,6 +138,34 @@ QRect settledRect(QAbstractItemView *view, const QModelIndex &index)
     return last;
 }
 
+// The pointer out of the way, over the window's title bar, so no tile stays hovered.
+void movePointerAway(QWidget *window)
+{
+    XTestInput::moveTo(window->mapToGlobal(QPoint(window->width() / 2, 5)));
+}
+
+// The library item of that file among the shown tiles.
+QPersistentModelIndex indexOfFile(const QAbstractItemModel *shown, const QString &name)
+{
+    for (int row = 0; row < shown->rowCount(); ++row) {
+        if (shown->index(row, 0).data(MediaLibraryModel::FilePathRole).toString().endsWith(name))
+            return QPersistentModelIndex(shown->index(row, 0));
+    }
+    return QPersistentModelIndex();
+}
+
+// The storyboard toolbar's Undo and Redo buttons, which show icons only: left of "Clear all".
+QPair<VorButton *, VorButton *> undoRedoButtons(QWidget *window)
+{
+    VorButton *clearAll = buttonWithText(window, QStringLiteral("Clear all"));
+    if (!clearAll)
+        return {nullptr, nullptr};
+    const QList<VorButton *> toolbar = toolbarButtonsInOrder(clearAll->parentWidget());
+    if (toolbar.size() < 3 || toolbar.last() != clearAll)
+        return {nullptr, nullptr};
+    return {toolbar.at(toolbar.size() - 3), toolbar.at(toolbar.size() - 2)};
+}
+
 // A real right click, so the window system's context menu event follows.
 void rightClick(QWidget *widget, const QPoint &at)
 {
@@ -272,11 +300,10 @@ void tst_Journeys::startUp()
         JOURNEY_CHECK(QStringLiteral("page button %1 hidden").arg(QString::fromLatin1(page)),
                       button && !button->isVisible());
     }
-    const QList<VorButton *> toolbar = toolbarButtonsInOrder(clearAll->parentWidget());
-    QVERIFY(toolbar.size() >= 3 && toolbar.last() == clearAll);
-    VorButton *undo = toolbar.at(toolbar.size() - 3);
-    VorButton *redo = toolbar.at(toolbar.size() - 2);
-    JOURNEY_CHECK(QStringLiteral("Undo and Redo disabled"), !undo->isEnabled() && !redo->isEnabled());
+    const auto undoRedo = undoRedoButtons(window);
+    QVERIFY(undoRedo.first && undoRedo.second);
+    JOURNEY_CHECK(QStringLiteral("Undo and Redo disabled"),
+                  !undoRedo.first->isEnabled() && !undoRedo.second->isEnabled());
 
     // A second start hands over to this one: the window comes to the front, the second ends.
     window->showMinimized();
@@ -491,7 +518,7 @@ void tst_Journeys::browseLibrary()
     JOURNEY_WAIT(QStringLiteral("the hovered video's preview moves"),
                  view->previewAnimationManager()->timer().isActive());
     recorder().step(QStringLiteral("hover-video"));
-    XTestInput::moveTo(window->mapToGlobal(QPoint(window->width() / 2, 5)));
+    movePointerAway(window);
 }
 
 void tst_Journeys::addColors()
@@ -681,7 +708,7 @@ void tst_Journeys::removeMedia()
         JOURNEY_WAIT(QStringLiteral("No keeps every file"), mediaCount(model) == count && !shownMenu());
         recorder().step(QStringLiteral("remove-all-declined"));
     }
-    XTestInput::moveTo(window->mapToGlobal(QPoint(window->width() / 2, 5)));
+    movePointerAway(window);
 }
 
 void tst_Journeys::dragToStoryboard()
@@ -703,19 +730,12 @@ void tst_Journeys::dragToStoryboard()
     const auto clipsOf = [doc](const QString &track) {
         return track.isEmpty() ? 0 : doc->sortedClipsOfTrack(track).size();
     };
-    const auto rowOfFile = [shown](const QString &name) {
-        for (int row = 0; row < shown->rowCount(); ++row) {
-            if (shown->index(row, 0).data(MediaLibraryModel::FilePathRole).toString().endsWith(name))
-                return shown->index(row, 0);
-        }
-        return QModelIndex();
-    };
     // The tiles chosen as a user does with Ctrl held, then pulled with the real pointer.
     const auto dragTiles = [&](const QStringList &names, QWidget *target) {
         view->selectionModel()->clearSelection();
         QModelIndex first;
         for (const QString &name : names) {
-            const QModelIndex index = rowOfFile(name);
+            const QModelIndex index = indexOfFile(shown, name);
             if (!index.isValid())
                 return false;
             view->selectionModel()->select(index, QItemSelectionModel::Select);
@@ -759,11 +779,9 @@ void tst_Journeys::dragToStoryboard()
     recorder().step(QStringLiteral("mixed-drag-photo-only"));
 
     // One Undo takes the whole drop back.
-    VorButton *clearAll = buttonWithText(window, QStringLiteral("Clear all"));
-    QVERIFY(clearAll);
-    const QList<VorButton *> toolbar = toolbarButtonsInOrder(clearAll->parentWidget());
-    VorButton *undo = toolbar.at(toolbar.size() - 3);
-    VorButton *redo = toolbar.at(toolbar.size() - 2);
+    VorButton *undo = undoRedoButtons(window).first;
+    VorButton *redo = undoRedoButtons(window).second;
+    QVERIFY(undo && redo);
     JOURNEY_CHECK(QStringLiteral("Undo enabled"), undo->isEnabled());
     click(undo);
     JOURNEY_WAIT(QStringLiteral("Undo takes the photo back"), clipsOf(track) == 2);
@@ -780,7 +798,7 @@ void tst_Journeys::dragToStoryboard()
     click(redo);
     JOURNEY_WAIT(QStringLiteral("Redo brings the photo back"), clipsOf(doc->mainVideoTrack(false)) == 3);
     recorder().step(QStringLiteral("redone"));
-    XTestInput::moveTo(window->mapToGlobal(QPoint(window->width() / 2, 5)));
+    movePointerAway(window);
 }
 
 void tst_Journeys::placeFromLibrary()
@@ -797,13 +815,6 @@ void tst_Journeys::placeFromLibrary()
     QAbstractItemModel *shown = view->model();
     const QString track = doc->mainVideoTrack(false);
     QVERIFY(!track.isEmpty());
-    const auto indexOfFile = [shown](const QString &name) {
-        for (int row = 0; row < shown->rowCount(); ++row) {
-            if (shown->index(row, 0).data(MediaLibraryModel::FilePathRole).toString().endsWith(name))
-                return QPersistentModelIndex(shown->index(row, 0));
-        }
-        return QPersistentModelIndex();
-    };
     const auto selectTile = [&](const QString &uuid) {
         SimpleTimelineClipWidget *tile = storyboard->clipWidget(uuid);
         if (!tile)
@@ -819,7 +830,7 @@ void tst_Journeys::placeFromLibrary()
     JOURNEY_WAIT(QStringLiteral("the first tile selected"),
                  storyboard->selectedClipWidget() &&
                      storyboard->selectedClipWidget()->clipUuid() == before.first());
-    const QPersistentModelIndex photo = indexOfFile(QStringLiteral("photo-02.jpg"));
+    const QPersistentModelIndex photo = indexOfFile(shown, QStringLiteral("photo-02.jpg"));
     QVERIFY(photo.isValid());
     const QPoint photoAt = settledRect(view, photo).center();
     click(view->viewport(), photoAt);
@@ -840,7 +851,7 @@ void tst_Journeys::placeFromLibrary()
     JOURNEY_WAIT(QStringLiteral("the last tile selected"),
                  storyboard->selectedClipWidget() &&
                      storyboard->selectedClipWidget()->clipUuid() == before.last());
-    const QPersistentModelIndex video = indexOfFile(QStringLiteral("clip_h264_aac-03.mp4"));
+    const QPersistentModelIndex video = indexOfFile(shown, QStringLiteral("clip_h264_aac-03.mp4"));
     QVERIFY(video.isValid());
     XTestInput::moveTo(view->viewport()->mapToGlobal(settledRect(view, video).center()));
     QTest::qWait(20);
@@ -853,7 +864,7 @@ void tst_Journeys::placeFromLibrary()
                      libraryOf(doc->sortedClipsOfTrack(track).last()) ==
                          video.data(MediaLibraryModel::UuidRole).toString());
     recorder().step(QStringLiteral("placed-by-double-click"));
-    XTestInput::moveTo(window->mapToGlobal(QPoint(window->width() / 2, 5)));
+    movePointerAway(window);
 }
 
 void tst_Journeys::arrange()
@@ -933,7 +944,7 @@ void tst_Journeys::arrange()
     JOURNEY_WAIT(QStringLiteral("the × removes the tile"),
                  order().size() == before.size() - 1 && !order().contains(before.first()));
     recorder().step(QStringLiteral("deleted-by-cross"));
-    XTestInput::moveTo(window->mapToGlobal(QPoint(window->width() / 2, 5)));
+    movePointerAway(window);
 }
 
 void tst_Journeys::transitions()
