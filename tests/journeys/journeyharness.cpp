@@ -1,10 +1,9 @@
 #include "journeyharness.h"
 
-#include "programentry.h"
-
 #include "application.h"
 #include "document/document.h"
 #include "fakespeakers.h"
+#include "programentry.h"
 #include "repositories/mediafolderuuids.h"
 #include "repositories/medialibrarymodel.h"
 #include "testfixtures.h"
@@ -42,9 +41,12 @@ const int kBatchCopies = 12;
 const QList<QPair<const char *, const char *>> &mediaFiles()
 {
     static const QList<QPair<const char *, const char *>> files = {
-        {"clip_h264_aac.mp4", "clip_h264_aac.mp4"}, {"photo.png", "photo.PNG"},
-        {"photo.jpg", "photo.jpg"},                 {"tone.wav", "tone.wav"},
-        {"tone_stereo.mp3", "tone_stereo.mp3"},     {"framecount.mp4", "framecount.mp4"},
+        {"clip_h264_aac.mp4", "clip_h264_aac.mp4"},
+        {"photo.png", "photo.PNG"},
+        {"photo.jpg", "photo.jpg"},
+        {"tone.wav", "tone.wav"},
+        {"tone_stereo.mp3", "tone_stereo.mp3"},
+        {"framecount.mp4", "framecount.mp4"},
         {"clip_vp8_vorbis.webm", "clip_vp8_vorbis.webm"}};
     return files;
 }
@@ -125,8 +127,8 @@ bool JourneyHarness::prepare()
         return false;
     for (const auto &file : mediaFiles()) {
         const QString source = TestFixtures::path(QString::fromLatin1(file.first));
-        if (source.isEmpty() ||
-            !QFile::copy(source, mediaFolder() + QLatin1Char('/') + QString::fromLatin1(file.second)))
+        if (source.isEmpty() || !QFile::copy(source, mediaFolder() + QLatin1Char('/') +
+                                                         QString::fromLatin1(file.second)))
             return false;
     }
     for (int i = 0; i < kBatchCopies; ++i) {
@@ -177,8 +179,9 @@ QString JourneyHarness::logText() const
 void JourneyHarness::expectReopen(const QString &projectUuid, const QSize &windowSize,
                                   int mediaCount)
 {
-    m_reopenExpected = QStringList{projectUuid, QString::number(windowSize.width()),
-                        QString::number(windowSize.height()), QString::number(mediaCount)};
+    m_reopenExpected =
+        QStringList{projectUuid, QString::number(windowSize.width()),
+                    QString::number(windowSize.height()), QString::number(mediaCount)};
 }
 
 void JourneyHarness::onApplicationMade()
@@ -241,8 +244,9 @@ void JourneyHarness::watchBoxes()
         if (++m_boxSightings[top] < 8)
             continue;
         m_boxSightings.remove(top);
-        const QString text = box ? (box->textLabel() ? box->textLabel()->text() : box->windowTitle())
-                                 : qtBox->text();
+        const QString text =
+            box ? (box->textLabel() ? box->textLabel()->text() : box->windowTitle())
+                : qtBox->text();
         m_unexpectedBoxes << text;
         qWarning("Unexpected box closed by the journey harness: %s", qPrintable(text));
         top->close();
@@ -316,7 +320,9 @@ int JourneyHarness::runReopenCheck(char *program, const QStringList &expected)
         // The library may still be loading its items.
         if (!QTest::qWaitFor([&] { return mediaCount() == count; }, 30000))
             qWarning("The library did not come back whole");
-        ok = check(QStringLiteral("its %1 media files are in the library (%2)").arg(count).arg(mediaCount()),
+        ok = check(QStringLiteral("its %1 media files are in the library (%2)")
+                       .arg(count)
+                       .arg(mediaCount()),
                    mediaCount() == count) &&
              ok;
         ok = check(QStringLiteral("the window has its size again (%1×%2, now %3×%4)")

@@ -60,8 +60,7 @@ public:
     static JourneyHarness *instance();
 
 private:
-    int runWith(const std::function<int()> &journeys, char *program,
-                const QString &reopenArgument);
+    int runWith(const std::function<int()> &journeys, char *program, const QString &reopenArgument);
     // Called from the application object's constructor: watches the start-up.
     static void onApplicationMade();
     void watchStartUp();

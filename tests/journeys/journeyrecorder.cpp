@@ -144,8 +144,8 @@ void JourneyRecorder::writeIndex() const
             out << "<tr><td><b" << (step.failure.isEmpty() ? "" : " class=\"failed\"") << ">"
                 << escaped(step.name) << "</b>";
             if (!step.failure.isEmpty())
-                out << "<p class=\"failed\">" << escaped(step.failure)
-                    << "</p><a href=\"" << journey.name << "/failed-log.txt\">log</a>";
+                out << "<p class=\"failed\">" << escaped(step.failure) << "</p><a href=\""
+                    << journey.name << "/failed-log.txt\">log</a>";
             out << "<ul>";
             for (const QString &check : step.checks)
                 out << "<li>" << escaped(check) << "</li>";

@@ -1,48 +1,47 @@
 // The program as a user meets it: its own entry runs in this process under an X server of its
 // own, and the journeys drive its windows by their names and texts, with a picture of the screen
 // for every step.
-#include "journeyharness.h"
-#include "journeyrecorder.h"
-#include "programentry.h"
-
 #include "application.h"
 #include "document/document.h"
 #include "document/types.h"
 #include "fakespeakers.h"
+#include "journeyharness.h"
+#include "journeyrecorder.h"
+#include "programentry.h"
 #include "repositories/mediafolderuuids.h"
 #include "repositories/medialibrarymodel.h"
 #include "repositories/medialibraryproxymodel.h"
-#include "ui/library/deletebuttonsmanager.h"
-#include "ui/library/previewanimationmanager.h"
-#include "xtestinput.h"
 #include "testfixtures.h"
 #include "topleveldriver.h"
+#include "ui/library/deletebuttonsmanager.h"
 #include "ui/library/medialibraryview.h"
 #include "ui/library/medialibrarywidget.h"
+#include "ui/library/previewanimationmanager.h"
 #include "ui/mainwindow.h"
 #include "ui/player/player.h"
 #include "ui/simpletimeline/simpletimelineclipwidget.h"
 #include "ui/simpletimeline/simpletimelinecontentcontainer.h"
 #include "ui/simpletimeline/simpletimelinetrackwidget.h"
 #include "ui/simpletimeline/simpletimelinetransitionbutton.h"
-#include "ui/simpletimeline/transitionpopup.h"
 #include "ui/simpletimeline/simpletimelinewidget.h"
+#include "ui/simpletimeline/transitionpopup.h"
 #include "vordesktopapp/vorui.h"
 #include "vordesktopapp/widgets/vorbutton.h"
 #include "vordesktopapp/widgets/vormessagebox.h"
 #include "vordesktopapp/widgets/vorpopupmenu.h"
 #include "vordesktopapp/widgets/vorsplash.h"
+#include "xtestinput.h"
 
-#include <QApplication>
 #include <QAbstractItemView>
+#include <QApplication>
 #include <QCompleter>
 #include <QDialogButtonBox>
 #include <QFileDialog>
-#include <QPushButton>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMimeData>
 #include <QProcess>
+#include <QPushButton>
 #include <QSettings>
 #include <QThread>
 #include <QTimer>
@@ -237,20 +236,20 @@ private:
     JourneyHarness *m_harness;
 };
 
-#define JOURNEY_CHECK(what, condition)                                                         \
-    do {                                                                                         \
-        if (!verify(what, (condition)))                                                          \
-            QFAIL(qPrintable(QStringLiteral("check failed: ") + (what)));                        \
+#define JOURNEY_CHECK(what, condition)                                                             \
+    do {                                                                                           \
+        if (!verify(what, (condition)))                                                            \
+            QFAIL(qPrintable(QStringLiteral("check failed: ") + (what)));                          \
     } while (false)
 
-#define JOURNEY_WAIT(what, condition)                                                          \
-    do {                                                                                         \
-        bool reached_ = false;                                                                   \
-        QElapsedTimer clock_;                                                                    \
-        clock_.start();                                                                          \
-        while (!(reached_ = bool(condition)) && clock_.elapsed() < kWaitMs)                      \
-            QTest::qWait(20);                                                                    \
-        JOURNEY_CHECK(what, reached_);                                                           \
+#define JOURNEY_WAIT(what, condition)                                                              \
+    do {                                                                                           \
+        bool reached_ = false;                                                                     \
+        QElapsedTimer clock_;                                                                      \
+        clock_.start();                                                                            \
+        while (!(reached_ = bool(condition)) && clock_.elapsed() < kWaitMs)                        \
+            QTest::qWait(20);                                                                      \
+        JOURNEY_CHECK(what, reached_);                                                             \
     } while (false)
 
 bool tst_Journeys::verify(const QString &what, bool ok)
@@ -269,8 +268,9 @@ void tst_Journeys::cleanup()
     for (const QString &box : boxes)
         recorder().check(QStringLiteral("no unexpected box, but: ") + box, false);
     if (QTest::currentTestFailed())
-        recorder().fail(QStringLiteral("%1 failed").arg(QString::fromLatin1(QTest::currentTestFunction())),
-                        m_harness->logText());
+        recorder().fail(
+            QStringLiteral("%1 failed").arg(QString::fromLatin1(QTest::currentTestFunction())),
+            m_harness->logText());
     recorder().endJourney();
     QVERIFY2(boxes.isEmpty(), qPrintable(boxes.join(QLatin1Char('\n'))));
 }
@@ -290,9 +290,11 @@ void tst_Journeys::startUp()
                   window->windowTitle().startsWith(QStringLiteral("Vornaxa Video Editor 2.4.5")));
     Document *doc = currentDocument();
     JOURNEY_CHECK(QStringLiteral("a new empty project is current"),
-                  doc && mediaCount(doc->mediaLibraryModel()) == 0 && doc->undoStack()->count() == 0);
+                  doc && mediaCount(doc->mediaLibraryModel()) == 0 &&
+                      doc->undoStack()->count() == 0);
     VorButton *exportButton = buttonWithText(window, QStringLiteral("Export video"));
-    JOURNEY_CHECK(QStringLiteral("Export video disabled"), exportButton && !exportButton->isEnabled());
+    JOURNEY_CHECK(QStringLiteral("Export video disabled"),
+                  exportButton && !exportButton->isEnabled());
     VorButton *clearAll = buttonWithText(window, QStringLiteral("Clear all"));
     JOURNEY_CHECK(QStringLiteral("Clear all disabled"), clearAll && !clearAll->isEnabled());
     for (const char *page : {"General", "Audio", "Trim", "Crop", "Text", "Filters"}) {
@@ -310,10 +312,8 @@ void tst_Journeys::startUp()
     QTRY_VERIFY(window->isMinimized());
     QProcess second;
     second.setProcessChannelMode(QProcess::ForwardedChannels);
-    second.start(QCoreApplication::applicationFilePath(),
-                 {QString::fromLatin1(kProgramArgument)});
-    JOURNEY_WAIT(QStringLiteral("the second start ends"),
-                 second.state() == QProcess::NotRunning);
+    second.start(QCoreApplication::applicationFilePath(), {QString::fromLatin1(kProgramArgument)});
+    JOURNEY_WAIT(QStringLiteral("the second start ends"), second.state() == QProcess::NotRunning);
     JOURNEY_CHECK(QStringLiteral("the second start exits 0"),
                   second.exitStatus() == QProcess::NormalExit && second.exitCode() == 0);
     JOURNEY_WAIT(QStringLiteral("the window is back in front"),
@@ -372,16 +372,18 @@ void tst_Journeys::import()
 
     QSignalSpy finished(model, &MediaLibraryModel::importFinished);
     {
-        auto driver = answerDialog({QStringLiteral("clip_h264_aac.mp4"), QStringLiteral("photo.PNG")},
-                                   QStringLiteral("empty-hint-opens-dialog"));
+        auto driver =
+            answerDialog({QStringLiteral("clip_h264_aac.mp4"), QStringLiteral("photo.PNG")},
+                         QStringLiteral("empty-hint-opens-dialog"));
         click(view->viewport());
         JOURNEY_WAIT(QStringLiteral("a click on the empty hint opens the dialog"), driver->done());
     }
     JOURNEY_WAIT(QStringLiteral("the two files are imported"),
                  finished.count() >= 1 && !model->isImporting() && mediaCount(model) == 2);
-    JOURNEY_CHECK(QStringLiteral("the photo with a suffix in capitals is in the library"),
-                  model->indexOfFile(QFileInfo(m_harness->mediaFolder() + QStringLiteral("/photo.PNG")))
-                      .isValid());
+    JOURNEY_CHECK(
+        QStringLiteral("the photo with a suffix in capitals is in the library"),
+        model->indexOfFile(QFileInfo(m_harness->mediaFolder() + QStringLiteral("/photo.PNG")))
+            .isValid());
     recorder().step(QStringLiteral("two-tiles"));
 
     {
@@ -421,7 +423,8 @@ void tst_Journeys::import()
     bool progressSeen = false;
     JOURNEY_WAIT(QStringLiteral("the import's progress shows \"Importing files: … of %1 done...\"")
                      .arg(batch.size()),
-                 (progressSeen = anyVisibleTextContains(QStringLiteral(" of %1 done...").arg(batch.size()))) ||
+                 (progressSeen =
+                      anyVisibleTextContains(QStringLiteral(" of %1 done...").arg(batch.size()))) ||
                      finished.count() >= 3);
     if (progressSeen)
         recorder().step(QStringLiteral("importing-progress"));
@@ -460,7 +463,9 @@ void tst_Journeys::browseLibrary()
         auto *button = library->findChild<VorButton *>(QString::fromLatin1(filter.first));
         QVERIFY(button);
         click(button);
-        JOURNEY_WAIT(QStringLiteral("%1 shows %2 tiles").arg(QString::fromLatin1(filter.first)).arg(filter.second),
+        JOURNEY_WAIT(QStringLiteral("%1 shows %2 tiles")
+                         .arg(QString::fromLatin1(filter.first))
+                         .arg(filter.second),
                      proxy->rowCount() == filter.second && button->isChecked());
         recorder().step(QString::fromLatin1(filter.first).toLower());
     }
@@ -475,15 +480,18 @@ void tst_Journeys::browseLibrary()
         if (edit->placeholderText() == QStringLiteral("Search text here"))
             search = edit;
     }
-    JOURNEY_CHECK(QStringLiteral("the search field shows \"Search text here\""), search && search->isVisible());
+    JOURNEY_CHECK(QStringLiteral("the search field shows \"Search text here\""),
+                  search && search->isVisible());
     JOURNEY_WAIT(QStringLiteral("the search field has the focus"), search->hasFocus());
     QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("tone"));
     JOURNEY_WAIT(QStringLiteral("\"tone\" finds the two sounds"), proxy->rowCount() == 2);
     recorder().step(QStringLiteral("search-tone"));
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
-    JOURNEY_WAIT(QStringLiteral("Escape clears the text"), search->text().isEmpty() && proxy->rowCount() == all);
+    JOURNEY_WAIT(QStringLiteral("Escape clears the text"),
+                 search->text().isEmpty() && proxy->rowCount() == all);
     if (library->searchGeomProgress() > 0.0)
-        QTest::keyClick(QApplication::focusWidget() ? QApplication::focusWidget() : window, Qt::Key_Escape);
+        QTest::keyClick(QApplication::focusWidget() ? QApplication::focusWidget() : window,
+                        Qt::Key_Escape);
     JOURNEY_WAIT(QStringLiteral("Escape closes the search"), library->searchGeomProgress() == 0.0);
     recorder().step(QStringLiteral("search-closed"));
 
@@ -505,7 +513,10 @@ void tst_Journeys::browseLibrary()
     // The pointer over a video tile: its delete button and its moving preview.
     int video = -1;
     for (int row = 0; row < proxy->rowCount() && video < 0; ++row) {
-        if (proxy->index(row, 0).data(MediaLibraryModel::FilePathRole).toString().endsWith(QStringLiteral(".mp4")))
+        if (proxy->index(row, 0)
+                .data(MediaLibraryModel::FilePathRole)
+                .toString()
+                .endsWith(QStringLiteral(".mp4")))
             video = row;
     }
     QVERIFY(video >= 0);
@@ -514,7 +525,8 @@ void tst_Journeys::browseLibrary()
     XTestInput::moveTo(view->viewport()->mapToGlobal(tile.center()));
     DeleteButtonsManager *deletes = view->deleteButtonsManager();
     JOURNEY_WAIT(QStringLiteral("the hovered tile shows its delete button"),
-                 !deletes->buttonsInUse().isEmpty() && deletes->buttonsInUse().first()->isVisible());
+                 !deletes->buttonsInUse().isEmpty() &&
+                     deletes->buttonsInUse().first()->isVisible());
     JOURNEY_WAIT(QStringLiteral("the hovered video's preview moves"),
                  view->previewAnimationManager()->timer().isActive());
     recorder().step(QStringLiteral("hover-video"));
@@ -533,7 +545,8 @@ void tst_Journeys::addColors()
     const int before = mediaCount(model);
     auto *addColor = library->findChild<VorButton *>(QStringLiteral("AddColorButton"));
     JOURNEY_CHECK(QStringLiteral("\"Add color\" shown"),
-                  addColor && addColor->isVisible() && addColor->text() == QStringLiteral("Add color"));
+                  addColor && addColor->isVisible() &&
+                      addColor->text() == QStringLiteral("Add color"));
     const auto footer = [library](PageWithToolbar::FooterButton which, const QString &text) {
         auto *button = qobject_cast<VorButton *>(library->footerButton(which));
         return button && button->isVisible() && button->text() == text ? button : nullptr;
@@ -541,7 +554,8 @@ void tst_Journeys::addColors()
 
     click(addColor);
     JOURNEY_WAIT(QStringLiteral("the colour folder shows with \"Cancel\" and \"Add\""),
-                 library->isShowingColors() && footer(PageWithToolbar::Cancel, QStringLiteral("Cancel")) &&
+                 library->isShowingColors() &&
+                     footer(PageWithToolbar::Cancel, QStringLiteral("Cancel")) &&
                      footer(PageWithToolbar::Apply, QStringLiteral("Add")));
     JOURNEY_CHECK(QStringLiteral("colour samples to choose from"), view->model()->rowCount() >= 2);
     recorder().step(QStringLiteral("color-folder"));
@@ -561,7 +575,11 @@ void tst_Journeys::addColors()
         click(view->viewport(), at);
         JOURNEY_WAIT(QStringLiteral("a colour chosen"),
                      view->selectionModel()->selectedIndexes().size() == 1 &&
-                         view->selectionModel()->selectedIndexes().first().data(MediaLibraryModel::UuidRole).toString() == uuid);
+                         view->selectionModel()
+                                 ->selectedIndexes()
+                                 .first()
+                                 .data(MediaLibraryModel::UuidRole)
+                                 .toString() == uuid);
         recorder().step(QStringLiteral("color-chosen"));
         click(footer(PageWithToolbar::Apply, QStringLiteral("Add")));
         const int expected = before + (second ? 2 : 1);
@@ -569,8 +587,13 @@ void tst_Journeys::addColors()
                      !library->isShowingColors() && mediaCount(model) == expected);
         JOURNEY_WAIT(QStringLiteral("the added colour is selected in the media folder"),
                      view->selectionModel()->selectedIndexes().size() == 1 &&
-                         view->selectionModel()->selectedIndexes().first().data(MediaLibraryModel::UuidRole).toString() == uuid);
-        recorder().step(second ? QStringLiteral("second-color-added") : QStringLiteral("color-added"));
+                         view->selectionModel()
+                                 ->selectedIndexes()
+                                 .first()
+                                 .data(MediaLibraryModel::UuidRole)
+                                 .toString() == uuid);
+        recorder().step(second ? QStringLiteral("second-color-added")
+                               : QStringLiteral("color-added"));
     }
 }
 
@@ -606,8 +629,9 @@ void tst_Journeys::removeMedia()
     const auto rowOf = [shown](const QString &suffix, int type) {
         for (int row = shown->rowCount() - 1; row >= 0; --row) {
             const QModelIndex index = shown->index(row, 0);
-            if (suffix.isEmpty() ? index.data(MediaLibraryModel::ClipTypeRole).toInt() == type
-                                 : index.data(MediaLibraryModel::FilePathRole).toString().endsWith(suffix))
+            if (suffix.isEmpty()
+                    ? index.data(MediaLibraryModel::ClipTypeRole).toInt() == type
+                    : index.data(MediaLibraryModel::FilePathRole).toString().endsWith(suffix))
                 return row;
         }
         return -1;
@@ -639,14 +663,16 @@ void tst_Journeys::removeMedia()
         QVERIFY(row >= 0);
         VorButton *cross = hoverDelete(row);
         JOURNEY_CHECK(QStringLiteral("the hovered tile shows its ×"), cross);
-        auto driver = answer(QStringLiteral("from your Media Library?"),
-                             yes ? QStringLiteral("Yes") : QStringLiteral("No"),
-                             yes ? QStringLiteral("cross-asks-yes") : QStringLiteral("cross-asks-no"));
+        auto driver =
+            answer(QStringLiteral("from your Media Library?"),
+                   yes ? QStringLiteral("Yes") : QStringLiteral("No"),
+                   yes ? QStringLiteral("cross-asks-yes") : QStringLiteral("cross-asks-no"));
         click(cross);
         JOURNEY_WAIT(QStringLiteral("× asks \"Are you sure?\""), driver->done());
         if (yes)
             --count;
-        JOURNEY_WAIT(yes ? QStringLiteral("Yes removes the file") : QStringLiteral("No keeps the file"),
+        JOURNEY_WAIT(yes ? QStringLiteral("Yes removes the file")
+                         : QStringLiteral("No keeps the file"),
                      mediaCount(model) == count && !shownMenu());
     }
     recorder().step(QStringLiteral("after-cross"));
@@ -688,8 +714,10 @@ void tst_Journeys::removeMedia()
         click(view->viewport(), settledRect(view, shown->index(row, 0)).center());
         view->setFocus();
         QTest::keyClick(view, Qt::Key_Delete);
-        JOURNEY_WAIT(QStringLiteral("Delete removes the colour at once"), mediaCount(model) == --count);
-        JOURNEY_CHECK(QStringLiteral("no question for a colour"), m_harness->unexpectedBoxes().isEmpty());
+        JOURNEY_WAIT(QStringLiteral("Delete removes the colour at once"),
+                     mediaCount(model) == --count);
+        JOURNEY_CHECK(QStringLiteral("no question for a colour"),
+                      m_harness->unexpectedBoxes().isEmpty());
         recorder().step(QStringLiteral("color-removed"));
     }
 
@@ -705,7 +733,8 @@ void tst_Journeys::removeMedia()
                              QStringLiteral("No"), QStringLiteral("remove-all-asks"));
         click(menuEntry(QStringLiteral("Remove all media")));
         JOURNEY_WAIT(QStringLiteral("\"Remove all media\" asks first"), driver->done());
-        JOURNEY_WAIT(QStringLiteral("No keeps every file"), mediaCount(model) == count && !shownMenu());
+        JOURNEY_WAIT(QStringLiteral("No keeps every file"),
+                     mediaCount(model) == count && !shownMenu());
         recorder().step(QStringLiteral("remove-all-declined"));
     }
     movePointerAway(window);
@@ -723,8 +752,10 @@ void tst_Journeys::dragToStoryboard()
     QVERIFY(library && storyboard);
     MediaLibraryView *view = library->view();
     QAbstractItemModel *shown = view->model();
-    auto *graphicRow = storyboard->findChild<SimpleTimelineTrackWidget *>(QStringLiteral("GraphicTrack"));
-    auto *audioRow = storyboard->findChild<SimpleTimelineTrackWidget *>(QStringLiteral("AudioTrack"));
+    auto *graphicRow =
+        storyboard->findChild<SimpleTimelineTrackWidget *>(QStringLiteral("GraphicTrack"));
+    auto *audioRow =
+        storyboard->findChild<SimpleTimelineTrackWidget *>(QStringLiteral("AudioTrack"));
     QVERIFY(graphicRow && audioRow);
     const QString videoTrack = doc->mainVideoTrack(false);
     const auto clipsOf = [doc](const QString &track) {
@@ -749,7 +780,8 @@ void tst_Journeys::dragToStoryboard()
     };
 
     const int undoBefore = doc->undoStack()->count();
-    QVERIFY(dragTiles({QStringLiteral("photo.PNG"), QStringLiteral("/clip_h264_aac.mp4")}, graphicRow));
+    QVERIFY(
+        dragTiles({QStringLiteral("photo.PNG"), QStringLiteral("/clip_h264_aac.mp4")}, graphicRow));
     JOURNEY_WAIT(QStringLiteral("the photo and the video land on the graphic row"),
                  clipsOf(doc->mainVideoTrack(false)) == 2);
     const QString track = doc->mainVideoTrack(false);
@@ -759,7 +791,8 @@ void tst_Journeys::dragToStoryboard()
                      storyboard->selectedClipWidget()->clipUuid() == firstNew);
     JOURNEY_WAIT(QStringLiteral("the playhead stands at its start"),
                  window->player()->currentTime() == doc->clip(firstNew)->position());
-    JOURNEY_CHECK(QStringLiteral("the drop is one undo step"), doc->undoStack()->count() == undoBefore + 1);
+    JOURNEY_CHECK(QStringLiteral("the drop is one undo step"),
+                  doc->undoStack()->count() == undoBefore + 1);
     recorder().step(QStringLiteral("graphic-drop"));
 
     QVERIFY(dragTiles({QStringLiteral("tone.wav")}, audioRow));
@@ -768,7 +801,8 @@ void tst_Journeys::dragToStoryboard()
     recorder().step(QStringLiteral("audio-drop"));
 
     const int undoAfter = doc->undoStack()->count();
-    QVERIFY(dragTiles({QStringLiteral("photo-01.jpg"), QStringLiteral("tone_stereo.mp3")}, graphicRow));
+    QVERIFY(
+        dragTiles({QStringLiteral("photo-01.jpg"), QStringLiteral("tone_stereo.mp3")}, graphicRow));
     // The drag ends when the pointer is let go; nothing may land then.
     JOURNEY_WAIT(QStringLiteral("the mixed drag has ended"), !QApplication::mouseButtons());
     QTest::qWait(0);
@@ -786,24 +820,30 @@ void tst_Journeys::dragToStoryboard()
     click(undo);
     JOURNEY_WAIT(QStringLiteral("Undo takes the photo back"), clipsOf(track) == 2);
     click(undo);
-    JOURNEY_WAIT(QStringLiteral("Undo takes the sound back"), clipsOf(doc->mainAudioTrack(false)) == 0);
+    JOURNEY_WAIT(QStringLiteral("Undo takes the sound back"),
+                 clipsOf(doc->mainAudioTrack(false)) == 0);
     click(undo);
-    JOURNEY_WAIT(QStringLiteral("one Undo takes both graphic tiles back"), clipsOf(doc->mainVideoTrack(false)) == 0);
+    JOURNEY_WAIT(QStringLiteral("one Undo takes both graphic tiles back"),
+                 clipsOf(doc->mainVideoTrack(false)) == 0);
     recorder().step(QStringLiteral("undone"));
     JOURNEY_CHECK(QStringLiteral("Redo enabled"), redo->isEnabled());
     click(redo);
-    JOURNEY_WAIT(QStringLiteral("Redo brings the tiles back"), clipsOf(doc->mainVideoTrack(false)) == 2);
+    JOURNEY_WAIT(QStringLiteral("Redo brings the tiles back"),
+                 clipsOf(doc->mainVideoTrack(false)) == 2);
     click(redo);
-    JOURNEY_WAIT(QStringLiteral("Redo brings the sound back"), clipsOf(doc->mainAudioTrack(false)) == 1);
+    JOURNEY_WAIT(QStringLiteral("Redo brings the sound back"),
+                 clipsOf(doc->mainAudioTrack(false)) == 1);
     click(redo);
-    JOURNEY_WAIT(QStringLiteral("Redo brings the photo back"), clipsOf(doc->mainVideoTrack(false)) == 3);
+    JOURNEY_WAIT(QStringLiteral("Redo brings the photo back"),
+                 clipsOf(doc->mainVideoTrack(false)) == 3);
     recorder().step(QStringLiteral("redone"));
     movePointerAway(window);
 }
 
 void tst_Journeys::placeFromLibrary()
 {
-    recorder().beginJourney(QStringLiteral("07-place"), QStringLiteral("7. Place from the library"));
+    recorder().beginJourney(QStringLiteral("07-place"),
+                            QStringLiteral("7. Place from the library"));
     MainWindow *window = mainWindow();
     QVERIFY(window);
     Document *doc = currentDocument();
@@ -859,10 +899,11 @@ void tst_Journeys::placeFromLibrary()
         XTestInput::fake(XCB_BUTTON_PRESS, 1);
         XTestInput::fake(XCB_BUTTON_RELEASE, 1);
     }
-    JOURNEY_WAIT(QStringLiteral("a double click places the video at the end, after the selected tile"),
-                 doc->sortedClipsOfTrack(track).size() == before.size() + 1 &&
-                     libraryOf(doc->sortedClipsOfTrack(track).last()) ==
-                         video.data(MediaLibraryModel::UuidRole).toString());
+    JOURNEY_WAIT(
+        QStringLiteral("a double click places the video at the end, after the selected tile"),
+        doc->sortedClipsOfTrack(track).size() == before.size() + 1 &&
+            libraryOf(doc->sortedClipsOfTrack(track).last()) ==
+                video.data(MediaLibraryModel::UuidRole).toString());
     recorder().step(QStringLiteral("placed-by-double-click"));
     movePointerAway(window);
 }
@@ -876,12 +917,14 @@ void tst_Journeys::arrange()
     QVERIFY(doc);
     auto *storyboard = window->findChild<SimpleTimelineWidget *>();
     QVERIFY(storyboard);
-    auto *graphicRow = storyboard->findChild<SimpleTimelineTrackWidget *>(QStringLiteral("GraphicTrack"));
+    auto *graphicRow =
+        storyboard->findChild<SimpleTimelineTrackWidget *>(QStringLiteral("GraphicTrack"));
     QVERIFY(graphicRow);
     const QString track = doc->mainVideoTrack(false);
     const auto order = [doc, track] { return doc->sortedClipsOfTrack(track); };
     const auto selected = [storyboard] {
-        return storyboard->selectedClipWidget() ? storyboard->selectedClipWidget()->clipUuid() : QString();
+        return storyboard->selectedClipWidget() ? storyboard->selectedClipWidget()->clipUuid()
+                                                : QString();
     };
     QStringList before = order();
     QVERIFY(before.size() >= 4);
@@ -991,7 +1034,8 @@ void tst_Journeys::transitions()
     }
     VorButton *toAll = popupShown()->applyToAllButton();
     JOURNEY_CHECK(QStringLiteral("\"Apply \"Dissolve\" to all\" offered"),
-                  toAll && toAll->isVisible() && toAll->text() == QStringLiteral("Apply \"Dissolve\" to all"));
+                  toAll && toAll->isVisible() &&
+                      toAll->text() == QStringLiteral("Apply \"Dissolve\" to all"));
     recorder().step(QStringLiteral("apply-to-all-offered"));
     click(toAll);
     const auto allDissolve = [&] {
