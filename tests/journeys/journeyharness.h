@@ -1,0 +1,83 @@
+#pragma once
+
+#include "journeyrecorder.h"
+
+#include <QHash>
+#include <QObject>
+#include <QSize>
+#include <QString>
+#include <QStringList>
+#include <QTemporaryDir>
+#include <QTest>
+#include <functional>
+#include <memory>
+
+class QTimer;
+
+// Runs the program's own entry in this process, in a home of its own, and hands its windows to
+// a test object once the program's event loop runs. What the program starts outside goes to
+// recording fakes; boxes nobody expected are noted and closed, so a run never hangs on them.
+class JourneyHarness : public QObject
+{
+    Q_OBJECT
+
+public:
+    explicit JourneyHarness(const QString &folder);
+    ~JourneyHarness() override;
+
+    // The private home (shared with the program's later runs of this journey), its media.
+    bool prepare();
+
+    JourneyRecorder &recorder() { return m_recorder; }
+    QString mediaFolder() const;
+    // The larger batch of media files, in a folder of its own.
+    QStringList batchFiles() const;
+    // Everything the program logged so far, from its log files.
+    QString logText() const;
+
+    bool splashCaptured() const { return m_splashCaptured; }
+    QStringList unexpectedBoxes() const { return m_unexpectedBoxes; }
+    void clearUnexpectedBoxes() { m_unexpectedBoxes.clear(); }
+
+    // What the next start must show again: the project, the window's size, the media count.
+    void expectReopen(const QString &projectUuid, const QSize &windowSize, int mediaCount);
+
+    // Runs the program with the test object inside its event loop, then the program's next
+    // start (this binary with reopenArgument); the test's result unless a run failed.
+    template <typename Test> int run(int argc, char **argv, const QString &reopenArgument)
+    {
+        return runWith(
+            [argc, argv] {
+                Test test(instance());
+                return QTest::qExec(&test, argc, argv);
+            },
+            argv[0], reopenArgument);
+    }
+
+    // The next start: checks that the project and the window's size came back, then closes.
+    int runReopenCheck(char *program, const QStringList &expected);
+
+    static JourneyHarness *instance();
+
+private:
+    int runWith(const std::function<int()> &journeys, char *program, const QString &reopenArgument);
+    // Called from the application object's constructor: watches the start-up.
+    static void onApplicationMade();
+    void watchStartUp();
+    void watchBoxes();
+    int runProgramOnce(char *program);
+    void readReopenResult(int exitCode);
+
+    JourneyRecorder m_recorder;
+    std::unique_ptr<QTemporaryDir> m_home;
+    QString m_homePath;
+    std::function<int()> m_journeys;
+    int m_journeysResult = -1;
+    bool m_splashCaptured = false;
+    int m_splashSightings = 0;
+    QTimer *m_startUpTimer = nullptr;
+    QTimer *m_boxTimer = nullptr;
+    QStringList m_unexpectedBoxes;
+    QHash<QWidget *, int> m_boxSightings;
+    QStringList m_reopenExpected;
+};

@@ -1,0 +1,1089 @@
+// The program as a user meets it: its own entry runs in this process under an X server of its
+// own, and the journeys drive its windows by their names and texts, with a picture of the screen
+// for every step.
+#include "application.h"
+#include "document/document.h"
+#include "document/types.h"
+#include "fakespeakers.h"
+#include "journeyharness.h"
+#include "journeyrecorder.h"
+#include "programentry.h"
+#include "repositories/mediafolderuuids.h"
+#include "repositories/medialibrarymodel.h"
+#include "repositories/medialibraryproxymodel.h"
+#include "testfixtures.h"
+#include "topleveldriver.h"
+#include "ui/library/deletebuttonsmanager.h"
+#include "ui/library/medialibraryview.h"
+#include "ui/library/medialibrarywidget.h"
+#include "ui/library/previewanimationmanager.h"
+#include "ui/mainwindow.h"
+#include "ui/player/player.h"
+#include "ui/simpletimeline/simpletimelineclipwidget.h"
+#include "ui/simpletimeline/simpletimelinecontentcontainer.h"
+#include "ui/simpletimeline/simpletimelinetrackwidget.h"
+#include "ui/simpletimeline/simpletimelinetransitionbutton.h"
+#include "ui/simpletimeline/simpletimelinewidget.h"
+#include "ui/simpletimeline/transitionpopup.h"
+#include "vordesktopapp/vorui.h"
+#include "vordesktopapp/widgets/vorbutton.h"
+#include "vordesktopapp/widgets/vormessagebox.h"
+#include "vordesktopapp/widgets/vorpopupmenu.h"
+#include "vordesktopapp/widgets/vorsplash.h"
+#include "xtestinput.h"
+
+#include <QAbstractItemView>
+#include <QApplication>
+#include <QCompleter>
+#include <QDialogButtonBox>
+#include <QFileDialog>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMimeData>
+#include <QProcess>
+#include <QPushButton>
+#include <QSettings>
+#include <QThread>
+#include <QTimer>
+#include <QUndoStack>
+#include <QUrl>
+#include <QtTest>
+#include <algorithm>
+#include <cstring>
+#include <memory>
+
+namespace {
+
+// Generous: a loaded machine runs eight tests at once.
+const int kWaitMs = 30000;
+
+QString journeyFolder()
+{
+    return QStringLiteral(VVE_JOURNEY_DIR);
+}
+
+MainWindow *mainWindow()
+{
+    VorUi *ui = VorUi::instance();
+    return ui ? qobject_cast<MainWindow *>(ui->mainWindow()) : nullptr;
+}
+
+Document *currentDocument()
+{
+    return Application::instance() ? Application::instance()->currentDocument() : nullptr;
+}
+
+VorButton *buttonWithText(QWidget *root, const QString &text)
+{
+    for (VorButton *button : root->findChildren<VorButton *>()) {
+        if (button->text() == text)
+            return button;
+    }
+    return nullptr;
+}
+
+// The buttons of the storyboard's toolbar from left to right.
+QList<VorButton *> toolbarButtonsInOrder(QWidget *toolbar)
+{
+    QList<VorButton *> buttons = toolbar->findChildren<VorButton *>();
+    std::sort(buttons.begin(), buttons.end(),
+              [](VorButton *a, VorButton *b) { return a->x() < b->x(); });
+    return buttons;
+}
+
+int mediaCount(const MediaLibraryModel *model)
+{
+    return model->itemCountInFolder(MediaFolderUuid);
+}
+
+bool anyVisibleTextContains(const QString &part)
+{
+    for (QWidget *top : QApplication::topLevelWidgets()) {
+        if (!top->isVisible())
+            continue;
+        if (top->windowTitle().contains(part))
+            return true;
+        for (QLabel *label : top->findChildren<QLabel *>()) {
+            if (label->isVisible() && label->text().contains(part))
+                return true;
+        }
+    }
+    return false;
+}
+
+// A user's click: press and release where the widget is, then a turn of the event loop, as
+// the program's buttons report their clicks queued.
+void click(QWidget *widget, const QPoint &at = QPoint())
+{
+    QTest::mouseClick(widget, Qt::LeftButton, Qt::NoModifier,
+                      at.isNull() ? widget->rect().center() : at);
+    QTest::qWait(0);
+}
+
+// The tile's place once the view's animated scrolling has brought it fully into sight.
+QRect settledRect(QAbstractItemView *view, const QModelIndex &index)
+{
+    view->scrollTo(index);
+    QRect last;
+    QElapsedTimer clock;
+    clock.start();
+    while (clock.elapsed() < kWaitMs) {
+        QTest::qWait(30);
+        const QRect now = view->visualRect(index);
+        if (now == last && view->viewport()->rect().contains(now))
+            return now;
+        last = now;
+    }
+    return last;
+}
+
+// The pointer out of the way, over the window's title bar, so no tile stays hovered.
+void movePointerAway(QWidget *window)
+{
+    XTestInput::moveTo(window->mapToGlobal(QPoint(window->width() / 2, 5)));
+}
+
+// The library item of that file among the shown tiles.
+QPersistentModelIndex indexOfFile(const QAbstractItemModel *shown, const QString &name)
+{
+    for (int row = 0; row < shown->rowCount(); ++row) {
+        if (shown->index(row, 0).data(MediaLibraryModel::FilePathRole).toString().endsWith(name))
+            return QPersistentModelIndex(shown->index(row, 0));
+    }
+    return QPersistentModelIndex();
+}
+
+// The storyboard toolbar's Undo and Redo buttons, which show icons only: left of "Clear all".
+QPair<VorButton *, VorButton *> undoRedoButtons(QWidget *window)
+{
+    VorButton *clearAll = buttonWithText(window, QStringLiteral("Clear all"));
+    if (!clearAll)
+        return {nullptr, nullptr};
+    const QList<VorButton *> toolbar = toolbarButtonsInOrder(clearAll->parentWidget());
+    if (toolbar.size() < 3 || toolbar.last() != clearAll)
+        return {nullptr, nullptr};
+    return {toolbar.at(toolbar.size() - 3), toolbar.at(toolbar.size() - 2)};
+}
+
+// A real right click, so the window system's context menu event follows.
+void rightClick(QWidget *widget, const QPoint &at)
+{
+    XTestInput::moveTo(widget->mapToGlobal(at));
+    QTest::qWait(20);
+    XTestInput::fake(XCB_BUTTON_PRESS, 3);
+    XTestInput::fake(XCB_BUTTON_RELEASE, 3);
+}
+
+VorPopupMenu *shownMenu()
+{
+    for (QWidget *top : QApplication::topLevelWidgets()) {
+        if (auto *menu = dynamic_cast<VorPopupMenu *>(top)) {
+            if (menu->isVisible())
+                return menu;
+        }
+    }
+    return nullptr;
+}
+
+VorButton *menuEntry(const QString &prefix)
+{
+    VorPopupMenu *menu = shownMenu();
+    return menu ? [&]() -> VorButton * {
+        for (VorButton *button : menu->findChildren<VorButton *>()) {
+            if (button->text().startsWith(prefix))
+                return button;
+        }
+        return nullptr;
+    }()
+                : nullptr;
+}
+
+// Control_L in the X server's default key map.
+const uint8_t kControlKeycode = 37;
+
+// What the second run checks: the project and the size the first run closed with.
+const char kReopenArgument[] = "--reopen-check";
+const char kProgramArgument[] = "--program";
+
+} // namespace
+
+class tst_Journeys : public QObject
+{
+    Q_OBJECT
+
+public:
+    explicit tst_Journeys(JourneyHarness *harness) : m_harness(harness) {}
+
+private slots:
+    void init();
+    void cleanup();
+    void startUp();
+    void import();
+    void browseLibrary();
+    void addColors();
+    void removeMedia();
+    void dragToStoryboard();
+    void placeFromLibrary();
+    void arrange();
+    void transitions();
+    void closeSavesAndReopens();
+
+private:
+    JourneyRecorder &recorder() { return m_harness->recorder(); }
+    // Checks the condition, notes it on the current step, fails the test function without it.
+    bool verify(const QString &what, bool ok);
+
+    JourneyHarness *m_harness;
+};
+
+#define JOURNEY_CHECK(what, condition)                                                             \
+    do {                                                                                           \
+        if (!verify(what, (condition)))                                                            \
+            QFAIL(qPrintable(QStringLiteral("check failed: ") + (what)));                          \
+    } while (false)
+
+#define JOURNEY_WAIT(what, condition)                                                              \
+    do {                                                                                           \
+        bool reached_ = false;                                                                     \
+        QElapsedTimer clock_;                                                                      \
+        clock_.start();                                                                            \
+        while (!(reached_ = bool(condition)) && clock_.elapsed() < kWaitMs)                        \
+            QTest::qWait(20);                                                                      \
+        JOURNEY_CHECK(what, reached_);                                                             \
+    } while (false)
+
+bool tst_Journeys::verify(const QString &what, bool ok)
+{
+    return recorder().check(what, ok);
+}
+
+void tst_Journeys::init()
+{
+    m_harness->clearUnexpectedBoxes();
+}
+
+void tst_Journeys::cleanup()
+{
+    const QStringList boxes = m_harness->unexpectedBoxes();
+    for (const QString &box : boxes)
+        recorder().check(QStringLiteral("no unexpected box, but: ") + box, false);
+    if (QTest::currentTestFailed())
+        recorder().fail(
+            QStringLiteral("%1 failed").arg(QString::fromLatin1(QTest::currentTestFunction())),
+            m_harness->logText());
+    recorder().endJourney();
+    QVERIFY2(boxes.isEmpty(), qPrintable(boxes.join(QLatin1Char('\n'))));
+}
+
+void tst_Journeys::startUp()
+{
+    // The harness took the splash's picture while the program started.
+    recorder().check(QStringLiteral("the splash showed while the program started"),
+                     m_harness->splashCaptured());
+
+    MainWindow *window = mainWindow();
+    QVERIFY(window);
+    window->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(window));
+    recorder().step(QStringLiteral("main-window"));
+    JOURNEY_CHECK(QStringLiteral("titled \"Vornaxa Video Editor 2.4.5\""),
+                  window->windowTitle().startsWith(QStringLiteral("Vornaxa Video Editor 2.4.5")));
+    Document *doc = currentDocument();
+    JOURNEY_CHECK(QStringLiteral("a new empty project is current"),
+                  doc && mediaCount(doc->mediaLibraryModel()) == 0 &&
+                      doc->undoStack()->count() == 0);
+    VorButton *exportButton = buttonWithText(window, QStringLiteral("Export video"));
+    JOURNEY_CHECK(QStringLiteral("Export video disabled"),
+                  exportButton && !exportButton->isEnabled());
+    VorButton *clearAll = buttonWithText(window, QStringLiteral("Clear all"));
+    JOURNEY_CHECK(QStringLiteral("Clear all disabled"), clearAll && !clearAll->isEnabled());
+    for (const char *page : {"General", "Audio", "Trim", "Crop", "Text", "Filters"}) {
+        VorButton *button = buttonWithText(window, QString::fromLatin1(page));
+        JOURNEY_CHECK(QStringLiteral("page button %1 hidden").arg(QString::fromLatin1(page)),
+                      button && !button->isVisible());
+    }
+    const auto undoRedo = undoRedoButtons(window);
+    QVERIFY(undoRedo.first && undoRedo.second);
+    JOURNEY_CHECK(QStringLiteral("Undo and Redo disabled"),
+                  !undoRedo.first->isEnabled() && !undoRedo.second->isEnabled());
+
+    // A second start hands over to this one: the window comes to the front, the second ends.
+    window->showMinimized();
+    QTRY_VERIFY(window->isMinimized());
+    QProcess second;
+    second.setProcessChannelMode(QProcess::ForwardedChannels);
+    second.start(QCoreApplication::applicationFilePath(), {QString::fromLatin1(kProgramArgument)});
+    JOURNEY_WAIT(QStringLiteral("the second start ends"), second.state() == QProcess::NotRunning);
+    JOURNEY_CHECK(QStringLiteral("the second start exits 0"),
+                  second.exitStatus() == QProcess::NormalExit && second.exitCode() == 0);
+    JOURNEY_WAIT(QStringLiteral("the window is back in front"),
+                 !window->isMinimized() && window->isVisible());
+    window->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(window));
+    recorder().step(QStringLiteral("second-start-handed-over"));
+}
+
+void tst_Journeys::import()
+{
+    recorder().beginJourney(QStringLiteral("02-import"), QStringLiteral("2. Import"));
+    MainWindow *window = mainWindow();
+    QVERIFY(window);
+    Document *doc = currentDocument();
+    QVERIFY(doc);
+    MediaLibraryModel *model = doc->mediaLibraryModel();
+    auto *library = window->findChild<MediaLibraryWidget *>();
+    QVERIFY(library);
+    auto *view = library->findChild<MediaLibraryView *>();
+    QVERIFY(view);
+    JOURNEY_CHECK(QStringLiteral("the media library shows, empty"),
+                  view->isVisible() && mediaCount(model) == 0);
+
+    // The import dialog, answered as a user types the names into it.
+    const auto answerDialog = [this](const QStringList &names, const QString &stepName) {
+        auto driver = std::make_shared<TopLevelDriver<QFileDialog>>([=](QFileDialog *dialog) {
+            if (QTest::qWaitForWindowExposed(dialog))
+                QApplication::processEvents();
+            recorder().step(stepName);
+            recorder().check(QStringLiteral("titled \"Select files to import\""),
+                             dialog->windowTitle() == QStringLiteral("Select files to import"));
+            dialog->setDirectory(m_harness->mediaFolder());
+            auto *edit = dialog->findChild<QLineEdit *>(QStringLiteral("fileNameEdit"));
+            QStringList quoted;
+            for (const QString &name : names)
+                quoted << QLatin1Char('"') + name + QLatin1Char('"');
+            if (edit) {
+                edit->clear();
+                QTest::keyClicks(edit, quoted.join(QLatin1Char(' ')));
+            }
+            // The name completer's list would take the key: the user clicks Open instead.
+            if (edit && edit->completer() && edit->completer()->popup())
+                edit->completer()->popup()->hide();
+            auto *buttons = dialog->findChild<QDialogButtonBox *>();
+            QPushButton *open = buttons ? buttons->button(QDialogButtonBox::Open) : nullptr;
+            recorder().check(QStringLiteral("Open is enabled for the typed names"),
+                             open && open->isEnabled());
+            if (open && open->isEnabled())
+                QTest::mouseClick(open, Qt::LeftButton);
+            else
+                dialog->reject();
+        });
+        return driver;
+    };
+
+    QSignalSpy finished(model, &MediaLibraryModel::importFinished);
+    {
+        auto driver =
+            answerDialog({QStringLiteral("clip_h264_aac.mp4"), QStringLiteral("photo.PNG")},
+                         QStringLiteral("empty-hint-opens-dialog"));
+        click(view->viewport());
+        JOURNEY_WAIT(QStringLiteral("a click on the empty hint opens the dialog"), driver->done());
+    }
+    JOURNEY_WAIT(QStringLiteral("the two files are imported"),
+                 finished.count() >= 1 && !model->isImporting() && mediaCount(model) == 2);
+    JOURNEY_CHECK(
+        QStringLiteral("the photo with a suffix in capitals is in the library"),
+        model->indexOfFile(QFileInfo(m_harness->mediaFolder() + QStringLiteral("/photo.PNG")))
+            .isValid());
+    recorder().step(QStringLiteral("two-tiles"));
+
+    {
+        VorButton *add = buttonWithText(library, QStringLiteral("Add media"));
+        JOURNEY_CHECK(QStringLiteral("\"Add media\" shown"), add && add->isVisible());
+        auto driver = answerDialog({QStringLiteral("tone.wav"), QStringLiteral("tone_stereo.mp3")},
+                                   QStringLiteral("add-media-opens-dialog"));
+        click(add);
+        JOURNEY_WAIT(QStringLiteral("\"Add media\" opens the dialog"), driver->done());
+    }
+    JOURNEY_WAIT(QStringLiteral("the sounds are imported"),
+                 finished.count() >= 2 && !model->isImporting() && mediaCount(model) == 4);
+    recorder().step(QStringLiteral("four-tiles"));
+
+    // A larger batch dropped on the window while another page shows.
+    window->requestPage(UiEnums::Page::MyVideos);
+    JOURNEY_WAIT(QStringLiteral("the projects page shows"), !view->isVisible());
+    const QStringList batch = m_harness->batchFiles();
+    QVERIFY(!batch.isEmpty());
+    QList<QUrl> urls;
+    for (const QString &file : batch)
+        urls << QUrl::fromLocalFile(file);
+    QMimeData data;
+    data.setUrls(urls);
+    const QPoint centre = window->rect().center();
+    QDragEnterEvent enter(centre, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+    enter.setAccepted(false);
+    QApplication::sendEvent(window, &enter);
+    JOURNEY_CHECK(QStringLiteral("the window takes the dragged files"), enter.isAccepted());
+    QDragMoveEvent move(centre, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(window, &move);
+    QTest::qWait(0);
+    recorder().step(QStringLiteral("files-dragged-over"));
+    QDropEvent drop(centre, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(window, &drop);
+    JOURNEY_CHECK(QStringLiteral("the drop is taken"), drop.isAccepted());
+    bool progressSeen = false;
+    JOURNEY_WAIT(QStringLiteral("the import's progress shows \"Importing files: … of %1 done...\"")
+                     .arg(batch.size()),
+                 (progressSeen =
+                      anyVisibleTextContains(QStringLiteral(" of %1 done...").arg(batch.size()))) ||
+                     finished.count() >= 3);
+    if (progressSeen)
+        recorder().step(QStringLiteral("importing-progress"));
+    JOURNEY_CHECK(QStringLiteral("the progress was seen before the import ended"), progressSeen);
+    JOURNEY_WAIT(QStringLiteral("the batch is imported"),
+                 finished.count() >= 3 && !model->isImporting() &&
+                     mediaCount(model) == 4 + batch.size());
+    JOURNEY_CHECK(QStringLiteral("the media library shows after the drop"),
+                  window->currentPage() == UiEnums::Page::MediaLibrary && view->isVisible());
+    auto *storyboard = window->findChild<SimpleTimelineContentContainer *>();
+    JOURNEY_WAIT(QStringLiteral("the storyboard's row hints show"),
+                 storyboard && storyboard->isGraphicHintShown() && storyboard->isAudioHintShown());
+    // Tiles paint their thumbnails once made; the picture shows them.
+    QTest::qWait(0);
+    recorder().step(QStringLiteral("library-with-batch"));
+}
+
+void tst_Journeys::browseLibrary()
+{
+    recorder().beginJourney(QStringLiteral("03-library"), QStringLiteral("3. Browse the library"));
+    MainWindow *window = mainWindow();
+    QVERIFY(window);
+    auto *library = window->findChild<MediaLibraryWidget *>();
+    QVERIFY(library);
+    MediaLibraryView *view = library->view();
+    MediaLibraryModel *model = library->model();
+    MediaLibraryProxyModel *proxy = library->proxyModel();
+    const int all = mediaCount(model);
+    const int batch = m_harness->batchFiles().size();
+    // Imported: a video, a photo, two sounds, then half photos and half videos in the batch.
+    const QList<QPair<const char *, int>> filters = {{"FilterVideo", 1 + batch / 2},
+                                                     {"FilterPhoto", 1 + batch / 2},
+                                                     {"FilterAudio", 2},
+                                                     {"FilterAll", all}};
+    for (const auto &filter : filters) {
+        auto *button = library->findChild<VorButton *>(QString::fromLatin1(filter.first));
+        QVERIFY(button);
+        click(button);
+        JOURNEY_WAIT(QStringLiteral("%1 shows %2 tiles")
+                         .arg(QString::fromLatin1(filter.first))
+                         .arg(filter.second),
+                     proxy->rowCount() == filter.second && button->isChecked());
+        recorder().step(QString::fromLatin1(filter.first).toLower());
+    }
+
+    // The search: Ctrl+F opens it, a text narrows the tiles, Escape clears and then closes it.
+    window->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(window));
+    QTest::keyClick(window, Qt::Key_F, Qt::ControlModifier);
+    JOURNEY_WAIT(QStringLiteral("Ctrl+F opens the search"), library->searchGeomProgress() == 1.0);
+    QLineEdit *search = nullptr;
+    for (QLineEdit *edit : library->findChildren<QLineEdit *>()) {
+        if (edit->placeholderText() == QStringLiteral("Search text here"))
+            search = edit;
+    }
+    JOURNEY_CHECK(QStringLiteral("the search field shows \"Search text here\""),
+                  search && search->isVisible());
+    JOURNEY_WAIT(QStringLiteral("the search field has the focus"), search->hasFocus());
+    QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("tone"));
+    JOURNEY_WAIT(QStringLiteral("\"tone\" finds the two sounds"), proxy->rowCount() == 2);
+    recorder().step(QStringLiteral("search-tone"));
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+    JOURNEY_WAIT(QStringLiteral("Escape clears the text"),
+                 search->text().isEmpty() && proxy->rowCount() == all);
+    if (library->searchGeomProgress() > 0.0)
+        QTest::keyClick(QApplication::focusWidget() ? QApplication::focusWidget() : window,
+                        Qt::Key_Escape);
+    JOURNEY_WAIT(QStringLiteral("Escape closes the search"), library->searchGeomProgress() == 0.0);
+    recorder().step(QStringLiteral("search-closed"));
+
+    // Tile sizes.
+    auto *large = library->findChild<VorButton *>(QStringLiteral("IconSizeLarge"));
+    auto *small = library->findChild<VorButton *>(QStringLiteral("IconSizeSmall"));
+    QVERIFY(large && small);
+    const auto tileWidth = [view, proxy] { return view->visualRect(proxy->index(0, 0)).width(); };
+    const int largeWidth = tileWidth();
+    click(small);
+    JOURNEY_WAIT(QStringLiteral("Small icons make smaller tiles"),
+                 small->isChecked() && !large->isChecked() && tileWidth() < largeWidth);
+    recorder().step(QStringLiteral("small-icons"));
+    click(large);
+    JOURNEY_WAIT(QStringLiteral("Large icons bring the large tiles back"),
+                 large->isChecked() && tileWidth() == largeWidth);
+    recorder().step(QStringLiteral("large-icons"));
+
+    // The pointer over a video tile: its delete button and its moving preview.
+    int video = -1;
+    for (int row = 0; row < proxy->rowCount() && video < 0; ++row) {
+        if (proxy->index(row, 0)
+                .data(MediaLibraryModel::FilePathRole)
+                .toString()
+                .endsWith(QStringLiteral(".mp4")))
+            video = row;
+    }
+    QVERIFY(video >= 0);
+    const QRect tile = settledRect(view, proxy->index(video, 0));
+    XTestInput::moveTo(view->viewport()->mapToGlobal(tile.center() - QPoint(0, 4)));
+    XTestInput::moveTo(view->viewport()->mapToGlobal(tile.center()));
+    DeleteButtonsManager *deletes = view->deleteButtonsManager();
+    JOURNEY_WAIT(QStringLiteral("the hovered tile shows its delete button"),
+                 !deletes->buttonsInUse().isEmpty() &&
+                     deletes->buttonsInUse().first()->isVisible());
+    JOURNEY_WAIT(QStringLiteral("the hovered video's preview moves"),
+                 view->previewAnimationManager()->timer().isActive());
+    recorder().step(QStringLiteral("hover-video"));
+    movePointerAway(window);
+}
+
+void tst_Journeys::addColors()
+{
+    recorder().beginJourney(QStringLiteral("04-colors"), QStringLiteral("4. Add colours"));
+    MainWindow *window = mainWindow();
+    QVERIFY(window);
+    auto *library = window->findChild<MediaLibraryWidget *>();
+    QVERIFY(library);
+    MediaLibraryView *view = library->view();
+    MediaLibraryModel *model = library->model();
+    const int before = mediaCount(model);
+    auto *addColor = library->findChild<VorButton *>(QStringLiteral("AddColorButton"));
+    JOURNEY_CHECK(QStringLiteral("\"Add color\" shown"),
+                  addColor && addColor->isVisible() &&
+                      addColor->text() == QStringLiteral("Add color"));
+    const auto footer = [library](PageWithToolbar::FooterButton which, const QString &text) {
+        auto *button = qobject_cast<VorButton *>(library->footerButton(which));
+        return button && button->isVisible() && button->text() == text ? button : nullptr;
+    };
+
+    click(addColor);
+    JOURNEY_WAIT(QStringLiteral("the colour folder shows with \"Cancel\" and \"Add\""),
+                 library->isShowingColors() &&
+                     footer(PageWithToolbar::Cancel, QStringLiteral("Cancel")) &&
+                     footer(PageWithToolbar::Apply, QStringLiteral("Add")));
+    JOURNEY_CHECK(QStringLiteral("colour samples to choose from"), view->model()->rowCount() >= 2);
+    recorder().step(QStringLiteral("color-folder"));
+    click(footer(PageWithToolbar::Cancel, QStringLiteral("Cancel")));
+    JOURNEY_WAIT(QStringLiteral("\"Cancel\" returns to the media, nothing added"),
+                 !library->isShowingColors() && mediaCount(model) == before);
+    recorder().step(QStringLiteral("cancelled"));
+
+    // Colours are chosen one at a time: two rounds.
+    for (const bool second : {false, true}) {
+        click(addColor);
+        JOURNEY_WAIT(QStringLiteral("the colour folder shows again"), library->isShowingColors());
+        QTest::qWait(0);
+        const QPersistentModelIndex sample = view->model()->index(1, 0);
+        const QString uuid = sample.data(MediaLibraryModel::UuidRole).toString();
+        const QPoint at = settledRect(view, sample).center();
+        click(view->viewport(), at);
+        JOURNEY_WAIT(QStringLiteral("a colour chosen"),
+                     view->selectionModel()->selectedIndexes().size() == 1 &&
+                         view->selectionModel()
+                                 ->selectedIndexes()
+                                 .first()
+                                 .data(MediaLibraryModel::UuidRole)
+                                 .toString() == uuid);
+        recorder().step(QStringLiteral("color-chosen"));
+        click(footer(PageWithToolbar::Apply, QStringLiteral("Add")));
+        const int expected = before + (second ? 2 : 1);
+        JOURNEY_WAIT(QStringLiteral("\"Add\" puts the colour into the media"),
+                     !library->isShowingColors() && mediaCount(model) == expected);
+        JOURNEY_WAIT(QStringLiteral("the added colour is selected in the media folder"),
+                     view->selectionModel()->selectedIndexes().size() == 1 &&
+                         view->selectionModel()
+                                 ->selectedIndexes()
+                                 .first()
+                                 .data(MediaLibraryModel::UuidRole)
+                                 .toString() == uuid);
+        recorder().step(second ? QStringLiteral("second-color-added")
+                               : QStringLiteral("color-added"));
+    }
+}
+
+void tst_Journeys::removeMedia()
+{
+    recorder().beginJourney(QStringLiteral("05-remove"), QStringLiteral("5. Remove media"));
+    MainWindow *window = mainWindow();
+    QVERIFY(window);
+    auto *library = window->findChild<MediaLibraryWidget *>();
+    QVERIFY(library);
+    MediaLibraryView *view = library->view();
+    MediaLibraryModel *model = library->model();
+    QAbstractItemModel *shown = view->model();
+
+    // Answers the question with the button of that text, after its picture.
+    const auto answer = [this](const QString &expectedText, const QString &button,
+                               const QString &stepName) {
+        return std::make_shared<TopLevelDriver<VorMessageBox>>([=](VorMessageBox *box) {
+            recorder().step(stepName);
+            recorder().check(QStringLiteral("titled \"Are you sure?\""),
+                             box->windowTitle() == QStringLiteral("Are you sure?"));
+            recorder().check(QStringLiteral("asks \"%1\"").arg(expectedText),
+                             box->textLabel() && box->textLabel()->text().contains(expectedText));
+            for (VorButton *b : box->findChildren<VorButton *>()) {
+                if (b->text() == button) {
+                    QTest::mouseClick(b, Qt::LeftButton);
+                    return;
+                }
+            }
+            box->close();
+        });
+    };
+    const auto rowOf = [shown](const QString &suffix, int type) {
+        for (int row = shown->rowCount() - 1; row >= 0; --row) {
+            const QModelIndex index = shown->index(row, 0);
+            if (suffix.isEmpty()
+                    ? index.data(MediaLibraryModel::ClipTypeRole).toInt() == type
+                    : index.data(MediaLibraryModel::FilePathRole).toString().endsWith(suffix))
+                return row;
+        }
+        return -1;
+    };
+    const auto hoverDelete = [&](int row) -> VorButton * {
+        const QRect tile = settledRect(view, shown->index(row, 0));
+        const QRect global(view->viewport()->mapToGlobal(tile.topLeft()), tile.size());
+        QElapsedTimer clock;
+        clock.start();
+        for (int move = 0; clock.elapsed() < kWaitMs; ++move) {
+            // The pointer moves within the tile, as a hand on the mouse does.
+            if (move % 25 == 0)
+                XTestInput::moveTo(global.center() + QPoint(move % 50 ? 3 : -3, 0));
+            const QList<VorButton *> buttons = view->deleteButtonsManager()->buttonsInUse();
+            for (VorButton *button : buttons) {
+                if (button->isVisible() &&
+                    global.contains(button->mapToGlobal(button->rect().center())))
+                    return button;
+            }
+            QTest::qWait(20);
+        }
+        return nullptr;
+    };
+
+    // The hover ×, first answered No, then Yes.
+    int count = mediaCount(model);
+    for (const bool yes : {false, true}) {
+        const int row = rowOf(QStringLiteral(".mp4"), 0);
+        QVERIFY(row >= 0);
+        VorButton *cross = hoverDelete(row);
+        JOURNEY_CHECK(QStringLiteral("the hovered tile shows its ×"), cross);
+        auto driver =
+            answer(QStringLiteral("from your Media Library?"),
+                   yes ? QStringLiteral("Yes") : QStringLiteral("No"),
+                   yes ? QStringLiteral("cross-asks-yes") : QStringLiteral("cross-asks-no"));
+        click(cross);
+        JOURNEY_WAIT(QStringLiteral("× asks \"Are you sure?\""), driver->done());
+        if (yes)
+            --count;
+        JOURNEY_WAIT(yes ? QStringLiteral("Yes removes the file")
+                         : QStringLiteral("No keeps the file"),
+                     mediaCount(model) == count && !shownMenu());
+    }
+    recorder().step(QStringLiteral("after-cross"));
+
+    // Delete on a selected tile.
+    {
+        const int row = rowOf(QStringLiteral(".jpg"), 0);
+        QVERIFY(row >= 0);
+        click(view->viewport(), settledRect(view, shown->index(row, 0)).center());
+        auto driver = answer(QStringLiteral("from your Media Library?"), QStringLiteral("Yes"),
+                             QStringLiteral("delete-key-asks"));
+        view->setFocus();
+        QTest::keyClick(view, Qt::Key_Delete);
+        JOURNEY_WAIT(QStringLiteral("Delete asks \"Are you sure?\""), driver->done());
+        JOURNEY_WAIT(QStringLiteral("Yes removes the selected file"), mediaCount(model) == --count);
+    }
+
+    // The menu of a tile.
+    {
+        const int row = rowOf(QStringLiteral(".jpg"), 0);
+        QVERIFY(row >= 0);
+        const QPoint at = settledRect(view, shown->index(row, 0)).center();
+        click(view->viewport(), at);
+        rightClick(view->viewport(), at);
+        JOURNEY_WAIT(QStringLiteral("a right click opens the menu with \"Remove 1 items\""),
+                     menuEntry(QStringLiteral("Remove 1 ")));
+        recorder().step(QStringLiteral("tile-menu"));
+        auto driver = answer(QStringLiteral("from your Media Library?"), QStringLiteral("Yes"),
+                             QStringLiteral("menu-asks"));
+        click(menuEntry(QStringLiteral("Remove 1 ")));
+        JOURNEY_WAIT(QStringLiteral("the menu's entry asks \"Are you sure?\""), driver->done());
+        JOURNEY_WAIT(QStringLiteral("Yes removes the file"), mediaCount(model) == --count);
+    }
+
+    // A colour goes back without a question.
+    {
+        const int row = rowOf(QString(), Enums::ColorClip);
+        JOURNEY_CHECK(QStringLiteral("a colour tile is in the media"), row >= 0);
+        click(view->viewport(), settledRect(view, shown->index(row, 0)).center());
+        view->setFocus();
+        QTest::keyClick(view, Qt::Key_Delete);
+        JOURNEY_WAIT(QStringLiteral("Delete removes the colour at once"),
+                     mediaCount(model) == --count);
+        JOURNEY_CHECK(QStringLiteral("no question for a colour"),
+                      m_harness->unexpectedBoxes().isEmpty());
+        recorder().step(QStringLiteral("color-removed"));
+    }
+
+    // "Remove all media" asks first; No keeps everything for the journeys that follow.
+    {
+        const int row = rowOf(QStringLiteral(".mp4"), 0);
+        QVERIFY(row >= 0);
+        const QPoint at = settledRect(view, shown->index(row, 0)).center();
+        rightClick(view->viewport(), at);
+        JOURNEY_WAIT(QStringLiteral("the menu offers \"Remove all media\""),
+                     menuEntry(QStringLiteral("Remove all media")));
+        auto driver = answer(QStringLiteral("Do you want to clear your Media Library?"),
+                             QStringLiteral("No"), QStringLiteral("remove-all-asks"));
+        click(menuEntry(QStringLiteral("Remove all media")));
+        JOURNEY_WAIT(QStringLiteral("\"Remove all media\" asks first"), driver->done());
+        JOURNEY_WAIT(QStringLiteral("No keeps every file"),
+                     mediaCount(model) == count && !shownMenu());
+        recorder().step(QStringLiteral("remove-all-declined"));
+    }
+    movePointerAway(window);
+}
+
+void tst_Journeys::dragToStoryboard()
+{
+    recorder().beginJourney(QStringLiteral("06-drag"), QStringLiteral("6. Drag to the storyboard"));
+    MainWindow *window = mainWindow();
+    QVERIFY(window);
+    Document *doc = currentDocument();
+    QVERIFY(doc);
+    auto *library = window->findChild<MediaLibraryWidget *>();
+    auto *storyboard = window->findChild<SimpleTimelineWidget *>();
+    QVERIFY(library && storyboard);
+    MediaLibraryView *view = library->view();
+    QAbstractItemModel *shown = view->model();
+    auto *graphicRow =
+        storyboard->findChild<SimpleTimelineTrackWidget *>(QStringLiteral("GraphicTrack"));
+    auto *audioRow =
+        storyboard->findChild<SimpleTimelineTrackWidget *>(QStringLiteral("AudioTrack"));
+    QVERIFY(graphicRow && audioRow);
+    const QString videoTrack = doc->mainVideoTrack(false);
+    const auto clipsOf = [doc](const QString &track) {
+        return track.isEmpty() ? 0 : doc->sortedClipsOfTrack(track).size();
+    };
+    // The tiles chosen as a user does with Ctrl held, then pulled with the real pointer.
+    const auto dragTiles = [&](const QStringList &names, QWidget *target) {
+        view->selectionModel()->clearSelection();
+        QModelIndex first;
+        for (const QString &name : names) {
+            const QModelIndex index = indexOfFile(shown, name);
+            if (!index.isValid())
+                return false;
+            view->selectionModel()->select(index, QItemSelectionModel::Select);
+            if (!first.isValid())
+                first = index;
+        }
+        const QPoint start = view->viewport()->mapToGlobal(settledRect(view, first).center());
+        const QPoint end = target->mapToGlobal(QPoint(target->width() / 3, target->height() / 2));
+        XTestInput::drag(this, start, end, [] { QTest::qWait(150); });
+        return true;
+    };
+
+    const int undoBefore = doc->undoStack()->count();
+    QVERIFY(
+        dragTiles({QStringLiteral("photo.PNG"), QStringLiteral("/clip_h264_aac.mp4")}, graphicRow));
+    JOURNEY_WAIT(QStringLiteral("the photo and the video land on the graphic row"),
+                 clipsOf(doc->mainVideoTrack(false)) == 2);
+    const QString track = doc->mainVideoTrack(false);
+    const QString firstNew = doc->sortedClipsOfTrack(track).value(0);
+    JOURNEY_WAIT(QStringLiteral("the first new tile is selected"),
+                 storyboard->selectedClipWidget() &&
+                     storyboard->selectedClipWidget()->clipUuid() == firstNew);
+    JOURNEY_WAIT(QStringLiteral("the playhead stands at its start"),
+                 window->player()->currentTime() == doc->clip(firstNew)->position());
+    JOURNEY_CHECK(QStringLiteral("the drop is one undo step"),
+                  doc->undoStack()->count() == undoBefore + 1);
+    recorder().step(QStringLiteral("graphic-drop"));
+
+    QVERIFY(dragTiles({QStringLiteral("tone.wav")}, audioRow));
+    JOURNEY_WAIT(QStringLiteral("the sound lands on the audio row"),
+                 clipsOf(doc->mainAudioTrack(false)) == 1);
+    recorder().step(QStringLiteral("audio-drop"));
+
+    const int undoAfter = doc->undoStack()->count();
+    QVERIFY(
+        dragTiles({QStringLiteral("photo-01.jpg"), QStringLiteral("tone_stereo.mp3")}, graphicRow));
+    // The drag ends when the pointer is let go; nothing may land then.
+    JOURNEY_WAIT(QStringLiteral("the mixed drag has ended"), !QApplication::mouseButtons());
+    QTest::qWait(0);
+    // A mixed selection drags its graphic items only: the sound stays behind.
+    JOURNEY_WAIT(QStringLiteral("a mixed drag of a photo and a sound places the photo only"),
+                 clipsOf(track) == 3 && clipsOf(doc->mainAudioTrack(false)) == 1 &&
+                     doc->undoStack()->count() == undoAfter + 1);
+    recorder().step(QStringLiteral("mixed-drag-photo-only"));
+
+    // One Undo takes the whole drop back.
+    VorButton *undo = undoRedoButtons(window).first;
+    VorButton *redo = undoRedoButtons(window).second;
+    QVERIFY(undo && redo);
+    JOURNEY_CHECK(QStringLiteral("Undo enabled"), undo->isEnabled());
+    click(undo);
+    JOURNEY_WAIT(QStringLiteral("Undo takes the photo back"), clipsOf(track) == 2);
+    click(undo);
+    JOURNEY_WAIT(QStringLiteral("Undo takes the sound back"),
+                 clipsOf(doc->mainAudioTrack(false)) == 0);
+    click(undo);
+    JOURNEY_WAIT(QStringLiteral("one Undo takes both graphic tiles back"),
+                 clipsOf(doc->mainVideoTrack(false)) == 0);
+    recorder().step(QStringLiteral("undone"));
+    JOURNEY_CHECK(QStringLiteral("Redo enabled"), redo->isEnabled());
+    click(redo);
+    JOURNEY_WAIT(QStringLiteral("Redo brings the tiles back"),
+                 clipsOf(doc->mainVideoTrack(false)) == 2);
+    click(redo);
+    JOURNEY_WAIT(QStringLiteral("Redo brings the sound back"),
+                 clipsOf(doc->mainAudioTrack(false)) == 1);
+    click(redo);
+    JOURNEY_WAIT(QStringLiteral("Redo brings the photo back"),
+                 clipsOf(doc->mainVideoTrack(false)) == 3);
+    recorder().step(QStringLiteral("redone"));
+    movePointerAway(window);
+}
+
+void tst_Journeys::placeFromLibrary()
+{
+    recorder().beginJourney(QStringLiteral("07-place"),
+                            QStringLiteral("7. Place from the library"));
+    MainWindow *window = mainWindow();
+    QVERIFY(window);
+    Document *doc = currentDocument();
+    QVERIFY(doc);
+    auto *library = window->findChild<MediaLibraryWidget *>();
+    auto *storyboard = window->findChild<SimpleTimelineWidget *>();
+    QVERIFY(library && storyboard);
+    MediaLibraryView *view = library->view();
+    QAbstractItemModel *shown = view->model();
+    const QString track = doc->mainVideoTrack(false);
+    QVERIFY(!track.isEmpty());
+    const auto selectTile = [&](const QString &uuid) {
+        SimpleTimelineClipWidget *tile = storyboard->clipWidget(uuid);
+        if (!tile)
+            return false;
+        click(tile);
+        return true;
+    };
+    const auto libraryOf = [doc](const QString &clip) { return doc->clip(clip)->libraryUuid(); };
+
+    // The menu of a library tile: after the selected first tile.
+    QStringList before = doc->sortedClipsOfTrack(track);
+    QVERIFY(selectTile(before.first()));
+    JOURNEY_WAIT(QStringLiteral("the first tile selected"),
+                 storyboard->selectedClipWidget() &&
+                     storyboard->selectedClipWidget()->clipUuid() == before.first());
+    const QPersistentModelIndex photo = indexOfFile(shown, QStringLiteral("photo-02.jpg"));
+    QVERIFY(photo.isValid());
+    const QPoint photoAt = settledRect(view, photo).center();
+    click(view->viewport(), photoAt);
+    rightClick(view->viewport(), photoAt);
+    JOURNEY_WAIT(QStringLiteral("the tile's menu offers \"Add 1 items to timeline\""),
+                 menuEntry(QStringLiteral("Add 1 items to timeline")));
+    recorder().step(QStringLiteral("library-menu"));
+    click(menuEntry(QStringLiteral("Add 1 items to timeline")));
+    JOURNEY_WAIT(QStringLiteral("the photo is placed second, after the selected tile"),
+                 doc->sortedClipsOfTrack(track).size() == before.size() + 1 &&
+                     libraryOf(doc->sortedClipsOfTrack(track).at(1)) ==
+                         photo.data(MediaLibraryModel::UuidRole).toString());
+    recorder().step(QStringLiteral("placed-by-menu"));
+
+    // A double click: after the selected last tile.
+    before = doc->sortedClipsOfTrack(track);
+    QVERIFY(selectTile(before.last()));
+    JOURNEY_WAIT(QStringLiteral("the last tile selected"),
+                 storyboard->selectedClipWidget() &&
+                     storyboard->selectedClipWidget()->clipUuid() == before.last());
+    const QPersistentModelIndex video = indexOfFile(shown, QStringLiteral("clip_h264_aac-03.mp4"));
+    QVERIFY(video.isValid());
+    XTestInput::moveTo(view->viewport()->mapToGlobal(settledRect(view, video).center()));
+    QTest::qWait(20);
+    for (int i = 0; i < 2; ++i) {
+        XTestInput::fake(XCB_BUTTON_PRESS, 1);
+        XTestInput::fake(XCB_BUTTON_RELEASE, 1);
+    }
+    JOURNEY_WAIT(
+        QStringLiteral("a double click places the video at the end, after the selected tile"),
+        doc->sortedClipsOfTrack(track).size() == before.size() + 1 &&
+            libraryOf(doc->sortedClipsOfTrack(track).last()) ==
+                video.data(MediaLibraryModel::UuidRole).toString());
+    recorder().step(QStringLiteral("placed-by-double-click"));
+    movePointerAway(window);
+}
+
+void tst_Journeys::arrange()
+{
+    recorder().beginJourney(QStringLiteral("08-arrange"), QStringLiteral("8. Arrange"));
+    MainWindow *window = mainWindow();
+    QVERIFY(window);
+    Document *doc = currentDocument();
+    QVERIFY(doc);
+    auto *storyboard = window->findChild<SimpleTimelineWidget *>();
+    QVERIFY(storyboard);
+    auto *graphicRow =
+        storyboard->findChild<SimpleTimelineTrackWidget *>(QStringLiteral("GraphicTrack"));
+    QVERIFY(graphicRow);
+    const QString track = doc->mainVideoTrack(false);
+    const auto order = [doc, track] { return doc->sortedClipsOfTrack(track); };
+    const auto selected = [storyboard] {
+        return storyboard->selectedClipWidget() ? storyboard->selectedClipWidget()->clipUuid()
+                                                : QString();
+    };
+    QStringList before = order();
+    QVERIFY(before.size() >= 4);
+
+    // The first tile pulled with the real pointer past the third one.
+    {
+        SimpleTimelineClipWidget *first = storyboard->clipWidget(before.at(0));
+        SimpleTimelineClipWidget *third = storyboard->clipWidget(before.at(2));
+        QVERIFY(first && third);
+        const QPoint start = first->mapToGlobal(first->rect().center());
+        const QPoint end = third->mapToGlobal(QPoint(third->width() * 3 / 4, third->height() / 2));
+        const int undoBefore = doc->undoStack()->count();
+        XTestInput::moveTo(start);
+        QTest::qWait(30);
+        XTestInput::fake(XCB_BUTTON_PRESS, 1);
+        for (int step = 1; step <= 12; ++step) {
+            QTest::qWait(30);
+            XTestInput::moveTo(start + (end - start) * step / 12);
+        }
+        QTest::qWait(100);
+        recorder().step(QStringLiteral("tile-dragged"));
+        XTestInput::fake(XCB_BUTTON_RELEASE, 1);
+        JOURNEY_WAIT(QStringLiteral("the first tile moved past the third, as one undo step"),
+                     order().indexOf(before.at(0)) == 2 && order().size() == before.size() &&
+                         doc->undoStack()->count() == undoBefore + 1);
+        recorder().step(QStringLiteral("tile-moved"));
+    }
+
+    // Home, End, Left and Right choose tiles.
+    before = order();
+    const QList<QPair<int, int>> keys = {{Qt::Key_Home, 0},
+                                         {Qt::Key_End, before.size() - 1},
+                                         {Qt::Key_Left, before.size() - 2},
+                                         {Qt::Key_Right, before.size() - 1}};
+    for (const auto &key : keys) {
+        QTest::keyClick(graphicRow, Qt::Key(key.first));
+        JOURNEY_WAIT(QStringLiteral("%1 selects tile %2")
+                         .arg(QKeySequence(key.first).toString())
+                         .arg(key.second + 1),
+                     selected() == before.at(key.second));
+    }
+    recorder().step(QStringLiteral("keys-choose-tiles"));
+
+    // Delete removes the selected tile; the hover × another.
+    QTest::keyClick(graphicRow, Qt::Key_Delete);
+    JOURNEY_WAIT(QStringLiteral("Delete removes the selected last tile"),
+                 order().size() == before.size() - 1 && !order().contains(before.last()));
+    recorder().step(QStringLiteral("deleted-by-key"));
+    before = order();
+    SimpleTimelineClipWidget *first = storyboard->clipWidget(before.first());
+    QVERIFY(first);
+    const QRect cross = first->closeButtonRect();
+    XTestInput::moveTo(first->mapToGlobal(first->rect().center()));
+    XTestInput::moveTo(first->mapToGlobal(cross.center()));
+    JOURNEY_WAIT(QStringLiteral("the hovered tile shows its ×"), first->underMouse());
+    QTest::qWait(0);
+    recorder().step(QStringLiteral("hover-cross"));
+    XTestInput::fake(XCB_BUTTON_PRESS, 1);
+    XTestInput::fake(XCB_BUTTON_RELEASE, 1);
+    JOURNEY_WAIT(QStringLiteral("the × removes the tile"),
+                 order().size() == before.size() - 1 && !order().contains(before.first()));
+    recorder().step(QStringLiteral("deleted-by-cross"));
+    movePointerAway(window);
+}
+
+void tst_Journeys::transitions()
+{
+    recorder().beginJourney(QStringLiteral("09-transitions"), QStringLiteral("9. Transitions"));
+    MainWindow *window = mainWindow();
+    QVERIFY(window);
+    Document *doc = currentDocument();
+    QVERIFY(doc);
+    auto *storyboard = window->findChild<SimpleTimelineWidget *>();
+    QVERIFY(storyboard);
+    const QString dissolve = QStringLiteral("{0B6660BE-777B-4C2C-8F1A-FB3075884BB6}");
+    const auto buttons = [storyboard] {
+        QList<SimpleTimelineTransitionButton *> shown;
+        for (auto *button : storyboard->findChildren<SimpleTimelineTransitionButton *>()) {
+            if (button->isVisible())
+                shown << button;
+        }
+        std::sort(shown.begin(), shown.end(), [](QWidget *a, QWidget *b) {
+            return a->mapToGlobal(QPoint()).x() < b->mapToGlobal(QPoint()).x();
+        });
+        return shown;
+    };
+    const int joins = doc->sortedClipsOfTrack(doc->mainVideoTrack(false)).size() - 1;
+    JOURNEY_WAIT(QStringLiteral("a \"+\" between every two tiles"), buttons().size() == joins);
+    SimpleTimelineTransitionButton *first = buttons().first();
+    const auto popupShown = [] {
+        TransitionPopup *popup = TransitionPopup::existingInstance();
+        return popup && popup->isVisible() ? popup : nullptr;
+    };
+    click(first);
+    JOURNEY_WAIT(QStringLiteral("\"+\" opens the transitions"), popupShown());
+    recorder().step(QStringLiteral("popup"));
+    VorButton *entry = popupShown()->entryButton(dissolve);
+    JOURNEY_CHECK(QStringLiteral("Dissolve offered"), entry && entry->isVisible());
+    click(entry);
+    JOURNEY_WAIT(QStringLiteral("Dissolve joins the first two tiles"),
+                 first->transitionUuid() == dissolve && doc->transitionClipsByPath().size() == 1);
+    recorder().step(QStringLiteral("dissolve-chosen"));
+
+    if (!popupShown()) {
+        click(first);
+        JOURNEY_WAIT(QStringLiteral("the transitions open again"), popupShown());
+    }
+    VorButton *toAll = popupShown()->applyToAllButton();
+    JOURNEY_CHECK(QStringLiteral("\"Apply \"Dissolve\" to all\" offered"),
+                  toAll && toAll->isVisible() &&
+                      toAll->text() == QStringLiteral("Apply \"Dissolve\" to all"));
+    recorder().step(QStringLiteral("apply-to-all-offered"));
+    click(toAll);
+    const auto allDissolve = [&] {
+        const QList<SimpleTimelineTransitionButton *> shown = buttons();
+        return std::all_of(shown.cbegin(), shown.cend(), [&](SimpleTimelineTransitionButton *b) {
+            return b->transitionUuid() == dissolve;
+        });
+    };
+    JOURNEY_WAIT(QStringLiteral("every join has Dissolve"),
+                 doc->transitionClipsByPath().size() == joins && allDissolve());
+    if (popupShown())
+        QTest::keyClick(popupShown(), Qt::Key_Escape);
+    JOURNEY_WAIT(QStringLiteral("the transitions close"), !popupShown());
+    recorder().step(QStringLiteral("applied-to-all"));
+}
+
+void tst_Journeys::closeSavesAndReopens()
+{
+    recorder().beginJourney(QStringLiteral("01-shutdown"),
+                            QStringLiteral("1. Start-up and shutdown: closing and the next start"));
+    MainWindow *window = mainWindow();
+    QVERIFY(window);
+    Document *doc = currentDocument();
+    QVERIFY(doc);
+    m_harness->expectReopen(doc->uuid(), window->size(), mediaCount(doc->mediaLibraryModel()));
+    recorder().step(QStringLiteral("before-closing"));
+    QVERIFY(window->close() || !window->isVisible());
+    recorder().check(QStringLiteral("the window closed"), !window->isVisible());
+}
+
+int main(int argc, char **argv)
+{
+    if (argc > 1 && std::strcmp(argv[1], kProgramArgument) == 0) {
+        // The executable as a user starts it, from this test's own binary.
+        argv[1] = argv[0];
+        return runProgram(argc - 1, argv + 1);
+    }
+    const bool reopenCheck = argc > 1 && std::strcmp(argv[1], kReopenArgument) == 0;
+    JourneyHarness harness(journeyFolder());
+    if (!harness.prepare())
+        return 1;
+    if (reopenCheck) {
+        QStringList expected;
+        for (int i = 2; i < argc; ++i)
+            expected << QString::fromLocal8Bit(argv[i]);
+        return harness.runReopenCheck(argv[0], expected);
+    }
+    return harness.run<tst_Journeys>(argc, argv, QString::fromLatin1(kReopenArgument));
+}
+
+#include "tst_journeys.moc"
