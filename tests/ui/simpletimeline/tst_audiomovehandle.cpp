@@ -27,6 +27,27 @@ public:
     QStringList log;
 };
 
+// Sees the pointer's own move to a place on the screen reach the program.
+class PointerArrival : public QObject
+{
+public:
+    explicit PointerArrival(const QPoint &at) : m_at(at) { qApp->installEventFilter(this); }
+    bool arrived() const { return m_arrived; }
+
+protected:
+    bool eventFilter(QObject *, QEvent *event) override
+    {
+        if (event->type() == QEvent::MouseMove &&
+            static_cast<QMouseEvent *>(event)->globalPos() == m_at)
+            m_arrived = true;
+        return false;
+    }
+
+private:
+    QPoint m_at;
+    bool m_arrived = false;
+};
+
 void settle()
 {
     for (int i = 0; i < 5; ++i) {
@@ -167,7 +188,16 @@ void tst_AudioMoveHandle::modifierSwitchesAtOnce()
     QVERIFY(handle);
     Places places(tile);
     // The pointer really is where the drag goes: the keys ask for the place under it.
-    QCursor::setPos(handle->mapToGlobal(handle->rect().center() + QPoint(173, 0)));
+    const QPoint pointer = handle->mapToGlobal(handle->rect().center() + QPoint(173, 0));
+    if (QCursor::pos() != pointer) {
+        // The server's report of the move comes on its own time; a slow machine may deliver it
+        // in the middle of the drag below, so the drag starts only after it.
+        // Without a window system (offscreen) no such report comes at all.
+        PointerArrival arrival(pointer);
+        QCursor::setPos(pointer);
+        if (QGuiApplication::platformName() == QLatin1String("xcb"))
+            QTest::qWaitFor([&] { return arrival.arrived(); }, 5000);
+    }
     settle();
     press(handle);
     moveBy(handle, 173);
