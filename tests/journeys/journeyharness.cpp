@@ -86,7 +86,7 @@ public slots:
 
 } // namespace
 
-JourneyHarness::JourneyHarness(const QString &folder) : m_recorder(folder)
+JourneyHarness::JourneyHarness(const QString &folder, const QString &set) : m_recorder(folder, set)
 {
     g_harness = this;
 }
@@ -267,12 +267,10 @@ int JourneyHarness::runWith(const std::function<int()> &journeys, char *program,
                             const QString &reopenArgument)
 {
     m_journeys = journeys;
-    m_recorder.beginJourney(QStringLiteral("01-startup"),
-                            QStringLiteral("1. Start-up and shutdown"));
     const int programResult = runProgramOnce(program);
     if (m_journeysResult < 0)
         return 1;
-    if (m_reopenExpected.isEmpty())
+    if (reopenArgument.isEmpty() || m_reopenExpected.isEmpty())
         return m_journeysResult ? m_journeysResult : programResult;
 
     QProcess next;

@@ -22,7 +22,12 @@ class JourneyHarness : public QObject
     Q_OBJECT
 
 public:
-    explicit JourneyHarness(const QString &folder);
+    // Arguments of this binary: run as the program a user starts; the program's next start.
+    static constexpr char kProgramArgument[] = "--program";
+    static constexpr char kReopenArgument[] = "--reopen-check";
+
+    // The pictures and the index page of the set go under folder.
+    JourneyHarness(const QString &folder, const QString &set);
     ~JourneyHarness() override;
 
     // The private home (shared with the program's later runs of this journey), its media.
@@ -42,8 +47,8 @@ public:
     // What the next start must show again: the project, the window's size, the media count.
     void expectReopen(const QString &projectUuid, const QSize &windowSize, int mediaCount);
 
-    // Runs the program with the test object inside its event loop, then the program's next
-    // start (this binary with reopenArgument); the test's result unless a run failed.
+    // Runs the program with the test object inside its event loop, then, with a reopenArgument,
+    // the program's next start (this binary with it); the test's result unless a run failed.
     template <typename Test> int run(int argc, char **argv, const QString &reopenArgument)
     {
         return runWith(

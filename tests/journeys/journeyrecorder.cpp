@@ -2,8 +2,10 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QGuiApplication>
 #include <QPixmap>
+#include <QSaveFile>
 #include <QScreen>
 #include <QTextStream>
 
@@ -14,9 +16,37 @@ QString escaped(const QString &text)
     return text.toHtmlEscaped();
 }
 
+// A page written whole or not at all: the sets' programs run side by side and write the index
+// in turn, and a reader never sees half of one.
+class AtomicPage
+{
+public:
+    explicit AtomicPage(const QString &path) : m_file(path)
+    {
+        if (m_file.open(QIODevice::WriteOnly)) {
+            m_stream.setDevice(&m_file);
+            m_stream.setCodec("UTF-8");
+        }
+    }
+    ~AtomicPage()
+    {
+        if (!m_file.isOpen())
+            return;
+        m_stream.flush();
+        m_file.commit();
+    }
+    bool isOpen() const { return m_file.isOpen(); }
+    QTextStream &stream() { return m_stream; }
+
+private:
+    QSaveFile m_file;
+    QTextStream m_stream;
+};
+
 } // namespace
 
-JourneyRecorder::JourneyRecorder(const QString &folder) : m_folder(folder)
+JourneyRecorder::JourneyRecorder(const QString &folder, const QString &set)
+    : m_folder(folder), m_set(set)
 {
     QDir().mkpath(m_folder);
 }
@@ -122,11 +152,29 @@ void JourneyRecorder::endJourney()
 
 void JourneyRecorder::writeIndex() const
 {
-    QFile file(m_folder + QStringLiteral("/index.html"));
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate))
+    writeSetPage();
+    // The sets' pages, whichever of them ran: the runs of the sets write it in turn.
+    QStringList pages =
+        QDir(m_folder).entryList({QStringLiteral("*.html")}, QDir::Files, QDir::Name);
+    pages.removeAll(QStringLiteral("index.html"));
+    AtomicPage index(m_folder + QStringLiteral("/index.html"));
+    if (!index.isOpen())
         return;
-    QTextStream out(&file);
-    out.setCodec("UTF-8");
+    QTextStream &out = index.stream();
+    out << "<!DOCTYPE html>\n<html><head><meta charset=\"utf-8\"><title>User journeys</title>"
+           "</head><body style=\"font-family:sans-serif\">\n<h1>User journeys</h1>\n<ul>\n";
+    for (const QString &page : qAsConst(pages))
+        out << "<li><a href=\"" << escaped(page) << "\">" << escaped(QFileInfo(page).baseName())
+            << "</a></li>\n";
+    out << "</ul>\n</body></html>\n";
+}
+
+void JourneyRecorder::writeSetPage() const
+{
+    AtomicPage file(m_folder + QLatin1Char('/') + m_set + QStringLiteral(".html"));
+    if (!file.isOpen())
+        return;
+    QTextStream &out = file.stream();
     out << "<!DOCTYPE html>\n<html><head><meta charset=\"utf-8\"><title>User journeys</title>"
            "<style>body{font-family:sans-serif} img{width:480px;border:1px solid #888}"
            " .failed{color:#b00} td{vertical-align:top;padding:4px}</style></head><body>\n"

@@ -7,12 +7,13 @@
 
 // What the journeys leave behind for a person to look at: one picture of the screen per step
 // under <folder>/<journey>/<nn>-<step>.png, the checks each step made, and an index page listing
-// them all. The page is rewritten after every step, so a run that stops half-way still shows how
-// far it came.
+// them all. Each set of journeys runs in a program of its own and has its own page
+// (<folder>/<set>.html); index.html links the pages. A page is rewritten after every step, so a
+// run that stops half-way still shows how far it came.
 class JourneyRecorder
 {
 public:
-    explicit JourneyRecorder(const QString &folder);
+    JourneyRecorder(const QString &folder, const QString &set);
 
     QString folder() const { return m_folder; }
 
@@ -51,10 +52,12 @@ private:
         qint64 elapsedMs = -1;
     };
 
+    void writeSetPage() const;
     QString savePicture(const QString &name);
     Journey *current();
 
     QString m_folder;
+    QString m_set;
     QVector<Journey> m_journeys;
     QElapsedTimer m_clock;
 };

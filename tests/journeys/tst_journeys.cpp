@@ -5,8 +5,7 @@
 #include "document/document.h"
 #include "document/types.h"
 #include "fakespeakers.h"
-#include "journeyharness.h"
-#include "journeyrecorder.h"
+#include "journeytest.h"
 #include "programentry.h"
 #include "repositories/mediafolderuuids.h"
 #include "repositories/medialibrarymodel.h"
@@ -52,171 +51,23 @@
 #include <cstring>
 #include <memory>
 
+using namespace JourneyUi;
+
 namespace {
-
-// Generous: a loaded machine runs eight tests at once.
-const int kWaitMs = 30000;
-
-QString journeyFolder()
-{
-    return QStringLiteral(VVE_JOURNEY_DIR);
-}
-
-MainWindow *mainWindow()
-{
-    VorUi *ui = VorUi::instance();
-    return ui ? qobject_cast<MainWindow *>(ui->mainWindow()) : nullptr;
-}
-
-Document *currentDocument()
-{
-    return Application::instance() ? Application::instance()->currentDocument() : nullptr;
-}
-
-VorButton *buttonWithText(QWidget *root, const QString &text)
-{
-    for (VorButton *button : root->findChildren<VorButton *>()) {
-        if (button->text() == text)
-            return button;
-    }
-    return nullptr;
-}
-
-// The buttons of the storyboard's toolbar from left to right.
-QList<VorButton *> toolbarButtonsInOrder(QWidget *toolbar)
-{
-    QList<VorButton *> buttons = toolbar->findChildren<VorButton *>();
-    std::sort(buttons.begin(), buttons.end(),
-              [](VorButton *a, VorButton *b) { return a->x() < b->x(); });
-    return buttons;
-}
-
-int mediaCount(const MediaLibraryModel *model)
-{
-    return model->itemCountInFolder(MediaFolderUuid);
-}
-
-bool anyVisibleTextContains(const QString &part)
-{
-    for (QWidget *top : QApplication::topLevelWidgets()) {
-        if (!top->isVisible())
-            continue;
-        if (top->windowTitle().contains(part))
-            return true;
-        for (QLabel *label : top->findChildren<QLabel *>()) {
-            if (label->isVisible() && label->text().contains(part))
-                return true;
-        }
-    }
-    return false;
-}
-
-// A user's click: press and release where the widget is, then a turn of the event loop, as
-// the program's buttons report their clicks queued.
-void click(QWidget *widget, const QPoint &at = QPoint())
-{
-    QTest::mouseClick(widget, Qt::LeftButton, Qt::NoModifier,
-                      at.isNull() ? widget->rect().center() : at);
-    QTest::qWait(0);
-}
-
-// The tile's place once the view's animated scrolling has brought it fully into sight.
-QRect settledRect(QAbstractItemView *view, const QModelIndex &index)
-{
-    view->scrollTo(index);
-    QRect last;
-    QElapsedTimer clock;
-    clock.start();
-    while (clock.elapsed() < kWaitMs) {
-        QTest::qWait(30);
-        const QRect now = view->visualRect(index);
-        if (now == last && view->viewport()->rect().contains(now))
-            return now;
-        last = now;
-    }
-    return last;
-}
-
-// The pointer out of the way, over the window's title bar, so no tile stays hovered.
-void movePointerAway(QWidget *window)
-{
-    XTestInput::moveTo(window->mapToGlobal(QPoint(window->width() / 2, 5)));
-}
-
-// The library item of that file among the shown tiles.
-QPersistentModelIndex indexOfFile(const QAbstractItemModel *shown, const QString &name)
-{
-    for (int row = 0; row < shown->rowCount(); ++row) {
-        if (shown->index(row, 0).data(MediaLibraryModel::FilePathRole).toString().endsWith(name))
-            return QPersistentModelIndex(shown->index(row, 0));
-    }
-    return QPersistentModelIndex();
-}
-
-// The storyboard toolbar's Undo and Redo buttons, which show icons only: left of "Clear all".
-QPair<VorButton *, VorButton *> undoRedoButtons(QWidget *window)
-{
-    VorButton *clearAll = buttonWithText(window, QStringLiteral("Clear all"));
-    if (!clearAll)
-        return {nullptr, nullptr};
-    const QList<VorButton *> toolbar = toolbarButtonsInOrder(clearAll->parentWidget());
-    if (toolbar.size() < 3 || toolbar.last() != clearAll)
-        return {nullptr, nullptr};
-    return {toolbar.at(toolbar.size() - 3), toolbar.at(toolbar.size() - 2)};
-}
-
-// A real right click, so the window system's context menu event follows.
-void rightClick(QWidget *widget, const QPoint &at)
-{
-    XTestInput::moveTo(widget->mapToGlobal(at));
-    QTest::qWait(20);
-    XTestInput::fake(XCB_BUTTON_PRESS, 3);
-    XTestInput::fake(XCB_BUTTON_RELEASE, 3);
-}
-
-VorPopupMenu *shownMenu()
-{
-    for (QWidget *top : QApplication::topLevelWidgets()) {
-        if (auto *menu = dynamic_cast<VorPopupMenu *>(top)) {
-            if (menu->isVisible())
-                return menu;
-        }
-    }
-    return nullptr;
-}
-
-VorButton *menuEntry(const QString &prefix)
-{
-    VorPopupMenu *menu = shownMenu();
-    return menu ? [&]() -> VorButton * {
-        for (VorButton *button : menu->findChildren<VorButton *>()) {
-            if (button->text().startsWith(prefix))
-                return button;
-        }
-        return nullptr;
-    }()
-                : nullptr;
-}
 
 // Control_L in the X server's default key map.
 const uint8_t kControlKeycode = 37;
 
-// What the second run checks: the project and the size the first run closed with.
-const char kReopenArgument[] = "--reopen-check";
-const char kProgramArgument[] = "--program";
-
 } // namespace
 
-class tst_Journeys : public QObject
+class tst_Journeys : public JourneyTest
 {
     Q_OBJECT
 
 public:
-    explicit tst_Journeys(JourneyHarness *harness) : m_harness(harness) {}
+    using JourneyTest::JourneyTest;
 
 private slots:
-    void init();
-    void cleanup();
     void startUp();
     void import();
     void browseLibrary();
@@ -227,59 +78,13 @@ private slots:
     void arrange();
     void transitions();
     void closeSavesAndReopens();
-
-private:
-    JourneyRecorder &recorder() { return m_harness->recorder(); }
-    // Checks the condition, notes it on the current step, fails the test function without it.
-    bool verify(const QString &what, bool ok);
-
-    JourneyHarness *m_harness;
 };
-
-#define JOURNEY_CHECK(what, condition)                                                             \
-    do {                                                                                           \
-        if (!verify(what, (condition)))                                                            \
-            QFAIL(qPrintable(QStringLiteral("check failed: ") + (what)));                          \
-    } while (false)
-
-#define JOURNEY_WAIT(what, condition)                                                              \
-    do {                                                                                           \
-        bool reached_ = false;                                                                     \
-        QElapsedTimer clock_;                                                                      \
-        clock_.start();                                                                            \
-        while (!(reached_ = bool(condition)) && clock_.elapsed() < kWaitMs)                        \
-            QTest::qWait(20);                                                                      \
-        JOURNEY_CHECK(what, reached_);                                                             \
-    } while (false)
-
-bool tst_Journeys::verify(const QString &what, bool ok)
-{
-    return recorder().check(what, ok);
-}
-
-void tst_Journeys::init()
-{
-    m_harness->clearUnexpectedBoxes();
-}
-
-void tst_Journeys::cleanup()
-{
-    const QStringList boxes = m_harness->unexpectedBoxes();
-    for (const QString &box : boxes)
-        recorder().check(QStringLiteral("no unexpected box, but: ") + box, false);
-    if (QTest::currentTestFailed())
-        recorder().fail(
-            QStringLiteral("%1 failed").arg(QString::fromLatin1(QTest::currentTestFunction())),
-            m_harness->logText());
-    recorder().endJourney();
-    QVERIFY2(boxes.isEmpty(), qPrintable(boxes.join(QLatin1Char('\n'))));
-}
 
 void tst_Journeys::startUp()
 {
     // The harness took the splash's picture while the program started.
     recorder().check(QStringLiteral("the splash showed while the program started"),
-                     m_harness->splashCaptured());
+                     harness()->splashCaptured());
 
     MainWindow *window = mainWindow();
     QVERIFY(window);
@@ -312,7 +117,8 @@ void tst_Journeys::startUp()
     QTRY_VERIFY(window->isMinimized());
     QProcess second;
     second.setProcessChannelMode(QProcess::ForwardedChannels);
-    second.start(QCoreApplication::applicationFilePath(), {QString::fromLatin1(kProgramArgument)});
+    second.start(QCoreApplication::applicationFilePath(),
+                 {QString::fromLatin1(JourneyHarness::kProgramArgument)});
     JOURNEY_WAIT(QStringLiteral("the second start ends"), second.state() == QProcess::NotRunning);
     JOURNEY_CHECK(QStringLiteral("the second start exits 0"),
                   second.exitStatus() == QProcess::NormalExit && second.exitCode() == 0);
@@ -346,7 +152,7 @@ void tst_Journeys::import()
             recorder().step(stepName);
             recorder().check(QStringLiteral("titled \"Select files to import\""),
                              dialog->windowTitle() == QStringLiteral("Select files to import"));
-            dialog->setDirectory(m_harness->mediaFolder());
+            dialog->setDirectory(harness()->mediaFolder());
             auto *edit = dialog->findChild<QLineEdit *>(QStringLiteral("fileNameEdit"));
             QStringList quoted;
             for (const QString &name : names)
@@ -382,7 +188,7 @@ void tst_Journeys::import()
                  finished.count() >= 1 && !model->isImporting() && mediaCount(model) == 2);
     JOURNEY_CHECK(
         QStringLiteral("the photo with a suffix in capitals is in the library"),
-        model->indexOfFile(QFileInfo(m_harness->mediaFolder() + QStringLiteral("/photo.PNG")))
+        model->indexOfFile(QFileInfo(harness()->mediaFolder() + QStringLiteral("/photo.PNG")))
             .isValid());
     recorder().step(QStringLiteral("two-tiles"));
 
@@ -401,7 +207,7 @@ void tst_Journeys::import()
     // A larger batch dropped on the window while another page shows.
     window->requestPage(UiEnums::Page::MyVideos);
     JOURNEY_WAIT(QStringLiteral("the projects page shows"), !view->isVisible());
-    const QStringList batch = m_harness->batchFiles();
+    const QStringList batch = harness()->batchFiles();
     QVERIFY(!batch.isEmpty());
     QList<QUrl> urls;
     for (const QString &file : batch)
@@ -453,7 +259,7 @@ void tst_Journeys::browseLibrary()
     MediaLibraryModel *model = library->model();
     MediaLibraryProxyModel *proxy = library->proxyModel();
     const int all = mediaCount(model);
-    const int batch = m_harness->batchFiles().size();
+    const int batch = harness()->batchFiles().size();
     // Imported: a video, a photo, two sounds, then half photos and half videos in the batch.
     const QList<QPair<const char *, int>> filters = {{"FilterVideo", 1 + batch / 2},
                                                      {"FilterPhoto", 1 + batch / 2},
@@ -717,7 +523,7 @@ void tst_Journeys::removeMedia()
         JOURNEY_WAIT(QStringLiteral("Delete removes the colour at once"),
                      mediaCount(model) == --count);
         JOURNEY_CHECK(QStringLiteral("no question for a colour"),
-                      m_harness->unexpectedBoxes().isEmpty());
+                      harness()->unexpectedBoxes().isEmpty());
         recorder().step(QStringLiteral("color-removed"));
     }
 
@@ -1060,30 +866,22 @@ void tst_Journeys::closeSavesAndReopens()
     QVERIFY(window);
     Document *doc = currentDocument();
     QVERIFY(doc);
-    m_harness->expectReopen(doc->uuid(), window->size(), mediaCount(doc->mediaLibraryModel()));
+    harness()->expectReopen(doc->uuid(), window->size(), mediaCount(doc->mediaLibraryModel()));
     recorder().step(QStringLiteral("before-closing"));
     QVERIFY(window->close() || !window->isVisible());
     recorder().check(QStringLiteral("the window closed"), !window->isVisible());
 }
 
-int main(int argc, char **argv)
-{
-    if (argc > 1 && std::strcmp(argv[1], kProgramArgument) == 0) {
-        // The executable as a user starts it, from this test's own binary.
-        argv[1] = argv[0];
-        return runProgram(argc - 1, argv + 1);
-    }
-    const bool reopenCheck = argc > 1 && std::strcmp(argv[1], kReopenArgument) == 0;
-    JourneyHarness harness(journeyFolder());
-    if (!harness.prepare())
-        return 1;
-    if (reopenCheck) {
-        QStringList expected;
-        for (int i = 2; i < argc; ++i)
-            expected << QString::fromLocal8Bit(argv[i]);
-        return harness.runReopenCheck(argv[0], expected);
-    }
-    return harness.run<tst_Journeys>(argc, argv, QString::fromLatin1(kReopenArgument));
-}
+// Journeys 1 to 13 follow one another in one run of the program, which closes at the end and is
+// started again to see what came back.
+namespace {
+const bool registered =
+    JourneySets::add("part1", [](JourneyHarness &harness, int argc, char **argv) {
+        harness.recorder().beginJourney(QStringLiteral("01-startup"),
+                                        QStringLiteral("1. Start-up and shutdown"));
+        return harness.run<tst_Journeys>(argc, argv,
+                                         QString::fromLatin1(JourneyHarness::kReopenArgument));
+    });
+} // namespace
 
 #include "tst_journeys.moc"

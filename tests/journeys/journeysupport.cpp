@@ -1,0 +1,176 @@
+#include "journeysupport.h"
+
+#include "application.h"
+#include "document/document.h"
+#include "repositories/mediafolderuuids.h"
+#include "repositories/medialibrarymodel.h"
+#include "ui/library/medialibraryview.h"
+#include "ui/library/medialibrarywidget.h"
+#include "ui/mainwindow.h"
+#include "ui/player/player.h"
+#include "ui/simpletimeline/simpletimelinetrackwidget.h"
+#include "ui/simpletimeline/simpletimelinewidget.h"
+#include "vordesktopapp/vorui.h"
+#include "vordesktopapp/widgets/vorbutton.h"
+#include "vordesktopapp/widgets/vorpopupmenu.h"
+#include "xtestinput.h"
+
+#include <QAbstractItemView>
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QLabel>
+#include <QTest>
+#include <algorithm>
+
+namespace JourneyUi {
+
+MainWindow *mainWindow()
+{
+    VorUi *ui = VorUi::instance();
+    return ui ? qobject_cast<MainWindow *>(ui->mainWindow()) : nullptr;
+}
+
+Document *currentDocument()
+{
+    return Application::instance() ? Application::instance()->currentDocument() : nullptr;
+}
+
+QString Screen::find()
+{
+    window = mainWindow();
+    if (!window)
+        return QStringLiteral("the main window");
+    doc = currentDocument();
+    if (!doc)
+        return QStringLiteral("the current project");
+    library = window->findChild<MediaLibraryWidget *>();
+    storyboard = window->findChild<SimpleTimelineWidget *>();
+    if (!library || !storyboard)
+        return QStringLiteral("the media library or the storyboard");
+    view = library->view();
+    model = library->model();
+    graphicRow = storyboard->findChild<SimpleTimelineTrackWidget *>(QStringLiteral("GraphicTrack"));
+    audioRow = storyboard->findChild<SimpleTimelineTrackWidget *>(QStringLiteral("AudioTrack"));
+    if (!graphicRow || !audioRow)
+        return QStringLiteral("the storyboard's rows");
+    player = window->player();
+    return player ? QString() : QStringLiteral("the player");
+}
+
+VorButton *buttonWithText(QWidget *root, const QString &text)
+{
+    for (VorButton *button : root->findChildren<VorButton *>()) {
+        if (button->text() == text)
+            return button;
+    }
+    return nullptr;
+}
+
+QList<VorButton *> toolbarButtonsInOrder(QWidget *toolbar)
+{
+    QList<VorButton *> buttons = toolbar->findChildren<VorButton *>();
+    std::sort(buttons.begin(), buttons.end(),
+              [](VorButton *a, VorButton *b) { return a->x() < b->x(); });
+    return buttons;
+}
+
+int mediaCount(const MediaLibraryModel *model)
+{
+    return model->itemCountInFolder(MediaFolderUuid);
+}
+
+bool anyVisibleTextContains(const QString &part)
+{
+    for (QWidget *top : QApplication::topLevelWidgets()) {
+        if (!top->isVisible())
+            continue;
+        if (top->windowTitle().contains(part))
+            return true;
+        for (QLabel *label : top->findChildren<QLabel *>()) {
+            if (label->isVisible() && label->text().contains(part))
+                return true;
+        }
+    }
+    return false;
+}
+
+void click(QWidget *widget, const QPoint &at)
+{
+    QTest::mouseClick(widget, Qt::LeftButton, Qt::NoModifier,
+                      at.isNull() ? widget->rect().center() : at);
+    QTest::qWait(0);
+}
+
+void rightClick(QWidget *widget, const QPoint &at)
+{
+    XTestInput::moveTo(widget->mapToGlobal(at));
+    QTest::qWait(20);
+    XTestInput::fake(XCB_BUTTON_PRESS, 3);
+    XTestInput::fake(XCB_BUTTON_RELEASE, 3);
+}
+
+void movePointerAway(QWidget *window)
+{
+    XTestInput::moveTo(window->mapToGlobal(QPoint(window->width() / 2, 5)));
+}
+
+QRect settledRect(QAbstractItemView *view, const QModelIndex &index)
+{
+    view->scrollTo(index);
+    QRect last;
+    QElapsedTimer clock;
+    clock.start();
+    while (clock.elapsed() < kWaitMs) {
+        QTest::qWait(30);
+        const QRect now = view->visualRect(index);
+        if (now == last && view->viewport()->rect().contains(now))
+            return now;
+        last = now;
+    }
+    return last;
+}
+
+QPersistentModelIndex indexOfFile(const QAbstractItemModel *shown, const QString &name)
+{
+    for (int row = 0; row < shown->rowCount(); ++row) {
+        if (shown->index(row, 0).data(MediaLibraryModel::FilePathRole).toString().endsWith(name))
+            return QPersistentModelIndex(shown->index(row, 0));
+    }
+    return QPersistentModelIndex();
+}
+
+QPair<VorButton *, VorButton *> undoRedoButtons(QWidget *window)
+{
+    VorButton *clearAll = buttonWithText(window, QStringLiteral("Clear all"));
+    if (!clearAll)
+        return {nullptr, nullptr};
+    const QList<VorButton *> toolbar = toolbarButtonsInOrder(clearAll->parentWidget());
+    if (toolbar.size() < 3 || toolbar.last() != clearAll)
+        return {nullptr, nullptr};
+    return {toolbar.at(toolbar.size() - 3), toolbar.at(toolbar.size() - 2)};
+}
+
+VorPopupMenu *shownMenu()
+{
+    for (QWidget *top : QApplication::topLevelWidgets()) {
+        if (auto *menu = dynamic_cast<VorPopupMenu *>(top)) {
+            if (menu->isVisible())
+                return menu;
+        }
+    }
+    return nullptr;
+}
+
+VorButton *menuEntry(const QString &prefix)
+{
+    VorPopupMenu *menu = shownMenu();
+    if (!menu)
+        return nullptr;
+    for (VorButton *button : menu->findChildren<VorButton *>()) {
+        if (button->text().startsWith(prefix))
+            return button;
+    }
+    return nullptr;
+}
+
+} // namespace JourneyUi

@@ -1,0 +1,77 @@
+#pragma once
+
+#include <QList>
+#include <QPair>
+#include <QPersistentModelIndex>
+#include <QPoint>
+#include <QRect>
+#include <QString>
+
+class Document;
+class MainWindow;
+class MediaLibraryModel;
+class MediaLibraryView;
+class MediaLibraryWidget;
+class Player;
+class QAbstractItemModel;
+class QAbstractItemView;
+class QModelIndex;
+class QWidget;
+class SimpleTimelineTrackWidget;
+class SimpleTimelineWidget;
+class VorButton;
+class VorPopupMenu;
+
+// What the journeys do as a user does, and the look-ups they share.
+namespace JourneyUi {
+
+// Generous: a loaded machine runs eight tests at once.
+constexpr int kWaitMs = 30000;
+
+MainWindow *mainWindow();
+Document *currentDocument();
+
+// The windows most journeys work in, found once per journey.
+struct Screen
+{
+    MainWindow *window = nullptr;
+    Document *doc = nullptr;
+    MediaLibraryWidget *library = nullptr;
+    MediaLibraryView *view = nullptr;
+    MediaLibraryModel *model = nullptr;
+    SimpleTimelineWidget *storyboard = nullptr;
+    SimpleTimelineTrackWidget *graphicRow = nullptr;
+    SimpleTimelineTrackWidget *audioRow = nullptr;
+    Player *player = nullptr;
+
+    // Empty when everything was found; otherwise what is missing.
+    QString find();
+};
+
+VorButton *buttonWithText(QWidget *root, const QString &text);
+// Left to right.
+QList<VorButton *> toolbarButtonsInOrder(QWidget *toolbar);
+int mediaCount(const MediaLibraryModel *model);
+bool anyVisibleTextContains(const QString &part);
+
+// A user's click: press and release where the widget is, then a turn of the event loop, as
+// the program's buttons report their clicks queued.
+void click(QWidget *widget, const QPoint &at = QPoint());
+// A real right click, so the window system's context menu event follows.
+void rightClick(QWidget *widget, const QPoint &at);
+// The pointer out of the way, over the window's title bar, so nothing stays hovered.
+void movePointerAway(QWidget *window);
+
+// The tile's place once the view's animated scrolling has brought it fully into sight.
+QRect settledRect(QAbstractItemView *view, const QModelIndex &index);
+// The library item of that file among the shown tiles.
+QPersistentModelIndex indexOfFile(const QAbstractItemModel *shown, const QString &name);
+
+// The storyboard toolbar's Undo and Redo buttons, which show icons only: left of "Clear all".
+QPair<VorButton *, VorButton *> undoRedoButtons(QWidget *window);
+
+VorPopupMenu *shownMenu();
+// The shown menu's entry whose text starts so.
+VorButton *menuEntry(const QString &prefix);
+
+} // namespace JourneyUi
