@@ -650,13 +650,14 @@ private slots:
             QByteArray joined;
             for (int channels : {1, 2}) {
                 const QString part = m_tmp.filePath(QString("part%1.aac").arg(channels));
+                const QString tone = "sine=frequency=440:sample_rate=48000:duration=0.5";
+                const QStringList args = {"-v",   "error", "-y",
+                                          "-f",   "lavfi", "-i",
+                                          tone,   "-ac",   QString::number(channels),
+                                          "-c:a", "aac",   "-f",
+                                          "adts", part};
                 QString err;
-                QVERIFY2(TestFixtures::runFfmpeg({"-v", "error", "-y", "-f", "lavfi", "-i",
-                                                  "sine=frequency=440:sample_rate=48000:duration=0.5",
-                                                  "-ac", QString::number(channels), "-c:a", "aac",
-                                                  "-f", "adts", part},
-                                                 &err),
-                         qPrintable(err));
+                QVERIFY2(TestFixtures::runFfmpeg(args, &err), qPrintable(err));
                 QFile f(part);
                 QVERIFY(f.open(QIODevice::ReadOnly));
                 joined += f.readAll();
