@@ -46,6 +46,12 @@ function(vve_add_test name)
   add_executable(${name} ${A_SOURCES})
   target_link_libraries(${name} PRIVATE Qt5::Test vve_testsupport ${A_LIBS})
   target_compile_options(${name} PRIVATE ${VVE_WARNINGS})
+  # The code under test is in the libraries, built optimised; the test bodies themselves are
+  # mostly glue, and some two hundred of them are compiled on every clean build: -O1 saves a
+  # quarter of their compile time and keeps the asserts.
+  if(CMAKE_BUILD_TYPE STREQUAL "RelWithDebInfo")
+    target_compile_options(${name} PRIVATE -O1)
+  endif()
   if(NOT A_NO_UNITY)
     set_target_properties(${name} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE 16)
   endif()

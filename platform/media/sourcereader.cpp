@@ -28,7 +28,7 @@ quint32 maskOfLayout(const AVChannelLayout &layout)
 {
     if (layout.order == AV_CHANNEL_ORDER_NATIVE && layout.u.mask)
         return static_cast<quint32>(layout.u.mask & 0xFFFFFFFFu);
-    AVChannelLayout def;
+    AVChannelLayout def{};
     av_channel_layout_default(&def, layout.nb_channels);
     const quint32 mask =
         def.order == AV_CHANNEL_ORDER_NATIVE ? static_cast<quint32>(def.u.mask & 0xFFFFFFFFu) : 0;
@@ -676,7 +676,8 @@ Result SourceReader::readAudio(AudioSamplePtr *sample, quint32 *flags)
             av_channel_layout_compare(&d->swrInLayout, &f->ch_layout) != 0) {
             swr_free(&d->swr);
             av_channel_layout_uninit(&d->swrInLayout);
-            AVChannelLayout outLayout;
+            // Zeroed: a copy into it frees what it held first, as a custom layout's map.
+            AVChannelLayout outLayout{};
             if (f->ch_layout.order == AV_CHANNEL_ORDER_NATIVE)
                 av_channel_layout_copy(&outLayout, &f->ch_layout);
             else

@@ -139,7 +139,7 @@ plat::Result ffreaderaudio::open(const QString &path)
     quint64 mask =
         m_codec->ch_layout.order == AV_CHANNEL_ORDER_NATIVE ? m_codec->ch_layout.u.mask : 0;
     if (mask == 0) {
-        AVChannelLayout def;
+        AVChannelLayout def{};
         av_channel_layout_default(&def, channels);
         mask = def.order == AV_CHANNEL_ORDER_NATIVE ? def.u.mask : 0;
         av_channel_layout_uninit(&def);

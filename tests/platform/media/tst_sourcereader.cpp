@@ -6,6 +6,8 @@
 #include <QRandomGenerator>
 #include <QTemporaryDir>
 #include <QtTest>
+#include <cstdlib>
+#include <cstring>
 #include <sys/resource.h>
 
 using plat::media::AudioSamplePtr;
@@ -35,6 +37,17 @@ QByteArray rawBytes(const QImage &image)
     for (int y = 0; y < image.height(); ++y)
         out.append(reinterpret_cast<const char *>(image.constScanLine(y)), image.width() * 4);
     return out;
+}
+
+// Fills the stack under the caller with `first` and `second` by turns, so that a local of a
+// function called next that is read before being set holds them instead of what happened to
+// be left there.
+Q_NEVER_INLINE void fillStack(quintptr first, quintptr second)
+{
+    volatile quintptr words[8192];
+    for (int i = 0; i < 8192; ++i)
+        words[i] = i % 2 ? second : first;
+    (void)words[0];
 }
 
 } // namespace
@@ -602,6 +615,97 @@ private slots:
         QVERIFY(s);
         QVERIFY(s->time <= 5000000);
         QVERIFY(s->time + s->duration > 5000000 - 1000000);
+    }
+
+    // The reader's audio conversion is made on the first block and made again when the stream's
+    // channels change. Whatever the stack under the call held, it frees nothing but its own: a
+    // layout read before it is set would here be one of custom order whose map is `canary`
+    // (words 2 and the canary's address, in both alignments). The blocks that follow a change
+    // fit the new format.
+    void audioConversionFreesOnlyItsOwn_data()
+    {
+        QTest::addColumn<QString>("source");
+        QTest::addColumn<bool>("orderFirst");
+        QTest::addColumn<int>("finalChannels");
+        for (bool orderFirst : {true, false}) {
+            const QString alignment = orderFirst ? "even" : "odd";
+            QTest::newRow(qPrintable("mono aac in mp4, " + alignment))
+                << "clip_h264_aac.mp4" << orderFirst << 1;
+            QTest::newRow(qPrintable("mono then stereo, " + alignment))
+                << "mono_then_stereo.aac" << orderFirst << 2;
+        }
+    }
+
+    void audioConversionFreesOnlyItsOwn()
+    {
+        QFETCH(QString, source);
+        QFETCH(bool, orderFirst);
+        QFETCH(int, finalChannels);
+        QString path;
+        if (source != "mono_then_stereo.aac") {
+            path = TestFixtures::path(source);
+        } else {
+            // Two encodes one after the other: the channels change mid-stream.
+            path = m_tmp.filePath(source);
+            QByteArray joined;
+            for (int channels : {1, 2}) {
+                const QString part = m_tmp.filePath(QString("part%1.aac").arg(channels));
+                const QString tone = "sine=frequency=440:sample_rate=48000:duration=0.5";
+                const QStringList args = {"-v",   "error", "-y",
+                                          "-f",   "lavfi", "-i",
+                                          tone,   "-ac",   QString::number(channels),
+                                          "-c:a", "aac",   "-f",
+                                          "adts", part};
+                QString err;
+                QVERIFY2(TestFixtures::runFfmpeg(args, &err), qPrintable(err));
+                QFile f(part);
+                QVERIFY(f.open(QIODevice::ReadOnly));
+                joined += f.readAll();
+            }
+            QFile out(path);
+            QVERIFY(out.open(QIODevice::WriteOnly));
+            out.write(joined);
+        }
+        constexpr int kCanaryBytes = 64;
+        void *canary = std::malloc(kCanaryBytes);
+        QVERIFY(canary);
+        std::memset(canary, 0x5a, kCanaryBytes);
+        const QByteArray untouched(kCanaryBytes, '\x5a');
+        constexpr quintptr kCustomOrder = 2;
+        const quintptr address = reinterpret_cast<quintptr>(canary);
+
+        SourceReader r;
+        QCOMPARE(r.open(path), plat::kOk);
+        QCOMPARE(r.selectStream(r.firstStream(MediaKind::Audio)), plat::kOk);
+        QCOMPARE(r.currentAudioFormat().channels, 1);
+        int changes = 0;
+        int frames = 0;
+        for (int i = 0; i < 10000; ++i) {
+            AudioSamplePtr s;
+            quint32 flags = 0;
+            if (orderFirst)
+                fillStack(kCustomOrder, address);
+            else
+                fillStack(address, kCustomOrder);
+            const plat::Result res = r.readAudio(&s, &flags);
+            // A freed canary is the allocator's again: it is left alone then.
+            QVERIFY2(QByteArray(static_cast<const char *>(canary), kCanaryBytes) == untouched,
+                     "the reader freed memory it does not own");
+            QCOMPARE(res, plat::kOk);
+            if (flags & plat::media::kReadEndOfStream)
+                break;
+            QVERIFY(s);
+            if (flags & plat::media::kReadMediaTypeChanged)
+                ++changes;
+            const auto format = r.currentAudioFormat();
+            QCOMPARE(format.blockAlign, 4 * format.channels);
+            QCOMPARE(s->data.size(), s->frames * format.blockAlign);
+            frames += s->frames;
+        }
+        std::free(canary);
+        QCOMPARE(r.currentAudioFormat().channels, finalChannels);
+        QCOMPARE(changes, finalChannels == 1 ? 0 : 1);
+        QVERIFY(frames > 20000);
     }
 
     // Damaged copies of the fixtures: each ends in an error or a clean end, never a crash or hang.
