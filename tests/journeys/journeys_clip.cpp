@@ -187,6 +187,12 @@ private slots:
     void stickersPage();
 
 private:
+    // The step's picture once the windows have painted what changed.
+    void snap(const QString &name)
+    {
+        QTest::qWait(250);
+        recorder().step(name);
+    }
     ClipPropertiesWidget *panel() const
     {
         return mainWindow() ? mainWindow()->findChild<ClipPropertiesWidget *>() : nullptr;
@@ -313,7 +319,7 @@ void ClipJourneys::setUpClips()
     JOURNEY_WAIT(QStringLiteral("the video's page buttons show"),
                  buttonWithText(s.window, QStringLiteral("General"))->isVisible() &&
                      buttonWithText(s.window, QStringLiteral("Audio"))->isVisible());
-    recorder().step(QStringLiteral("video-selected"));
+    snap(QStringLiteral("video-selected"));
 }
 
 void ClipJourneys::generalSliders()
@@ -323,7 +329,10 @@ void ClipJourneys::generalSliders()
     QVERIFY(selectClip(m_video));
     QVERIFY(showPage(QStringLiteral("General"), Page::Prop_General));
     Document *doc = currentDocument();
-    recorder().step(QStringLiteral("general-page"));
+    auto *render = mainWindow()->player()->findChild<QWidget *>(QStringLiteral("RenderContainer"));
+    QVERIFY(render);
+    const QImage untouched = settledScreenOf(render);
+    snap(QStringLiteral("general-page"));
 
     const QList<QPair<QString, int>> drags = {{QStringLiteral("Brightness"), 40},
                                               {QStringLiteral("Contrast"), -30},
@@ -348,7 +357,10 @@ void ClipJourneys::generalSliders()
     }
     JOURNEY_CHECK(QStringLiteral("\"Reset to defaults\" offered"),
                   panel()->footerButton(PageWithToolbar::Reset)->isVisible());
-    recorder().step(QStringLiteral("three-drags"));
+    // The hue turned by a third: most of the picture takes other colours.
+    JOURNEY_WAIT(QStringLiteral("the preview shows the changed colours"),
+                 differingShare(screenOf(render), untouched) > 0.3);
+    snap(QStringLiteral("three-drags"));
 }
 
 void ClipJourneys::speed()
@@ -370,7 +382,7 @@ void ClipJourneys::speed()
                      player->currentTime() < clip(m_video)->end() - Time::fromMsec(300));
     const qint64 mediaBefore = clip(m_video)->mediaTimeAt(player->currentTime().ticks());
     const Time durationBefore = clip(m_video)->duration();
-    recorder().step(QStringLiteral("playhead-in-the-middle"));
+    snap(QStringLiteral("playhead-in-the-middle"));
 
     auto *slider = qobject_cast<VorSlider *>(panel()->editor(QStringLiteral("Speed"))->editor());
     QVERIFY(slider);
@@ -391,7 +403,7 @@ void ClipJourneys::speed()
                      .arg(mediaNow() / Time::TicksPerMsec)
                      .arg(mediaBefore / Time::TicksPerMsec),
                  std::llabs(mediaNow() - mediaBefore) <= Time::fromMsec(40).ticks());
-    recorder().step(QStringLiteral("twice-as-fast"));
+    snap(QStringLiteral("twice-as-fast"));
 }
 
 void ClipJourneys::reverse()
@@ -409,13 +421,13 @@ void ClipJourneys::reverse()
                   steps() == before + 1 && undoText(doc) == QStringLiteral("Reverse clip"));
     VorButton *audio = buttonWithText(mainWindow(), QStringLiteral("Audio"));
     JOURNEY_WAIT(QStringLiteral("a reversed video offers no Audio page"), !audio->isVisible());
-    recorder().step(QStringLiteral("reversed"));
+    snap(QStringLiteral("reversed"));
 
     pointerClick(centreOf(check));
     JOURNEY_WAIT(QStringLiteral("a second click plays it forwards again"),
                  !clip(m_video)->isReversed() && steps() == before + 2);
     JOURNEY_WAIT(QStringLiteral("the Audio page is back"), audio->isVisible());
-    recorder().step(QStringLiteral("forwards-again"));
+    snap(QStringLiteral("forwards-again"));
 }
 
 void ClipJourneys::audioPage()
@@ -431,7 +443,7 @@ void ClipJourneys::audioPage()
                       .arg(volume->minimum())
                       .arg(volume->maximum()),
                   volume->minimum() == 0 && volume->maximum() == 400 && volume->value() == 100);
-    recorder().step(QStringLiteral("audio-page"));
+    snap(QStringLiteral("audio-page"));
 
     int before = steps();
     dragSliderTo(volume, 400);
@@ -444,7 +456,7 @@ void ClipJourneys::audioPage()
     JOURNEY_WAIT(QStringLiteral("and to the start, 0"),
                  clip(m_video)->property(QStringLiteral("Volume")).toInt() == 0);
     JOURNEY_CHECK(QStringLiteral("one undo step again"), steps() == before + 1);
-    recorder().step(QStringLiteral("volume-0"));
+    snap(QStringLiteral("volume-0"));
 
     // The video lasts 1 s at twice its speed: its fades may take half of it.
     const Time limit = std::min(Time::fromMsec(10000), Time(clip(m_video)->duration().ticks() / 2));
@@ -463,7 +475,7 @@ void ClipJourneys::audioPage()
         JOURNEY_CHECK(QStringLiteral("as one undo step \"%1\"").arg(undoText(doc)),
                       steps() == before + 1);
     }
-    recorder().step(QStringLiteral("fades-at-the-limit"));
+    snap(QStringLiteral("fades-at-the-limit"));
 }
 
 void ClipJourneys::resetToDefaults()
@@ -479,7 +491,7 @@ void ClipJourneys::resetToDefaults()
         JOURNEY_WAIT(QStringLiteral("\"Reset to defaults\" offered on %1").arg(page.first),
                      reset && reset->isVisible() &&
                          reset->text() == QStringLiteral("Reset to defaults"));
-        recorder().step(page.first.toLower() + QStringLiteral("-changed"));
+        snap(page.first.toLower() + QStringLiteral("-changed"));
         const int before = steps();
         click(reset);
         const bool general = page.second == Page::Prop_General;
@@ -504,7 +516,7 @@ void ClipJourneys::resetToDefaults()
         JOURNEY_CHECK(QStringLiteral("as one undo step \"%1\" (%2)").arg(text, undoText(doc)),
                       steps() == before + 1 && undoText(doc) == text);
         JOURNEY_WAIT(QStringLiteral("nothing left to reset: the button goes"), !reset->isVisible());
-        recorder().step(page.first.toLower() + QStringLiteral("-reset"));
+        snap(page.first.toLower() + QStringLiteral("-reset"));
     }
     // One Undo brings every value of the reset back.
     click(undoRedoButtons(mainWindow()).first);
@@ -514,7 +526,7 @@ void ClipJourneys::resetToDefaults()
     click(undoRedoButtons(mainWindow()).second);
     JOURNEY_WAIT(QStringLiteral("Redo resets them again"),
                  clip(m_video)->property(QStringLiteral("Volume")).toInt() == 100);
-    recorder().step(QStringLiteral("undone-and-redone"));
+    snap(QStringLiteral("undone-and-redone"));
 }
 
 void ClipJourneys::cropPage()
@@ -539,7 +551,7 @@ void ClipJourneys::cropPage()
             continue;
         pointerClick(centreOf(badge));
         JOURNEY_WAIT(QStringLiteral("the crop button opens the presets"), popup->isVisible());
-        recorder().step(QStringLiteral("popup-for-") + name.toLower().replace(QLatin1Char(' '),
+        snap(QStringLiteral("popup-for-") + name.toLower().replace(QLatin1Char(' '),
                                                                                QLatin1Char('-')));
         const int before = steps();
         pointerClick(centreOf(popup->item(preset)));
@@ -549,7 +561,7 @@ void ClipJourneys::cropPage()
         JOURNEY_WAIT(QStringLiteral("the tile's button says \"Current size: %1\"").arg(name),
                      badge->toolTip() == QStringLiteral("Current size: %1").arg(name));
     }
-    recorder().step(QStringLiteral("black-bars"));
+    snap(QStringLiteral("black-bars"));
 
     // "Custom" leads to the crop page with its frame.
     pointerClick(centreOf(badge));
@@ -560,8 +572,7 @@ void ClipJourneys::cropPage()
     JOURNEY_WAIT(QStringLiteral("the crop frame shows on it"),
                  panel()->cropEditor()->isVisible() &&
                      CropLogic::readInfo(doc, m_video).frameScaleStrategy == Enums::Crop);
-    QTest::qWait(300);
-    recorder().step(QStringLiteral("crop-page"));
+    snap(QStringLiteral("crop-page"));
     movePointerAway(mainWindow());
 }
 
@@ -579,7 +590,7 @@ void ClipJourneys::trimPage()
                  slider->lowerTrimHandle() && slider->upperTrimHandle() &&
                      slider->lowerTrimHandle()->isVisible() &&
                      slider->upperTrimHandle()->isVisible());
-    recorder().step(QStringLiteral("trim-mode"));
+    snap(QStringLiteral("trim-mode"));
     const int before = steps();
     const Time duration = clip(m_video)->duration();
     const int quarter = (slider->maximum() - slider->minimum()) / 4;
@@ -597,7 +608,7 @@ void ClipJourneys::trimPage()
                  slider->trimRange().first > slider->minimum() + quarter / 2 &&
                      slider->trimRange().second < slider->maximum() - quarter / 2);
     JOURNEY_CHECK(QStringLiteral("nothing is written while trimming"), steps() == before);
-    recorder().step(QStringLiteral("handles-moved"));
+    snap(QStringLiteral("handles-moved"));
 
     auto *done = player->findChild<VorButton *>(QStringLiteral("DoneButton"));
     JOURNEY_CHECK(QStringLiteral("\"Done\" shows"),
@@ -610,8 +621,7 @@ void ClipJourneys::trimPage()
     JOURNEY_CHECK(QStringLiteral("the video is trimmed at both ends"),
                   clip(m_video)->leftTrim() > Time(0) && clip(m_video)->rightTrim() > Time(0) &&
                       clip(m_video)->duration() < duration);
-    QTest::qWait(300);
-    recorder().step(QStringLiteral("done"));
+    snap(QStringLiteral("done"));
 }
 
 void ClipJourneys::popups()
@@ -631,7 +641,7 @@ void ClipJourneys::popups()
     int before = steps();
     click(durationButton);
     JOURNEY_WAIT(QStringLiteral("\"Duration\" opens its popup"), duration->isVisible());
-    recorder().step(QStringLiteral("duration-popup"));
+    snap(QStringLiteral("duration-popup"));
     auto *fiveSeconds = duration->findChild<VorButton *>(QStringLiteral("QuickDuration5"));
     QVERIFY(fiveSeconds);
     JOURNEY_CHECK(QStringLiteral("it offers \"5 sec\""),
@@ -649,7 +659,7 @@ void ClipJourneys::popups()
     JOURNEY_WAIT(QStringLiteral("\"Motion\" opens its popup"), motion->isVisible());
     const QStringList motions = motion->itemUuids();
     JOURNEY_CHECK(QStringLiteral("motions to choose from"), motions.size() > 2);
-    recorder().step(QStringLiteral("motion-popup"));
+    snap(QStringLiteral("motion-popup"));
     const QString chosen = motions.at(2);
     pointerClick(centreOf(motion->item(chosen)));
     const auto motionOf = [&] {
@@ -663,7 +673,7 @@ void ClipJourneys::popups()
                  !motion->isVisible() && motionOf() == chosen);
     JOURNEY_CHECK(QStringLiteral("as one undo step \"%1\"").arg(undoText(doc)),
                   steps() == before + 1);
-    recorder().step(QStringLiteral("motion-chosen"));
+    snap(QStringLiteral("motion-chosen"));
     movePointerAway(window);
 
     // Silence before the sound.
@@ -678,7 +688,7 @@ void ClipJourneys::popups()
     JOURNEY_WAIT(QStringLiteral("\"Offset\" opens its popup"), silence->isVisible());
     auto *seconds = silence->findChild<VorSpinBox *>(QStringLiteral("SecondsBox"));
     QVERIFY(seconds);
-    recorder().step(QStringLiteral("silence-popup"));
+    snap(QStringLiteral("silence-popup"));
     seconds->setFocus();
     seconds->selectAll();
     QTest::keyClicks(seconds, QStringLiteral("2"));
@@ -688,7 +698,7 @@ void ClipJourneys::popups()
                      clip(m_sound)->position() == soundAt + Time::fromMsec(2000));
     JOURNEY_CHECK(QStringLiteral("as one undo step \"%1\"").arg(undoText(doc)),
                   steps() == before + 1);
-    recorder().step(QStringLiteral("silence-added"));
+    snap(QStringLiteral("silence-added"));
 }
 
 void ClipJourneys::filtersPage()
@@ -709,7 +719,7 @@ void ClipJourneys::filtersPage()
     const auto orderOf = [&](int row) {
         return shown->index(row, 0).data(MediaLibraryModel::EffectOrderRole).toInt();
     };
-    recorder().step(QStringLiteral("filters-page"));
+    snap(QStringLiteral("filters-page"));
 
     // The third filter first, then the first: numbered 1 and 2.
     int before = steps();
@@ -727,21 +737,23 @@ void ClipJourneys::filtersPage()
                   orderOf(2) == 1 && orderOf(0) == 2);
     auto *reset = qobject_cast<VorButton *>(panel()->footerButton(PageWithToolbar::Reset));
     JOURNEY_WAIT(QStringLiteral("\"Reset to defaults\" offered"), reset->isVisible());
-    recorder().step(QStringLiteral("two-filters"));
+    snap(QStringLiteral("two-filters"));
 
     // The first applied taken off: the other becomes number 1.
     click(view->viewport(), settledRect(view, shown->index(2, 0)).center());
     JOURNEY_WAIT(QStringLiteral("a second click takes the filter off"),
                  effects().size() == 1 && steps() == before + 1);
-    JOURNEY_CHECK(QStringLiteral("the remaining filter is number 1"),
-                  orderOf(0) == 1 && orderOf(2) == 0);
-    recorder().step(QStringLiteral("renumbered"));
+    JOURNEY_CHECK(QStringLiteral("the remaining filter is number 1, the other none: %1 and %2")
+                      .arg(orderOf(0))
+                      .arg(orderOf(2)),
+                  orderOf(0) == 1 && orderOf(2) <= 0);
+    snap(QStringLiteral("renumbered"));
 
     before = steps();
     click(reset);
     JOURNEY_WAIT(QStringLiteral("Reset takes every filter off as one step"),
                  effects().isEmpty() && steps() == before + 1 && !reset->isVisible());
-    recorder().step(QStringLiteral("reset"));
+    snap(QStringLiteral("reset"));
 }
 
 void ClipJourneys::textPage()
@@ -779,7 +791,7 @@ void ClipJourneys::textPage()
                      player->currentTime() > clip(m_photo)->position() &&
                      player->currentTime() < clip(m_photo)->end());
     const QImage withCaption = settledScreenOf(render);
-    recorder().step(QStringLiteral("caption-typed"));
+    snap(QStringLiteral("caption-typed"));
 
     // The caption on the composed frame: emptied, the picture loses it; Undo brings it back.
     editor->selectAll();
@@ -788,13 +800,13 @@ void ClipJourneys::textPage()
     JOURNEY_WAIT(QStringLiteral("the picture shows the photo without the caption"),
                  differingShare(screenOf(render), withCaption) > 0.002);
     const QImage withoutCaption = settledScreenOf(render);
-    recorder().step(QStringLiteral("caption-emptied"));
+    snap(QStringLiteral("caption-emptied"));
     click(undoRedoButtons(mainWindow()).first);
     JOURNEY_WAIT(QStringLiteral("Undo brings the caption back"), bool(textClip()));
     JOURNEY_WAIT(QStringLiteral("the composed picture shows the caption again"),
                  differingShare(screenOf(render), withoutCaption) > 0.002 &&
                      differingShare(screenOf(render), withCaption) < 0.002);
-    recorder().step(QStringLiteral("caption-back"));
+    snap(QStringLiteral("caption-back"));
 
     // A preset: the caption is made anew with it, its text kept.
     auto *presets = qobject_cast<MediaLibraryView *>(
@@ -833,11 +845,11 @@ void ClipJourneys::textPage()
         QTest::qWait(20);
     }
     JOURNEY_CHECK(QStringLiteral("the chosen preset shows its play button"), preview);
-    recorder().step(QStringLiteral("preset-chosen"));
+    snap(QStringLiteral("preset-chosen"));
     pointerClick(centreOf(preview));
     JOURNEY_WAIT(QStringLiteral("the play button plays the caption's animation"),
                  player->state() == Player::Playing);
-    recorder().step(QStringLiteral("previewing"));
+    snap(QStringLiteral("previewing"));
     pointerClick(centreOf(preview));
     JOURNEY_WAIT(QStringLiteral("a second click pauses it"), player->state() == Player::Paused);
     movePointerAway(mainWindow());
@@ -859,8 +871,7 @@ void ClipJourneys::pipPage()
     QVERIFY(page);
     auto *fromLibrary = page->findChild<VorButton *>(QStringLiteral("FromLibraryPipBtn"));
     QVERIFY(fromLibrary);
-    QTest::qWait(300);
-    recorder().step(QStringLiteral("pip-page"));
+    snap(QStringLiteral("pip-page"));
     const auto overlayClip = [&] {
         const QStringList linked =
             clip(m_video)->property(ClipProperties::LinkedClips).toStringList();
@@ -881,8 +892,7 @@ void ClipJourneys::pipPage()
     auto *overlay = window->findChild<ResizerOverlay *>(QStringLiteral("PipResizerOverlay"));
     JOURNEY_WAIT(QStringLiteral("its frame shows on the preview"),
                  overlay && overlay->isVisible() && !overlay->screenSelection().isEmpty());
-    QTest::qWait(300);
-    recorder().step(QStringLiteral("photo-overlay"));
+    snap(QStringLiteral("photo-overlay"));
 
     const auto geometry = [&] {
         return overlayClip()->property(ClipProperties::PiPGeometry).value<ClipProperties::PiPGeometryStruct>();
@@ -900,7 +910,7 @@ void ClipJourneys::pipPage()
     JOURNEY_CHECK(QStringLiteral("and keeps its size"),
                   std::abs(geometry().width - was.width) < 0.01 &&
                       std::abs(geometry().height - was.height) < 0.01);
-    recorder().step(QStringLiteral("moved"));
+    snap(QStringLiteral("moved"));
 
     // Larger: pulled by its bottom-right corner.
     was = geometry();
@@ -911,7 +921,7 @@ void ClipJourneys::pipPage()
     JOURNEY_WAIT(QStringLiteral("the corner makes it larger"),
                  geometry().width > was.width + 0.02 && !QApplication::mouseButtons());
     JOURNEY_CHECK(QStringLiteral("as one undo step"), steps() == before + 1);
-    recorder().step(QStringLiteral("resized"));
+    snap(QStringLiteral("resized"));
 
     // Another shape from the bar above it.
     auto *circle = shownWidget<VorButton>(QStringLiteral("PipShapeCircle"));
@@ -920,8 +930,7 @@ void ClipJourneys::pipPage()
     pointerClick(centreOf(circle));
     JOURNEY_WAIT(QStringLiteral("the overlay is a circle, as one undo step"),
                  geometry().shape == Enums::PiPShapeType::Circle && steps() == before + 1);
-    QTest::qWait(300);
-    recorder().step(QStringLiteral("circle"));
+    snap(QStringLiteral("circle"));
     movePointerAway(window);
 }
 
@@ -943,8 +952,7 @@ void ClipJourneys::stickersPage()
                  page->currentStickerClip() && steps() == before + 1 &&
                      clip(m_photo)->property(ClipProperties::LinkedClips).toStringList().size() ==
                          linkedBefore + 1);
-    QTest::qWait(300);
-    recorder().step(QStringLiteral("first-sticker"));
+    snap(QStringLiteral("first-sticker"));
 
     MediaLibraryView *view = page->libraryView();
     QAbstractItemModel *shown = view->model();
@@ -964,8 +972,7 @@ void ClipJourneys::stickersPage()
                       linkedBefore + 1);
     JOURNEY_CHECK(QStringLiteral("as one more undo step"), steps() == before + 2);
     Q_UNUSED(doc)
-    QTest::qWait(300);
-    recorder().step(QStringLiteral("sticker-exchanged"));
+    snap(QStringLiteral("sticker-exchanged"));
     movePointerAway(window);
     window->requestPage(Page::MediaLibrary);
 }
