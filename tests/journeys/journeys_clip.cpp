@@ -30,8 +30,8 @@
 #include "ui/simpletimeline/simpletimelinewidget.h"
 #include "ui/widgets/resizeroverlay.h"
 #include "ui/widgets/timeslider.h"
-#include "vordesktopapp/widgets/vorbutton.h"
 #include "vordesktopapp/widgets/sliderbutton.h"
+#include "vordesktopapp/widgets/vorbutton.h"
 #include "vordesktopapp/widgets/vorslider.h"
 #include "vordesktopapp/widgets/vorspinbox.h"
 #include "xtestinput.h"
@@ -312,8 +312,7 @@ void ClipJourneys::setUpClips()
                   s.doc->sortedClipsOfTrack(s.doc->mainVideoTrack(false)) ==
                       (QStringList{m_video, m_photo}));
     JOURNEY_CHECK(QStringLiteral("the sound on the audio row"),
-                  s.doc->sortedClipsOfTrack(s.doc->mainAudioTrack(false)) ==
-                      QStringList{m_sound});
+                  s.doc->sortedClipsOfTrack(s.doc->mainAudioTrack(false)) == QStringList{m_sound});
     movePointerAway(s.window);
     QVERIFY(selectClip(m_video));
     JOURNEY_WAIT(QStringLiteral("the video's page buttons show"),
@@ -348,10 +347,10 @@ void ClipJourneys::generalSliders()
                          .arg(drag.second)
                          .arg(value()),
                      std::abs(value() - drag.second) <= 3 && !QApplication::mouseButtons());
-        JOURNEY_CHECK(QStringLiteral("the drag of %1 is one undo step \"%2\"")
-                          .arg(drag.first, undoText(doc)),
-                      steps() == before + 1 &&
-                          undoText(doc) == QStringLiteral("Change %1").arg(drag.first.toLower()));
+        JOURNEY_CHECK(
+            QStringLiteral("the drag of %1 is one undo step \"%2\"").arg(drag.first, undoText(doc)),
+            steps() == before + 1 &&
+                undoText(doc) == QStringLiteral("Change %1").arg(drag.first.toLower()));
         JOURNEY_CHECK(QStringLiteral("the slider shows the written value"),
                       slider->value() == value());
     }
@@ -365,8 +364,9 @@ void ClipJourneys::generalSliders()
 
 void ClipJourneys::speed()
 {
-    recorder().beginJourney(QStringLiteral("14b-speed"),
-                            QStringLiteral("14b. Speed: the playhead keeps its place in the media"));
+    recorder().beginJourney(
+        QStringLiteral("14b-speed"),
+        QStringLiteral("14b. Speed: the playhead keeps its place in the media"));
     QVERIFY(selectClip(m_video));
     QVERIFY(showPage(QStringLiteral("General"), Page::Prop_General));
     Document *doc = currentDocument();
@@ -399,10 +399,11 @@ void ClipJourneys::speed()
                   std::llabs(clip(m_video)->duration().ticks() * 2 - durationBefore.ticks()) <
                       Time::fromMsec(40).ticks());
     const auto mediaNow = [&] { return clip(m_video)->mediaTimeAt(player->currentTime().ticks()); };
-    JOURNEY_WAIT(QStringLiteral("the playhead shows the same moment of the media (%1 ms, was %2 ms)")
-                     .arg(mediaNow() / Time::TicksPerMsec)
-                     .arg(mediaBefore / Time::TicksPerMsec),
-                 std::llabs(mediaNow() - mediaBefore) <= Time::fromMsec(40).ticks());
+    JOURNEY_WAIT(
+        QStringLiteral("the playhead shows the same moment of the media (%1 ms, was %2 ms)")
+            .arg(mediaNow() / Time::TicksPerMsec)
+            .arg(mediaBefore / Time::TicksPerMsec),
+        std::llabs(mediaNow() - mediaBefore) <= Time::fromMsec(40).ticks());
     snap(QStringLiteral("twice-as-fast"));
 }
 
@@ -463,11 +464,12 @@ void ClipJourneys::audioPage()
     for (const QString &key : {QStringLiteral("FadeIn"), QStringLiteral("FadeOut")}) {
         auto *fade = qobject_cast<DurationEditor *>(panel()->editor(key)->editor());
         QVERIFY(fade && fade->isVisible());
-        JOURNEY_CHECK(QStringLiteral("%1 reaches %2 ms at most (min(10 s, duration / 2)), shows %3 ms")
-                          .arg(key)
-                          .arg(limit.toMsec())
-                          .arg(fade->timeMaximum().toMsec()),
-                      fade->timeMaximum() == limit && fade->timeMinimum() == Time(0));
+        JOURNEY_CHECK(
+            QStringLiteral("%1 reaches %2 ms at most (min(10 s, duration / 2)), shows %3 ms")
+                .arg(key)
+                .arg(limit.toMsec())
+                .arg(fade->timeMaximum().toMsec()),
+            fade->timeMaximum() == limit && fade->timeMinimum() == Time(0));
         before = steps();
         dragSliderTo(fade, fade->maximum());
         JOURNEY_WAIT(QStringLiteral("%1 pulled to the end is the limit").arg(key),
@@ -503,7 +505,8 @@ void ClipJourneys::resetToDefaults()
         const auto allDefault = [&] {
             const QSharedPointer<DocClip> c = clip(m_video);
             if (general)
-                return c->property(keys.at(0)).toInt() == 0 && c->property(keys.at(1)).toInt() == 0 &&
+                return c->property(keys.at(0)).toInt() == 0 &&
+                       c->property(keys.at(1)).toInt() == 0 &&
                        c->property(keys.at(2)).toInt() == 0 &&
                        qFuzzyCompare(c->property(QStringLiteral("Speed")).toDouble(), 1.0);
             return c->property(keys.at(0)).toInt() == 100 &&
@@ -551,8 +554,8 @@ void ClipJourneys::cropPage()
             continue;
         pointerClick(centreOf(badge));
         JOURNEY_WAIT(QStringLiteral("the crop button opens the presets"), popup->isVisible());
-        snap(QStringLiteral("popup-for-") + name.toLower().replace(QLatin1Char(' '),
-                                                                               QLatin1Char('-')));
+        snap(QStringLiteral("popup-for-") +
+             name.toLower().replace(QLatin1Char(' '), QLatin1Char('-')));
         const int before = steps();
         pointerClick(centreOf(popup->item(preset)));
         JOURNEY_WAIT(QStringLiteral("\"%1\" chosen").arg(name),
@@ -598,12 +601,12 @@ void ClipJourneys::trimPage()
     QWidget *upper = slider->upperTrimHandle();
     pointerDrag(centreOf(lower),
                 slider->mapToGlobal(slider->pointFromValue(slider->minimum() + quarter)) +
-                    (centreOf(lower) - slider->mapToGlobal(slider->pointFromValue(
-                                           slider->trimRange().first))));
+                    (centreOf(lower) -
+                     slider->mapToGlobal(slider->pointFromValue(slider->trimRange().first))));
     pointerDrag(centreOf(upper),
                 slider->mapToGlobal(slider->pointFromValue(slider->maximum() - quarter)) +
-                    (centreOf(upper) - slider->mapToGlobal(slider->pointFromValue(
-                                           slider->trimRange().second))));
+                    (centreOf(upper) -
+                     slider->mapToGlobal(slider->pointFromValue(slider->trimRange().second))));
     JOURNEY_WAIT(QStringLiteral("the handles moved in from both ends"),
                  slider->trimRange().first > slider->minimum() + quarter / 2 &&
                      slider->trimRange().second < slider->maximum() - quarter / 2);
@@ -616,8 +619,9 @@ void ClipJourneys::trimPage()
     click(done);
     JOURNEY_WAIT(QStringLiteral("Done returns to the library"),
                  mainWindow()->currentPage() == Page::MediaLibrary);
-    JOURNEY_WAIT(QStringLiteral("Done writes one undo step \"Change trim\" (%1)").arg(undoText(doc)),
-                 steps() == before + 1 && undoText(doc) == QStringLiteral("Change trim"));
+    JOURNEY_WAIT(
+        QStringLiteral("Done writes one undo step \"Change trim\" (%1)").arg(undoText(doc)),
+        steps() == before + 1 && undoText(doc) == QStringLiteral("Change trim"));
     JOURNEY_CHECK(QStringLiteral("the video is trimmed at both ends"),
                   clip(m_video)->leftTrim() > Time(0) && clip(m_video)->rightTrim() > Time(0) &&
                       clip(m_video)->duration() < duration);
@@ -774,12 +778,15 @@ void ClipJourneys::textPage()
     const int before = steps();
     QTest::keyClicks(editor, QStringLiteral("Hello journeys"));
     const auto textClip = [&] {
-        const QStringList texts = clip(m_photo)->property(ClipProperties::TextEffects).toStringList();
+        const QStringList texts =
+            clip(m_photo)->property(ClipProperties::TextEffects).toStringList();
         return texts.isEmpty() ? QSharedPointer<DocClip>() : doc->clip(texts.first());
     };
     JOURNEY_WAIT(QStringLiteral("the caption is made with the typed text"),
-                 textClip() && textClip()->property(QStringLiteral("Html")).toString().contains(
-                                   QStringLiteral("Hello journeys")));
+                 textClip() && textClip()
+                                   ->property(QStringLiteral("Html"))
+                                   .toString()
+                                   .contains(QStringLiteral("Hello journeys")));
     JOURNEY_CHECK(QStringLiteral("it spans the photo"),
                   textClip()->position() == clip(m_photo)->position() &&
                       textClip()->duration() == clip(m_photo)->duration());
@@ -809,8 +816,8 @@ void ClipJourneys::textPage()
     snap(QStringLiteral("caption-back"));
 
     // A preset: the caption is made anew with it, its text kept.
-    auto *presets = qobject_cast<MediaLibraryView *>(
-        page->editor(QStringLiteral("TextPreset"))->editor());
+    auto *presets =
+        qobject_cast<MediaLibraryView *>(page->editor(QStringLiteral("TextPreset"))->editor());
     QVERIFY(presets);
     QAbstractItemModel *shown = presets->model();
     QVERIFY(shown->rowCount() > 2);
@@ -822,11 +829,13 @@ void ClipJourneys::textPage()
     const QRect presetRect = settledRect(presets, shown->index(row, 0));
     pointerClick(presets->viewport()->mapToGlobal(presetRect.center()));
     JOURNEY_WAIT(QStringLiteral("the caption takes the chosen preset"),
-                 textClip() && textClip()->property(QStringLiteral("TextPreset")).toString() ==
-                                   preset);
+                 textClip() &&
+                     textClip()->property(QStringLiteral("TextPreset")).toString() == preset);
     JOURNEY_CHECK(QStringLiteral("and keeps its text"),
-                  textClip()->property(QStringLiteral("Html")).toString().contains(
-                      QStringLiteral("Hello journeys")));
+                  textClip()
+                      ->property(QStringLiteral("Html"))
+                      .toString()
+                      .contains(QStringLiteral("Hello journeys")));
     JOURNEY_CHECK(QStringLiteral("as the undo step \"Change text\""),
                   undoText(doc) == QStringLiteral("Change text"));
     // The pointer stays on the chosen preset: its play button shows there.
@@ -895,14 +904,17 @@ void ClipJourneys::pipPage()
     snap(QStringLiteral("photo-overlay"));
 
     const auto geometry = [&] {
-        return overlayClip()->property(ClipProperties::PiPGeometry).value<ClipProperties::PiPGeometryStruct>();
+        return overlayClip()
+            ->property(ClipProperties::PiPGeometry)
+            .value<ClipProperties::PiPGeometryStruct>();
     };
     // Moved: pulled by its middle.
     ClipProperties::PiPGeometryStruct was = geometry();
     QRect frame = overlay->screenSelection().toRect();
     before = steps();
-    pointerDrag(overlay->mapToGlobal(frame.center()),
-                overlay->mapToGlobal(frame.center() - QPoint(frame.width() / 2, frame.height() / 3)));
+    pointerDrag(
+        overlay->mapToGlobal(frame.center()),
+        overlay->mapToGlobal(frame.center() - QPoint(frame.width() / 2, frame.height() / 3)));
     JOURNEY_WAIT(QStringLiteral("the overlay moved up and left"),
                  geometry().x < was.x - 0.02 && geometry().y < was.y - 0.02 &&
                      !QApplication::mouseButtons());
@@ -916,8 +928,9 @@ void ClipJourneys::pipPage()
     was = geometry();
     frame = overlay->screenSelection().toRect();
     before = steps();
-    pointerDrag(overlay->mapToGlobal(frame.bottomRight() - QPoint(1, 1)),
-                overlay->mapToGlobal(frame.bottomRight() + QPoint(frame.width() / 3, frame.height() / 3)));
+    pointerDrag(
+        overlay->mapToGlobal(frame.bottomRight() - QPoint(1, 1)),
+        overlay->mapToGlobal(frame.bottomRight() + QPoint(frame.width() / 3, frame.height() / 3)));
     JOURNEY_WAIT(QStringLiteral("the corner makes it larger"),
                  geometry().width > was.width + 0.02 && !QApplication::mouseButtons());
     JOURNEY_CHECK(QStringLiteral("as one undo step"), steps() == before + 1);
