@@ -201,7 +201,8 @@ private:
     bool showPage(const QString &buttonText, Page page);
     bool selectClip(const QString &uuid);
     QString clipOf(const QString &libraryName) const;
-    int steps() const { return currentDocument()->undoStack()->count(); }
+    // The steps that Undo can take back: an edit after an Undo replaces the steps undone.
+    int steps() const { return currentDocument()->undoStack()->index(); }
     QSharedPointer<DocClip> clip(const QString &uuid) const
     {
         return currentDocument()->clip(uuid);
@@ -474,8 +475,10 @@ void ClipJourneys::audioPage()
         dragSliderTo(fade, fade->maximum());
         JOURNEY_WAIT(QStringLiteral("%1 pulled to the end is the limit").arg(key),
                      clip(m_video)->property(key).value<Time>() == limit);
+        const QString text = key == QLatin1String("FadeIn") ? QStringLiteral("Change fade in")
+                                                            : QStringLiteral("Change fade out");
         JOURNEY_CHECK(QStringLiteral("as one undo step \"%1\"").arg(undoText(doc)),
-                      steps() == before + 1);
+                      steps() == before + 1 && undoText(doc) == text);
     }
     snap(QStringLiteral("fades-at-the-limit"));
 }
@@ -654,7 +657,7 @@ void ClipJourneys::popups()
     JOURNEY_WAIT(QStringLiteral("the photo lasts 5 s"),
                  !duration->isVisible() && clip(m_photo)->duration() == Time::fromMsec(5000));
     JOURNEY_CHECK(QStringLiteral("as one undo step \"%1\"").arg(undoText(doc)),
-                  steps() == before + 1);
+                  steps() == before + 1 && undoText(doc) == QStringLiteral("Change duration"));
 
     // Its motion.
     MotionPopup *motion = MotionPopup::instance();
@@ -676,7 +679,7 @@ void ClipJourneys::popups()
     JOURNEY_WAIT(QStringLiteral("the photo moves with \"%1\"").arg(motion->item(chosen)->text()),
                  !motion->isVisible() && motionOf() == chosen);
     JOURNEY_CHECK(QStringLiteral("as one undo step \"%1\"").arg(undoText(doc)),
-                  steps() == before + 1);
+                  steps() == before + 1 && undoText(doc) == QStringLiteral("Change motion"));
     snap(QStringLiteral("motion-chosen"));
     movePointerAway(window);
 
@@ -701,7 +704,7 @@ void ClipJourneys::popups()
                  !silence->isVisible() &&
                      clip(m_sound)->position() == soundAt + Time::fromMsec(2000));
     JOURNEY_CHECK(QStringLiteral("as one undo step \"%1\"").arg(undoText(doc)),
-                  steps() == before + 1);
+                  steps() == before + 1 && undoText(doc) == QStringLiteral("Move clip"));
     snap(QStringLiteral("silence-added"));
 }
 
@@ -827,6 +830,7 @@ void ClipJourneys::textPage()
         ++row;
     const QString preset = shown->index(row, 0).data(MediaLibraryModel::UuidRole).toString();
     const QRect presetRect = settledRect(presets, shown->index(row, 0));
+    const int beforePreset = steps();
     pointerClick(presets->viewport()->mapToGlobal(presetRect.center()));
     JOURNEY_WAIT(QStringLiteral("the caption takes the chosen preset"),
                  textClip() &&
@@ -836,8 +840,10 @@ void ClipJourneys::textPage()
                       ->property(QStringLiteral("Html"))
                       .toString()
                       .contains(QStringLiteral("Hello journeys")));
-    JOURNEY_CHECK(QStringLiteral("as the undo step \"Change text\""),
-                  undoText(doc) == QStringLiteral("Change text"));
+    JOURNEY_CHECK(QStringLiteral("as two undo steps \"Change text\": the old caption out, the "
+                                 "new one in (%1)")
+                      .arg(steps() - beforePreset),
+                  undoText(doc) == QStringLiteral("Change text") && steps() == beforePreset + 2);
     // The pointer stays on the chosen preset: its play button shows there.
     VorButton *preview = nullptr;
     QElapsedTimer clock;
