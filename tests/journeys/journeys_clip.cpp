@@ -579,6 +579,25 @@ void ClipJourneys::cropPage()
                  panel()->cropEditor()->isVisible() &&
                      CropLogic::readInfo(doc, m_video).frameScaleStrategy == Enums::Crop);
     snap(QStringLiteral("crop-page"));
+
+    // The page's own choice of size: "Scale to fit" puts the frame away, "Crop" brings it back,
+    // each as one undo step "Change crop".
+    QWidget *cropPage = panel()->pageWidget(Page::Prop_Crop);
+    for (const bool crop : {false, true}) {
+        VorButton *choice = buttonWithText(cropPage, crop ? QStringLiteral("Crop")
+                                                          : QStringLiteral("Scale to fit"));
+        QVERIFY(choice && choice->isVisible());
+        const int before = steps();
+        pointerClick(centreOf(choice));
+        JOURNEY_WAIT(crop ? QStringLiteral("\"Crop\" shows the crop frame again")
+                          : QStringLiteral("\"Scale to fit\" puts the crop frame away"),
+                     CropLogic::readInfo(doc, m_video).frameScaleStrategy ==
+                             (crop ? Enums::Crop : Enums::Fit) &&
+                         panel()->cropEditor()->isVisible() == crop);
+        JOURNEY_CHECK(QStringLiteral("as one undo step \"Change crop\" (%1)").arg(undoText(doc)),
+                      steps() == before + 1 && undoText(doc) == QStringLiteral("Change crop"));
+        snap(crop ? QStringLiteral("crop-again") : QStringLiteral("scale-to-fit"));
+    }
     movePointerAway(mainWindow());
 }
 
