@@ -141,6 +141,20 @@ double differingShare(const QImage &a, const QImage &b)
     return double(differing) / double(qint64(a.width()) * a.height());
 }
 
+// The share of the picture's middle (the middle third each way) that is not black.
+double litShare(const QImage &picture)
+{
+    const QImage middle = picture.copy(picture.width() / 3, picture.height() / 3,
+                                       picture.width() / 3, picture.height() / 3);
+    qint64 lit = 0;
+    for (int y = 0; y < middle.height(); ++y) {
+        const auto *line = reinterpret_cast<const QRgb *>(middle.constScanLine(y));
+        for (int x = 0; x < middle.width(); ++x)
+            lit += std::max({qRed(line[x]), qGreen(line[x]), qBlue(line[x])}) > 40 ? 1 : 0;
+    }
+    return middle.isNull() ? 0.0 : double(lit) / double(qint64(middle.width()) * middle.height());
+}
+
 // The picture once it stands still: two looks 150 ms apart that agree.
 QImage settledScreenOf(QWidget *widget)
 {
@@ -319,6 +333,11 @@ void ClipJourneys::setUpClips()
     JOURNEY_WAIT(QStringLiteral("the video's page buttons show"),
                  buttonWithText(s.window, QStringLiteral("General"))->isVisible() &&
                      buttonWithText(s.window, QStringLiteral("Audio"))->isVisible());
+    // The preview shows the selected video's first frame, not a black picture.
+    auto *render = s.player->findChild<QWidget *>(QStringLiteral("RenderContainer"));
+    QVERIFY(render);
+    JOURNEY_WAIT(QStringLiteral("the preview shows the video's first frame"),
+                 litShare(screenOf(render)) > 0.5);
     snap(QStringLiteral("video-selected"));
 }
 
