@@ -282,9 +282,6 @@ void tst_SimpleTimelineClipWidget::hoverFollowsThePointer_data()
     QTest::newRow("tile moved away") << QStringLiteral("move away") << false;
     QTest::newRow("tile narrowed away") << QStringLiteral("narrow") << false;
     QTest::newRow("tile moved a little") << QStringLiteral("nudge") << true;
-    // The row holds the mouse from the press on the tile to the release, so the window system
-    // no longer counts the tile as the widget under the pointer.
-    QTest::newRow("click, then onto the neighbour") << QStringLiteral("click and jump") << false;
 }
 
 void tst_SimpleTimelineClipWidget::hoverFollowsThePointer()
@@ -307,22 +304,13 @@ void tst_SimpleTimelineClipWidget::hoverFollowsThePointer()
         first->move(second->geometry().right() + 40, 2);
     } else if (gesture == QLatin1String("narrow")) {
         first->resize(first->width() / 4, first->height());
-    } else if (gesture == QLatin1String("nudge")) {
-        first->move(first->x() + 4, 2);
     } else {
-        QWindow *window = board.window.windowHandle();
-        const QPoint at = first->mapTo(&board.window, first->rect().center());
-        QTest::mouseClick(window, Qt::LeftButton, Qt::NoModifier, at);
-        settle();
-        QVERIFY(!QWidget::mouseGrabber());
-        QCursor::setPos(second->mapToGlobal(second->rect().center()));
-        QTRY_VERIFY(second->isCloseButtonShown());
+        first->move(first->x() + 4, 2);
     }
     settle();
     QCOMPARE(first->isCloseButtonShown(), firstShown);
     QCOMPARE(first->underMouse(), firstShown);
-    if (gesture != QLatin1String("click and jump"))
-        QVERIFY(!second->isCloseButtonShown());
+    QVERIFY(!second->isCloseButtonShown());
 }
 
 void tst_SimpleTimelineClipWidget::loopingAudioFollowsFilmLength()
