@@ -40,6 +40,18 @@ QTimer *clockTimerOf(Player *player)
     return player->findChild<QTimer *>(QStringLiteral("PlayerClockTimer"));
 }
 
+// The storyboard's edit commands on a document, as the storyboard performs requests.
+struct StoryboardEdits
+{
+    explicit StoryboardEdits(Document *doc) : navigator(doc)
+    {
+        commands.setNavigator(&navigator);
+        commands.setDocument(doc);
+    }
+    SimpleTimelineNavigator navigator;
+    SimpleTimelineCommands commands;
+};
+
 // The fixture frame a position of the document shows: the numbered clip's pieces each continue
 // their media from their left trim; -1 where no clip is.
 int frameAt(Document *doc, const Time &position)
@@ -274,10 +286,8 @@ private slots:
         QFETCH(qint64, position);
         Player *player = m_player.get();
         Document *doc = m_doc->doc;
-        SimpleTimelineNavigator navigator(doc);
-        SimpleTimelineCommands commands;
-        commands.setNavigator(&navigator);
-        commands.setDocument(doc);
+        StoryboardEdits edits(doc);
+        SimpleTimelineCommands &commands = edits.commands;
         // The numbered clip cut into pieces that go on from each other.
         const QString track = doc->mainVideoTrack(false);
         doc->deleteClip(QStringLiteral("v"));
@@ -288,8 +298,9 @@ private slots:
                                         at, lengths.at(i), m_clip, kSeconds * S);
             const Time left(kFrame / 2 + at);
             piece->setProperty(QStringLiteral("LeftTrimSize"), QVariant::fromValue(left));
-            piece->setProperty(QStringLiteral("RightTrimSize"),
-                               QVariant::fromValue(Time(kSeconds * S) - left - Time(lengths.at(i))));
+            piece->setProperty(
+                QStringLiteral("RightTrimSize"),
+                QVariant::fromValue(Time(kSeconds * S) - left - Time(lengths.at(i))));
             at += lengths.at(i);
         }
         doc->updateDurations();
@@ -324,10 +335,8 @@ private slots:
     {
         Player *player = m_player.get();
         Document *doc = m_doc->doc;
-        SimpleTimelineNavigator navigator(doc);
-        SimpleTimelineCommands commands;
-        commands.setNavigator(&navigator);
-        commands.setDocument(doc);
+        StoryboardEdits edits(doc);
+        SimpleTimelineCommands &commands = edits.commands;
         connect(player, &Player::changeClipPropertyRequest, player,
                 [&](const QString &uuid, const QString &key, const QVariant &value) {
                     QCOMPARE(key, QStringLiteral("LeftRightTrimSize"));
