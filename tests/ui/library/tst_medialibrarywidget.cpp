@@ -65,14 +65,6 @@ std::unique_ptr<TopLevelDriver<VorMessageBox>> answerBox(Asked *asked, int butto
     });
 }
 
-// Records the reports of the import instead of showing boxes.
-class RecordingLibraryUi : public LibraryUi
-{
-public:
-    void information(const QString &text) override { messages.append(text); }
-    QStringList messages;
-};
-
 QString mediaFilter()
 {
     const auto patterns = [](const QStringList &suffixes) {
@@ -99,6 +91,15 @@ QList<int> selectedRows(QItemSelectionModel *selection)
 }
 
 } // namespace
+
+// Records the reports of the import instead of showing boxes. Outside the anonymous namespace:
+// the test object holds one.
+class RecordingLibraryUi : public LibraryUi
+{
+public:
+    void information(const QString &text) override { messages.append(text); }
+    QStringList messages;
+};
 
 Q_DECLARE_METATYPE(TestItem)
 
