@@ -349,14 +349,20 @@ void ProjectJourneys::noteShownFrames(const QString &what, QMap<int, int> *frame
 {
     Player *player = mainWindow()->player();
     JOURNEY_CHECK(QStringLiteral("the player is paused"), player->state() == Player::Paused);
+    // A project just made current shows its start first.
+    JOURNEY_WAIT(QStringLiteral("%1 shows its first frame at the start").arg(what),
+                 player->currentTime().ticks() == 0 && shownFrame(player) == 0);
     for (const int frame : {7, 31, 52}) {
         const qint64 ticks = (2 * frame + 1) * kTicksPerSecond / (2 * kClipFps);
         player->setCurrentTime(Time(ticks));
-        JOURNEY_WAIT(QStringLiteral("%1 shows frame %2 at %3 s")
-                         .arg(what)
-                         .arg(frame)
-                         .arg(double(ticks) / kTicksPerSecond, 0, 'f', 3),
-                     shownFrame(player) == frame);
+        const bool shown = waitFor([&] { return shownFrame(player) == frame; }, kWaitMs);
+        JOURNEY_CHECK(QStringLiteral("%1 shows frame %2 at %3 s (frame %4 at %5 s)")
+                          .arg(what)
+                          .arg(frame)
+                          .arg(double(ticks) / kTicksPerSecond, 0, 'f', 3)
+                          .arg(shownFrame(player))
+                          .arg(double(player->currentTime().ticks()) / kTicksPerSecond, 0, 'f', 3),
+                      shown);
         frames->insert(frame, shownFrame(player));
     }
     snap(QStringLiteral("frames-shown"));
