@@ -252,6 +252,13 @@ private:
     void driveExportDialog(ExportDialog *dialog, const ExportRun &run);
     void probeExport(const ExportRun &run);
 
+    // The desktop was handed exactly one address since `before` addresses: the local path.
+    bool openedSince(int before, const QString &path) const
+    {
+        const QStringList opened = harness()->openedAddresses();
+        return opened.size() == before + 1 &&
+               QUrl(opened.last()).toLocalFile() == QDir(path).absolutePath();
+    }
     QString exportFolder() const
     {
         return harness()->mediaFolder() + QStringLiteral("/../Exports");
@@ -672,9 +679,7 @@ void ProjectJourneys::exportPackage()
                   said == QStringLiteral("Your project was successfully exported!"));
     JOURNEY_CHECK(QStringLiteral("the package proj.qpk is there"), QFileInfo(m_package).isFile());
     JOURNEY_WAIT(QStringLiteral("\"Open folder\" shows the package's folder"),
-                 harness()->openedAddresses().size() == opened + 1 &&
-                     QUrl(harness()->openedAddresses().last()).toLocalFile() ==
-                         QDir(packageFolder()).absolutePath());
+                 openedSince(opened, packageFolder()));
     snap(QStringLiteral("package-written"));
 }
 
@@ -796,15 +801,16 @@ void ProjectJourneys::exportVideo()
     int opened = harness()->openedAddresses().size();
     JOURNEY_DO(openByMenu(m_trip, QStringLiteral("Play video")));
     JOURNEY_WAIT(QStringLiteral("\"Play video\" hands the video to the desktop"),
-                 harness()->openedAddresses().size() == opened + 1 &&
-                     QUrl(harness()->openedAddresses().last()).toLocalFile() == video);
+                 openedSince(opened, video));
     opened = harness()->openedAddresses().size();
     JOURNEY_DO(openByMenu(m_trip, QStringLiteral("Open folder")));
     JOURNEY_WAIT(QStringLiteral("\"Open folder\" shows the video's folder"),
-                 harness()->openedAddresses().size() == opened + 1 &&
-                     QUrl(harness()->openedAddresses().last()).toLocalFile() ==
-                         QDir(exportFolder()).absolutePath());
+                 openedSince(opened, exportFolder()));
     snap(QStringLiteral("play-and-open-folder"));
+    opened = harness()->openedAddresses().size();
+    click(cardOf(m_trip)->openFolderButton());
+    JOURNEY_WAIT(QStringLiteral("the card's own folder button shows the video's folder"),
+                 openedSince(opened, exportFolder()));
     qInfo().noquote() << "Export speed:" << m_speeds.join(QStringLiteral(", "));
     JOURNEY_CHECK(QStringLiteral("export speed: %1").arg(m_speeds.join(QStringLiteral(", "))),
                   true);
@@ -851,9 +857,7 @@ void ProjectJourneys::runExport(const ExportRun &run)
     }
     if (run.openFolder) {
         JOURNEY_WAIT(QStringLiteral("\"Open folder\" shows the video's folder"),
-                     harness()->openedAddresses().size() == opened + 1 &&
-                         QUrl(harness()->openedAddresses().last()).toLocalFile() ==
-                             QDir(exportFolder()).absolutePath());
+                     openedSince(opened, exportFolder()));
     }
     JOURNEY_DO(probeExport(run));
 }
