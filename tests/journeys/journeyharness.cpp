@@ -78,10 +78,13 @@ class DesktopRecorder : public QObject
     Q_OBJECT
 
 public:
-    QStringList opened;
+    explicit DesktopRecorder(QStringList *opened) : m_opened(opened) {}
 
 public slots:
-    void open(const QUrl &url) { opened << url.toString(); }
+    void open(const QUrl &url) { *m_opened << url.toString(); }
+
+private:
+    QStringList *m_opened;
 };
 
 } // namespace
@@ -213,7 +216,7 @@ void JourneyHarness::watchStartUp()
         m_boxTimer->setInterval(250);
         connect(m_boxTimer, &QTimer::timeout, qApp, [this] { watchBoxes(); });
         m_boxTimer->start();
-        auto *desktop = new DesktopRecorder;
+        auto *desktop = new DesktopRecorder(&m_openedAddresses);
         desktop->setParent(qApp);
         for (const char *scheme : {"http", "https", "file"})
             QDesktopServices::setUrlHandler(QString::fromLatin1(scheme), desktop, "open");

@@ -42,6 +42,8 @@ public:
 
     bool splashCaptured() const { return m_splashCaptured; }
     QStringList unexpectedBoxes() const { return m_unexpectedBoxes; }
+    // The web and file addresses the program handed to the desktop, in order.
+    QStringList openedAddresses() const { return m_openedAddresses; }
     void clearUnexpectedBoxes() { m_unexpectedBoxes.clear(); }
 
     // What the next start must show again: the project, the window's size, the media count.
@@ -85,4 +87,5 @@ private:
     QStringList m_unexpectedBoxes;
     QHash<QWidget *, int> m_boxSightings;
     QStringList m_reopenExpected;
+    QStringList m_openedAddresses;
 };
