@@ -7,6 +7,7 @@
 #include <QPixmap>
 #include <QSaveFile>
 #include <QScreen>
+#include <QTest>
 #include <QTextStream>
 
 namespace {
@@ -77,6 +78,9 @@ QString JourneyRecorder::savePicture(const QString &name)
                              .arg(journey->name)
                              .arg(journey->steps.size() + 1, 2, 10, QLatin1Char('0'))
                              .arg(name);
+    // What the last action changed is painted and on the X server first, and its short
+    // animations (a handle sliding, a page fading in) have ended.
+    QTest::qWait(150);
     QScreen *screen = QGuiApplication::primaryScreen();
     if (!screen || !screen->grabWindow(0).save(m_folder + QLatin1Char('/') + file))
         return QString();
