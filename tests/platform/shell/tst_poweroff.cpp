@@ -1,61 +1,10 @@
+#include "fakeloginmanager.h"
 #include "platform/shell/poweroff.h"
 
 #include <QDBusConnection>
 #include <QDBusMessage>
-#include <QMutex>
-#include <QMutexLocker>
 #include <QTest>
 #include <QThread>
-
-// Stands in for the login manager on a private session bus: records each PowerOff and answers
-// it with the error it was told, or not at all.
-class FakeLoginManager : public QObject
-{
-    Q_OBJECT
-    Q_CLASSINFO("D-Bus Interface", "org.freedesktop.login1.Manager")
-
-public:
-    void setAnswer(const QString &errorName, bool silent)
-    {
-        QMutexLocker locker(&m_mutex);
-        m_errorName = errorName;
-        m_silent = silent;
-    }
-    QList<bool> calls() const
-    {
-        QMutexLocker locker(&m_mutex);
-        return m_calls;
-    }
-    QList<bool> interactiveFlags() const
-    {
-        QMutexLocker locker(&m_mutex);
-        return m_interactiveFlags;
-    }
-
-public slots:
-    void PowerOff(bool interactive, const QDBusMessage &message)
-    {
-        QMutexLocker locker(&m_mutex);
-        m_calls << interactive;
-        m_interactiveFlags << message.isInteractiveAuthorizationAllowed();
-        message.setDelayedReply(true);
-        if (m_silent)
-            return;
-        // The answer leaves on the connection that took the call.
-        QDBusConnection host(QStringLiteral("fakelogind"));
-        if (m_errorName.isEmpty())
-            host.send(message.createReply());
-        else
-            host.send(message.createErrorReply(m_errorName, QStringLiteral("refused by the fake")));
-    }
-
-private:
-    mutable QMutex m_mutex;
-    QList<bool> m_calls;
-    QList<bool> m_interactiveFlags;
-    QString m_errorName;
-    bool m_silent = false;
-};
 
 class TstPowerOff : public QObject
 {
