@@ -40,14 +40,19 @@
 #include "vordesktopapp/widgets/vormessagebox.h"
 #include "vordesktopapp/widgets/vortitlebar.h"
 
+#include <QApplication>
 #include <QDBusConnection>
 #include <QDateTime>
 #include <QDesktopServices>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFileInfo>
+#include <QGuiApplication>
+#include <QImage>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPointer>
+#include <QScreen>
 #include <QSettings>
 #include <QSslConfiguration>
 #include <QStackedWidget>
@@ -142,6 +147,36 @@ VorButton *listEntry(VorComboBox *list, const QVariant &data)
             return item.second;
     }
     return nullptr;
+}
+
+// Waits until the widget looks the same on the screen twice in a row: its animations (a page
+// sliding in, a window growing to its new size) have ended and the picture shows where they went.
+void waitStill(QWidget *widget)
+{
+    QImage last;
+    QElapsedTimer clock;
+    clock.start();
+    while (clock.elapsed() < kWaitMs) {
+        QTest::qWait(60);
+        // What the screen shows there: a window that went leaves its picture until the one
+        // beneath has painted again.
+        const QRect area = widget->frameGeometry();
+        const QImage now = QGuiApplication::primaryScreen()
+                               ->grabWindow(0, area.x(), area.y(), area.width(), area.height())
+                               .toImage();
+        if (now == last)
+            return;
+        last = now;
+    }
+}
+
+bool anyBoxShown()
+{
+    for (QWidget *top : QApplication::topLevelWidgets()) {
+        if (dynamic_cast<VorMessageBox *>(top) && top->isVisible())
+            return true;
+    }
+    return false;
 }
 
 bool anyNonZero(const QByteArray &bytes)
@@ -470,6 +505,7 @@ void ServiceJourneys::cardMenuEntry(const QString &entry)
     MyVideosClipWidget *card = projects->clipWidget(currentDocument());
     QVERIFY(card);
     JOURNEY_WAIT(QStringLiteral("the project's card shows"), card->isVisible());
+    waitStill(window);
     click(card->menuButton());
     JOURNEY_WAIT(QStringLiteral("the card's menu offers \"%1\"").arg(entry), menuEntry(entry));
     recorder().step(QStringLiteral("card-menu"));
@@ -490,6 +526,7 @@ void ServiceJourneys::upload()
     exportProject(QStringLiteral("services upload"), false, [this](ExportDialog *dialog) {
         JOURNEY_WAIT(QStringLiteral("the export reaches the done page"),
                      onExportPage(dialog, "DonePage"));
+        waitStill(dialog);
         recorder().step(QStringLiteral("done-page"));
         click(dialog->button(ExportDialog::Youtube));
         auto *title = dialog->findChild<QLineEdit *>(QStringLiteral("TitleEdit"));
@@ -507,10 +544,14 @@ void ServiceJourneys::upload()
                       progressTitleSeen(QStringLiteral("Upload to service: Youtube")));
     JOURNEY_CHECK(QStringLiteral("the box is titled \"Upload complete!\" (%1)").arg(complete.title),
                   complete.title == QStringLiteral("Upload complete!"));
+    bool titled = false;
+    for (const MultipartPart &part : qAsConst(m_fake->lastParts))
+        titled = titled || part.body.contains("Journey upload");
     JOURNEY_CHECK(
         QStringLiteral("the video reached the YouTube fake with its title"),
         m_fake->count(QStringLiteral("/upload/youtube/v3/videos")) >= 1 &&
-            m_fake->requestsTo(QStringLiteral("/upload/youtube/v3/videos")).last().bodySize > 0);
+            m_fake->requestsTo(QStringLiteral("/upload/youtube/v3/videos")).last().bodySize > 0 &&
+            titled);
     JOURNEY_CHECK(QStringLiteral("the browser was asked once for the consent"),
                   m_fake->openedUrls.size() == 1);
     JOURNEY_WAIT(QStringLiteral("the progress window went"), !progress->isVisible());
@@ -607,12 +648,13 @@ void ServiceJourneys::powerOff()
     // asked once, interactively.
     m_progressTitles.clear();
     m_login->setAnswer(QString(), false);
-    QDateTime countdownStart;
+    QDateTime savedBeforeCountdown;
     exportProject(QStringLiteral("services power-off"), true, [&](ExportDialog *dialog) {
         JOURNEY_WAIT(QStringLiteral("the countdown starts"),
                      progress->isVisible() &&
                          progress->windowTitle() == QStringLiteral("Shutdown in 15 sec"));
-        countdownStart = QDateTime::currentDateTime();
+        // The export saved the project as it began; autosave rests while the dialog is open.
+        savedBeforeCountdown = QFileInfo(m_projectFile).lastModified();
         JOURNEY_WAIT(QStringLiteral("the countdown reaches \"Shutdown in 0 sec\""),
                      progressTitleSeen(QStringLiteral("Shutdown in 0 sec")));
         recorder().step(QStringLiteral("zero"));
@@ -632,11 +674,12 @@ void ServiceJourneys::powerOff()
     JOURNEY_CHECK(QStringLiteral("one interactive PowerOff reached the login manager"),
                   m_login->calls() == QList<bool>{true} &&
                       m_login->interactiveFlags() == QList<bool>{true});
-    JOURNEY_CHECK(QStringLiteral("the project was saved before it (%1, countdown from %2)")
+    JOURNEY_CHECK(QStringLiteral("the project was saved again before it (at %1, before the "
+                                 "countdown at %2)")
                       .arg(m_savedAtPowerOff.toString(Qt::ISODateWithMs),
-                           countdownStart.toString(Qt::ISODateWithMs)),
-                  m_savedAtPowerOff.isValid() && countdownStart.isValid() &&
-                      m_savedAtPowerOff >= countdownStart.addSecs(-1));
+                           savedBeforeCountdown.toString(Qt::ISODateWithMs)),
+                  m_savedAtPowerOff.isValid() && savedBeforeCountdown.isValid() &&
+                      m_savedAtPowerOff > savedBeforeCountdown);
     recorder().step(QStringLiteral("powered-off"));
 
     // Refused: the user learns it, and the done page stays.
@@ -685,6 +728,7 @@ void ServiceJourneys::settings()
         choose(german);
         JOURNEY_WAIT(QStringLiteral("the settings are German at once"),
                      dialog->windowTitle() == QStringLiteral("Einstellungen"));
+        waitStill(dialog);
         JOURNEY_CHECK(QStringLiteral("the main window is German at once"),
                       buttonWithText(window, QStringLiteral("Video exportieren")) &&
                           buttonWithText(window, QStringLiteral("Meine Projekte")) &&
@@ -712,13 +756,15 @@ void ServiceJourneys::settings()
     };
     auto *playButton = screen.player->findChild<VorButton *>(QStringLiteral("PlayButton"));
     QVERIFY(playButton);
+    // The tone is the project's first second: each device hears it from the start.
+    const auto playFromStart = [&] {
+        if (screen.player->state() == Player::Playing)
+            click(playButton);
+        QTest::keyClick(screen.storyboard, Qt::Key_Home);
+        click(playButton);
+    };
     const auto heardOn = [&](const char *device) {
         const int before = m_sound->played(QLatin1String(device)).size();
-        if (screen.player->state() != Player::Playing) {
-            // The project is short: from its start again, a click on the picture plays.
-            QTest::keyClick(screen.storyboard, Qt::Key_Home);
-            click(playButton);
-        }
         for (int i = 0; i < 200; ++i) {
             m_sound->advance(100 * 10000);
             QTest::qWait(10);
@@ -730,13 +776,15 @@ void ServiceJourneys::settings()
     chooseDevice(kSinkA);
     JOURNEY_CHECK(QStringLiteral("the choice is stored"),
                   SettingsProvider::instance()->get_audioRenderDevice() == QLatin1String(kSinkA));
-    QTest::keyClick(screen.storyboard, Qt::Key_Home);
-    click(playButton);
-    JOURNEY_WAIT(QStringLiteral("the play button plays"),
+    playFromStart();
+    JOURNEY_WAIT(QStringLiteral("the play button plays from the start"),
                  screen.player->state() == Player::Playing);
     JOURNEY_CHECK(QStringLiteral("the tone is heard on %1").arg(QLatin1String(kSinkA)),
                   heardOn(kSinkA));
     chooseDevice(kSinkB);
+    playFromStart();
+    JOURNEY_WAIT(QStringLiteral("it plays from the start again"),
+                 screen.player->state() == Player::Playing);
     const int onA = m_sound->played(QLatin1String(kSinkA)).size();
     JOURNEY_CHECK(
         QStringLiteral("the tone is heard on %1 after the switch").arg(QLatin1String(kSinkB)),
@@ -796,12 +844,20 @@ void ServiceJourneys::settings()
     });
     JOURNEY_WAIT(QStringLiteral("the update service is asked and the box shows"),
                  updateBox->done());
+    bool asked = false;
+    for (const HttpRequest &request : qAsConst(m_site.requests))
+        asked = asked ||
+                (request.path == QLatin1String(kUpdatePath) &&
+                 request.query.queryItemValue(QStringLiteral("ver")) == QLatin1String("2.4.5"));
+    JOURNEY_CHECK(QStringLiteral("the update service was asked with the running version"), asked);
     JOURNEY_CHECK(QStringLiteral("\"Update available!\" (%1)").arg(update.title),
                   update.title == QStringLiteral("Update available!") &&
                       update.text.contains(QLatin1String(kNewVersion)));
+    JOURNEY_WAIT(QStringLiteral("the box went"), !anyBoxShown());
     auto *label = window->findChild<QLabel *>(QStringLiteral("UpdateLabel"));
     JOURNEY_WAIT(QStringLiteral("the title bar says \"Update available\""),
                  label && label->isVisible() && label->text().contains("Update available"));
+    waitStill(window);
     recorder().step(QStringLiteral("update-label"));
     m_urls.urls.clear();
     click(label, QPoint(label->width() / 3, label->height() / 2));
