@@ -7,6 +7,7 @@
 #include <QMutexLocker>
 #include <QObject>
 #include <QString>
+#include <QThread>
 #include <functional>
 
 // Stands in for the login manager on a private bus: records each PowerOff and answers it with
@@ -21,6 +22,30 @@ public:
     explicit FakeLoginManager(const QString &connectionName = QStringLiteral("fakelogind"))
         : m_connectionName(connectionName)
     {}
+
+    // A stand-in living on `thread` (started here; the stand-in goes when it ends), registered as
+    // the login manager on `host`, the connection named as the stand-in's own; null when the bus
+    // refused the name.
+    static FakeLoginManager *registerOn(QDBusConnection host, QThread *thread)
+    {
+        auto *manager = new FakeLoginManager(host.name());
+        manager->moveToThread(thread);
+        connect(thread, &QThread::finished, manager, &QObject::deleteLater);
+        thread->start();
+        if (host.registerObject(QStringLiteral("/org/freedesktop/login1"), manager,
+                                QDBusConnection::ExportAllSlots) &&
+            host.registerService(QStringLiteral("org.freedesktop.login1")))
+            return manager;
+        return nullptr;
+    }
+    // Leaves the bus of the connection named so, and closes that connection.
+    static void unregisterFrom(const QString &connectionName)
+    {
+        QDBusConnection host(connectionName);
+        host.unregisterService(QStringLiteral("org.freedesktop.login1"));
+        host.unregisterObject(QStringLiteral("/org/freedesktop/login1"));
+        QDBusConnection::disconnectFromBus(connectionName);
+    }
 
     void setAnswer(const QString &errorName, bool silent)
     {

@@ -341,13 +341,8 @@ void ServiceJourneys::initTestCase()
     QDBusConnection host =
         QDBusConnection::connectToBus(g_surroundings->bus.address(), QStringLiteral("fakelogind"));
     QVERIFY2(host.isConnected(), qPrintable(host.lastError().message()));
-    m_login = new FakeLoginManager;
-    m_login->moveToThread(&m_loginThread);
-    connect(&m_loginThread, &QThread::finished, m_login, &QObject::deleteLater);
-    m_loginThread.start();
-    QVERIFY(host.registerObject(QStringLiteral("/org/freedesktop/login1"), m_login,
-                                QDBusConnection::ExportAllSlots));
-    QVERIFY(host.registerService(QStringLiteral("org.freedesktop.login1")));
+    m_login = FakeLoginManager::registerOn(host, &m_loginThread);
+    QVERIFY(m_login);
     m_login->setOnCall([this] { m_savedAtPowerOff = QFileInfo(m_projectFile).lastModified(); });
     // A granted power-off would end the program; the journeys go on.
     ExportDialog::setQuitHandler([this] { ++m_quits; });
@@ -371,10 +366,7 @@ void ServiceJourneys::cleanupTestCase()
     qInstallMessageHandler(g_runnerHandler);
     UploadController::setUploaderFactory({});
     ExportDialog::setQuitHandler({});
-    QDBusConnection host(QStringLiteral("fakelogind"));
-    host.unregisterService(QStringLiteral("org.freedesktop.login1"));
-    host.unregisterObject(QStringLiteral("/org/freedesktop/login1"));
-    QDBusConnection::disconnectFromBus(QStringLiteral("fakelogind"));
+    FakeLoginManager::unregisterFrom(QStringLiteral("fakelogind"));
     m_loginThread.quit();
     m_loginThread.wait();
     if (m_fake)

@@ -31,13 +31,8 @@ void TstPowerOff::initTestCase()
 
 void TstPowerOff::cleanupTestCase()
 {
-    if (m_manager) {
-        QDBusConnection host = QDBusConnection::connectToBus(QDBusConnection::SessionBus,
-                                                             QStringLiteral("fakelogind"));
-        host.unregisterService(QStringLiteral("org.freedesktop.login1"));
-        host.unregisterObject(QStringLiteral("/org/freedesktop/login1"));
-        QDBusConnection::disconnectFromBus(QStringLiteral("fakelogind"));
-    }
+    if (m_manager)
+        FakeLoginManager::unregisterFrom(QStringLiteral("fakelogind"));
     m_thread.quit();
     m_thread.wait();
 }
@@ -84,13 +79,8 @@ void TstPowerOff::answers()
                                                              QStringLiteral("fakelogind"));
         QVERIFY(host.isConnected());
         // The request blocks this thread, so the stand-in answers from another one.
-        m_manager = new FakeLoginManager;
-        m_manager->moveToThread(&m_thread);
-        connect(&m_thread, &QThread::finished, m_manager, &QObject::deleteLater);
-        m_thread.start();
-        QVERIFY(host.registerObject(QStringLiteral("/org/freedesktop/login1"), m_manager,
-                                    QDBusConnection::ExportAllSlots));
-        QVERIFY(host.registerService(QStringLiteral("org.freedesktop.login1")));
+        m_manager = FakeLoginManager::registerOn(host, &m_thread);
+        QVERIFY(m_manager);
     }
     m_manager->setAnswer(errorName, silent);
     const int before = m_manager->calls().size();
