@@ -3,6 +3,7 @@
 // device, usage statistics, update check). Every service is a loopback fake, the login manager a
 // stand-in on a bus of this run's own, the sound devices the fake sound layer's.
 #include "application.h"
+#include "core/time.h"
 #include "document/document.h"
 #include "fakeloginmanager.h"
 #include "httpsserver.h"
@@ -752,12 +753,20 @@ void ServiceJourneys::settings()
     const auto playFromStart = [&] {
         if (screen.player->state() == Player::Playing)
             click(playButton);
-        QTest::keyClick(screen.storyboard, Qt::Key_Home);
+        // A click at the position slider's left end goes to the start.
+        auto *slider = screen.player->findChild<QWidget *>(QStringLiteral("PlayerPosSlider"));
+        QVERIFY(slider);
+        click(slider, QPoint(1, slider->height() / 2));
+        JOURNEY_WAIT(QStringLiteral("the player is back at the start"),
+                     screen.player->currentTime().ticks() < Time::fromMsec(100).ticks());
         click(playButton);
     };
     const auto heardOn = [&](const char *device) {
         const int before = m_sound->played(QLatin1String(device)).size();
-        for (int i = 0; i < 200; ++i) {
+        // The fake device's time passes as the journey says; the player's reader needs real time.
+        QElapsedTimer clock;
+        clock.start();
+        while (clock.elapsed() < kWaitMs) {
             m_sound->advance(100 * 10000);
             QTest::qWait(10);
             if (anyNonZero(m_sound->played(QLatin1String(device)).mid(before)))
