@@ -8,6 +8,7 @@
 #include <QObject>
 #include <QTest>
 #include <functional>
+#include <memory>
 
 // The base of every set of journeys: each test function is one journey (or its part); what it
 // checks goes on the index page beside the step's picture, and boxes nobody expected fail it.
@@ -17,6 +18,11 @@ class JourneyTest : public QObject
 
 public:
     explicit JourneyTest(JourneyHarness *harness) : m_harness(harness) {}
+
+    // Runs before the program's application object is made (the environment and the settings
+    // files the program reads once at start); what it returns is kept until the program ended,
+    // null fails the set. A set that needs this declares its own.
+    static std::shared_ptr<void> beforeProgram(JourneyHarness &) { return std::make_shared<int>(); }
 
 protected:
     JourneyHarness *harness() const { return m_harness; }
@@ -44,6 +50,9 @@ int run(const QString &name, JourneyHarness &harness, int argc, char **argv);
 template <typename Test> bool add(const char *name)
 {
     return add(name, [](JourneyHarness &harness, int argc, char **argv) {
+        const std::shared_ptr<void> kept = Test::beforeProgram(harness);
+        if (!kept)
+            return 1;
         return harness.run<Test>(argc, argv, QString());
     });
 }

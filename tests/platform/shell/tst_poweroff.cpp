@@ -1,61 +1,10 @@
+#include "fakeloginmanager.h"
 #include "platform/shell/poweroff.h"
 
 #include <QDBusConnection>
 #include <QDBusMessage>
-#include <QMutex>
-#include <QMutexLocker>
 #include <QTest>
 #include <QThread>
-
-// Stands in for the login manager on a private session bus: records each PowerOff and answers
-// it with the error it was told, or not at all.
-class FakeLoginManager : public QObject
-{
-    Q_OBJECT
-    Q_CLASSINFO("D-Bus Interface", "org.freedesktop.login1.Manager")
-
-public:
-    void setAnswer(const QString &errorName, bool silent)
-    {
-        QMutexLocker locker(&m_mutex);
-        m_errorName = errorName;
-        m_silent = silent;
-    }
-    QList<bool> calls() const
-    {
-        QMutexLocker locker(&m_mutex);
-        return m_calls;
-    }
-    QList<bool> interactiveFlags() const
-    {
-        QMutexLocker locker(&m_mutex);
-        return m_interactiveFlags;
-    }
-
-public slots:
-    void PowerOff(bool interactive, const QDBusMessage &message)
-    {
-        QMutexLocker locker(&m_mutex);
-        m_calls << interactive;
-        m_interactiveFlags << message.isInteractiveAuthorizationAllowed();
-        message.setDelayedReply(true);
-        if (m_silent)
-            return;
-        // The answer leaves on the connection that took the call.
-        QDBusConnection host(QStringLiteral("fakelogind"));
-        if (m_errorName.isEmpty())
-            host.send(message.createReply());
-        else
-            host.send(message.createErrorReply(m_errorName, QStringLiteral("refused by the fake")));
-    }
-
-private:
-    mutable QMutex m_mutex;
-    QList<bool> m_calls;
-    QList<bool> m_interactiveFlags;
-    QString m_errorName;
-    bool m_silent = false;
-};
 
 class TstPowerOff : public QObject
 {
@@ -82,13 +31,8 @@ void TstPowerOff::initTestCase()
 
 void TstPowerOff::cleanupTestCase()
 {
-    if (m_manager) {
-        QDBusConnection host = QDBusConnection::connectToBus(QDBusConnection::SessionBus,
-                                                             QStringLiteral("fakelogind"));
-        host.unregisterService(QStringLiteral("org.freedesktop.login1"));
-        host.unregisterObject(QStringLiteral("/org/freedesktop/login1"));
-        QDBusConnection::disconnectFromBus(QStringLiteral("fakelogind"));
-    }
+    if (m_manager)
+        FakeLoginManager::unregisterFrom(QStringLiteral("fakelogind"));
     m_thread.quit();
     m_thread.wait();
 }
@@ -135,13 +79,8 @@ void TstPowerOff::answers()
                                                              QStringLiteral("fakelogind"));
         QVERIFY(host.isConnected());
         // The request blocks this thread, so the stand-in answers from another one.
-        m_manager = new FakeLoginManager;
-        m_manager->moveToThread(&m_thread);
-        connect(&m_thread, &QThread::finished, m_manager, &QObject::deleteLater);
-        m_thread.start();
-        QVERIFY(host.registerObject(QStringLiteral("/org/freedesktop/login1"), m_manager,
-                                    QDBusConnection::ExportAllSlots));
-        QVERIFY(host.registerService(QStringLiteral("org.freedesktop.login1")));
+        m_manager = FakeLoginManager::registerOn(host, &m_thread);
+        QVERIFY(m_manager);
     }
     m_manager->setAnswer(errorName, silent);
     const int before = m_manager->calls().size();
