@@ -13,11 +13,13 @@
 #include "vordesktopapp/vorui.h"
 #include "vordesktopapp/widgets/vorbutton.h"
 #include "vordesktopapp/widgets/vorpopupmenu.h"
+#include "vordesktopapp/widgets/vorpopupmenubutton.h"
 #include "xtestinput.h"
 
 #include <QAbstractItemView>
 #include <QApplication>
 #include <QElapsedTimer>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QTest>
 #include <algorithm>
@@ -171,6 +173,49 @@ VorButton *menuEntry(const QString &prefix)
             return button;
     }
     return nullptr;
+}
+
+VorPopupMenuButton *maintenanceButton(QWidget *window)
+{
+    for (VorPopupMenuButton *button : window->findChildren<VorPopupMenuButton *>()) {
+        if (button->text() == QLatin1String("Maintenance mode"))
+            return button;
+    }
+    return nullptr;
+}
+
+void typeMaintenanceCode(QWidget *window)
+{
+    // The modifiers are held down once, for the whole code: a modifier pressed again between
+    // two letters starts the code over, as for a user.
+    Application *app = Application::instance();
+    const Qt::KeyboardModifiers held = app->maintenanceModeModifiers();
+    QTest::keyPress(window, Qt::Key_Control);
+    QTest::keyPress(window, Qt::Key_Alt, Qt::ControlModifier);
+    for (QChar letter : app->maintenanceModeCode()) {
+        const int key = Qt::Key_A + (letter.toLower().unicode() - 'a');
+        QKeyEvent press(QEvent::KeyPress, key, held, QString(letter));
+        QApplication::sendEvent(window, &press);
+        QKeyEvent release(QEvent::KeyRelease, key, held, QString(letter));
+        QApplication::sendEvent(window, &release);
+    }
+    QTest::keyRelease(window, Qt::Key_Alt, Qt::ControlModifier);
+    QTest::keyRelease(window, Qt::Key_Control);
+}
+
+bool doubleClickTile(MediaLibraryView *view, const QString &fileName)
+{
+    const QPersistentModelIndex tile = indexOfFile(view->model(), fileName);
+    if (!tile.isValid())
+        return false;
+    // From the X server, so that the view sees the two clicks of a real double click.
+    XTestInput::moveTo(view->viewport()->mapToGlobal(settledRect(view, tile).center()));
+    QTest::qWait(20);
+    for (int i = 0; i < 2; ++i) {
+        XTestInput::fake(XCB_BUTTON_PRESS, 1);
+        XTestInput::fake(XCB_BUTTON_RELEASE, 1);
+    }
+    return true;
 }
 
 } // namespace JourneyUi

@@ -21,6 +21,7 @@ class SimpleTimelineTrackWidget;
 class SimpleTimelineWidget;
 class VorButton;
 class VorPopupMenu;
+class VorPopupMenuButton;
 
 // What the journeys do as a user does, and the look-ups they share.
 namespace JourneyUi {
@@ -73,5 +74,13 @@ QPair<VorButton *, VorButton *> undoRedoButtons(QWidget *window);
 VorPopupMenu *shownMenu();
 // The shown menu's entry whose text starts so.
 VorButton *menuEntry(const QString &prefix);
+
+// The title bar's "Maintenance mode" menu button; null when there is none.
+VorPopupMenuButton *maintenanceButton(QWidget *window);
+// Types the program's maintenance code with its modifiers, as a user types it on the window.
+void typeMaintenanceCode(QWidget *window);
+// A double click on the library tile of that file, which places it on the storyboard; false
+// when no tile shows the file.
+bool doubleClickTile(MediaLibraryView *view, const QString &fileName);
 
 } // namespace JourneyUi
