@@ -188,6 +188,10 @@ void typeMaintenanceCode(QWidget *window)
 {
     // The modifiers are held down once, for the whole code: a modifier pressed again between
     // two letters starts the code over, as for a user.
+    // Keys pressed while a button is still held do nothing: the release of a click just made
+    // may not have arrived yet.
+    if (!QTest::qWaitFor([] { return QGuiApplication::mouseButtons() == Qt::NoButton; }, kWaitMs))
+        return;
     Application *app = Application::instance();
     const Qt::KeyboardModifiers held = app->maintenanceModeModifiers();
     QTest::keyPress(window, Qt::Key_Control);

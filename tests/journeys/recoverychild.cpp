@@ -25,7 +25,9 @@
 #include <QGuiApplication>
 #include <QJsonDocument>
 #include <QLabel>
+#include <QPainter>
 #include <QPixmap>
+#include <QRegularExpression>
 #include <QSaveFile>
 #include <QScreen>
 #include <QSettings>
@@ -154,9 +156,16 @@ void RecoveryChild::watchForCrashReportQuestion()
             timer->stop();
             ++m_questions;
             m_questionText = box->textLabel()->text();
-            if (QTest::qWaitForWindowExposed(box))
-                QTest::qWait(50);
-            step(QStringLiteral("asked"));
+            // Its picture once it has faded in. Without a window manager nothing keeps the box
+            // above the main window that shows after it: it is raised as a window manager would.
+            if (QTest::qWaitForWindowExposed(box) &&
+                QTest::qWaitFor([box] { return box->windowOpacity() > 0.99; }, kWaitMs)) {
+                box->raise();
+                box->activateWindow();
+                check(QStringLiteral("the question comes to the front"),
+                      QTest::qWaitForWindowActive(box));
+            }
+            step(QStringLiteral("asked"), box);
             const bool send = m_stage == QLatin1String(kAccept);
             VorButton *answer =
                 buttonWithText(box, send ? QStringLiteral("SEND") : QStringLiteral("DON'T SEND"));
@@ -312,6 +321,10 @@ bool RecoveryChild::answerCrashReport()
                    text.contains(QString::fromLatin1(file))) &&
              ok;
     }
+    // A file attached twice would be listed a second time as a numbered copy.
+    const QRegularExpression numberedCopy(QStringLiteral("\\.(txt|json|ini)\\.\\d+(<br>|$)"));
+    ok = check(QStringLiteral("each file is listed once"), !numberedCopy.match(text).hasMatch()) &&
+         ok;
     ok = waitFor(QStringLiteral("the question is answered and gone"),
                  [] {
                      for (QWidget *top : QApplication::topLevelWidgets()) {
@@ -342,15 +355,22 @@ bool RecoveryChild::waitFor(const QString &what, const std::function<bool()> &co
     return check(what, reached);
 }
 
-void RecoveryChild::step(const QString &name)
+void RecoveryChild::step(const QString &name, QWidget *translucent)
 {
     const QString picture = QStringLiteral("%1/child-%2-%3-%4.png")
                                 .arg(QLatin1String(kJourney), m_stage)
                                 .arg(m_result.steps.size() + 1, 2, 10, QLatin1Char('0'))
                                 .arg(name);
     QScreen *screen = QGuiApplication::primaryScreen();
-    const bool saved = screen && screen->grabWindow(0).save(m_harness.recorder().folder() +
-                                                            QLatin1Char('/') + picture);
+    QPixmap shot = screen ? screen->grabWindow(0) : QPixmap();
+    // The X server's picture of the screen leaves out windows of another depth, as the boxes'
+    // translucent ones: such a window is drawn over it as it paints itself.
+    if (translucent && !shot.isNull()) {
+        QPainter painter(&shot);
+        painter.drawPixmap(translucent->geometry().topLeft(), translucent->grab());
+    }
+    const bool saved =
+        !shot.isNull() && shot.save(m_harness.recorder().folder() + QLatin1Char('/') + picture);
     m_result.steps.append({name, saved ? picture : QString(), m_pending});
     m_pending.clear();
 }

@@ -60,7 +60,8 @@ private:
     void watchForCrashReportQuestion();
 
     bool check(const QString &what, bool ok);
-    void step(const QString &name);
+    // A picture of the screen; a translucent window is added as it paints itself.
+    void step(const QString &name, QWidget *translucent = nullptr);
     void writeResult() const;
     // Waits on the condition with the journeys' ceiling.
     bool waitFor(const QString &what, const std::function<bool()> &condition);
