@@ -234,16 +234,7 @@ void MaintenanceJourneys::maintenance()
     const QPoint end =
         start + QPoint(viewportX(before.last(), 1.0) - viewportX(before.first(), 0.0) + 12, 0);
     const int undoBefore = s.doc->undoStack()->index();
-    XTestInput::moveTo(start);
-    QTest::qWait(30);
-    XTestInput::fake(XCB_BUTTON_PRESS, 1);
-    for (int step = 1; step <= 12; ++step) {
-        QTest::qWait(30);
-        XTestInput::moveTo(start + (end - start) * step / 12);
-    }
-    QTest::qWait(100);
-    recorder().step(QStringLiteral("tile-dragged"));
-    XTestInput::fake(XCB_BUTTON_RELEASE, 1);
+    pullWithPointer(start, end, [this] { recorder().step(QStringLiteral("tile-dragged")); });
     const QStringList moved = QStringList(before.mid(1)) << before.first();
     JOURNEY_WAIT(QStringLiteral("the first tile is now after the last, as one undo step"),
                  order() == moved && s.doc->undoStack()->index() == undoBefore + 1);

@@ -222,4 +222,18 @@ bool doubleClickTile(MediaLibraryView *view, const QString &fileName)
     return true;
 }
 
+void pullWithPointer(const QPoint &start, const QPoint &end, const std::function<void()> &atEnd)
+{
+    XTestInput::moveTo(start);
+    QTest::qWait(30);
+    XTestInput::fake(XCB_BUTTON_PRESS, 1);
+    for (int step = 1; step <= 12; ++step) {
+        QTest::qWait(30);
+        XTestInput::moveTo(start + (end - start) * step / 12);
+    }
+    QTest::qWait(100);
+    atEnd();
+    XTestInput::fake(XCB_BUTTON_RELEASE, 1);
+}
+
 } // namespace JourneyUi

@@ -6,6 +6,7 @@
 #include <QPoint>
 #include <QRect>
 #include <QString>
+#include <functional>
 
 class Document;
 class MainWindow;
@@ -82,5 +83,9 @@ void typeMaintenanceCode(QWidget *window);
 // A double click on the library tile of that file, which places it on the storyboard; false
 // when no tile shows the file.
 bool doubleClickTile(MediaLibraryView *view, const QString &fileName);
+
+// The real pointer pressed at start and pulled to end in steps; atEnd runs there, before the
+// button is let go.
+void pullWithPointer(const QPoint &start, const QPoint &end, const std::function<void()> &atEnd);
 
 } // namespace JourneyUi
