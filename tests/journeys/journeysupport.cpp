@@ -19,8 +19,12 @@
 #include <QAbstractItemView>
 #include <QApplication>
 #include <QElapsedTimer>
+#include <QGuiApplication>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QPainter>
+#include <QPixmap>
+#include <QScreen>
 #include <QTest>
 #include <algorithm>
 
@@ -234,6 +238,28 @@ void pullWithPointer(const QPoint &start, const QPoint &end, const std::function
     QTest::qWait(100);
     atEnd();
     XTestInput::fake(XCB_BUTTON_RELEASE, 1);
+}
+
+QPixmap screenPicture()
+{
+    QScreen *screen = QGuiApplication::primaryScreen();
+    QPixmap shot = screen ? screen->grabWindow(0) : QPixmap();
+    if (shot.isNull())
+        return shot;
+    // The modal box the user answers comes last, over anything else.
+    QWidget *modal = QApplication::activeModalWidget();
+    QList<QWidget *> over;
+    for (QWidget *top : QApplication::topLevelWidgets()) {
+        if (top != modal && top->isVisible() && top->testAttribute(Qt::WA_TranslucentBackground) &&
+            top->windowOpacity() > 0.0)
+            over << top;
+    }
+    if (modal && modal->isVisible())
+        over << modal;
+    QPainter painter(&shot);
+    for (QWidget *top : qAsConst(over))
+        painter.drawPixmap(top->geometry().topLeft(), top->grab());
+    return shot;
 }
 
 } // namespace JourneyUi

@@ -16,6 +16,7 @@ class MediaLibraryWidget;
 class Player;
 class QAbstractItemModel;
 class QAbstractItemView;
+class QPixmap;
 class QModelIndex;
 class QWidget;
 class SimpleTimelineTrackWidget;
@@ -87,5 +88,10 @@ bool doubleClickTile(MediaLibraryView *view, const QString &fileName);
 // The real pointer pressed at start and pulled to end in steps; atEnd runs there, before the
 // button is let go.
 void pullWithPointer(const QPoint &start, const QPoint &end, const std::function<void()> &atEnd);
+
+// The screen as the user sees it. The X server's own picture leaves out the contents of windows
+// of another depth, the translucent boxes and menus among them: those are painted over it as
+// they paint themselves.
+QPixmap screenPicture();
 
 } // namespace JourneyUi

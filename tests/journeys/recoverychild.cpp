@@ -22,14 +22,11 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
-#include <QGuiApplication>
 #include <QJsonDocument>
 #include <QLabel>
-#include <QPainter>
 #include <QPixmap>
 #include <QRegularExpression>
 #include <QSaveFile>
-#include <QScreen>
 #include <QSettings>
 #include <QSslCertificate>
 #include <QSslConfiguration>
@@ -165,7 +162,7 @@ void RecoveryChild::watchForCrashReportQuestion()
                 check(QStringLiteral("the question comes to the front"),
                       QTest::qWaitForWindowActive(box));
             }
-            step(QStringLiteral("asked"), box);
+            step(QStringLiteral("asked"));
             const bool send = m_stage == QLatin1String(kAccept);
             VorButton *answer =
                 buttonWithText(box, send ? QStringLiteral("SEND") : QStringLiteral("DON'T SEND"));
@@ -355,20 +352,13 @@ bool RecoveryChild::waitFor(const QString &what, const std::function<bool()> &co
     return check(what, reached);
 }
 
-void RecoveryChild::step(const QString &name, QWidget *translucent)
+void RecoveryChild::step(const QString &name)
 {
     const QString picture = QStringLiteral("%1/child-%2-%3-%4.png")
                                 .arg(QLatin1String(kJourney), m_stage)
                                 .arg(m_result.steps.size() + 1, 2, 10, QLatin1Char('0'))
                                 .arg(name);
-    QScreen *screen = QGuiApplication::primaryScreen();
-    QPixmap shot = screen ? screen->grabWindow(0) : QPixmap();
-    // The X server's picture of the screen leaves out windows of another depth, as the boxes'
-    // translucent ones: such a window is drawn over it as it paints itself.
-    if (translucent && !shot.isNull()) {
-        QPainter painter(&shot);
-        painter.drawPixmap(translucent->geometry().topLeft(), translucent->grab());
-    }
+    const QPixmap shot = screenPicture();
     const bool saved =
         !shot.isNull() && shot.save(m_harness.recorder().folder() + QLatin1Char('/') + picture);
     m_result.steps.append({name, saved ? picture : QString(), m_pending});

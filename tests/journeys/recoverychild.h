@@ -60,8 +60,7 @@ private:
     void watchForCrashReportQuestion();
 
     bool check(const QString &what, bool ok);
-    // A picture of the screen; a translucent window is added as it paints itself.
-    void step(const QString &name, QWidget *translucent = nullptr);
+    void step(const QString &name);
     void writeResult() const;
     // Waits on the condition with the journeys' ceiling.
     bool waitFor(const QString &what, const std::function<bool()> &condition);
