@@ -399,6 +399,11 @@ void MaintenanceJourneys::recovery()
                   request.method == "POST" && request.path == QStringLiteral("/crash-report") &&
                       request.body.contains("filename=\"report.txt\"") &&
                       request.body.contains("filename=\"document.json\""));
+    const QStringList kept = QDir(crashReportFolder()).entryList(QDir::Dirs | QDir::NoDotAndDotDot);
+    JOURNEY_CHECK(QStringLiteral("the declined report stays on disk, the sent one is gone"),
+                  kept.size() == 1 &&
+                      QFileInfo::exists(crashReportFolder() + QLatin1Char('/') + kept.first() +
+                                        QStringLiteral("/report.txt")));
     recorder().step(QStringLiteral("sent"));
 }
 
