@@ -164,8 +164,20 @@ void CrashInstaller::updateFiles()
     if (!m_installed)
         return;
     QVector<plat::crash::ReportFile> files;
-    for (const QString &log : qAsConst(m_logFiles))
-        files.append({QStringLiteral("Log file"), log});
+    // The logger lists every text file of its folder, the system report among them: each file
+    // goes into the report once, under its own description.
+    const auto attachedOtherwise = [this](const QString &log) {
+        const QFileInfo info(log);
+        for (const QString &other : {m_configFile, m_dxDiagFile, m_projectFile}) {
+            if (!other.isEmpty() && info == QFileInfo(other))
+                return true;
+        }
+        return false;
+    };
+    for (const QString &log : qAsConst(m_logFiles)) {
+        if (!attachedOtherwise(log))
+            files.append({QStringLiteral("Log file"), log});
+    }
     if (!m_configFile.isEmpty())
         files.append({QStringLiteral("Configuration File"), m_configFile});
     if (!m_dxDiagFile.isEmpty())

@@ -37,7 +37,9 @@ int runCrashChild(const QString &dir, bool withProject)
     QHash<QString, QString> properties;
     properties.insert(QStringLiteral("encoder"), QStringLiteral("write audio"));
     installer.setPropertiesSource(&properties);
-    installer.setLogFiles({dir + QStringLiteral("/log_1.txt")});
+    // As the logger lists its folder's text files: the system report lives there too.
+    installer.setLogFiles(
+        {dir + QStringLiteral("/dxdiag.txt"), dir + QStringLiteral("/log_1.txt")});
     if (withProject)
         installer.setProjectFile(dir + QStringLiteral("/document.json"));
     volatile int *p = nullptr;

@@ -66,6 +66,13 @@ public:
 
     static JourneyHarness *instance();
 
+    // A run of the program as a journey's child process: steps run inside its event loop; their
+    // result unless the program failed.
+    int runChild(char *program, const std::function<int()> &steps)
+    {
+        return runWith(steps, program, QString());
+    }
+
 private:
     int runWith(const std::function<int()> &journeys, char *program, const QString &reopenArgument);
     // Called from the application object's constructor: watches the start-up.

@@ -3,6 +3,7 @@
 #include "journeyharness.h"
 #include "journeytest.h"
 #include "programentry.h"
+#include "recoverychild.h"
 
 #include <QString>
 #include <cstdio>
@@ -15,6 +16,14 @@ int main(int argc, char **argv)
         // The executable as a user starts it, from this test's own binary.
         argv[1] = argv[0];
         return runProgram(argc - 1, argv + 1);
+    }
+    if (argc > 3 && std::strcmp(argv[1], RecoveryChild::kArgument) == 0) {
+        // A start of the program that the recovery journey kills or lets crash.
+        JourneyHarness harness(QStringLiteral(VVE_JOURNEY_DIR), QStringLiteral("maintenance"));
+        QStringList arguments;
+        for (int i = 2; i < argc; ++i)
+            arguments << QString::fromLocal8Bit(argv[i]);
+        return harness.prepare() ? RecoveryChild(harness, arguments).run(argv[0]) : 1;
     }
     const bool reopenCheck = argc > 1 && std::strcmp(argv[1], JourneyHarness::kReopenArgument) == 0;
     QString set = QStringLiteral("part1");

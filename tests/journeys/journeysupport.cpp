@@ -13,12 +13,18 @@
 #include "vordesktopapp/vorui.h"
 #include "vordesktopapp/widgets/vorbutton.h"
 #include "vordesktopapp/widgets/vorpopupmenu.h"
+#include "vordesktopapp/widgets/vorpopupmenubutton.h"
 #include "xtestinput.h"
 
 #include <QAbstractItemView>
 #include <QApplication>
 #include <QElapsedTimer>
+#include <QGuiApplication>
+#include <QKeyEvent>
 #include <QLabel>
+#include <QPainter>
+#include <QPixmap>
+#include <QScreen>
 #include <QTest>
 #include <algorithm>
 
@@ -171,6 +177,89 @@ VorButton *menuEntry(const QString &prefix)
             return button;
     }
     return nullptr;
+}
+
+VorPopupMenuButton *maintenanceButton(QWidget *window)
+{
+    for (VorPopupMenuButton *button : window->findChildren<VorPopupMenuButton *>()) {
+        if (button->text() == QLatin1String("Maintenance mode"))
+            return button;
+    }
+    return nullptr;
+}
+
+void typeMaintenanceCode(QWidget *window)
+{
+    // The modifiers are held down once, for the whole code: a modifier pressed again between
+    // two letters starts the code over, as for a user.
+    // Keys pressed while a button is still held do nothing: the release of a click just made
+    // may not have arrived yet.
+    if (!QTest::qWaitFor([] { return QGuiApplication::mouseButtons() == Qt::NoButton; }, kWaitMs))
+        return;
+    Application *app = Application::instance();
+    const Qt::KeyboardModifiers held = app->maintenanceModeModifiers();
+    QTest::keyPress(window, Qt::Key_Control);
+    QTest::keyPress(window, Qt::Key_Alt, Qt::ControlModifier);
+    for (QChar letter : app->maintenanceModeCode()) {
+        const int key = Qt::Key_A + (letter.toLower().unicode() - 'a');
+        QKeyEvent press(QEvent::KeyPress, key, held, QString(letter));
+        QApplication::sendEvent(window, &press);
+        QKeyEvent release(QEvent::KeyRelease, key, held, QString(letter));
+        QApplication::sendEvent(window, &release);
+    }
+    QTest::keyRelease(window, Qt::Key_Alt, Qt::ControlModifier);
+    QTest::keyRelease(window, Qt::Key_Control);
+}
+
+bool doubleClickTile(MediaLibraryView *view, const QString &fileName)
+{
+    const QPersistentModelIndex tile = indexOfFile(view->model(), fileName);
+    if (!tile.isValid())
+        return false;
+    // From the X server, so that the view sees the two clicks of a real double click.
+    XTestInput::moveTo(view->viewport()->mapToGlobal(settledRect(view, tile).center()));
+    QTest::qWait(20);
+    for (int i = 0; i < 2; ++i) {
+        XTestInput::fake(XCB_BUTTON_PRESS, 1);
+        XTestInput::fake(XCB_BUTTON_RELEASE, 1);
+    }
+    return true;
+}
+
+void pullWithPointer(const QPoint &start, const QPoint &end, const std::function<void()> &atEnd)
+{
+    XTestInput::moveTo(start);
+    QTest::qWait(30);
+    XTestInput::fake(XCB_BUTTON_PRESS, 1);
+    for (int step = 1; step <= 12; ++step) {
+        QTest::qWait(30);
+        XTestInput::moveTo(start + (end - start) * step / 12);
+    }
+    QTest::qWait(100);
+    atEnd();
+    XTestInput::fake(XCB_BUTTON_RELEASE, 1);
+}
+
+QPixmap screenPicture()
+{
+    QScreen *screen = QGuiApplication::primaryScreen();
+    QPixmap shot = screen ? screen->grabWindow(0) : QPixmap();
+    if (shot.isNull())
+        return shot;
+    // The modal box the user answers comes last, over anything else.
+    QWidget *modal = QApplication::activeModalWidget();
+    QList<QWidget *> over;
+    for (QWidget *top : QApplication::topLevelWidgets()) {
+        if (top != modal && top->isVisible() && top->testAttribute(Qt::WA_TranslucentBackground) &&
+            top->windowOpacity() > 0.0)
+            over << top;
+    }
+    if (modal && modal->isVisible())
+        over << modal;
+    QPainter painter(&shot);
+    for (QWidget *top : qAsConst(over))
+        painter.drawPixmap(top->geometry().topLeft(), top->grab());
+    return shot;
 }
 
 } // namespace JourneyUi

@@ -6,6 +6,7 @@
 #include <QPoint>
 #include <QRect>
 #include <QString>
+#include <functional>
 
 class Document;
 class MainWindow;
@@ -15,12 +16,14 @@ class MediaLibraryWidget;
 class Player;
 class QAbstractItemModel;
 class QAbstractItemView;
+class QPixmap;
 class QModelIndex;
 class QWidget;
 class SimpleTimelineTrackWidget;
 class SimpleTimelineWidget;
 class VorButton;
 class VorPopupMenu;
+class VorPopupMenuButton;
 
 // What the journeys do as a user does, and the look-ups they share.
 namespace JourneyUi {
@@ -73,5 +76,22 @@ QPair<VorButton *, VorButton *> undoRedoButtons(QWidget *window);
 VorPopupMenu *shownMenu();
 // The shown menu's entry whose text starts so.
 VorButton *menuEntry(const QString &prefix);
+
+// The title bar's "Maintenance mode" menu button; null when there is none.
+VorPopupMenuButton *maintenanceButton(QWidget *window);
+// Types the program's maintenance code with its modifiers, as a user types it on the window.
+void typeMaintenanceCode(QWidget *window);
+// A double click on the library tile of that file, which places it on the storyboard; false
+// when no tile shows the file.
+bool doubleClickTile(MediaLibraryView *view, const QString &fileName);
+
+// The real pointer pressed at start and pulled to end in steps; atEnd runs there, before the
+// button is let go.
+void pullWithPointer(const QPoint &start, const QPoint &end, const std::function<void()> &atEnd);
+
+// The screen as the user sees it. The X server's own picture leaves out the contents of windows
+// of another depth, the translucent boxes and menus among them: those are painted over it as
+// they paint themselves.
+QPixmap screenPicture();
 
 } // namespace JourneyUi

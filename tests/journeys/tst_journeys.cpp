@@ -743,16 +743,7 @@ void tst_Journeys::arrange()
         const QPoint start = first->mapToGlobal(first->rect().center());
         const QPoint end = third->mapToGlobal(QPoint(third->width() * 3 / 4, third->height() / 2));
         const int undoBefore = doc->undoStack()->count();
-        XTestInput::moveTo(start);
-        QTest::qWait(30);
-        XTestInput::fake(XCB_BUTTON_PRESS, 1);
-        for (int step = 1; step <= 12; ++step) {
-            QTest::qWait(30);
-            XTestInput::moveTo(start + (end - start) * step / 12);
-        }
-        QTest::qWait(100);
-        recorder().step(QStringLiteral("tile-dragged"));
-        XTestInput::fake(XCB_BUTTON_RELEASE, 1);
+        pullWithPointer(start, end, [this] { recorder().step(QStringLiteral("tile-dragged")); });
         JOURNEY_WAIT(QStringLiteral("the first tile moved past the third, as one undo step"),
                      order().indexOf(before.at(0)) == 2 && order().size() == before.size() &&
                          doc->undoStack()->count() == undoBefore + 1);
