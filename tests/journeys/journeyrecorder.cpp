@@ -1,12 +1,12 @@
 #include "journeyrecorder.h"
 
+#include "journeysupport.h"
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QGuiApplication>
 #include <QPixmap>
 #include <QSaveFile>
-#include <QScreen>
 #include <QTest>
 #include <QTextStream>
 
@@ -81,8 +81,7 @@ QString JourneyRecorder::savePicture(const QString &name)
     // What the last action changed is painted and on the X server first, and its short
     // animations (a handle sliding, a page fading in) have ended.
     QTest::qWait(150);
-    QScreen *screen = QGuiApplication::primaryScreen();
-    if (!screen || !screen->grabWindow(0).save(m_folder + QLatin1Char('/') + file))
+    if (!JourneyUi::screenPicture().save(m_folder + QLatin1Char('/') + file))
         return QString();
     return file;
 }
