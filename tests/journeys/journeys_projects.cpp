@@ -630,7 +630,8 @@ void ProjectJourneys::exportPackage()
     auto dialogDriver =
         std::make_shared<TopLevelDriver<ExportDocumentDialog>>([&](ExportDocumentDialog *dialog) {
             checked = true;
-            QTest::qWaitForWindowExposed(dialog);
+            if (!QTest::qWaitForWindowExposed(dialog))
+                qWarning("The dialog was not shown in time");
             dialog->folderEdit()->setPath(QDir(packageFolder()).absolutePath());
             QTest::qWait(0);
             VorButton *fullMode = dialog->modeButton(DocumentsStorage::Full);
@@ -718,7 +719,8 @@ void ProjectJourneys::importPackage()
     });
     auto importer =
         std::make_shared<TopLevelDriver<ImportDocumentDialog>>([&](ImportDocumentDialog *dialog) {
-            QTest::qWaitForWindowExposed(dialog);
+            if (!QTest::qWaitForWindowExposed(dialog))
+                qWarning("The dialog was not shown in time");
             if (QFileInfo(dialog->filePath()) != QFileInfo(m_package))
                 findings << QStringLiteral("the import shows ") + dialog->filePath();
             dialog->folderEdit()->setPath(imports);
@@ -866,7 +868,8 @@ void ProjectJourneys::runExport(const ExportRun &run)
 // failed one ends this function and the caller closes the dialog.
 void ProjectJourneys::driveExportDialog(ExportDialog *dialog, const ExportRun &run)
 {
-    QTest::qWaitForWindowExposed(dialog);
+    if (!QTest::qWaitForWindowExposed(dialog))
+        qWarning("The dialog was not shown in time");
     const auto child = [dialog](const char *name) {
         return dialog->findChild<QWidget *>(QLatin1String(name));
     };
