@@ -50,15 +50,21 @@ VorSettings *uiSettings()
     return app ? app->findChild<VorSettings *>(QString(), Qt::FindDirectChildrenOnly) : nullptr;
 }
 
+// The folder last chosen from, else the desktop; a dialog opened on a folder that is not there
+// (a fresh home has no desktop folder, a remembered one may be gone) starts in the home folder.
 QString rememberedFolder()
 {
-    if (const VorSettings *settings = uiSettings()) {
-        const QString stored = settings->get_lastOpenFilePath();
-        if (!stored.isEmpty())
-            return stored;
-    }
+    QStringList candidates;
+    if (const VorSettings *settings = uiSettings())
+        candidates << settings->get_lastOpenFilePath();
     const QStringList desktops = QStandardPaths::standardLocations(QStandardPaths::DesktopLocation);
-    return desktops.isEmpty() ? QString() : desktops.first();
+    if (!desktops.isEmpty())
+        candidates << desktops.first();
+    for (const QString &folder : qAsConst(candidates)) {
+        if (!folder.isEmpty() && QFileInfo(folder).isDir())
+            return folder;
+    }
+    return QDir::homePath();
 }
 
 void rememberFolder(const QString &chosenPath)

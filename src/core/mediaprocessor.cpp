@@ -492,11 +492,11 @@ void mediaprocessor::runVideo()
             }
             if (!m_context->scrubbing)
                 resetCache();
-            buildPlayInfo(m_seekPosition);
+            buildPlayInfo(stillPosition(m_seekPosition));
             if (taken != kInvalidTime) {
                 if (const auto service = m_context->scrubbingService()) {
                     const QStringList uuids = m_playInfo.clipUuids();
-                    service->setPosition(m_context, m_seekPosition, false,
+                    service->setPosition(m_context, stillPosition(m_seekPosition), false,
                                          QSet<QString>(uuids.begin(), uuids.end()),
                                          m_context->clipModeFlags & 4);
                 }
@@ -807,7 +807,7 @@ bool mediaprocessor::renderCurrentFrame()
 {
     const qint64 saved = m_playInfo.position;
     // Without a clock the last seek position stands in.
-    buildPlayInfo(clockTimeOr(m_seekPosition));
+    buildPlayInfo(stillPosition(clockTimeOr(m_seekPosition)));
     m_context->stillFrame = true;
     dxresource *texture = nullptr;
     const plat::Result r = videoprocessor::composeFrame(m_playInfo, m_context, &texture);
@@ -829,6 +829,13 @@ bool mediaprocessor::renderCurrentFrame()
     renderCropSource(true);
     m_playInfo.position = saved;
     return read;
+}
+
+// A position on the end of the range (where play ends, or where a removal leaves a position past
+// the new end) shows the last picture before it, not the nothing after the last clip.
+qint64 mediaprocessor::stillPosition(qint64 position) const
+{
+    return m_rangeEnd > m_rangeStart && position >= m_rangeEnd ? m_rangeEnd - 1 : position;
 }
 
 // ---------------------------------------------------------------------------------------------

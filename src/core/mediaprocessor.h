@@ -186,6 +186,9 @@ private:
     void onSourceChanged();
     void onClipEdited(const QString &clipUuid);
     bool renderCurrentFrame();
+    // The time a still frame of the position shows: the last picture before the end of the
+    // range for a position on or past it.
+    qint64 stillPosition(qint64 position) const;
     void produce(uchar *buffer, qint64 newestTimestamp);
     uchar *requestBuffer();
     void freeBuffer(uchar *buffer);

@@ -615,6 +615,10 @@ void MediaLibraryWidget::setFolderUuid(const QString &folderUuid)
         setMinimumWidth(0);
     }
     d->proxy->setFolderUuid(folderUuid);
+    // The colours are a short fixed choice read from their start; the view would keep the
+    // scroll position of the folder it showed before.
+    if (folderUuid == ColorSamplesFolderUuid)
+        d->view->scrollToTop();
     const bool media = folderUuid == MediaFolderUuid;
     d->view->setContextMenuEnabled(media);
     d->view->setDeleteButtonsEnabled(media);

@@ -54,6 +54,13 @@ constexpr int kSnapToleranceId = 1054;
 constexpr int kLoopIconSpacingId = 1042;
 constexpr int kCaptionShadeHeight = 40;
 
+// The tile that the pointer entered last: at most one tile of a window is under the pointer.
+QPointer<SimpleTimelineClipWidget> &lastHoveredTile()
+{
+    static QPointer<SimpleTimelineClipWidget> tile;
+    return tile;
+}
+
 QString tileText(const char *text, const char *disambiguation = nullptr)
 {
     return QCoreApplication::translate(kContext, text, disambiguation);
@@ -408,6 +415,7 @@ SimpleTimelineClipWidget::SimpleTimelineClipWidget(Document *document, QSharedPo
 
     setSizePolicy(QSizePolicy::Fixed,
                   isGraphicTile() ? QSizePolicy::Expanding : QSizePolicy::Fixed);
+    connect(this, &AbstractClipWidget::hovered, this, [this] { d->takeHover(); });
     setContextMenuPolicy(Qt::CustomContextMenu);
     connect(this, &QWidget::customContextMenuRequested, this, &AbstractClipWidget::clicked);
     connect(this, &QWidget::customContextMenuRequested, this,
@@ -1061,6 +1069,7 @@ void SimpleTimelineClipWidget::moveEvent(QMoveEvent *event)
     // The popup stays beside the tile while the storyboard scrolls.
     if (d->popup && d->popup->isVisible())
         d->popup->move(d->popup->x() + event->pos().x() - event->oldPos().x(), d->popup->y());
+    d->dropHoverUnlessPointerIsOver();
 }
 
 void SimpleTimelineClipWidget::resizeEvent(QResizeEvent *event)
@@ -1069,6 +1078,7 @@ void SimpleTimelineClipWidget::resizeEvent(QResizeEvent *event)
     AbstractClipWidget::resizeEvent(event);
     if (isGraphicTile())
         d->layoutBadges();
+    d->dropHoverUnlessPointerIsOver();
 }
 
 void SimpleTimelineClipWidget::showEvent(QShowEvent *event)
@@ -1081,6 +1091,40 @@ QDebug operator<<(QDebug debug, const SimpleTimelineClipWidget *tile)
 {
     return debug << (tile ? QSharedPointer<const DocClip>(tile->docClip())
                           : QSharedPointer<const DocClip>());
+}
+
+// ---- hover ------------------------------------------------------------------------------------
+
+// The window system tells a widget that the pointer left it only when the pointer moves, and
+// only while it counts that widget as the one under the pointer. A tile that the row moves away
+// from under a resting pointer (a neighbour removed, a drop) hears nothing, nor does a tile once
+// the row has held the mouse for a click or a drag on it. So a tile that the pointer enters takes
+// the hover from the other tiles of its window, and a tile that moves checks where the pointer is.
+void SimpleTimelineClipWidget::Private::takeHover()
+{
+    SimpleTimelineClipWidget *previous = lastHoveredTile();
+    lastHoveredTile() = q;
+    if (previous && previous != q && previous->window() == q->window() &&
+        (previous->underMouse() || previous->isCloseButtonShown()))
+        previous->d->dropHover();
+}
+
+void SimpleTimelineClipWidget::Private::dropHoverUnlessPointerIsOver()
+{
+    if (!q->underMouse() && !q->isCloseButtonShown())
+        return;
+    if (q->isVisible() && q->rect().contains(q->mapFromGlobal(QCursor::pos())))
+        return;
+    dropHover();
+}
+
+void SimpleTimelineClipWidget::Private::dropHover()
+{
+    if (lastHoveredTile() == q)
+        lastHoveredTile() = nullptr;
+    q->setAttribute(Qt::WA_UnderMouse, false);
+    QEvent leave(QEvent::Leave);
+    QCoreApplication::sendEvent(q, &leave);
 }
 
 // ---- audio handle and popup -------------------------------------------------------------------

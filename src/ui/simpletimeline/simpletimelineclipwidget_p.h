@@ -58,6 +58,10 @@ public:
     void onGlobalMouseMoved();
     void closeAudioPopup();
 
+    void takeHover();
+    void dropHoverUnlessPointerIsOver();
+    void dropHover();
+
     SimpleTimelineClipWidget *q;
     QWidget *trackWidget = nullptr;
     QPointer<Document> document;

@@ -15,6 +15,7 @@
 #include "ui/progressdialog.h"
 #include "ui/simpletimeline/playheadkeeper.h"
 #include "ui/simpletimeline/simpletimelineanimationcontroller.h"
+#include "ui/simpletimeline/simpletimelinebluroverlay.h"
 #include "ui/simpletimeline/simpletimelineclipwidget.h"
 #include "ui/simpletimeline/simpletimelinecommands.h"
 #include "ui/simpletimeline/simpletimelinecontentcontainer.h"
@@ -26,7 +27,6 @@
 #include "ui/widgets/clipwidgetsselectionpainter.h"
 #include "ui/widgets/dndvisualizer.h"
 #include "vordesktopapp/eventfilters/vortooltipeventfilter.h"
-#include "vordesktopapp/painting/vorpainting.h"
 #include "vordesktopapp/tracelogger.h"
 #include "vordesktopapp/vorstyle.h"
 #include "vordesktopapp/widgets/sliderbutton.h"
@@ -40,7 +40,6 @@
 #include <QMimeData>
 #include <QMouseEvent>
 #include <QMutex>
-#include <QPainter>
 #include <QPointer>
 #include <QSpacerItem>
 #include <QStackedLayout>
@@ -56,7 +55,6 @@ namespace {
 
 constexpr int kPageRestackDelayMs = 10;
 constexpr int kPageTimeStampsDelayMs = 10;
-constexpr int kPageBlurRadiusMetric = 1043;
 constexpr int kPageRowGapMetric = 34;
 constexpr int kPageGraphicMargins = 1024;
 constexpr int kPageAudioMargins = 1022;
@@ -141,71 +139,6 @@ DndVisualizer *pageDndVisualizer()
     return ui ? ui->dndVisualizer() : nullptr;
 }
 
-// The storyboard blurred behind the selected tile while a property page is open. It paints
-// pictures taken of the scroll area and of the selection layer, taken again only when invalid.
-class BlurOverlay : public QWidget
-{
-public:
-    BlurOverlay(QWidget *source, ClipWidgetsSelectionPainter *selection, QWidget *parent)
-        : QWidget(parent), m_source(source), m_selection(selection)
-    {
-        setObjectName(QStringLiteral("BlurOverlay"));
-        setFocusPolicy(Qt::NoFocus);
-        setAttribute(Qt::WA_TransparentForMouseEvents);
-        m_radius = VorStyle::instance()->metric(kPageBlurRadiusMetric);
-    }
-
-    double opacity() const { return m_opacity; }
-    void setOpacity(double opacity)
-    {
-        m_opacity = opacity;
-        update();
-    }
-    void invalidate()
-    {
-        m_background = QPixmap();
-        m_selectionPixmap = QPixmap();
-        update();
-    }
-
-protected:
-    void paintEvent(QPaintEvent *) override
-    {
-        if (m_grabbing)
-            return;
-        if ((m_background.isNull() || m_selectionPixmap.isNull()) && m_source && m_selection) {
-            m_grabbing = true;
-            const QWidget::RenderFlags flags =
-                QWidget::DrawWindowBackground | QWidget::DrawChildren;
-            m_selection->hide();
-            m_background = VorPainting::grabWidget(m_source, m_radius, flags);
-            m_selection->show();
-            m_selectionPixmap = VorPainting::grabWidget(m_selection, 0, flags);
-            m_grabbing = false;
-            m_offset = m_selection->mapToGlobal(QPoint()) - m_source->mapToGlobal(QPoint());
-        }
-        QPainter painter(this);
-        painter.setOpacity(m_opacity);
-        painter.drawPixmap(0, 0, m_background);
-        painter.drawPixmap(m_offset, m_selectionPixmap);
-    }
-    void resizeEvent(QResizeEvent *event) override
-    {
-        QWidget::resizeEvent(event);
-        invalidate();
-    }
-
-private:
-    double m_opacity = 0.0;
-    int m_radius = 20;
-    QPointer<QWidget> m_source;
-    QPointer<ClipWidgetsSelectionPainter> m_selection;
-    QPixmap m_background;
-    QPixmap m_selectionPixmap;
-    QPoint m_offset;
-    bool m_grabbing = false;
-};
-
 } // namespace
 
 class SimpleTimelineWidget::Private : public QObject
@@ -287,7 +220,7 @@ public:
     QPointer<SimpleTimelineClipWidget> clipToSelectLater;
     bool firstDroppedSelected = false;
     SimpleTimelineAnimationController *animation = nullptr;
-    BlurOverlay *blurOverlay = nullptr;
+    SimpleTimelineBlurOverlay *blurOverlay = nullptr;
     QStackedLayout *stack = nullptr;
     ClipsScrollArea *scrollArea = nullptr;
     SimpleTimelineContentContainer *container = nullptr;
@@ -448,7 +381,7 @@ void SimpleTimelineWidget::Private::build()
     scrollBar = new VorScrollBar(scrollArea, Qt::Horizontal, 2, q);
     connect(q, &VorWidget::resized, this, [this] { relayout(); });
 
-    blurOverlay = new BlurOverlay(scrollArea, scrollArea->selectionPainter(), q);
+    blurOverlay = new SimpleTimelineBlurOverlay(scrollArea, scrollArea->selectionPainter(), q);
     stack->addWidget(blurOverlay);
     blurOverlay->hide();
     stack->setCurrentWidget(scrollArea);
@@ -1505,7 +1438,6 @@ void SimpleTimelineWidget::Private::endPlacement(int count)
         processSheduledSelection();
     placing = false;
 }
-
 
 bool SimpleTimelineWidget::Private::hasPrepared() const
 {

@@ -214,9 +214,20 @@ void TransitionPopup::showFor(SimpleTimelineTransitionButton *button)
         it.value()->setCheckedNoSignal(!folder.isEmpty() && it.key() == folder);
     updateApplyToAllText();
 
+    // Above the button, below it when the menu would have to shrink above and finds more room
+    // below: the entries shrink to the room of that side, so that the menu stays on the screen
+    // and leaves the button uncovered.
     const QRect anchor = VorWidget::globalRect(button);
-    fitToHeight(availableGeometryAt(anchor.center()).height());
-    placeNearRect(button->window(), anchor, Qt::TopEdge, Qt::AlignHCenter, true,
+    const QRect screen = availableGeometryAt(anchor.center());
+    const int above = anchor.top() - d->placementOffset - screen.top();
+    const int below = screen.bottom() - anchor.bottom() - d->placementOffset;
+    Qt::Edge edge = Qt::TopEdge;
+    fitToHeight(above);
+    if (d->applyToAll->maximumHeight() < kPopupEntryHeight && below > above) {
+        edge = Qt::BottomEdge;
+        fitToHeight(below);
+    }
+    placeNearRect(button->window(), anchor, edge, Qt::AlignHCenter, true,
                   QPoint(d->placementOffset, 0), 1);
     addPassThroughWidget(button);
 }

@@ -20,16 +20,29 @@
 #include "vordesktopapp/widgets/vormessagebox.h"
 
 #include <QBoxLayout>
+#include <QDir>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMimeData>
 #include <QPainter>
+#include <QScrollBar>
 #include <QSignalSpy>
+#include <QTemporaryDir>
 #include <QtTest>
 #include <memory>
 
 namespace {
+
+// Lets 0 ms timers and queued layouts run.
+void settle()
+{
+    for (int i = 0; i < 5; ++i) {
+        QCoreApplication::processEvents();
+        QTest::qWait(1);
+    }
+}
 
 // What a question showed before it was answered.
 struct Asked
@@ -101,6 +114,8 @@ private slots:
     void dragPictureGoesToTheProgramVisualizer();
     void sameFolderChangesNothing();
     void colourFolderAndBack();
+    void colourFolderOpensAtItsStart_data();
+    void colourFolderOpensAtItsStart();
     void emptyAndNoResults_data();
     void emptyAndNoResults();
     void filterButtonsFollowTheProxy();
@@ -122,6 +137,8 @@ private slots:
     void doubleClick();
     void importDialog_data();
     void importDialog();
+    void importDialogStartsInAFolderThatExists_data();
+    void importDialogStartsInAFolderThatExists();
     void sheet();
 
 private:
@@ -378,6 +395,43 @@ void tst_MediaLibraryWidget::colourFolderAndBack()
     QVERIFY(m_page->view()->isContextMenuEnabled());
     QVERIFY(m_page->view()->isDragEnabled());
     QCOMPARE(m_page->minimumWidth(), 0);
+}
+
+void tst_MediaLibraryWidget::colourFolderOpensAtItsStart_data()
+{
+    // Where the view stood before the colours were asked for again.
+    QTest::addColumn<QString>("before");
+    QTest::newRow("media scrolled to the end") << QStringLiteral("media");
+    QTest::newRow("colours left at their end") << QStringLiteral("colours");
+}
+
+void tst_MediaLibraryWidget::colourFolderOpensAtItsStart()
+{
+    QFETCH(QString, before);
+    QVector<TestItem> items;
+    for (int i = 0; i < 40; ++i)
+        items << photo(QStringLiteral("p%1.jpg").arg(i));
+    addMedia(items);
+    showPage(QSize(700, 360));
+    QScrollBar *bar = m_page->view()->verticalScrollBar();
+    if (before == QLatin1String("colours")) {
+        m_page->showColors();
+        QTRY_VERIFY(bar->maximum() > 0);
+        bar->setValue(bar->maximum());
+        m_page->showMedia();
+    } else {
+        QTRY_VERIFY(bar->maximum() > 0);
+        m_page->view()->scrollToBottom();
+        QTRY_COMPARE(bar->value(), bar->maximum());
+    }
+    settle();
+    m_page->showColors();
+    QTRY_VERIFY(bar->maximum() > 0);
+    settle();
+    QCOMPARE(bar->value(), bar->minimum());
+    const QModelIndex first = m_page->proxyModel()->index(0, 0);
+    QVERIFY(
+        m_page->view()->viewport()->rect().contains(m_page->view()->visualRect(first).topLeft()));
 }
 
 void tst_MediaLibraryWidget::emptyAndNoResults_data()
@@ -972,6 +1026,45 @@ void tst_MediaLibraryWidget::importDialog()
     QCOMPARE(emptyChanged.first().first().toBool(), false);
     // The new items are selected.
     QTRY_COMPARE(m_page->view()->selectionModel()->selectedIndexes().size(), 2);
+}
+
+void tst_MediaLibraryWidget::importDialogStartsInAFolderThatExists_data()
+{
+    QTest::addColumn<QString>("remembered");
+    QTest::addColumn<QString>("expected");
+    const QString home = QDir::homePath();
+    // A fresh home has no desktop folder.
+    QTest::newRow("nothing remembered, no desktop") << QString() << home;
+    QTest::newRow("remembered folder gone") << QStringLiteral("gone") << home;
+    QTest::newRow("remembered folder") << QStringLiteral("kept") << QStringLiteral("kept");
+}
+
+void tst_MediaLibraryWidget::importDialogStartsInAFolderThatExists()
+{
+    QFETCH(QString, remembered);
+    QFETCH(QString, expected);
+    QVERIFY(!QFileInfo::exists(QDir::home().filePath(QStringLiteral("Desktop"))));
+    QTemporaryDir folders;
+    QVERIFY(QDir(folders.path()).mkpath(QStringLiteral("kept")));
+    const auto inFolders = [&](const QString &name) {
+        return QDir::isRelativePath(name) ? QDir(folders.path()).absoluteFilePath(name) : name;
+    };
+    SettingsProvider::instance()->set_lastOpenFilePath(
+        remembered.isEmpty() ? QString() : inFolders(remembered));
+    showPage();
+    QString startFolder;
+    QString fileName = QStringLiteral("not read");
+    TopLevelDriver<QFileDialog> driver([&](QFileDialog *dialog) {
+        startFolder = dialog->directory().absolutePath();
+        if (auto *edit = dialog->findChild<QLineEdit *>(QStringLiteral("fileNameEdit")))
+            fileName = edit->text();
+        QMetaObject::invokeMethod(dialog, "reject");
+    });
+    QTest::mouseClick(button("AddMediaButton"), Qt::LeftButton);
+    QTRY_VERIFY(driver.done());
+    QCOMPARE(startFolder, QFileInfo(inFolders(expected)).absoluteFilePath());
+    // Nothing to open is offered: no name of a folder that is not there.
+    QCOMPARE(fileName, QString());
 }
 
 void tst_MediaLibraryWidget::sheet()

@@ -9,10 +9,13 @@
 #include "ui/simpletimeline/simpletimelinecommands.h"
 #include "ui/simpletimeline/simpletimelinenavigator.h"
 #include "ui/widgets/timeslider.h"
+#include "vordesktopapp/widgets/sliderbutton.h"
+#include "vordesktopapp/widgets/vorlabel.h"
 
 #include <QSignalSpy>
 #include <QTimer>
 #include <QUndoStack>
+#include <functional>
 
 using namespace PlayerTest;
 
@@ -37,6 +40,57 @@ QTimer *clockTimerOf(Player *player)
     return player->findChild<QTimer *>(QStringLiteral("PlayerClockTimer"));
 }
 
+// The fixture frame a position of the document shows: the numbered clip's pieces each continue
+// their media from their left trim; -1 where no clip is.
+int frameAt(Document *doc, const Time &position)
+{
+    for (const QString &uuid : doc->sortedClipsOfTrack(doc->mainVideoTrack(false))) {
+        const QSharedPointer<DocClip> clip = doc->clip(uuid);
+        if (clip->position() <= position && position < clip->end())
+            return int(((clip->leftTrim() + position - clip->position()).ticks() / kFrame) % 30);
+    }
+    return -1;
+}
+
+// What the page shows disagrees with its clock: the time label, the slider or the picture.
+QString disagreement(Player *player, Document *doc)
+{
+    auto *slider = player->findChild<TimeSlider *>(QStringLiteral("PlayerPosSlider"));
+    auto *label = player->findChild<VorLabel *>(QStringLiteral("CurrentTimeLabel"));
+    const Time now = player->currentTime();
+    const QString text = (now - slider->timeMinimum()).toHtml();
+    if (label->text() != text)
+        return QStringLiteral("label %1, clock %2").arg(label->text(), text);
+    if (slider->timeSliderPosition() != now)
+        return QStringLiteral("slider %1, clock %2")
+            .arg(slider->timeSliderPosition().toDebugString(), now.toDebugString());
+    // The handle stands on the value once its move has ended.
+    SliderButton *handle = slider->posHandle();
+    const QPoint point = slider->pointFromValue(TimeSlider::valueFromTime(now));
+    if (handle->isVisible() && handle->pos() + handle->hotSpot() != point)
+        return QStringLiteral("handle at %1, clock at %2")
+            .arg(handle->pos().x() + handle->hotSpot().x())
+            .arg(point.x());
+    Time end;
+    for (const QString &uuid : doc->sortedClipsOfTrack(doc->mainVideoTrack(false)))
+        end = std::max(end, doc->clip(uuid)->end());
+    if (doc->graphicalDuration() != end)
+        return QStringLiteral("project end %1, last clip's end %2")
+            .arg(doc->graphicalDuration().toDebugString(), end.toDebugString());
+    if (slider->timeMaximum() != doc->graphicalDuration())
+        return QStringLiteral("slider end %1, project end %2")
+            .arg(slider->timeMaximum().toDebugString(), doc->graphicalDuration().toDebugString());
+    // On the end of the project the last picture stays.
+    const int expected = frameAt(doc, now < end ? now : end - Time(1));
+    const int shown = shownFrame(player);
+    if (shown != expected)
+        return QStringLiteral("frame %1 shown at %2, %3 expected")
+            .arg(shown)
+            .arg(now.toDebugString())
+            .arg(expected);
+    return QString();
+}
+
 } // namespace
 
 // The player on the real pipeline: a clip whose frames are numbered within each second (luma
@@ -56,8 +110,8 @@ private slots:
                                   .arg(kSeconds);
         QString error;
         QVERIFY2(TestFixtures::runFfmpeg({"-v", "error", "-y", "-f", "lavfi", "-i", video, "-c:v",
-                                          "libx264", "-preset", "ultrafast", "-qp", "0", "-g",
-                                          "30", m_clip},
+                                          "libx264", "-preset", "ultrafast", "-qp", "0", "-g", "30",
+                                          m_clip},
                                          &error),
                  qPrintable(error));
     }
@@ -95,7 +149,8 @@ private slots:
     {
         for (int frame : {1, 29, 30, 47, 301, 1798, 0}) {
             m_player->setCurrentTime(Time(frame * kFrame));
-            const bool ok = waitFor([&] { return shownFrame(m_player.get()) == frame % 30; }, 10000);
+            const bool ok =
+                waitFor([&] { return shownFrame(m_player.get()) == frame % 30; }, 10000);
             QVERIFY2(ok, qPrintable(QStringLiteral("frame %1: shown %2, clock %3")
                                         .arg(frame)
                                         .arg(shownFrame(m_player.get()))
@@ -200,6 +255,71 @@ private slots:
 
     // The trim page on the real pipeline: handles moved ten frames into the clip and twenty
     // seconds off its end, then Done; the storyboard's edit commands perform the request.
+    // Pieces of 1.5 s (45 frames, so a piece that slides shows other frame numbers) are
+    // removed, then the removal is undone and done again: after each step the time label, the
+    // slider and the picture agree with the player's clock and the project.
+    void removalsUndoneAndRedone_data()
+    {
+        QTest::addColumn<int>("removed");
+        QTest::addColumn<qint64>("position");
+        QTest::newRow("a piece before the position") << 1 << qint64(3 * S + 10 * kFrame);
+        QTest::newRow("the piece under the position") << 2 << qint64(3 * S + 10 * kFrame);
+        QTest::newRow("the piece under the position, at its start") << 2 << qint64(3 * S);
+        QTest::newRow("the last piece, under the position") << 3 << qint64(6 * S);
+    }
+
+    void removalsUndoneAndRedone()
+    {
+        QFETCH(int, removed);
+        QFETCH(qint64, position);
+        Player *player = m_player.get();
+        Document *doc = m_doc->doc;
+        SimpleTimelineNavigator navigator(doc);
+        SimpleTimelineCommands commands;
+        commands.setNavigator(&navigator);
+        commands.setDocument(doc);
+        // The numbered clip cut into pieces that go on from each other.
+        const QString track = doc->mainVideoTrack(false);
+        doc->deleteClip(QStringLiteral("v"));
+        const QVector<qint64> lengths = {S + S / 2, S + S / 2, S + S / 2, 10 * S};
+        qint64 at = 0;
+        for (int i = 0; i < lengths.size(); ++i) {
+            auto piece = m_doc->addClip(track, Enums::VideoClip, QStringLiteral("piece%1").arg(i),
+                                        at, lengths.at(i), m_clip, kSeconds * S);
+            const Time left(kFrame / 2 + at);
+            piece->setProperty(QStringLiteral("LeftTrimSize"), QVariant::fromValue(left));
+            piece->setProperty(QStringLiteral("RightTrimSize"),
+                               QVariant::fromValue(Time(kSeconds * S) - left - Time(lengths.at(i))));
+            at += lengths.at(i);
+        }
+        doc->updateDurations();
+        doc->undoStack()->clear();
+        const QStringList pieces = doc->sortedClipsOfTrack(track);
+        QCOMPARE(pieces.size(), 4);
+        player->setCurrentTime(Time(position));
+        QString why;
+        QVERIFY2(waitFor([&] { return (why = disagreement(player, doc)).isEmpty(); }, 10000),
+                 qPrintable(QStringLiteral("before: ") + why));
+        const auto step = [&](const QString &name, const std::function<void()> &edit) {
+            edit();
+            const bool agreed =
+                waitFor([&] { return (why = disagreement(player, doc)).isEmpty(); }, 10000);
+            return agreed ? QString() : name + QStringLiteral(": ") + why;
+        };
+        QString failed =
+            step(QStringLiteral("removed"), [&] { commands.deleteClip(pieces.at(removed)); });
+        QVERIFY2(failed.isEmpty(), qPrintable(failed));
+        QCOMPARE(doc->sortedClipsOfTrack(doc->mainVideoTrack(false)).size(), 3);
+        failed = step(QStringLiteral("undone"), [&] { doc->undoStack()->undo(); });
+        QVERIFY2(failed.isEmpty(), qPrintable(failed));
+        QCOMPARE(doc->sortedClipsOfTrack(doc->mainVideoTrack(false)).size(), 4);
+        failed = step(QStringLiteral("redone"), [&] { doc->undoStack()->redo(); });
+        QVERIFY2(failed.isEmpty(), qPrintable(failed));
+        failed = step(QStringLiteral("undone again"), [&] { doc->undoStack()->undo(); });
+        QVERIFY2(failed.isEmpty(), qPrintable(failed));
+        QCOMPARE(player->state(), Player::Paused);
+    }
+
     void trimOnTheTrimPageThenDone()
     {
         Player *player = m_player.get();

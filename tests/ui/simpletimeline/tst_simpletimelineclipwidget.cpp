@@ -10,6 +10,7 @@
 #include "vordesktopapp/widgets/vorpopup.h"
 #include "vordesktopapp/widgets/vorpopupmenu.h"
 
+#include <QCursor>
 #include <QHelpEvent>
 #include <QToolTip>
 #include <QtTest>
@@ -102,6 +103,8 @@ private slots:
     void silenceTileIsDisabledWithoutCloseButton();
     void closeButtonMadeOnFirstHover_data();
     void closeButtonMadeOnFirstHover();
+    void hoverFollowsThePointer_data();
+    void hoverFollowsThePointer();
     void loopingAudioFollowsFilmLength();
     void missingMediaShowsNoBadges_data();
     void missingMediaShowsNoBadges();
@@ -325,6 +328,45 @@ void tst_SimpleTimelineClipWidget::closeButtonMadeOnFirstHover()
     QTest::mouseClick(button, Qt::LeftButton, Qt::NoModifier, button->rect().center());
     settle();
     QCOMPARE(requests.log, QStringList{QStringLiteral("close")});
+}
+
+void tst_SimpleTimelineClipWidget::hoverFollowsThePointer_data()
+{
+    QTest::addColumn<QString>("gesture");
+    QTest::addColumn<bool>("firstShown");
+    // The row lays the tile out elsewhere while the pointer rests (a neighbour removed).
+    QTest::newRow("tile moved away") << QStringLiteral("move away") << false;
+    QTest::newRow("tile narrowed away") << QStringLiteral("narrow") << false;
+    QTest::newRow("tile moved a little") << QStringLiteral("nudge") << true;
+}
+
+void tst_SimpleTimelineClipWidget::hoverFollowsThePointer()
+{
+    QFETCH(QString, gesture);
+    QFETCH(bool, firstShown);
+    TileBoard board;
+    SimpleTimelineClipWidget *first = board.tile(board.add(QStringLiteral("P")));
+    SimpleTimelineClipWidget *second = board.tile(board.add(QStringLiteral("P")));
+    first->move(15, 2);
+    second->move(first->geometry().right() + 2, 2);
+    QVERIFY(board.show());
+    // From a free spot of the window: a pointer that stays where it is moves nothing.
+    QCursor::setPos(board.window.mapToGlobal(QPoint(5, 330)));
+    settle();
+    QCursor::setPos(first->mapToGlobal(first->rect().center()));
+    QTRY_VERIFY(first->isCloseButtonShown());
+    QVERIFY(first->underMouse());
+    if (gesture == QLatin1String("move away")) {
+        first->move(second->geometry().right() + 40, 2);
+    } else if (gesture == QLatin1String("narrow")) {
+        first->resize(first->width() / 4, first->height());
+    } else {
+        first->move(first->x() + 4, 2);
+    }
+    settle();
+    QCOMPARE(first->isCloseButtonShown(), firstShown);
+    QCOMPARE(first->underMouse(), firstShown);
+    QVERIFY(!second->isCloseButtonShown());
 }
 
 void tst_SimpleTimelineClipWidget::loopingAudioFollowsFilmLength()

@@ -1234,7 +1234,7 @@ private slots:
                 selectedAfterClick = selected();
                 lastTileStayed = doc->clip(last) && page->clipWidget(last);
                 page->changeClipProperty(last, QStringLiteral("ClipDuration"),
-                                               QVariant::fromValue(sec(6)));
+                                         QVariant::fromValue(sec(6)));
                 editWaited = doc->clip(last)->duration() == sec(4);
                 Application::instance()->setCurrentDocument(other.data());
                 switchWaited = Application::instance()->currentDocument() == doc;
@@ -1343,6 +1343,46 @@ private slots:
         QTest::qWait(300);
         const QImage sheet = board.window->grab().toImage();
         QVERIFY(sheet.save(QStringLiteral(VVE_SHEET_DIR "/storyboard_placement_drag.png")));
+        XTestInput::moveTo(QPoint(5, 5));
+    }
+
+    // A tile moved with the X server's own pointer, which the row holds for the move: once the
+    // pointer goes on to another tile, the moved tile shows no delete button.
+    void realTileMoveLeavesNoHoverBehind()
+    {
+        if (QGuiApplication::platformName() != QLatin1String("xcb"))
+            QSKIP("The real pointer needs an X server");
+        PageBoard board;
+        board.build(QStringLiteral("P4 P4 P4 P4"));
+        board.page->move(0, 0);
+        board.page->show();
+        board.page->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(board.page.data()));
+        board.settle();
+        const QStringList before = board.doc->sortedClipsOfTrack(board.row);
+        SimpleTimelineClipWidget *moved = board.tile(before.at(0));
+        SimpleTimelineClipWidget *third = board.tile(before.at(2));
+        XTestInput::moveTo(board.page->mapToGlobal(QPoint(board.page->width() - 5, 5)));
+        QTest::qWait(30);
+        const QPoint start = moved->mapToGlobal(moved->rect().center());
+        const QPoint end = third->mapToGlobal(QPoint(third->width() * 3 / 4, third->height() / 2));
+        XTestInput::moveTo(start);
+        QTRY_VERIFY(moved->isCloseButtonShown());
+        XTestInput::fake(XCB_BUTTON_PRESS, 1);
+        for (int step = 1; step <= 12; ++step) {
+            QTest::qWait(30);
+            XTestInput::moveTo(start + (end - start) * step / 12);
+        }
+        QTest::qWait(100);
+        XTestInput::fake(XCB_BUTTON_RELEASE, 1);
+        QTRY_COMPARE(board.doc->sortedClipsOfTrack(board.row).indexOf(before.at(0)), 2);
+        board.settle();
+        SimpleTimelineClipWidget *first = board.tile(before.at(1));
+        XTestInput::moveTo(first->mapToGlobal(first->rect().center()));
+        QTRY_VERIFY(first->isCloseButtonShown());
+        board.settle();
+        QVERIFY(!moved->isCloseButtonShown());
+        QVERIFY(!moved->underMouse());
         XTestInput::moveTo(QPoint(5, 5));
     }
 

@@ -4,6 +4,7 @@
 #include "ui/simpletimeline/transitionpopup.h"
 #include "ui/simpletimeline/transitionpopupsubmenubutton.h"
 #include "ui/widgets/slidebutton.h"
+#include "vordesktopapp/vorstyle.h"
 #include "vordesktopapp/widgets/vorbutton.h"
 #include "vordesktopapp/widgets/vordelimiter.h"
 #include "vordesktopapp/widgets/vorpopup.h"
@@ -190,6 +191,8 @@ private slots:
     void goneTargetOnlyHides();
     void entriesShrinkToFit_data();
     void entriesShrinkToFit();
+    void opensWithinTheScreen_data();
+    void opensWithinTheScreen();
     void loadingTwiceIsRefused();
     void translations();
     void icons_data();
@@ -397,7 +400,12 @@ void tst_TransitionPopup::entriesShrinkToFit()
     if (available == 0) {
         QVERIFY(board.show());
         QVERIFY(openFor(board.button()));
-        available = availableGeometryAt(VorWidget::globalRect(board.button()).center()).height();
+        // The room of the side the popup opened on, between the button and the screen's edge.
+        const QRect anchor = VorWidget::globalRect(board.button());
+        const QRect screen = availableGeometryAt(anchor.center());
+        const int gap = VorStyle::instance()->metric(1008);
+        available = p->geometry().top() > anchor.bottom() ? screen.bottom() - anchor.bottom() - gap
+                                                          : anchor.top() - gap - screen.top();
     } else {
         p->fitToHeight(available);
     }
@@ -427,6 +435,67 @@ void tst_TransitionPopup::entriesShrinkToFit()
     QCOMPARE(p->entryButton(SlideFromLeft)->minimumHeight(), expected);
     if (expected > least && expected < 40)
         QVERIFY(frame + 20 * expected <= available);
+}
+
+void tst_TransitionPopup::opensWithinTheScreen_data()
+{
+    // The room above the button, from the screen's top to the popup's gap: as a share between
+    // the height of the popup with its entries at their least and at their full height.
+    QTest::addColumn<double>("share");
+    QTest::addColumn<bool>("above");
+    QTest::newRow("room above for shrunk entries") << 0.5 << true;
+    QTest::newRow("room above for the least entries") << 0.0 << true;
+    QTest::newRow("no room above") << -1.0 << false;
+}
+
+void tst_TransitionPopup::opensWithinTheScreen()
+{
+    QFETCH(double, share);
+    QFETCH(bool, above);
+    TransitionPopup *p = popup();
+    ButtonBoard board;
+    QVERIFY(board.show());
+    SimpleTimelineTransitionButton *button = board.button();
+    const QRect screen = availableGeometryAt(VorWidget::globalRect(button).center());
+    const int gap = VorStyle::instance()->metric(1008);
+    QWidget *content = p->centralWidget();
+    const int entries =
+        content->findChildren<VorButton *>(QString(), Qt::FindDirectChildrenOnly).size();
+    int delimiter = 0;
+    for (QObject *child : content->children()) {
+        if (auto *found = dynamic_cast<VorDelimiter *>(child))
+            delimiter = found->sizeHint().height();
+    }
+    const int frame = 2 * delimiter + 2 * (p->shadowSize() + p->borderWidth());
+    const int least = frame + entries * p->entryButton(None)->sizeHint().height();
+    const int full = frame + entries * 40;
+    const int room = share < 0 ? 0 : least + int((full - least) * share);
+    const int height = VorWidget::globalRect(button).height();
+    const int needed = above ? room + gap + height : gap + height + gap + least;
+    if (needed > screen.height())
+        QSKIP(qPrintable(QStringLiteral("The screen (%1 high) is too low for the popup (%2 to %3 "
+                                        "high) beside the button")
+                             .arg(screen.height())
+                             .arg(least)
+                             .arg(full)));
+    const int shift = screen.top() + room + gap - VorWidget::globalRect(button).top();
+    board.window.move(board.window.pos() + QPoint(0, shift));
+    QTRY_COMPARE(VorWidget::globalRect(button).top(), screen.top() + room + gap);
+    QVERIFY(openFor(button));
+    const QRect anchor = VorWidget::globalRect(button);
+    const auto placed = [&] {
+        return screen.contains(p->geometry()) && !p->geometry().intersects(anchor);
+    };
+    QTRY_VERIFY2(placed(), qPrintable(QStringLiteral("screen %1..%2, popup %3..%4, button %5..%6")
+                                          .arg(screen.top())
+                                          .arg(screen.bottom())
+                                          .arg(p->geometry().top())
+                                          .arg(p->geometry().bottom())
+                                          .arg(anchor.top())
+                                          .arg(anchor.bottom())));
+    QCOMPARE(p->geometry().bottom() < anchor.top(), above);
+    QVERIFY(p->entryButton(Dissolve)->isVisible());
+    QVERIFY(p->applyToAllButton()->isVisible());
 }
 
 void tst_TransitionPopup::loadingTwiceIsRefused()
