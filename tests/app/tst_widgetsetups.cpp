@@ -90,16 +90,20 @@ private:
     bool m_paintsShadows = false;
 };
 
-// The largest difference of one colour channel between two pictures of the same size.
+// The largest difference of one colour channel between two pixels.
+int channelDifference(QRgb p, QRgb q)
+{
+    return std::max({std::abs(qRed(p) - qRed(q)), std::abs(qGreen(p) - qGreen(q)),
+                     std::abs(qBlue(p) - qBlue(q))});
+}
+
+// The same for two pictures of the same size.
 int largestDifference(const QImage &a, const QImage &b)
 {
     int largest = 0;
     for (int y = 0; y < a.height(); ++y) {
-        for (int x = 0; x < a.width(); ++x) {
-            const QRgb p = a.pixel(x, y), q = b.pixel(x, y);
-            largest = std::max({largest, std::abs(qRed(p) - qRed(q)),
-                                std::abs(qGreen(p) - qGreen(q)), std::abs(qBlue(p) - qBlue(q))});
-        }
+        for (int x = 0; x < a.width(); ++x)
+            largest = std::max(largest, channelDifference(a.pixel(x, y), b.pixel(x, y)));
     }
     return largest;
 }
@@ -467,13 +471,14 @@ void tst_WidgetSetups::badgeShadowLooksAsTheEffectDid()
 
     QImage sheet(byEffect.width() * 3 + 40, byEffect.height() + 20, QImage::Format_RGB32);
     sheet.fill(Qt::black);
+    // The difference in red, strongly amplified; counted where it passes rounding.
     QImage difference(byEffect.size(), QImage::Format_RGB32);
+    int off = 0;
     for (int y = 0; y < byEffect.height(); ++y) {
         for (int x = 0; x < byEffect.width(); ++x) {
-            const QRgb p = byEffect.pixel(x, y), q = painted.pixel(x, y);
-            const int d = std::max({std::abs(qRed(p) - qRed(q)), std::abs(qGreen(p) - qGreen(q)),
-                                    std::abs(qBlue(p) - qBlue(q))});
+            const int d = channelDifference(byEffect.pixel(x, y), painted.pixel(x, y));
             difference.setPixel(x, y, qRgb(std::min(255, d * 40), 0, 0));
+            off += d > 3;
         }
     }
     {
@@ -492,14 +497,6 @@ void tst_WidgetSetups::badgeShadowLooksAsTheEffectDid()
     // ...and it is the effect's: up to rounding at ratio 1; at 2 the effect's own picture of the
     // badge differs a little along the circle's smoothed edge.
     const bool scaled = !qFuzzyCompare(badges.first()->devicePixelRatioF(), 1.0);
-    int off = 0;
-    for (int y = 0; y < painted.height(); ++y) {
-        for (int x = 0; x < painted.width(); ++x) {
-            const QRgb p = painted.pixel(x, y), q = byEffect.pixel(x, y);
-            off += std::max({std::abs(qRed(p) - qRed(q)), std::abs(qGreen(p) - qGreen(q)),
-                             std::abs(qBlue(p) - qBlue(q))}) > 3;
-        }
-    }
     QVERIFY2(largestDifference(painted, byEffect) <= (scaled ? 16 : 2), qPrintable(name));
     QVERIFY2(off <= painted.width() * painted.height() * (scaled ? 4 : 0) / 100, qPrintable(name));
 }

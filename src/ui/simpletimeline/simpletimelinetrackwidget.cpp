@@ -238,6 +238,18 @@ void SimpleTimelineTrackWidget::Private::releaseLayout()
         return;
     const QList<QPointer<QWidget>> widgets = shownLater;
     shownLater.clear();
+    // Each widget shown lays out the layouts above it again, and what rides on a tile (its
+    // transition button) is shown with it: those layouts wait until all are shown.
+    QList<QLayout *> waiting;
+    for (QWidget *parent = q->parentWidget(); parent && parent->isVisible() && parent->layout();
+         parent = parent->parentWidget()) {
+        if (parent->layout()->isEnabled()) {
+            parent->layout()->setEnabled(false);
+            waiting << parent->layout();
+        }
+        if (parent->isWindow())
+            break;
+    }
     // As the layout would: a tile hidden on purpose meanwhile stays hidden. The tiles are shown
     // out of sight, far left of the row, and marked for painting only where the layout then puts
     // them in view: shown at their first place, all of them would be marked, and the painting
@@ -250,6 +262,8 @@ void SimpleTimelineTrackWidget::Private::releaseLayout()
             widget->setVisible(true);
         }
     }
+    for (QLayout *above : qAsConst(waiting))
+        above->setEnabled(true);
     layoutHeld = false;
     layout->setEnabled(true);
     layout->invalidate();
