@@ -1,6 +1,7 @@
 #include "style.h"
 
 #include "stylemetrics.h"
+#include "ui/widgets/badgeshadow.h"
 #include "ui/widgets/popupoverlay.h"
 #include "ui/widgets/timeslider.h"
 #include "vordesktopapp/painting/voriconsprovider.h"
@@ -17,6 +18,7 @@
 #include <QApplication>
 #include <QCursor>
 #include <QFile>
+#include <QHash>
 #include <QGraphicsDropShadowEffect>
 #include <QLoggingCategory>
 #include <QPainterPath>
@@ -109,8 +111,16 @@ void setRoundMask(QWidget *widget, bool masked)
         widget->clearMask();
         return;
     }
-    const QRect circle = QRect(QPoint(0, 0), widget->size()).adjusted(-1, -1, 1, 1);
-    widget->setMask(QRegion(circle, QRegion::Ellipse));
+    // A storyboard sets up a few round buttons per tile: each size's circle is made once.
+    static QHash<QPair<int, int>, QRegion> circles;
+    const QSize size = widget->size();
+    auto it = circles.find(qMakePair(size.width(), size.height()));
+    if (it == circles.end()) {
+        const QRect circle = QRect(QPoint(0, 0), size).adjusted(-1, -1, 1, 1);
+        it = circles.insert(qMakePair(size.width(), size.height()),
+                            QRegion(circle, QRegion::Ellipse));
+    }
+    widget->setMask(*it);
 }
 
 // One shadow effect per widget, however often it is set up.
@@ -823,7 +833,8 @@ void Style::setupButton(VorButton *button, int typeId, const char *iconName) con
         // At other pixel ratios the mask's edge would be coarser than the painted circle.
         round(QSize(33, 33), 0, qFuzzyCompare(button->devicePixelRatioF(), 1.0));
         roundColors(false);
-        setShadow(button, QColor(Qt::darkGray), 20);
+        // Painted by the widget the badge sits on: an effect per badge costs every paint.
+        BadgeShadow::attach(button, QColor(Qt::darkGray), 20);
         return;
     case 1038:
         library(0, ":/svg/back.svg");

@@ -1,6 +1,7 @@
 // The program style's widget set-ups by type id: buttons, labels, line edits, sliders, popup
 // bubbles, scroll bars and tool tips.
 #include "style.h"
+#include "ui/widgets/badgeshadow.h"
 #include "ui/widgets/popupoverlay.h"
 #include "ui/widgets/timeslider.h"
 #include "vordesktopapp/utils/vorqmenustyler.h"
@@ -14,6 +15,7 @@
 #include <QApplication>
 #include <QGraphicsDropShadowEffect>
 #include <QListWidget>
+#include <QPainter>
 #include <QScrollBar>
 #include <QSignalSpy>
 #include <QStyleFactory>
@@ -62,6 +64,50 @@ protected:
     }
 };
 
+// A dark surface under round badges; it paints their shadows when asked to.
+class ShadowHost : public QWidget
+{
+public:
+    explicit ShadowHost(bool paintsShadows) : m_paintsShadows(paintsShadows) { resize(160, 90); }
+
+protected:
+    void paintEvent(QPaintEvent *event) override
+    {
+        repainted += event->region();
+        QPainter painter(this);
+        QLinearGradient ground(0, 0, width(), 0);
+        ground.setColorAt(0, QColor(0x20, 0x30, 0x48));
+        ground.setColorAt(1, QColor(0x70, 0x60, 0x50));
+        painter.fillRect(rect(), ground);
+        if (m_paintsShadows)
+            BadgeShadow::paintChildren(&painter, this);
+    }
+
+public:
+    QRegion repainted;
+
+private:
+    bool m_paintsShadows = false;
+};
+
+// The largest difference of one colour channel between two pixels.
+int channelDifference(QRgb p, QRgb q)
+{
+    return std::max({std::abs(qRed(p) - qRed(q)), std::abs(qGreen(p) - qGreen(q)),
+                     std::abs(qBlue(p) - qBlue(q))});
+}
+
+// The same for two pictures of the same size.
+int largestDifference(const QImage &a, const QImage &b)
+{
+    int largest = 0;
+    for (int y = 0; y < a.height(); ++y) {
+        for (int x = 0; x < a.width(); ++x)
+            largest = std::max(largest, channelDifference(a.pixel(x, y), b.pixel(x, y)));
+    }
+    return largest;
+}
+
 } // namespace
 
 Q_DECLARE_METATYPE(QMargins)
@@ -81,6 +127,9 @@ private slots:
     void roundButtonsTakeClicksInsideTheCircle();
     void maskedOnlyAtRatioOne();
     void setUpTwiceKeepsOneShadow();
+    void badgeShadowLooksAsTheEffectDid_data();
+    void badgeShadowLooksAsTheEffectDid();
+    void badgeShadowFollowsTheBadge();
     void missingPictureWarnsOnce();
     void labels_data();
     void labels();
@@ -344,15 +393,145 @@ void tst_WidgetSetups::setUpTwiceKeepsOneShadow()
 {
     VorButton button;
     m_style->setupButton(&button, 1037, nullptr);
-    auto *shadow = qobject_cast<QGraphicsDropShadowEffect *>(button.graphicsEffect());
+    // The widget under the badge paints the shadow: the badge carries no effect.
+    QVERIFY(!button.graphicsEffect());
+    BadgeShadow *shadow = BadgeShadow::of(&button);
     QVERIFY(shadow);
     QCOMPARE(shadow->blurRadius(), 20.0);
-    QCOMPARE(shadow->offset(), QPointF(0, 0));
     QCOMPARE(shadow->color(), QColor(Qt::darkGray));
     const int children = button.children().count();
     m_style->setupButton(&button, 1037, nullptr);
-    QCOMPARE(button.graphicsEffect(), shadow);
+    QCOMPARE(BadgeShadow::of(&button), shadow);
     QCOMPARE(button.children().count(), children);
+}
+
+void tst_WidgetSetups::badgeShadowLooksAsTheEffectDid_data()
+{
+    QTest::addColumn<bool>("enabled");
+    QTest::addColumn<double>("opacity");
+    QTest::addColumn<bool>("checkable");
+    QTest::addColumn<QString>("icon");
+    const QString filters = QStringLiteral(":/svg/filters-12x20.svg");
+    QTest::newRow("resting") << true << 1.0 << false << filters;
+    QTest::newRow("disabled") << false << 1.0 << false << filters;
+    QTest::newRow("half faded") << true << 0.5 << false << filters;
+    QTest::newRow("toggle without icon") << true << 1.0 << true << QString();
+    QTest::newRow("toggle, icon cleared") << true << 1.0 << true << QStringLiteral("-");
+}
+
+// The painted shadow against the drop shadow effect the badges carried before, side by side on
+// the same ground; both pictures and their difference go to a sheet under the build folder.
+// Run plain and at pixel ratio 2.
+void tst_WidgetSetups::badgeShadowLooksAsTheEffectDid()
+{
+    QFETCH(bool, enabled);
+    QFETCH(double, opacity);
+    QFETCH(bool, checkable);
+    QFETCH(QString, icon);
+    const QByteArray iconName = icon.toUtf8();
+    const auto makeBadge = [&](QWidget *host) {
+        const bool cleared = iconName == "-";
+        VorButton *badge = m_style->createButton(
+            1037, iconName.isEmpty() || cleared ? nullptr : iconName.constData(), host);
+        badge->setCheckable(checkable);
+        if (cleared)
+            badge->setIcon(QString());
+        badge->move(37, 29);
+        badge->setEnabled(enabled);
+        badge->setOpacity(opacity);
+        return badge;
+    };
+    ShadowHost effectHost(false);
+    ShadowHost paintedHost(true);
+    QList<VorButton *> badges;
+    for (ShadowHost *host : {&effectHost, &paintedHost}) {
+        badges << makeBadge(host);
+        badges.last()->show();
+    }
+    auto *effect = new QGraphicsDropShadowEffect;
+    effect->setOffset(0, 0);
+    effect->setColor(QColor(Qt::darkGray));
+    effect->setBlurRadius(20);
+    badges.first()->setGraphicsEffect(effect);
+
+    // Compared and shown in device pixels.
+    const auto picture = [](QWidget *host) {
+        QImage image = host->grab().toImage().convertToFormat(QImage::Format_RGB32);
+        image.setDevicePixelRatio(1.0);
+        return image;
+    };
+    const QImage byEffect = picture(&effectHost);
+    const QImage painted = picture(&paintedHost);
+    const QImage bare = [&] {
+        ShadowHost host(false);
+        makeBadge(&host);
+        return picture(&host);
+    }();
+    QCOMPARE(painted.size(), byEffect.size());
+
+    QImage sheet(byEffect.width() * 3 + 40, byEffect.height() + 20, QImage::Format_RGB32);
+    sheet.fill(Qt::black);
+    // The difference in red, strongly amplified; counted where it passes rounding.
+    QImage difference(byEffect.size(), QImage::Format_RGB32);
+    int off = 0;
+    for (int y = 0; y < byEffect.height(); ++y) {
+        for (int x = 0; x < byEffect.width(); ++x) {
+            const int d = channelDifference(byEffect.pixel(x, y), painted.pixel(x, y));
+            difference.setPixel(x, y, qRgb(std::min(255, d * 40), 0, 0));
+            off += d > 3;
+        }
+    }
+    {
+        QPainter p(&sheet);
+        p.drawImage(10, 10, byEffect);
+        p.drawImage(20 + byEffect.width(), 10, painted);
+        p.drawImage(30 + 2 * byEffect.width(), 10, difference);
+    }
+    const QString name = QStringLiteral(VVE_SHEET_DIR "/badge_shadow_%1_%2x.png")
+                             .arg(QString::fromLatin1(QTest::currentDataTag()).replace(' ', '_'))
+                             .arg(qRound(badges.first()->devicePixelRatioF()));
+    QVERIFY(sheet.save(name));
+
+    // There is a shadow to compare: beside the badge the ground is darkened...
+    QVERIFY(largestDifference(painted, bare) > 8);
+    // ...and it is the effect's: up to rounding at ratio 1; at 2 the effect's own picture of the
+    // badge differs a little along the circle's smoothed edge.
+    const bool scaled = !qFuzzyCompare(badges.first()->devicePixelRatioF(), 1.0);
+    QVERIFY2(largestDifference(painted, byEffect) <= (scaled ? 16 : 2), qPrintable(name));
+    QVERIFY2(off <= painted.width() * painted.height() * (scaled ? 4 : 0) / 100, qPrintable(name));
+}
+
+// The area of the shadow is painted again wherever the badge goes, so none is left behind.
+void tst_WidgetSetups::badgeShadowFollowsTheBadge()
+{
+    ShadowHost host(true);
+    VorButton *badge = m_style->createButton(1037, ":/svg/filters-12x20.svg", &host);
+    badge->move(10, 10);
+    host.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&host));
+    BadgeShadow *shadow = BadgeShadow::of(badge);
+    QVERIFY(shadow);
+    const QRect first = shadow->shadowRect();
+    QVERIFY(first.contains(badge->geometry()) && first != badge->geometry());
+
+    host.repainted = QRegion();
+    badge->move(100, 40);
+    const QRect second = shadow->shadowRect();
+    QTRY_VERIFY(host.repainted.contains(first) && host.repainted.contains(second));
+
+    host.repainted = QRegion();
+    badge->hide();
+    QTRY_VERIFY(host.repainted.contains(second));
+
+    host.repainted = QRegion();
+    badge->show();
+    QTRY_VERIFY(host.repainted.contains(second));
+
+    // A new look (here a fade) makes its shadow again around the badge.
+    QTest::qWait(50);
+    host.repainted = QRegion();
+    badge->setOpacity(0.3);
+    QTRY_VERIFY(host.repainted.contains(second));
 }
 
 void tst_WidgetSetups::missingPictureWarnsOnce()

@@ -6,6 +6,7 @@
 #include "style.h"
 #include "ui/properties/doctitlelineedit.h"
 #include "ui/thumbs/thumbcache.h"
+#include "ui/widgets/badgeshadow.h"
 #include "vordesktopapp/painting/vorpainting.h"
 #include "vordesktopapp/vorui.h"
 #include "vordesktopapp/widgets/vorbutton.h"
@@ -321,4 +322,6 @@ void MyVideosClipWidget::paintEvent(QPaintEvent *)
     painter.drawPixmap(
         VorPainting::alignedRect(Qt::AlignRight | Qt::AlignBottom, infoArea, logicalSize(info)),
         info);
+    painter.setClipping(false);
+    BadgeShadow::paintChildren(&painter, this);
 }

@@ -16,6 +16,7 @@
 #include "ui/simpletimeline/simpletimelinetrackwidget.h"
 #include "ui/simpletimeline/simpletimelinetransitionbutton.h"
 #include "ui/thumbs/thumbcache.h"
+#include "ui/widgets/badgeshadow.h"
 #include "vordesktopapp/eventfilters/vorglobalmousewatcher.h"
 #include "vordesktopapp/eventfilters/vortooltipeventfilter.h"
 #include "vordesktopapp/painting/voricon.h"
@@ -343,6 +344,7 @@ SimpleTimelineClipWidget::SimpleTimelineClipWidget(Document *document, QSharedPo
     d->document = document;
     d->clip = clip;
     setDevicePixelRatio(devicePixelRatioF());
+    setCloseButtonOnDemand(true);
 
     const Enums::ClipType type = clip ? clip->type() : Enums::UndefinedClip;
     switch (type) {
@@ -925,6 +927,7 @@ void SimpleTimelineClipWidget::paintEvent(QPaintEvent *)
     d->textEditRect = QRect();
     if (isGraphicTile())
         paintCaption(&painter, type, thumbReady);
+    BadgeShadow::paintChildren(&painter, this);
 }
 
 void SimpleTimelineClipWidget::paintSilenceStripes(QPainter *painter) const

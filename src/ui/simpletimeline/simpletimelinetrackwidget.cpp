@@ -28,6 +28,8 @@ constexpr int kSelfCheckDelayMs = 5000;
 constexpr int kSpacingMetric = 1044;
 constexpr int kGraphicTileSize = 1008;
 constexpr int kAudioTileSize = 1007;
+// Beyond the row and whatever rides on its tiles (the transition buttons), in any scroll state.
+constexpr int kOutOfSightDistance = 4096;
 constexpr int kAudioItemType = Enums::AudioClip;
 const QPoint kNoPress(-1, -1);
 
@@ -236,19 +238,32 @@ void SimpleTimelineTrackWidget::Private::releaseLayout()
         return;
     const QList<QPointer<QWidget>> widgets = shownLater;
     shownLater.clear();
-    // Nothing is painted or marked for painting until the tiles stand at their places: a tile
-    // shown at its first place would otherwise be repainted with every other, in view or not.
-    QWidget *area = q->parentWidget() ? q->parentWidget() : q;
-    // Switched off by someone else, the updates stay off.
-    const bool ownSwitch = !area->testAttribute(Qt::WA_ForceUpdatesDisabled);
-    if (ownSwitch)
-        area->setUpdatesEnabled(false);
-    // As the layout would: a tile hidden on purpose meanwhile stays hidden.
+    // Each widget shown lays out the layouts above it again, and what rides on a tile (its
+    // transition button) is shown with it: those layouts wait until all are shown.
+    QList<QLayout *> waiting;
+    for (QWidget *parent = q->parentWidget(); parent && parent->isVisible() && parent->layout();
+         parent = parent->parentWidget()) {
+        if (parent->layout()->isEnabled()) {
+            parent->layout()->setEnabled(false);
+            waiting << parent->layout();
+        }
+        if (parent->isWindow())
+            break;
+    }
+    // As the layout would: a tile hidden on purpose meanwhile stays hidden. The tiles are shown
+    // out of sight, far left of the row, and marked for painting only where the layout then puts
+    // them in view: shown at their first place, all of them would be marked, and the painting
+    // walks every marked widget past all its siblings. (Switching the updates off and on around
+    // the showing marks every widget of the storyboard the same way.)
     for (const QPointer<QWidget> &widget : widgets) {
         if (widget && widget->parentWidget() == q &&
-            !(widget->isHidden() && widget->testAttribute(Qt::WA_WState_ExplicitShowHide)))
+            !(widget->isHidden() && widget->testAttribute(Qt::WA_WState_ExplicitShowHide))) {
+            widget->move(-widget->width() - kOutOfSightDistance, 0);
             widget->setVisible(true);
+        }
     }
+    for (QLayout *above : qAsConst(waiting))
+        above->setEnabled(true);
     layoutHeld = false;
     layout->setEnabled(true);
     layout->invalidate();
@@ -262,8 +277,6 @@ void SimpleTimelineTrackWidget::Private::releaseLayout()
             break;
     }
     layout->activate();
-    if (ownSwitch)
-        area->setUpdatesEnabled(true);
 }
 
 void SimpleTimelineTrackWidget::Private::takeOut(QWidget *widget)

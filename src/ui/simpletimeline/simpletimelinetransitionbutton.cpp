@@ -6,6 +6,7 @@
 #include "vordesktopapp/painting/vorpainting.h"
 #include "vordesktopapp/vorstyle.h"
 
+#include <QEvent>
 #include <QPainter>
 #include <QPointer>
 
@@ -34,15 +35,23 @@ public:
     void updateVisibility();
     void followAnchor(const QRect &anchorRect);
     void setPreviewDelay(int metricId);
+    SlideButton *ensurePreview();
+    void applyOpacity(VorButton *button) const;
 
     SimpleTimelineTransitionButton *q;
     QString uuid;
     bool shown = true;
     bool anchorVisible = true;
+    // Made when first wanted (a hover with a transition, a choice, a look from outside): a
+    // storyboard of many tiles would otherwise carry as many hidden buttons, each one laid out,
+    // restacked and walked by the painting.
     QPointer<SlideButton> preview;
+    QPointer<QWidget> previewParent;
+    bool parentless = false;
     QPointer<QObject> anchor;
     QString previewToolTip;
     int previewDelay = 0;
+    double opacity = 1.0;
 };
 
 void SimpleTimelineTransitionButton::Private::updateVisibility()
@@ -74,6 +83,37 @@ void SimpleTimelineTransitionButton::Private::setPreviewDelay(int metricId)
         preview->setRelayoutDelay(previewDelay);
 }
 
+void SimpleTimelineTransitionButton::Private::applyOpacity(VorButton *button) const
+{
+    button->VorButton::setOpacity(opacity);
+    button->setAttribute(Qt::WA_TransparentForMouseEvents, !VorPainting::fuzzyEqual(opacity, 1.0));
+    button->update();
+}
+
+SlideButton *SimpleTimelineTransitionButton::Private::ensurePreview()
+{
+    if (preview || (!previewParent && !parentless))
+        return preview.data();
+    VorStyle *style = VorStyle::instance();
+    preview = new SlideButton(previewParent, q);
+    style->setupButton(preview, kTransitionButtonPreviewButtonType, kTransitionButtonPreviewIcon);
+    preview->setObjectName(QStringLiteral("TransitionPreviewButton"));
+    preview->setAnimationRange(style->animationParams(kTransitionButtonPreviewAnimation));
+    preview->setSlideOffset(style->size(kTransitionButtonPreviewSlideOffset));
+    preview->setRelayoutDelay(previewDelay);
+    preview->setToolTip(previewToolTip);
+    applyOpacity(preview);
+    // Where the storyboard's restacking puts it: just under its button.
+    preview->stackUnder(q);
+    QObject::connect(preview.data(), &VorWidget::hided, q,
+                     [this] { setPreviewDelay(kTransitionButtonPreviewRelayoutDelay); });
+    QObject::connect(preview.data(), &VorButton::clicked, q,
+                     &SimpleTimelineTransitionButton::previewClicked);
+    // Last: the rule of the hover applies at once, the pointer may already be over the button.
+    preview->setShowOnHover(hasTransition());
+    return preview.data();
+}
+
 SimpleTimelineTransitionButton::SimpleTimelineTransitionButton(QObject *anchor, QWidget *parent)
     : VorButton(parent), d(std::make_unique<Private>(this))
 {
@@ -82,13 +122,8 @@ SimpleTimelineTransitionButton::SimpleTimelineTransitionButton(QObject *anchor, 
     style->setupButton(this, kTransitionButtonType, kTransitionButtonAddIcon);
     setObjectName(QStringLiteral("TransitionButton"));
 
-    d->preview = new SlideButton(parent, this);
-    style->setupButton(d->preview, kTransitionButtonPreviewButtonType,
-                       kTransitionButtonPreviewIcon);
-    d->preview->setObjectName(QStringLiteral("TransitionPreviewButton"));
-    d->preview->setAnimationRange(style->animationParams(kTransitionButtonPreviewAnimation));
-    d->preview->setSlideOffset(style->size(kTransitionButtonPreviewSlideOffset));
-    d->preview->setShowOnHover(false);
+    d->previewParent = parent;
+    d->parentless = !parent;
     d->setPreviewDelay(kTransitionButtonPreviewRelayoutDelay);
 
     if (anchor) {
@@ -98,13 +133,9 @@ SimpleTimelineTransitionButton::SimpleTimelineTransitionButton(QObject *anchor, 
             deleteLater();
         });
     }
-    connect(d->preview.data(), &VorWidget::hided, this,
-            [this] { d->setPreviewDelay(kTransitionButtonPreviewRelayoutDelay); });
-    connect(d->preview.data(), &VorButton::clicked, this,
-            &SimpleTimelineTransitionButton::previewClicked);
     connect(this, &SimpleTimelineTransitionButton::transitionClicked, this, [this] {
         // After a choice the preview button stays out a while before the hover rule applies.
-        if (!d->hasTransition() || !d->preview || !parentWidget())
+        if (!d->hasTransition() || !parentWidget() || !d->ensurePreview())
             return;
         d->preview->showAnimated();
         d->setPreviewDelay(kTransitionButtonPreviewStayOutDelay);
@@ -165,6 +196,8 @@ void SimpleTimelineTransitionButton::setTransitionUuid(const QString &uuid)
     d->uuid = uuid;
     if (d->hasTransition()) {
         setIcon(TransitionPopup::instance()->iconPath(uuid));
+        if (isHovered())
+            d->ensurePreview();
         if (d->preview)
             d->preview->setShowOnHover(true);
     } else {
@@ -190,15 +223,10 @@ void SimpleTimelineTransitionButton::setShown(bool shown)
 
 void SimpleTimelineTransitionButton::setOpacity(double opacity)
 {
-    const bool through = !VorPainting::fuzzyEqual(opacity, 1.0);
-    const QList<VorButton *> buttons{this, d->preview.data()};
-    for (VorButton *button : buttons) {
-        if (!button)
-            continue;
-        button->VorButton::setOpacity(opacity);
-        button->setAttribute(Qt::WA_TransparentForMouseEvents, through);
-        button->update();
-    }
+    d->opacity = opacity;
+    d->applyOpacity(this);
+    if (d->preview)
+        d->applyOpacity(d->preview);
 }
 
 void SimpleTimelineTransitionButton::raiseWithPreview()
@@ -227,12 +255,22 @@ QObject *SimpleTimelineTransitionButton::anchor() const
 
 SlideButton *SimpleTimelineTransitionButton::previewButton() const
 {
-    return d->preview.data();
+    return d->ensurePreview();
 }
 
 int SimpleTimelineTransitionButton::previewRelayoutDelay() const
 {
     return d->previewDelay;
+}
+
+bool SimpleTimelineTransitionButton::event(QEvent *event)
+{
+    // Made before the button takes the hover, so that the preview follows it as it always did:
+    // out after its delay, not at once.
+    if ((event->type() == QEvent::Enter || event->type() == QEvent::HoverEnter) &&
+        d->hasTransition())
+        d->ensurePreview();
+    return VorButton::event(event);
 }
 
 void SimpleTimelineTransitionButton::paintEvent(QPaintEvent *)

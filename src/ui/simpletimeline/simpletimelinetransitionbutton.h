@@ -46,6 +46,7 @@ signals:
     void previewClicked();
 
 protected:
+    bool event(QEvent *event) override;
     void paintEvent(QPaintEvent *event) override;
 
 private:

@@ -540,13 +540,15 @@ void SimpleTimelineWidget::Private::updateAudioHint()
 
 void SimpleTimelineWidget::Private::restack()
 {
-    owner->setUpdatesEnabled(false);
+    // Each move in the stacking order marks only what is in view for painting, and all is
+    // painted once afterwards. Switching the page's updates off and on instead would mark every
+    // tile and button of the storyboard, and the painting walks each marked one past all its
+    // siblings.
     for (SimpleTimelineClipWidget *tile : qAsConst(graphicTiles))
         tile->lower();
     scrollArea->selectionPainter()->raise();
     for (SimpleTimelineClipWidget *tile : qAsConst(graphicTiles))
         tile->raiseTransitionButton();
-    owner->setUpdatesEnabled(true);
 }
 
 void SimpleTimelineWidget::Private::invalidateTimeStamps()

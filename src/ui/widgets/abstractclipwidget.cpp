@@ -27,6 +27,12 @@ public:
     bool focusByMouse = false;
     QPointer<VorButton> closeButton;
     QMargins closeButtonMargins;
+    QString closeButtonToolTip;
+    // Wanted, and made only when the pointer first comes over the tile: a storyboard of many
+    // tiles would otherwise carry as many hidden buttons, each one placed, faded and walked by
+    // the painting.
+    bool closeButtonWanted = false;
+    bool closeButtonOnDemand = false;
     bool fits = false;
     bool shown = false;
 };
@@ -49,7 +55,7 @@ AbstractClipWidget::~AbstractClipWidget()
 
 QRect AbstractClipWidget::closeButtonRect() const
 {
-    if (!d->closeButton)
+    if (!d->closeButtonWanted)
         return QRect();
     return VorPainting::alignedRect(Qt::AlignTop | Qt::AlignRight,
                                     rect().marginsRemoved(d->closeButtonMargins),
@@ -117,7 +123,7 @@ QMargins AbstractClipWidget::closeButtonMargins() const
 
 bool AbstractClipWidget::hasCloseButton() const
 {
-    return !d->closeButton.isNull();
+    return d->closeButtonWanted;
 }
 
 bool AbstractClipWidget::isCloseButtonShown() const
@@ -125,8 +131,14 @@ bool AbstractClipWidget::isCloseButtonShown() const
     return d->shown;
 }
 
+void AbstractClipWidget::setCloseButtonOnDemand(bool onDemand)
+{
+    d->closeButtonOnDemand = onDemand;
+}
+
 void AbstractClipWidget::setCloseButtonToolTip(const QString &toolTip)
 {
+    d->closeButtonToolTip = toolTip;
     if (d->closeButton)
         d->closeButton->setToolTip(toolTip);
 }
@@ -148,21 +160,31 @@ void AbstractClipWidget::updateCloseButtonGeometry()
     }
 }
 
+void AbstractClipWidget::makeCloseButton()
+{
+    if (!d->closeButtonWanted || d->closeButton)
+        return;
+    VorButton *button = Style::instance()->createButton(
+        isAudioTile() ? kAudioCloseButtonId : kCloseButtonId, nullptr, this);
+    d->closeButton = button;
+    if (!d->closeButtonToolTip.isNull())
+        button->setToolTip(d->closeButtonToolTip);
+    button->hide();
+    updateCloseButtonGeometry();
+    fadeCloseButton();
+    connect(button, &VorButton::clicked, this, [this] {
+        const QPointer<AbstractClipWidget> self(this);
+        emit clicked();
+        if (self)
+            emit closeClicked();
+    });
+}
+
 void AbstractClipWidget::ensureCloseButton(bool wanted)
 {
-    if (wanted && !d->closeButton) {
-        VorButton *button = Style::instance()->createButton(
-            isAudioTile() ? kAudioCloseButtonId : kCloseButtonId, nullptr, this);
-        d->closeButton = button;
-        button->hide();
-        updateCloseButtonGeometry();
-        fadeCloseButton();
-        connect(button, &VorButton::clicked, this, [this] {
-            const QPointer<AbstractClipWidget> self(this);
-            emit clicked();
-            if (self)
-                emit closeClicked();
-        });
+    d->closeButtonWanted = wanted;
+    if (wanted && !d->closeButtonOnDemand) {
+        makeCloseButton();
     } else if (!wanted && d->closeButton) {
         // Later, not now: the request may come from the button's own click.
         VorButton *button = d->closeButton.data();
@@ -177,6 +199,8 @@ void AbstractClipWidget::ensureCloseButton(bool wanted)
 
 void AbstractClipWidget::setHovered(bool hovered)
 {
+    if (hovered)
+        makeCloseButton();
     d->hovered = hovered;
     fadeCloseButton();
     update();

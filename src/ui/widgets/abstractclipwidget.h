@@ -40,6 +40,8 @@ public:
     void setCloseButtonToolTip(const QString &toolTip);
     void updateCloseButtonGeometry();
     void ensureCloseButton(bool wanted);
+    // The wanted button is made when the pointer first comes over the tile, not at once.
+    void setCloseButtonOnDemand(bool onDemand);
 
 signals:
     void focused();
@@ -60,6 +62,7 @@ protected:
 private:
     void setHovered(bool hovered);
     void fadeCloseButton();
+    void makeCloseButton();
 
     class Private;
     std::unique_ptr<Private> d;

@@ -46,3 +46,6 @@ list(APPEND VVE_FOLDER_SOURCES
      ${CMAKE_CURRENT_LIST_DIR}/dragicon.cpp ${CMAKE_CURRENT_LIST_DIR}/dragicon.h
      ${CMAKE_CURRENT_LIST_DIR}/dropindicator.cpp ${CMAKE_CURRENT_LIST_DIR}/dropindicator.h
      ${CMAKE_CURRENT_LIST_DIR}/dndvisualizer.cpp ${CMAKE_CURRENT_LIST_DIR}/dndvisualizer.h)
+# The round badges' shadow, painted by the widget they sit on.
+list(APPEND VVE_FOLDER_SOURCES
+     ${CMAKE_CURRENT_LIST_DIR}/badgeshadow.cpp ${CMAKE_CURRENT_LIST_DIR}/badgeshadow.h)

@@ -101,6 +101,8 @@ private slots:
     void menuEntrySendsRequest();
     void deleteKeyCloses();
     void silenceTileIsDisabledWithoutCloseButton();
+    void closeButtonMadeOnFirstHover_data();
+    void closeButtonMadeOnFirstHover();
     void hoverFollowsThePointer_data();
     void hoverFollowsThePointer();
     void loopingAudioFollowsFilmLength();
@@ -272,6 +274,60 @@ void tst_SimpleTimelineClipWidget::silenceTileIsDisabledWithoutCloseButton()
     }
     QVERIFY(!silence->isCloseButtonShown());
     QVERIFY(audio->isCloseButtonShown());
+}
+
+void tst_SimpleTimelineClipWidget::closeButtonMadeOnFirstHover_data()
+{
+    QTest::addColumn<QString>("kind");
+    QTest::newRow("photo") << "P";
+    QTest::newRow("audio") << "A";
+}
+
+// A storyboard of many tiles carries no hidden × buttons: each is made when its tile is first
+// hovered, where the tile said it would be, and then behaves as it always did.
+void tst_SimpleTimelineClipWidget::closeButtonMadeOnFirstHover()
+{
+    QFETCH(QString, kind);
+    TileBoard board;
+    SimpleTimelineClipWidget *tile = board.tile(board.add(kind));
+    if (tile->isAudioTile())
+        tile->move(500, 0);
+    QVERIFY(board.show());
+    settle();
+    const auto crosses = [tile] {
+        QList<VorButton *> result;
+        for (VorButton *button :
+             tile->findChildren<VorButton *>(QString(), Qt::FindDirectChildrenOnly)) {
+            if (button->toolTip() == QStringLiteral("Remove from timeline"))
+                result << button;
+        }
+        return result;
+    };
+    QVERIFY(tile->hasCloseButton());
+    const QRect cross = tile->closeButtonRect();
+    QVERIFY(!cross.isEmpty());
+    QCOMPARE(crosses().size(), 0);
+
+    QEnterEvent enter(QPointF(20, 10), QPointF(20, 10), tile->mapToGlobal(QPoint(20, 10)));
+    QApplication::sendEvent(tile, &enter);
+    QCOMPARE(crosses().size(), 1);
+    VorButton *button = crosses().first();
+    QCOMPARE(button->geometry(), cross);
+    QVERIFY(tile->isCloseButtonShown());
+    QTRY_VERIFY(button->isVisible());
+
+    QEvent leave(QEvent::Leave);
+    QApplication::sendEvent(tile, &leave);
+    QVERIFY(!tile->isCloseButtonShown());
+    QTRY_VERIFY(!button->isVisible());
+    QApplication::sendEvent(tile, &enter);
+    QCOMPARE(crosses(), QList<VorButton *>{button});
+    QTRY_VERIFY(button->isVisible());
+
+    Requests requests(tile);
+    QTest::mouseClick(button, Qt::LeftButton, Qt::NoModifier, button->rect().center());
+    settle();
+    QCOMPARE(requests.log, QStringList{QStringLiteral("close")});
 }
 
 void tst_SimpleTimelineClipWidget::hoverFollowsThePointer_data()

@@ -205,6 +205,7 @@ private slots:
     void buttonFollowsTileEdge();
     void previewStaysOutAfterChoice_data();
     void previewStaysOutAfterChoice();
+    void previewMadeWhenFirstHovered();
     void choiceIsOneUndoStep_data();
     void choiceIsOneUndoStep();
     void sheet();
@@ -729,6 +730,37 @@ void tst_TransitionPopup::previewStaysOutAfterChoice()
     QTest::mouseClick(preview, Qt::LeftButton, Qt::NoModifier, preview->rect().center());
     QTRY_COMPARE(previewClicked.count(), 1);
     QCOMPARE(tilePreview.count(), 1);
+}
+
+// A storyboard of many tiles carries no hidden preview buttons: each is made when its button is
+// first hovered with a transition, and then behaves as it always did.
+void tst_TransitionPopup::previewMadeWhenFirstHovered()
+{
+    ShownBoard board(Dissolve, 3);
+    QVERIFY(board.show());
+    settle();
+    const auto previews = [&] { return board.transitionLayer->findChildren<SlideButton *>(); };
+    QCOMPARE(previews().size(), 0);
+    // Without a transition there is nothing to preview.
+    SimpleTimelineTransitionButton *plain = board.button(1);
+    QVERIFY(plain->isVisible());
+    QTest::mouseMove(&board.window, plain->mapTo(&board.window, plain->rect().center()));
+    QTRY_VERIFY(plain->isHovered());
+    QCOMPARE(previews().size(), 0);
+
+    SimpleTimelineTransitionButton *button = board.first;
+    QTest::mouseMove(&board.window, button->mapTo(&board.window, button->rect().center()));
+    QTRY_VERIFY(button->isHovered());
+    QCOMPARE(previews().size(), 1);
+    SlideButton *preview = previews().first();
+    QCOMPARE(button->previewButton(), preview);
+    QCOMPARE(preview->toolTip(), QStringLiteral("Preview transition"));
+    // Out after its delay, not at once, and right under its button.
+    QVERIFY(!preview->isVisible());
+    QTRY_VERIFY(preview->isVisible());
+    const QObjectList order = board.transitionLayer->children();
+    QCOMPARE(order.indexOf(preview) + 1, order.indexOf(button));
+    QCOMPARE(previews().size(), 1);
 }
 
 void tst_TransitionPopup::choiceIsOneUndoStep_data()
