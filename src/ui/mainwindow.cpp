@@ -894,10 +894,12 @@ void MainWindow::Private::runStackSwitch(bool shown, QWidget *widget)
 
 void MainWindow::Private::updateStackColumn()
 {
-    // The grid's stretch would keep the stack's half of the width empty while it is hidden:
-    // the player takes the whole width then.
-    if (auto *grid = qobject_cast<QGridLayout *>(q->centralWidget()->layout()))
+    // The grid's stretch would keep a hidden widget's half of the width empty: the player takes
+    // the whole width while the stack is hidden, the project list while the player is.
+    if (auto *grid = qobject_cast<QGridLayout *>(q->centralWidget()->layout())) {
         grid->setColumnStretch(0, stackShown ? 1 : 0);
+        grid->setColumnStretch(2, player->isHidden() ? 0 : 1);
+    }
 }
 
 void MainWindow::Private::onStackProgressChanged(double progress)

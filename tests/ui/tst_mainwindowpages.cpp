@@ -71,6 +71,8 @@ private slots:
     void laterIdenticalSelectionChangesNothing();
     void trimHidesTheStack_data();
     void trimHidesTheStack();
+    void projectListTakesTheWholeWidth_data();
+    void projectListTakesTheWholeWidth();
     void leavingANarrowPageFreesTheWidth_data();
     void leavingANarrowPageFreesTheWidth();
     void pageRequestDuringAnimationWaitsItsTurn();
@@ -477,6 +479,34 @@ void TstMainWindowPages::trimHidesTheStack()
     QCOMPARE(stack()->maximumWidth(), QWIDGETSIZE_MAX);
     if (shown)
         QCOMPARE(m_window->player()->minimumHeight(), 0);
+}
+
+void TstMainWindowPages::projectListTakesTheWholeWidth_data()
+{
+    QTest::addColumn<Page>("from");
+    QTest::newRow("library") << Page::MediaLibrary;
+    QTest::newRow("trim") << Page::Prop_Trim; // the stack comes back from nothing
+}
+
+void TstMainWindowPages::projectListTakesTheWholeWidth()
+{
+    QFETCH(Page, from);
+    makeWindow();
+    m_window->requestPage(Page::MediaLibrary);
+    QTRY_VERIFY(m_window->player()->width() > 0);
+    const int libraryWidth = stack()->width();
+    m_window->requestPage(from);
+    m_window->requestPage(Page::MyVideos);
+    QVERIFY(m_window->player()->isHidden());
+    // With the player gone, its half of the width goes to the project list.
+    QTRY_COMPARE(stack()->width(), m_window->centralWidget()->width());
+
+    m_window->requestPage(Page::MediaLibrary);
+    QVERIFY(!m_window->player()->isHidden());
+    // Back from the trim page the stack grows in steps and may end a pixel or two off.
+    QTRY_VERIFY2(
+        qAbs(stack()->width() - libraryWidth) <= 2,
+        qPrintable(QStringLiteral("%1 against %2").arg(stack()->width()).arg(libraryWidth)));
 }
 
 void TstMainWindowPages::leavingANarrowPageFreesTheWidth_data()
