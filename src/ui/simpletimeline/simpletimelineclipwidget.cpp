@@ -195,6 +195,9 @@ void SimpleTimelineClipWidget::Private::updateMotionButton(const QStringList &ef
                          });
     }
     motionButton->setIcon(MotionPopup::motionIconPath(motionButton->motionUuid()));
+    // The motion pictures are drawn in colour: tinted like the badges' glyphs they would be a
+    // plain dark square.
+    motionButton->setIconColorized(false);
 }
 
 void SimpleTimelineClipWidget::Private::updateFiltersButton(const QStringList &effects)

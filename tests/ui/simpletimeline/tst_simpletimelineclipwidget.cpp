@@ -108,6 +108,7 @@ private slots:
     void loopingAudioFollowsFilmLength();
     void missingMediaShowsNoBadges_data();
     void missingMediaShowsNoBadges();
+    void motionBadgeShowsItsPictureInColour();
     void cropBadgeFollowsProjectAspect();
     void customCropPreset_data();
     void customCropPreset();
@@ -386,6 +387,18 @@ void tst_SimpleTimelineClipWidget::loopingAudioFollowsFilmLength()
     tile->onClipPropertyChanged(ClipProperties::Loop, false);
     QVERIFY(!tile->isLoop());
     QCOMPARE(tile->visibleEnd(), board.doc->clip(audio)->visibleEnd());
+}
+
+void tst_SimpleTimelineClipWidget::motionBadgeShowsItsPictureInColour()
+{
+    TileBoard board;
+    const QString uuid = board.add(QStringLiteral("P"));
+    board.doc->setClipProperty(uuid, ClipProperties::MotionEffects, QStringList{"{m}"});
+    SimpleTimelineClipWidget *tile = board.tile(uuid);
+    auto *motion = tile->findChild<MotionPopupButton *>();
+    QVERIFY(motion);
+    // The motion pictures are coloured pictures: tinted they would be one dark square.
+    QVERIFY(!motion->isIconColorized());
 }
 
 void tst_SimpleTimelineClipWidget::missingMediaShowsNoBadges_data()
