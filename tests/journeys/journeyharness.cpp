@@ -6,6 +6,7 @@
 #include "programentry.h"
 #include "repositories/mediafolderuuids.h"
 #include "repositories/medialibrarymodel.h"
+#include "soundserverhome.h"
 #include "testfixtures.h"
 #include "vordesktopapp/vorui.h"
 #include "vordesktopapp/widgets/vormessagebox.h"
@@ -111,6 +112,8 @@ bool JourneyHarness::prepare()
         m_homePath = m_home->path();
         qputenv(kHomeVariable, QFile::encodeName(m_homePath));
     }
+    // The sound server stays reachable from the private home for the sets that play to it.
+    TestSound::keepServerReachable();
     const QByteArray home = QFile::encodeName(m_homePath);
     qputenv("HOME", home);
     qputenv("XDG_CONFIG_HOME", home + "/config");
@@ -256,7 +259,8 @@ void JourneyHarness::watchBoxes()
 int JourneyHarness::runProgramOnce(char *program)
 {
     qAddPreRoutine(&JourneyHarness::onApplicationMade);
-    TestSound::installFakeSpeakers();
+    if (m_soundSink.isEmpty())
+        TestSound::installFakeSpeakers();
     char *arguments[] = {program, nullptr};
     const int result = runProgram(1, arguments);
     plat::audio::setBackend(nullptr);

@@ -44,6 +44,11 @@ public:
     QStringList unexpectedBoxes() const { return m_unexpectedBoxes; }
     void clearUnexpectedBoxes() { m_unexpectedBoxes.clear(); }
 
+    // A sink of the sound server for the program to play to, in place of the fake speakers;
+    // empty (the default) when no server is reachable. Set before run.
+    void setSoundSink(const QString &sink) { m_soundSink = sink; }
+    QString soundSink() const { return m_soundSink; }
+
     // What the next start must show again: the project, the window's size, the media count.
     void expectReopen(const QString &projectUuid, const QSize &windowSize, int mediaCount);
 
@@ -85,4 +90,5 @@ private:
     QStringList m_unexpectedBoxes;
     QHash<QWidget *, int> m_boxSightings;
     QStringList m_reopenExpected;
+    QString m_soundSink;
 };

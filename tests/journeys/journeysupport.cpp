@@ -19,6 +19,7 @@
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QLabel>
+#include <QScrollBar>
 #include <QTest>
 #include <algorithm>
 
@@ -123,7 +124,13 @@ QRect settledRect(QAbstractItemView *view, const QModelIndex &index)
     while (clock.elapsed() < kWaitMs) {
         QTest::qWait(30);
         const QRect now = view->visualRect(index);
-        if (now == last && view->viewport()->rect().contains(now))
+        // Scrolled as far as it goes: the last row may stay a pixel short of the bottom.
+        const QScrollBar *bar = view->verticalScrollBar();
+        const QRect area = view->viewport()->rect();
+        const bool inSight = area.contains(now) ||
+                             (area.contains(now.center()) &&
+                              (bar->value() == bar->maximum() || bar->value() == bar->minimum()));
+        if (now == last && inSight)
             return now;
         last = now;
     }
@@ -171,6 +178,21 @@ VorButton *menuEntry(const QString &prefix)
             return button;
     }
     return nullptr;
+}
+
+void pressAndPull(const QPoint &from, const QPoint &to, const std::function<void()> &whileHeld)
+{
+    XTestInput::moveTo(from);
+    QTest::qWait(30);
+    XTestInput::fake(XCB_BUTTON_PRESS, 1);
+    for (int step = 1; step <= 12; ++step) {
+        QTest::qWait(30);
+        XTestInput::moveTo(from + (to - from) * step / 12);
+    }
+    QTest::qWait(100);
+    if (whileHeld)
+        whileHeld();
+    XTestInput::fake(XCB_BUTTON_RELEASE, 1);
 }
 
 } // namespace JourneyUi

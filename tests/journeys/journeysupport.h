@@ -6,6 +6,7 @@
 #include <QPoint>
 #include <QRect>
 #include <QString>
+#include <functional>
 
 class Document;
 class MainWindow;
@@ -73,5 +74,9 @@ QPair<VorButton *, VorButton *> undoRedoButtons(QWidget *window);
 VorPopupMenu *shownMenu();
 // The shown menu's entry whose text starts so.
 VorButton *menuEntry(const QString &prefix);
+
+// The real pointer pressed at from and pulled to to in small steps, as a hand does; whileHeld
+// runs at to before the button is let go.
+void pressAndPull(const QPoint &from, const QPoint &to, const std::function<void()> &whileHeld);
 
 } // namespace JourneyUi
