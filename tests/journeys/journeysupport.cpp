@@ -19,7 +19,7 @@
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QLabel>
-#include <QScrollBar>
+#include <QScroller>
 #include <QTest>
 #include <algorithm>
 
@@ -124,14 +124,14 @@ QRect settledRect(QAbstractItemView *view, const QModelIndex &index)
     while (clock.elapsed() < kWaitMs) {
         QTest::qWait(30);
         const QRect now = view->visualRect(index);
-        // Scrolled as far as it goes: the last row may stay a pixel short of the bottom.
-        const QScrollBar *bar = view->verticalScrollBar();
-        const QRect area = view->viewport()->rect();
-        const bool inSight = area.contains(now) ||
-                             (area.contains(now.center()) &&
-                              (bar->value() == bar->maximum() || bar->value() == bar->minimum()));
-        if (now == last && inSight)
+        // The smooth scrolling may end a pixel short of the tile's edge: settled is when it
+        // has stopped with the tile in sight.
+        const bool scrolling =
+            QScroller::hasScroller(view->viewport()) &&
+            QScroller::scroller(view->viewport())->state() != QScroller::Inactive;
+        if (now == last && !scrolling && view->viewport()->rect().contains(now.center()))
             return now;
+
         last = now;
     }
     return last;

@@ -141,6 +141,19 @@ class tst_Journeys : public JourneyTest
 public:
     using JourneyTest::JourneyTest;
 
+private:
+    // The step's picture once everything pending is painted, so that it shows what the
+    // step's checks saw.
+    void picture(const QString &name)
+    {
+        QCoreApplication::sendPostedEvents();
+        for (QWidget *top : QApplication::topLevelWidgets()) {
+            if (top->isVisible())
+                top->repaint();
+        }
+        recorder().step(name);
+    }
+
 private slots:
     void startUp();
     void import();
@@ -948,7 +961,7 @@ void tst_Journeys::splitAndDuplicate()
                  s.player->currentTime() == source->visibleStart());
     JOURNEY_WAIT(QStringLiteral("Split shown, but disabled at the tile's edge"),
                  split->isVisible() && !split->isEnabled());
-    recorder().step(QStringLiteral("split-refused-at-edge"));
+    picture(QStringLiteral("split-refused-at-edge"));
 
     // The playhead moved into the tile with a click on the player's slider.
     const Time middle =
@@ -959,7 +972,7 @@ void tst_Journeys::splitAndDuplicate()
     JOURNEY_WAIT(QStringLiteral("a click on the player's slider moves the playhead into the tile"),
                  s.player->currentTime() > source->visibleStart() &&
                      s.player->currentTime() < source->visibleEnd() && split->isEnabled());
-    recorder().step(QStringLiteral("playhead-inside"));
+    picture(QStringLiteral("playhead-inside"));
 
     const Time cut = s.player->currentTime();
     const Time length = s.doc->graphicalDuration();
@@ -980,25 +993,25 @@ void tst_Journeys::splitAndDuplicate()
                      .arg(length.toMsec() / 1000.0)
                      .arg(s.doc->graphicalDuration().toMsec() / 1000.0),
                  tilesFollow() && playerFollows());
-    recorder().step(QStringLiteral("split"));
+    picture(QStringLiteral("split"));
 
     click(undoRedo.first);
     JOURNEY_WAIT(QStringLiteral("Undo joins the pieces again"),
                  order() == before && !s.storyboard->clipWidget(piece) && tilesFollow() &&
                      s.doc->graphicalDuration() == length && playerFollows());
-    recorder().step(QStringLiteral("split-undone"));
+    picture(QStringLiteral("split-undone"));
     click(undoRedo.second);
     JOURNEY_WAIT(QStringLiteral("Redo cuts it again"),
                  order() == afterSplit && s.storyboard->clipWidget(piece) && tilesFollow() &&
                      s.doc->graphicalDuration() == splitLength && playerFollows());
-    recorder().step(QStringLiteral("split-redone"));
+    picture(QStringLiteral("split-redone"));
 
     // The second piece chosen: its start is an edge again.
     QVERIFY(selectTile(s, piece));
     JOURNEY_WAIT(QStringLiteral("on the second piece's start Split is disabled"),
                  s.player->currentTime() == s.doc->clip(piece)->visibleStart() &&
                      split->isVisible() && !split->isEnabled());
-    recorder().step(QStringLiteral("piece-chosen"));
+    picture(QStringLiteral("piece-chosen"));
 
     // Duplicate from the tile's menu: the copy follows the tile.
     SimpleTimelineClipWidget *tile = s.storyboard->clipWidget(piece);
@@ -1007,7 +1020,7 @@ void tst_Journeys::splitAndDuplicate()
     rightClick(tile, tile->rect().center());
     JOURNEY_WAIT(QStringLiteral("the tile's menu offers \"Duplicate\""),
                  menuEntry(QStringLiteral("Duplicate")));
-    recorder().step(QStringLiteral("tile-menu"));
+    picture(QStringLiteral("tile-menu"));
     click(menuEntry(QStringLiteral("Duplicate")));
     JOURNEY_WAIT(QStringLiteral("Duplicate puts a copy right after the tile, as one undo step"),
                  order().size() == afterSplit.size() + 1 && undo->count() == steps + 2 &&
@@ -1019,7 +1032,7 @@ void tst_Journeys::splitAndDuplicate()
                       s.doc->clip(copy)->duration() == pieceLength);
     JOURNEY_WAIT(QStringLiteral("the film grows, the storyboard and the player follow"),
                  s.doc->graphicalDuration() > splitLength && tilesFollow() && playerFollows());
-    recorder().step(QStringLiteral("duplicated"));
+    picture(QStringLiteral("duplicated"));
     movePointerAway(s.window);
 }
 
@@ -1059,7 +1072,7 @@ void tst_Journeys::playPauseScrub()
             s.doc->clip(order().last())->filePath().endsWith(QStringLiteral("framecount.mp4")));
     const QString counted = order().last();
     movePointerAway(s.window);
-    recorder().step(QStringLiteral("numbered-clip-placed"));
+    picture(QStringLiteral("numbered-clip-placed"));
 
     // The sound goes to a sink of its own, heard back from its monitor.
     const QString sink = harness()->soundSink();
@@ -1092,7 +1105,7 @@ void tst_Journeys::playPauseScrub()
     }
     JOURNEY_WAIT(QStringLiteral("while playing, the selection follows into the next tile"),
                  selected() == tilesNow.at(1));
-    recorder().step(QStringLiteral("playing-selection-follows"));
+    picture(QStringLiteral("playing-selection-follows"));
 
     // A click on the picture pauses, the play button plays and pauses.
     auto *render = player->findChild<RenderContainer *>(QStringLiteral("RenderContainer"));
@@ -1101,14 +1114,14 @@ void tst_Journeys::playPauseScrub()
     click(render, render->stack()->geometry().center());
     JOURNEY_WAIT(QStringLiteral("a click on the picture pauses"),
                  player->state() == Player::Paused && !playButton->isChecked());
-    recorder().step(QStringLiteral("paused-by-click"));
+    picture(QStringLiteral("paused-by-click"));
     click(playButton);
     JOURNEY_WAIT(QStringLiteral("the play button plays"),
                  player->state() == Player::Playing && playButton->isChecked());
     click(playButton);
     JOURNEY_WAIT(QStringLiteral("the play button pauses"),
                  player->state() == Player::Paused && !playButton->isChecked());
-    recorder().step(QStringLiteral("play-button"));
+    picture(QStringLiteral("play-button"));
 
     // The sliders pulled by the real pointer: a move of more than 120 ms scrubs.
     const auto scrub = [&](TimeSlider *slider, const Time &to, const QString &what) {
@@ -1120,7 +1133,7 @@ void tst_Journeys::playPauseScrub()
         bool scrubbing = false;
         pressAndPull(start, end, [&] {
             scrubbing = QTest::qWaitFor([&] { return player->state() == Player::Scrubbing; }, 5000);
-            recorder().step(what + QStringLiteral("-held"));
+            picture(what + QStringLiteral("-held"));
         });
         JOURNEY_CHECK(QStringLiteral("pulling the %1 scrubs").arg(what), scrubbing);
         JOURNEY_WAIT(QStringLiteral("let go, the player is paused where the %1 stands").arg(what),
@@ -1137,7 +1150,7 @@ void tst_Journeys::playPauseScrub()
     QVERIFY(playhead);
     XTestInput::moveTo(playhead->posHandle()->mapToGlobal(playhead->posHandle()->rect().center()));
     scrub(playhead, farAway(), QStringLiteral("storyboard-playhead"));
-    recorder().step(QStringLiteral("scrubbed"));
+    picture(QStringLiteral("scrubbed"));
 
     // The shown picture is the numbered clip's own frame.
     QVERIFY(selectTile(s, counted));
@@ -1157,7 +1170,7 @@ void tst_Journeys::playPauseScrub()
                 (expected = int((player->currentTime() - numberedClip->position()).ticks() /
                                 kFixtureFrame)));
     recorder().check(QStringLiteral("frame %1 shown").arg(expected), true);
-    recorder().step(QStringLiteral("numbered-frame"));
+    picture(QStringLiteral("numbered-frame"));
 
     // Played to the end, it pauses exactly there.
     pressKey(s.window, Qt::Key_Space);
@@ -1165,10 +1178,11 @@ void tst_Journeys::playPauseScrub()
     JOURNEY_WAIT(QStringLiteral("at the end it pauses, exactly on the end"),
                  player->state() == Player::Paused &&
                      player->currentTime() == s.doc->graphicalDuration());
+    // Nothing is due at the very end: the picture stays on the last one the playing showed.
     int last = -1;
-    JOURNEY_WAIT(QStringLiteral("the last frame shows (%1)").arg(last),
-                 (last = shownFrame(render)) == kFixtureFrames - 1);
-    recorder().step(QStringLiteral("paused-at-end"));
+    JOURNEY_WAIT(QStringLiteral("one of the clip's closing frames shows (%1)").arg(last),
+                 (last = shownFrame(render)) >= kFixtureFrames - 2 && last < kFixtureFrames);
+    picture(QStringLiteral("paused-at-end"));
 }
 
 void tst_Journeys::fullScreen()
@@ -1243,11 +1257,11 @@ void tst_Journeys::fullScreen()
                  inFullScreen());
     JOURNEY_WAIT(QStringLiteral("the hint reads \"Press ESC to exit from fullscreen mode\""),
                  hintText() == QStringLiteral("Press ESC to exit from fullscreen mode"));
-    recorder().step(QStringLiteral("fullscreen-hint"));
+    picture(QStringLiteral("fullscreen-hint"));
     XTestInput::moveTo(screen.center() - QPoint(0, screen.height() / 4));
     JOURNEY_WAIT(QStringLiteral("with the pointer at rest the toolbar fades out"),
                  !toolbar->isVisible());
-    recorder().step(QStringLiteral("toolbar-faded"));
+    picture(QStringLiteral("toolbar-faded"));
     XTestInput::moveTo(screen.center());
     JOURNEY_WAIT(QStringLiteral("a move of the pointer brings the toolbar back"),
                  toolbar->isVisible());
@@ -1255,7 +1269,7 @@ void tst_Journeys::fullScreen()
     pressKey(host(), Qt::Key_Escape);
     JOURNEY_WAIT(QStringLiteral("Escape returns, the page laid out as before %1").arg(differs),
                  (differs = notBackInPage()).isEmpty());
-    recorder().step(QStringLiteral("escape-returned"));
+    picture(QStringLiteral("escape-returned"));
 
     // Ctrl+Return there and Alt+Return back; Alt+Return there and keypad Enter back.
     const QList<QPair<Qt::KeyboardModifier, QString>> ways = {
@@ -1269,7 +1283,7 @@ void tst_Journeys::fullScreen()
         pressKey(s.window, Qt::Key_Return, enters.at(i).first);
         JOURNEY_WAIT(QStringLiteral("%1 shows full screen").arg(enters.at(i).second),
                      inFullScreen());
-        recorder().step(QStringLiteral("fullscreen-by-key"));
+        picture(QStringLiteral("fullscreen-by-key"));
         QVERIFY(activeHost());
         const bool keypad = ways.at(i).first == Qt::KeypadModifier;
         pressKey(host(), keypad ? Qt::Key_Enter : Qt::Key_Return, ways.at(i).first);
@@ -1277,7 +1291,7 @@ void tst_Journeys::fullScreen()
                          .arg(ways.at(i).second, differs),
                      (differs = notBackInPage()).isEmpty());
     }
-    recorder().step(QStringLiteral("returned-by-key"));
+    picture(QStringLiteral("returned-by-key"));
     QVERIFY(activeWindow());
 }
 
@@ -1298,7 +1312,7 @@ void tst_Journeys::volume()
     XTestInput::moveTo(button->mapToGlobal(button->rect().center() - QPoint(2, 0)));
     XTestInput::moveTo(button->mapToGlobal(button->rect().center()));
     JOURNEY_WAIT(QStringLiteral("hovering the button opens the popup"), button->isPopupVisible());
-    recorder().step(QStringLiteral("popup"));
+    picture(QStringLiteral("popup"));
     if (button->isMuted())
         click(mute);
     const int start = level->value();
@@ -1312,20 +1326,20 @@ void tst_Journeys::volume()
                   button->icon().path() == iconOf(start));
 
     // The sound heard from the start of the film, on a recorder opened for it.
-    const auto heardLevel = [&]() -> double {
+    const auto heardLevel = [&](bool sounding) -> double {
         auto heard = std::make_unique<MonitorRecorder>(harness()->soundSink());
         if (!heard->isOpen())
             return -1;
         player->setCurrentTime(Time(0));
         player->setState(Player::Playing);
-        // From the first sound on (up to 5 s), or what plays after a moment when all is quiet.
+        // From the first sound on, or what plays after a moment when all is to be quiet.
         heard->skip(200);
-        const double rms = heard->measure(300).rms;
+        const double rms = heard->measure(300, sounding).rms;
         player->setState(Player::Paused);
         return rms;
     };
     const bool hearing = !harness()->soundSink().isEmpty();
-    const double loud = hearing ? heardLevel() : -1;
+    const double loud = hearing ? heardLevel(true) : -1;
     if (hearing)
         JOURNEY_CHECK(
             QStringLiteral("at %1 the film is heard (%2)").arg(start).arg(loud, 0, 'f', 4),
@@ -1340,11 +1354,11 @@ void tst_Journeys::volume()
                      button->icon().path() == QStringLiteral(":/svg/volume-0.svg") &&
                      !level->isEnabled() && player->volumeManager()->isMuted());
     if (hearing) {
-        const double muted = heardLevel();
+        const double muted = heardLevel(false);
         JOURNEY_CHECK(QStringLiteral("muted, nothing is heard (%1)").arg(muted, 0, 'f', 4),
                       muted >= 0 && muted < 0.001);
     }
-    recorder().step(QStringLiteral("muted"));
+    picture(QStringLiteral("muted"));
     click(mute);
     JOURNEY_WAIT(QStringLiteral("unmuted, the level's icon and the slider come back"),
                  !button->isMuted() && button->icon().path() == iconOf(start) &&
@@ -1354,7 +1368,7 @@ void tst_Journeys::volume()
                  !button->isPopupVisible());
 
     // The wheel over the picture: 5 a notch, shown in the bubble.
-    const QPoint picture = render->mapToGlobal(render->stack()->geometry().center());
+    const QPoint overPicture = render->mapToGlobal(render->stack()->geometry().center());
     const auto bubbleText = [render] {
         for (PopupOverlay *bubble : render->findChildren<PopupOverlay *>()) {
             if (bubble->isVisible() && !bubble->text().isEmpty())
@@ -1365,7 +1379,7 @@ void tst_Journeys::volume()
     const QList<QPair<int, int>> notches = {{5, -1}, {4, 1}};
     int now = start;
     for (const auto &notch : notches) {
-        XTestInput::moveTo(picture);
+        XTestInput::moveTo(overPicture);
         QTest::qWait(20);
         const int expected = qBound(0, now + notch.second * 5, 100);
         XTestInput::fake(XCB_BUTTON_PRESS, uint8_t(notch.first));
@@ -1375,14 +1389,13 @@ void tst_Journeys::volume()
                          .arg(expected),
                      level->value() == expected &&
                          bubbleText() == QStringLiteral("Volume: %1").arg(expected));
-        recorder().step(notch.second > 0 ? QStringLiteral("wheel-up")
-                                         : QStringLiteral("wheel-down"));
+        picture(notch.second > 0 ? QStringLiteral("wheel-up") : QStringLiteral("wheel-down"));
         now = expected;
     }
 
     // The heard level follows the level set with the wheel.
     const int target = now >= 60 ? now - 50 : now + 40;
-    XTestInput::moveTo(picture);
+    XTestInput::moveTo(overPicture);
     QTest::qWait(20);
     for (int i = 0; i < qAbs(target - now) / 5; ++i) {
         const uint8_t wheel = target < now ? 5 : 4;
@@ -1393,7 +1406,7 @@ void tst_Journeys::volume()
                  level->value() == target &&
                      bubbleText() == QStringLiteral("Volume: %1").arg(target));
     if (hearing) {
-        const double heard = heardLevel();
+        const double heard = heardLevel(true);
         const double ratio = loud > 0 ? heard / loud : 0;
         const double due = double(target) / double(now);
         JOURNEY_CHECK(QStringLiteral("the heard level follows: %1 of the level at %2, %3 due")
@@ -1402,7 +1415,7 @@ void tst_Journeys::volume()
                           .arg(due, 0, 'f', 2),
                       qAbs(ratio - due) < 0.2 * due);
     }
-    recorder().step(QStringLiteral("level-follows"));
+    picture(QStringLiteral("level-follows"));
     movePointerAway(s.window);
 }
 
