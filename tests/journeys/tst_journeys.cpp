@@ -38,6 +38,7 @@
 #include "vordesktopapp/vorui.h"
 #include "vordesktopapp/widgets/sliderbutton.h"
 #include "vordesktopapp/widgets/vorbutton.h"
+#include "vordesktopapp/widgets/vorlabel.h"
 #include "vordesktopapp/widgets/vormessagebox.h"
 #include "vordesktopapp/widgets/vorpopupmenu.h"
 #include "vordesktopapp/widgets/vorslider.h"
@@ -80,6 +81,17 @@ constexpr int kFixtureFrames = 60;
 TimeSlider *positionSlider(Player *player)
 {
     return player->findChild<TimeSlider *>(QStringLiteral("PlayerPosSlider"));
+}
+
+// The player's slider handle and its time label stand where the playhead is.
+bool showsPlayhead(Player *player)
+{
+    TimeSlider *slider = positionSlider(player);
+    auto *label = player->findChild<VorLabel *>(QStringLiteral("CurrentTimeLabel"));
+    const Time now = player->currentTime();
+    const int handleAt = slider->posHandle()->geometry().center().x();
+    return label && label->text() == (now - slider->timeMinimum()).toHtml() &&
+           qAbs(handleAt - slider->pointFromValue(TimeSlider::valueFromTime(now)).x()) <= 2;
 }
 
 // The number of the frame-numbered clip's frame on the screen, at the picture's centre.
@@ -938,8 +950,10 @@ void tst_Journeys::splitAndDuplicate()
                            }) &&
                s.graphicRow->findChildren<SimpleTimelineClipWidget *>().size() == clips.size();
     };
+    // The player's slider spans the film, its handle and time where the playhead is.
     const auto playerFollows = [&] {
-        return positionSlider(s.player)->timeMaximum() == s.doc->graphicalDuration();
+        return positionSlider(s.player)->timeMaximum() == s.doc->graphicalDuration() &&
+               showsPlayhead(s.player);
     };
     VorButton *split = buttonWithText(s.window, QStringLiteral("Split"));
     QVERIFY(split);
@@ -1336,6 +1350,8 @@ void tst_Journeys::volume()
         heard->skip(200);
         const double rms = heard->measure(300, sounding).rms;
         player->setState(Player::Paused);
+        // The recording held the window's events back: its slider catches up first.
+        QTest::qWaitFor([player] { return showsPlayhead(player); }, kWaitMs);
         return rms;
     };
     const bool hearing = !harness()->soundSink().isEmpty();
