@@ -260,10 +260,11 @@ int JourneyHarness::runProgramOnce(char *program)
 {
     qAddPreRoutine(&JourneyHarness::onApplicationMade);
     if (m_soundSink.isEmpty())
-        TestSound::installFakeSpeakers();
+        m_speakers = TestSound::installFakeSpeakers();
     char *arguments[] = {program, nullptr};
     const int result = runProgram(1, arguments);
     plat::audio::setBackend(nullptr);
+    m_speakers.reset();
     return result;
 }
 

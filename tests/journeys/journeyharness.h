@@ -14,6 +14,10 @@
 
 class QTimer;
 
+namespace plat::audio {
+class FakeBackend;
+}
+
 // Runs the program's own entry in this process, in a home of its own, and hands its windows to
 // a test object once the program's event loop runs. What the program starts outside goes to
 // recording fakes; boxes nobody expected are noted and closed, so a run never hangs on them.
@@ -48,6 +52,8 @@ public:
     // empty (the default) when no server is reachable. Set before run.
     void setSoundSink(const QString &sink) { m_soundSink = sink; }
     QString soundSink() const { return m_soundSink; }
+    // The fake speakers the program plays to otherwise; they play only as far as advanced.
+    std::shared_ptr<plat::audio::FakeBackend> speakers() const { return m_speakers; }
 
     // What the next start must show again: the project, the window's size, the media count.
     void expectReopen(const QString &projectUuid, const QSize &windowSize, int mediaCount);
@@ -91,4 +97,5 @@ private:
     QHash<QWidget *, int> m_boxSightings;
     QStringList m_reopenExpected;
     QString m_soundSink;
+    std::shared_ptr<plat::audio::FakeBackend> m_speakers;
 };

@@ -9,6 +9,7 @@
 #include "fakespeakers.h"
 #include "journeytest.h"
 #include "monitorrecorder.h"
+#include "platform/audio/fakebackend.h"
 #include "programentry.h"
 #include "repositories/mediafolderuuids.h"
 #include "repositories/medialibrarymodel.h"
@@ -49,6 +50,7 @@
 #include <QApplication>
 #include <QCompleter>
 #include <QDialogButtonBox>
+#include <QElapsedTimer>
 #include <QFileDialog>
 #include <QGuiApplication>
 #include <QLabel>
@@ -82,6 +84,30 @@ TimeSlider *positionSlider(Player *player)
 {
     return player->findChild<TimeSlider *>(QStringLiteral("PlayerPosSlider"));
 }
+
+// Plays the fake speakers in real time while it lives, so that the player's clock runs.
+class RealTimeSpeakers : public QObject
+{
+public:
+    explicit RealTimeSpeakers(std::shared_ptr<plat::audio::FakeBackend> speakers)
+        : m_speakers(std::move(speakers))
+    {
+        m_clock.start();
+        m_timer.setInterval(10);
+        connect(&m_timer, &QTimer::timeout, this, [this] {
+            const qint64 now = m_clock.nsecsElapsed() / 100;
+            m_speakers->advance(now - m_played);
+            m_played = now;
+        });
+        m_timer.start();
+    }
+
+private:
+    std::shared_ptr<plat::audio::FakeBackend> m_speakers;
+    QElapsedTimer m_clock;
+    QTimer m_timer;
+    qint64 m_played = 0;
+};
 
 // The player's slider handle and its time label stand where the playhead is.
 bool showsPlayhead(Player *player)
@@ -154,6 +180,9 @@ public:
     using JourneyTest::JourneyTest;
 
 private:
+    // The fake speakers played in real time, from the journey that plays on.
+    std::unique_ptr<RealTimeSpeakers> m_speakers;
+
     // The step's picture once everything pending is painted, so that it shows what the
     // step's checks saw.
     void picture(const QString &name)
@@ -1092,6 +1121,8 @@ void tst_Journeys::playPauseScrub()
     const QString sink = harness()->soundSink();
     if (!sink.isEmpty())
         SettingsProvider::instance()->set_audioRenderDevice(sink);
+    else if (harness()->speakers())
+        m_speakers = std::make_unique<RealTimeSpeakers>(harness()->speakers());
     else
         recorder().check(QStringLiteral("the tone is not recorded: no sound server reachable"),
                          true);
