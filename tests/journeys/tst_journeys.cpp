@@ -67,6 +67,7 @@
 #include <QtTest>
 #include <algorithm>
 #include <cstring>
+#include <functional>
 #include <memory>
 
 using namespace JourneyUi;
@@ -144,8 +145,17 @@ bool selectTile(const JourneyUi::Screen &s, const QString &clip)
         JourneyUi::kWaitMs);
 }
 
-// Files dropped on the window as a file manager drops them; true when the drop was taken.
-bool dropFiles(QWidget *window, const QStringList &files)
+// Whether the window took the dragged files, and their drop.
+struct Dropped
+{
+    bool entered = false;
+    bool dropped = false;
+};
+
+// Files dragged over the window and dropped as a file manager does; overWindow runs while they
+// are over it.
+Dropped dropFiles(QWidget *window, const QStringList &files,
+                  const std::function<void()> &overWindow = {})
 {
     QList<QUrl> urls;
     for (const QString &file : files)
@@ -158,9 +168,11 @@ bool dropFiles(QWidget *window, const QStringList &files)
     QApplication::sendEvent(window, &enter);
     QDragMoveEvent move(centre, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
     QApplication::sendEvent(window, &move);
+    if (overWindow)
+        overWindow();
     QDropEvent drop(centre, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
     QApplication::sendEvent(window, &drop);
-    return enter.isAccepted() && drop.isAccepted();
+    return {enter.isAccepted(), drop.isAccepted()};
 }
 
 // A key as the keyboard gives it: to the widget with the focus, else to the window.
@@ -341,23 +353,12 @@ void tst_Journeys::import()
     JOURNEY_WAIT(QStringLiteral("the projects page shows"), !view->isVisible());
     const QStringList batch = harness()->batchFiles();
     QVERIFY(!batch.isEmpty());
-    QList<QUrl> urls;
-    for (const QString &file : batch)
-        urls << QUrl::fromLocalFile(file);
-    QMimeData data;
-    data.setUrls(urls);
-    const QPoint centre = window->rect().center();
-    QDragEnterEvent enter(centre, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
-    enter.setAccepted(false);
-    QApplication::sendEvent(window, &enter);
-    JOURNEY_CHECK(QStringLiteral("the window takes the dragged files"), enter.isAccepted());
-    QDragMoveEvent move(centre, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
-    QApplication::sendEvent(window, &move);
-    QTest::qWait(0);
-    recorder().step(QStringLiteral("files-dragged-over"));
-    QDropEvent drop(centre, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
-    QApplication::sendEvent(window, &drop);
-    JOURNEY_CHECK(QStringLiteral("the drop is taken"), drop.isAccepted());
+    const Dropped dropped = dropFiles(window, batch, [this] {
+        QTest::qWait(0);
+        recorder().step(QStringLiteral("files-dragged-over"));
+    });
+    JOURNEY_CHECK(QStringLiteral("the window takes the dragged files"), dropped.entered);
+    JOURNEY_CHECK(QStringLiteral("the drop is taken"), dropped.dropped);
     bool progressSeen = false;
     JOURNEY_WAIT(QStringLiteral("the import's progress shows \"Importing files: … of %1 done...\"")
                      .arg(batch.size()),
@@ -1094,8 +1095,9 @@ void tst_Journeys::playPauseScrub()
     // The frame-numbered clip dropped on the window, then placed after the last tile.
     const QString numbered = harness()->mediaFolder() + QStringLiteral("/framecount.mp4");
     const int media = mediaCount(s.model);
+    const Dropped dropped = dropFiles(s.window, {numbered});
     JOURNEY_CHECK(QStringLiteral("the window takes the dropped frame-numbered clip"),
-                  dropFiles(s.window, {numbered}));
+                  dropped.entered && dropped.dropped);
     JOURNEY_WAIT(QStringLiteral("the clip is imported"),
                  !s.model->isImporting() && mediaCount(s.model) == media + 1);
     QVERIFY(selectTile(s, order().last()));
