@@ -1055,6 +1055,9 @@ void tst_Journeys::splitAndDuplicate()
     JOURNEY_WAIT(QStringLiteral("on the second piece's start Split is disabled"),
                  s.player->currentTime() == s.doc->clip(piece)->visibleStart() &&
                      split->isVisible() && !split->isEnabled());
+    click(split);
+    JOURNEY_CHECK(QStringLiteral("a click on the disabled Split cuts nothing"),
+                  order() == afterSplit && undo->count() == steps + 1);
     picture(QStringLiteral("piece-chosen"));
 
     // Duplicate from the tile's menu: the copy follows the tile.
@@ -1302,6 +1305,8 @@ void tst_Journeys::fullScreen()
     click(button);
     JOURNEY_WAIT(QStringLiteral("the button shows the picture on the whole screen"),
                  inFullScreen());
+    JOURNEY_CHECK(QStringLiteral("the toolbar shows over the picture at first"),
+                  toolbar->isVisible() && host()->isHideTimerActive());
     JOURNEY_WAIT(QStringLiteral("the hint reads \"Press ESC to exit from fullscreen mode\""),
                  hintText() == QStringLiteral("Press ESC to exit from fullscreen mode"));
     picture(QStringLiteral("fullscreen-hint"));
