@@ -36,7 +36,7 @@ const char kHomeVariable[] = "VVE_JOURNEY_HOME";
 const char kReopenResult[] = "01-shutdown/reopen-result.txt";
 const char kReopenPicture[] = "01-shutdown/02-next-start.png";
 // Copies of the fixtures in the batch dropped at once: enough for the import's progress.
-const int kBatchCopies = 12;
+const int kBatchCopies = 24;
 
 // Fixtures as a user's folder holds them: one photo with its suffix in capitals.
 const QList<QPair<const char *, const char *>> &mediaFiles()

@@ -36,6 +36,7 @@
 #include "ui/simpletimeline/transitionpopup.h"
 #include "ui/widgets/popupoverlay.h"
 #include "ui/widgets/timeslider.h"
+#include "vordesktopapp/animators/voropacityeffectbase.h"
 #include "vordesktopapp/vorui.h"
 #include "vordesktopapp/widgets/sliderbutton.h"
 #include "vordesktopapp/widgets/vorbutton.h"
@@ -199,6 +200,8 @@ private:
     // step's checks saw.
     void picture(const QString &name)
     {
+        // The window system's own news first: a window uncovered asks to be painted again.
+        QGuiApplication::sync();
         QCoreApplication::sendPostedEvents();
         for (QWidget *top : QApplication::topLevelWidgets()) {
             if (top->isVisible())
@@ -1267,6 +1270,11 @@ void tst_Journeys::fullScreen()
                toolbar->parentWidget() == host() &&
                button->icon().path() == QStringLiteral(":/svg/fullscreen-off.svg");
     };
+    // Shown whole, not half-way through its fade.
+    const auto toolbarShown = [toolbar] {
+        const auto *fade = dynamic_cast<const VorOpacityEffectBase *>(toolbar->graphicsEffect());
+        return toolbar->isVisible() && (!fade || fade->opacity() == 1.0);
+    };
     // What differs from the page's layout before full screen; empty when nothing does.
     const auto notBackInPage = [&]() -> QString {
         if (player->isFullscreen() || (host() && host()->isVisible()))
@@ -1285,8 +1293,8 @@ void tst_Journeys::fullScreen()
                 .arg(toolbar->y())
                 .arg(toolbar->width())
                 .arg(toolbar->height());
-        if (!toolbar->isVisible())
-            return QStringLiteral("the toolbar hidden");
+        if (!toolbarShown())
+            return QStringLiteral("the toolbar hidden or fading");
         if (button->icon().path() != QStringLiteral(":/svg/fullscreen.svg"))
             return QStringLiteral("the button's icon %1").arg(button->icon().path());
         return QString();
@@ -1315,8 +1323,7 @@ void tst_Journeys::fullScreen()
                  !toolbar->isVisible());
     picture(QStringLiteral("toolbar-faded"));
     XTestInput::moveTo(screen.center());
-    JOURNEY_WAIT(QStringLiteral("a move of the pointer brings the toolbar back"),
-                 toolbar->isVisible());
+    JOURNEY_WAIT(QStringLiteral("a move of the pointer brings the toolbar back"), toolbarShown());
     QVERIFY(activeHost());
     pressKey(host(), Qt::Key_Escape);
     JOURNEY_WAIT(QStringLiteral("Escape returns, the page laid out as before %1").arg(differs),
