@@ -1249,6 +1249,9 @@ void tst_Journeys::fullScreen()
     QVERIFY(render && toolbar && button);
     const QRect renderPlace = render->geometry();
     QWidget *const renderParent = render->parentWidget();
+    VorButton *const undo = undoRedoButtons(s.window).first;
+    QVERIFY(undo);
+    const bool undoEnabled = undo->isEnabled();
     QWidget *const toolbarParent = toolbar->parentWidget();
     const QRect toolbarPlace = toolbar->geometry();
     const auto host = [player] {
@@ -1295,6 +1298,10 @@ void tst_Journeys::fullScreen()
                 .arg(toolbar->height());
         if (!toolbarShown())
             return QStringLiteral("the toolbar hidden or fading");
+        if (undo->isEnabled() != undoEnabled)
+            return QStringLiteral("Undo enabled %1, before %2")
+                .arg(undo->isEnabled())
+                .arg(undoEnabled);
         if (button->icon().path() != QStringLiteral(":/svg/fullscreen.svg"))
             return QStringLiteral("the button's icon %1").arg(button->icon().path());
         return QString();
