@@ -1061,7 +1061,7 @@ void tst_Journeys::splitAndDuplicate()
     click(split);
     JOURNEY_CHECK(QStringLiteral("a click on the disabled Split cuts nothing"),
                   order() == afterSplit && undo->count() == steps + 1);
-    picture(QStringLiteral("piece-chosen"));
+    picture(QStringLiteral("second-piece-chosen"));
 
     // Duplicate from the tile's menu: the copy follows the tile.
     SimpleTimelineClipWidget *tile = s.storyboard->clipWidget(piece);
