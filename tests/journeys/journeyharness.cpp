@@ -6,6 +6,7 @@
 #include "programentry.h"
 #include "repositories/mediafolderuuids.h"
 #include "repositories/medialibrarymodel.h"
+#include "soundserverhome.h"
 #include "testfixtures.h"
 #include "vordesktopapp/vorui.h"
 #include "vordesktopapp/widgets/vormessagebox.h"
@@ -35,7 +36,7 @@ const char kHomeVariable[] = "VVE_JOURNEY_HOME";
 const char kReopenResult[] = "01-shutdown/reopen-result.txt";
 const char kReopenPicture[] = "01-shutdown/02-next-start.png";
 // Copies of the fixtures in the batch dropped at once: enough for the import's progress.
-const int kBatchCopies = 12;
+const int kBatchCopies = 24;
 
 // Fixtures as a user's folder holds them: one photo with its suffix in capitals.
 const QList<QPair<const char *, const char *>> &mediaFiles()
@@ -114,6 +115,8 @@ bool JourneyHarness::prepare()
         m_homePath = m_home->path();
         qputenv(kHomeVariable, QFile::encodeName(m_homePath));
     }
+    // The sound server stays reachable from the private home for the sets that play to it.
+    TestSound::keepServerReachable();
     const QByteArray home = QFile::encodeName(m_homePath);
     qputenv("HOME", home);
     qputenv("XDG_CONFIG_HOME", home + "/config");
@@ -259,10 +262,12 @@ void JourneyHarness::watchBoxes()
 int JourneyHarness::runProgramOnce(char *program)
 {
     qAddPreRoutine(&JourneyHarness::onApplicationMade);
-    TestSound::installFakeSpeakers();
+    if (m_soundSink.isEmpty())
+        m_speakers = TestSound::installFakeSpeakers();
     char *arguments[] = {program, nullptr};
     const int result = runProgram(1, arguments);
     plat::audio::setBackend(nullptr);
+    m_speakers.reset();
     return result;
 }
 

@@ -14,6 +14,10 @@
 
 class QTimer;
 
+namespace plat::audio {
+class FakeBackend;
+}
+
 // Runs the program's own entry in this process, in a home of its own, and hands its windows to
 // a test object once the program's event loop runs. What the program starts outside goes to
 // recording fakes; boxes nobody expected are noted and closed, so a run never hangs on them.
@@ -45,6 +49,13 @@ public:
     // The web and file addresses the program handed to the desktop, in order.
     QStringList openedAddresses() const { return m_openedAddresses; }
     void clearUnexpectedBoxes() { m_unexpectedBoxes.clear(); }
+
+    // A sink of the sound server for the program to play to, in place of the fake speakers;
+    // empty (the default) when no server is reachable. Set before run.
+    void setSoundSink(const QString &sink) { m_soundSink = sink; }
+    QString soundSink() const { return m_soundSink; }
+    // The fake speakers the program plays to otherwise; they play only as far as advanced.
+    std::shared_ptr<plat::audio::FakeBackend> speakers() const { return m_speakers; }
 
     // What the next start must show again: the project, the window's size, the media count.
     void expectReopen(const QString &projectUuid, const QSize &windowSize, int mediaCount);
@@ -95,4 +106,6 @@ private:
     QHash<QWidget *, int> m_boxSightings;
     QStringList m_reopenExpected;
     QStringList m_openedAddresses;
+    QString m_soundSink;
+    std::shared_ptr<plat::audio::FakeBackend> m_speakers;
 };

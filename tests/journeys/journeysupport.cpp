@@ -25,6 +25,7 @@
 #include <QPainter>
 #include <QPixmap>
 #include <QScreen>
+#include <QScroller>
 #include <QTest>
 #include <algorithm>
 
@@ -129,8 +130,14 @@ QRect settledRect(QAbstractItemView *view, const QModelIndex &index)
     while (clock.elapsed() < kWaitMs) {
         QTest::qWait(30);
         const QRect now = view->visualRect(index);
-        if (now == last && view->viewport()->rect().contains(now))
+        // The smooth scrolling may end a pixel short of the tile's edge: settled is when it
+        // has stopped with the tile in sight.
+        const bool scrolling =
+            QScroller::hasScroller(view->viewport()) &&
+            QScroller::scroller(view->viewport())->state() != QScroller::Inactive;
+        if (now == last && !scrolling && view->viewport()->rect().contains(now.center()))
             return now;
+
         last = now;
     }
     return last;
@@ -236,7 +243,8 @@ void pullWithPointer(const QPoint &start, const QPoint &end, const std::function
         XTestInput::moveTo(start + (end - start) * step / 12);
     }
     QTest::qWait(100);
-    atEnd();
+    if (atEnd)
+        atEnd();
     XTestInput::fake(XCB_BUTTON_RELEASE, 1);
 }
 
@@ -260,6 +268,14 @@ QPixmap screenPicture()
     for (QWidget *top : qAsConst(over))
         painter.drawPixmap(top->geometry().topLeft(), top->grab());
     return shot;
+}
+
+        XTestInput::moveTo(from + (to - from) * step / 12);
+    }
+    QTest::qWait(100);
+    if (whileHeld)
+        whileHeld();
+    XTestInput::fake(XCB_BUTTON_RELEASE, 1);
 }
 
 } // namespace JourneyUi

@@ -2,32 +2,48 @@
 // own, and the journeys drive its windows by their names and texts, with a picture of the screen
 // for every step.
 #include "application.h"
+#include "core/audio/volumemanager.h"
+#include "core/time.h"
 #include "document/document.h"
 #include "document/types.h"
 #include "fakespeakers.h"
 #include "journeytest.h"
+#include "monitorrecorder.h"
+#include "platform/audio/fakebackend.h"
 #include "programentry.h"
 #include "repositories/mediafolderuuids.h"
 #include "repositories/medialibrarymodel.h"
 #include "repositories/medialibraryproxymodel.h"
+#include "shared/settingsprovider.h"
 #include "testfixtures.h"
+#include "tests/core/playback/compositiontestsupport.h"
 #include "topleveldriver.h"
 #include "ui/library/deletebuttonsmanager.h"
 #include "ui/library/medialibraryview.h"
 #include "ui/library/medialibrarywidget.h"
 #include "ui/library/previewanimationmanager.h"
 #include "ui/mainwindow.h"
+#include "ui/player/fullscreencontainer.h"
 #include "ui/player/player.h"
+#include "ui/player/rendercontainer.h"
+#include "ui/player/volumebutton.h"
 #include "ui/simpletimeline/simpletimelineclipwidget.h"
 #include "ui/simpletimeline/simpletimelinecontentcontainer.h"
+#include "ui/simpletimeline/simpletimelineposslider.h"
 #include "ui/simpletimeline/simpletimelinetrackwidget.h"
 #include "ui/simpletimeline/simpletimelinetransitionbutton.h"
 #include "ui/simpletimeline/simpletimelinewidget.h"
 #include "ui/simpletimeline/transitionpopup.h"
+#include "ui/widgets/popupoverlay.h"
+#include "ui/widgets/timeslider.h"
+#include "vordesktopapp/animators/voropacityeffectbase.h"
 #include "vordesktopapp/vorui.h"
+#include "vordesktopapp/widgets/sliderbutton.h"
 #include "vordesktopapp/widgets/vorbutton.h"
+#include "vordesktopapp/widgets/vorlabel.h"
 #include "vordesktopapp/widgets/vormessagebox.h"
 #include "vordesktopapp/widgets/vorpopupmenu.h"
+#include "vordesktopapp/widgets/vorslider.h"
 #include "vordesktopapp/widgets/vorsplash.h"
 #include "xtestinput.h"
 
@@ -35,12 +51,15 @@
 #include <QApplication>
 #include <QCompleter>
 #include <QDialogButtonBox>
+#include <QElapsedTimer>
 #include <QFileDialog>
+#include <QGuiApplication>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMimeData>
 #include <QProcess>
 #include <QPushButton>
+#include <QScreen>
 #include <QSettings>
 #include <QThread>
 #include <QTimer>
@@ -49,6 +68,7 @@
 #include <QtTest>
 #include <algorithm>
 #include <cstring>
+#include <functional>
 #include <memory>
 
 using namespace JourneyUi;
@@ -58,6 +78,111 @@ namespace {
 // Control_L in the X server's default key map.
 const uint8_t kControlKeycode = 37;
 
+// The frame-numbered clip: 60 frames at 30 a second.
+constexpr qint64 kFixtureFrame = 333333;
+constexpr int kFixtureFrames = 60;
+
+TimeSlider *positionSlider(Player *player)
+{
+    return player->findChild<TimeSlider *>(QStringLiteral("PlayerPosSlider"));
+}
+
+// Plays the fake speakers in real time while it lives, so that the player's clock runs.
+class RealTimeSpeakers : public QObject
+{
+public:
+    explicit RealTimeSpeakers(std::shared_ptr<plat::audio::FakeBackend> speakers)
+        : m_speakers(std::move(speakers))
+    {
+        m_clock.start();
+        m_timer.setInterval(10);
+        connect(&m_timer, &QTimer::timeout, this, [this] {
+            const qint64 now = m_clock.nsecsElapsed() / 100;
+            m_speakers->advance(now - m_played);
+            m_played = now;
+        });
+        m_timer.start();
+    }
+
+private:
+    std::shared_ptr<plat::audio::FakeBackend> m_speakers;
+    QElapsedTimer m_clock;
+    QTimer m_timer;
+    qint64 m_played = 0;
+};
+
+// The player's slider handle and its time label stand where the playhead is.
+bool showsPlayhead(Player *player)
+{
+    TimeSlider *slider = positionSlider(player);
+    auto *label = player->findChild<VorLabel *>(QStringLiteral("CurrentTimeLabel"));
+    const Time now = player->currentTime();
+    const int handleAt = slider->posHandle()->geometry().center().x();
+    return label && label->text() == (now - slider->timeMinimum()).toHtml() &&
+           qAbs(handleAt - slider->pointFromValue(TimeSlider::valueFromTime(now)).x()) <= 2;
+}
+
+// The number of the frame-numbered clip's frame on the screen, at the picture's centre.
+int shownFrame(RenderContainer *render)
+{
+    const QPoint centre = render->mapToGlobal(render->stack()->geometry().center());
+    const QImage pixel =
+        QGuiApplication::primaryScreen()->grabWindow(0, centre.x(), centre.y(), 1, 1).toImage();
+    return pixel.isNull() ? -1 : comptest::frameNumber(pixel.pixel(0, 0));
+}
+
+// A click on the storyboard's tile; true once it is the selected one.
+bool selectTile(const JourneyUi::Screen &s, const QString &clip)
+{
+    SimpleTimelineClipWidget *tile = s.storyboard->clipWidget(clip);
+    if (!tile)
+        return false;
+    JourneyUi::click(tile);
+    return QTest::qWaitFor(
+        [&] {
+            return s.storyboard->selectedClipWidget() &&
+                   s.storyboard->selectedClipWidget()->clipUuid() == clip;
+        },
+        JourneyUi::kWaitMs);
+}
+
+// Whether the window took the dragged files, and their drop.
+struct Dropped
+{
+    bool entered = false;
+    bool dropped = false;
+};
+
+// Files dragged over the window and dropped as a file manager does; overWindow runs while they
+// are over it.
+Dropped dropFiles(QWidget *window, const QStringList &files,
+                  const std::function<void()> &overWindow = {})
+{
+    QList<QUrl> urls;
+    for (const QString &file : files)
+        urls << QUrl::fromLocalFile(file);
+    QMimeData data;
+    data.setUrls(urls);
+    const QPoint centre = window->rect().center();
+    QDragEnterEvent enter(centre, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+    enter.setAccepted(false);
+    QApplication::sendEvent(window, &enter);
+    QDragMoveEvent move(centre, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(window, &move);
+    if (overWindow)
+        overWindow();
+    QDropEvent drop(centre, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(window, &drop);
+    return {enter.isAccepted(), drop.isAccepted()};
+}
+
+// A key as the keyboard gives it: to the widget with the focus, else to the window.
+void pressKey(QWidget *window, Qt::Key key, Qt::KeyboardModifiers modifiers = Qt::NoModifier)
+{
+    QWidget *focus = QApplication::focusWidget();
+    QTest::keyClick(focus && focus->window() == window->window() ? focus : window, key, modifiers);
+}
+
 } // namespace
 
 class tst_Journeys : public JourneyTest
@@ -66,6 +191,24 @@ class tst_Journeys : public JourneyTest
 
 public:
     using JourneyTest::JourneyTest;
+
+private:
+    // The fake speakers played in real time, from the journey that plays on.
+    std::unique_ptr<RealTimeSpeakers> m_speakers;
+
+    // The step's picture once everything pending is painted, so that it shows what the
+    // step's checks saw.
+    void picture(const QString &name)
+    {
+        // The window system's own news first: a window uncovered asks to be painted again.
+        QGuiApplication::sync();
+        QCoreApplication::sendPostedEvents();
+        for (QWidget *top : QApplication::topLevelWidgets()) {
+            if (top->isVisible())
+                top->repaint();
+        }
+        recorder().step(name);
+    }
 
 private slots:
     void startUp();
@@ -77,6 +220,10 @@ private slots:
     void placeFromLibrary();
     void arrange();
     void transitions();
+    void splitAndDuplicate();
+    void playPauseScrub();
+    void fullScreen();
+    void volume();
     void closeSavesAndReopens();
 };
 
@@ -209,23 +356,12 @@ void tst_Journeys::import()
     JOURNEY_WAIT(QStringLiteral("the projects page shows"), !view->isVisible());
     const QStringList batch = harness()->batchFiles();
     QVERIFY(!batch.isEmpty());
-    QList<QUrl> urls;
-    for (const QString &file : batch)
-        urls << QUrl::fromLocalFile(file);
-    QMimeData data;
-    data.setUrls(urls);
-    const QPoint centre = window->rect().center();
-    QDragEnterEvent enter(centre, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
-    enter.setAccepted(false);
-    QApplication::sendEvent(window, &enter);
-    JOURNEY_CHECK(QStringLiteral("the window takes the dragged files"), enter.isAccepted());
-    QDragMoveEvent move(centre, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
-    QApplication::sendEvent(window, &move);
-    QTest::qWait(0);
-    recorder().step(QStringLiteral("files-dragged-over"));
-    QDropEvent drop(centre, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
-    QApplication::sendEvent(window, &drop);
-    JOURNEY_CHECK(QStringLiteral("the drop is taken"), drop.isAccepted());
+    const Dropped dropped = dropFiles(window, batch, [this] {
+        QTest::qWait(0);
+        recorder().step(QStringLiteral("files-dragged-over"));
+    });
+    JOURNEY_CHECK(QStringLiteral("the window takes the dragged files"), dropped.entered);
+    JOURNEY_CHECK(QStringLiteral("the drop is taken"), dropped.dropped);
     bool progressSeen = false;
     JOURNEY_WAIT(QStringLiteral("the import's progress shows \"Importing files: … of %1 done...\"")
                      .arg(batch.size()),
@@ -549,20 +685,14 @@ void tst_Journeys::removeMedia()
 void tst_Journeys::dragToStoryboard()
 {
     recorder().beginJourney(QStringLiteral("06-drag"), QStringLiteral("6. Drag to the storyboard"));
-    MainWindow *window = mainWindow();
-    QVERIFY(window);
-    Document *doc = currentDocument();
-    QVERIFY(doc);
-    auto *library = window->findChild<MediaLibraryWidget *>();
-    auto *storyboard = window->findChild<SimpleTimelineWidget *>();
-    QVERIFY(library && storyboard);
-    MediaLibraryView *view = library->view();
+    JOURNEY_SCREEN(s);
+    MainWindow *window = s.window;
+    Document *doc = s.doc;
+    SimpleTimelineWidget *storyboard = s.storyboard;
+    MediaLibraryView *view = s.view;
     QAbstractItemModel *shown = view->model();
-    auto *graphicRow =
-        storyboard->findChild<SimpleTimelineTrackWidget *>(QStringLiteral("GraphicTrack"));
-    auto *audioRow =
-        storyboard->findChild<SimpleTimelineTrackWidget *>(QStringLiteral("AudioTrack"));
-    QVERIFY(graphicRow && audioRow);
+    SimpleTimelineTrackWidget *graphicRow = s.graphicRow;
+    SimpleTimelineTrackWidget *audioRow = s.audioRow;
     const QString videoTrack = doc->mainVideoTrack(false);
     const auto clipsOf = [doc](const QString &track) {
         return track.isEmpty() ? 0 : doc->sortedClipsOfTrack(track).size();
@@ -650,14 +780,11 @@ void tst_Journeys::placeFromLibrary()
 {
     recorder().beginJourney(QStringLiteral("07-place"),
                             QStringLiteral("7. Place from the library"));
-    MainWindow *window = mainWindow();
-    QVERIFY(window);
-    Document *doc = currentDocument();
-    QVERIFY(doc);
-    auto *library = window->findChild<MediaLibraryWidget *>();
-    auto *storyboard = window->findChild<SimpleTimelineWidget *>();
-    QVERIFY(library && storyboard);
-    MediaLibraryView *view = library->view();
+    JOURNEY_SCREEN(s);
+    MainWindow *window = s.window;
+    Document *doc = s.doc;
+    SimpleTimelineWidget *storyboard = s.storyboard;
+    MediaLibraryView *view = s.view;
     QAbstractItemModel *shown = view->model();
     const QString track = doc->mainVideoTrack(false);
     QVERIFY(!track.isEmpty());
@@ -717,15 +844,11 @@ void tst_Journeys::placeFromLibrary()
 void tst_Journeys::arrange()
 {
     recorder().beginJourney(QStringLiteral("08-arrange"), QStringLiteral("8. Arrange"));
-    MainWindow *window = mainWindow();
-    QVERIFY(window);
-    Document *doc = currentDocument();
-    QVERIFY(doc);
-    auto *storyboard = window->findChild<SimpleTimelineWidget *>();
-    QVERIFY(storyboard);
-    auto *graphicRow =
-        storyboard->findChild<SimpleTimelineTrackWidget *>(QStringLiteral("GraphicTrack"));
-    QVERIFY(graphicRow);
+    JOURNEY_SCREEN(s);
+    MainWindow *window = s.window;
+    Document *doc = s.doc;
+    SimpleTimelineWidget *storyboard = s.storyboard;
+    SimpleTimelineTrackWidget *graphicRow = s.graphicRow;
     const QString track = doc->mainVideoTrack(false);
     const auto order = [doc, track] { return doc->sortedClipsOfTrack(track); };
     const auto selected = [storyboard] {
@@ -790,12 +913,9 @@ void tst_Journeys::arrange()
 void tst_Journeys::transitions()
 {
     recorder().beginJourney(QStringLiteral("09-transitions"), QStringLiteral("9. Transitions"));
-    MainWindow *window = mainWindow();
-    QVERIFY(window);
-    Document *doc = currentDocument();
-    QVERIFY(doc);
-    auto *storyboard = window->findChild<SimpleTimelineWidget *>();
-    QVERIFY(storyboard);
+    JOURNEY_SCREEN(s);
+    Document *doc = s.doc;
+    SimpleTimelineWidget *storyboard = s.storyboard;
     const QString dissolve = QStringLiteral("{0B6660BE-777B-4C2C-8F1A-FB3075884BB6}");
     const auto buttons = [storyboard] {
         QList<SimpleTimelineTransitionButton *> shown;
@@ -849,6 +969,524 @@ void tst_Journeys::transitions()
     recorder().step(QStringLiteral("applied-to-all"));
 }
 
+void tst_Journeys::splitAndDuplicate()
+{
+    recorder().beginJourney(QStringLiteral("10-split"), QStringLiteral("10. Split and duplicate"));
+    JOURNEY_SCREEN(s);
+    const QString track = s.doc->mainVideoTrack(false);
+    const auto order = [&] { return s.doc->sortedClipsOfTrack(track); };
+    const auto tilesFollow = [&] {
+        const QStringList clips = order();
+        return std::all_of(clips.cbegin(), clips.cend(),
+                           [&](const QString &clip) {
+                               return s.storyboard->clipWidget(clip) != nullptr;
+                           }) &&
+               s.graphicRow->findChildren<SimpleTimelineClipWidget *>().size() == clips.size();
+    };
+    // The player's slider spans the film, its handle and time where the playhead is.
+    const auto playerFollows = [&] {
+        return positionSlider(s.player)->timeMaximum() == s.doc->graphicalDuration() &&
+               showsPlayhead(s.player);
+    };
+    VorButton *split = buttonWithText(s.window, QStringLiteral("Split"));
+    QVERIFY(split);
+    const auto undoRedo = undoRedoButtons(s.window);
+    QVERIFY(undoRedo.first && undoRedo.second);
+    QUndoStack *undo = s.doc->undoStack();
+
+    // The video tile chosen: the playhead at its start, where nothing can be cut off.
+    QStringList before = order();
+    QString video;
+    for (const QString &clip : before) {
+        if (s.doc->clip(clip)->type() == Enums::VideoClip && video.isEmpty())
+            video = clip;
+    }
+    QVERIFY(!video.isEmpty());
+    QVERIFY(selectTile(s, video));
+    const auto source = s.doc->clip(video);
+    JOURNEY_WAIT(QStringLiteral("the playhead stands at the video's start"),
+                 s.player->currentTime() == source->visibleStart());
+    JOURNEY_WAIT(QStringLiteral("Split shown, but disabled at the tile's edge"),
+                 split->isVisible() && !split->isEnabled());
+    picture(QStringLiteral("split-refused-at-edge"));
+
+    // The playhead moved into the tile with a click on the player's slider.
+    const Time middle =
+        source->visibleStart() + (source->visibleEnd() - source->visibleStart()) / 2;
+    TimeSlider *playerSlider = positionSlider(s.player);
+    click(playerSlider, QPoint(playerSlider->pointFromValue(TimeSlider::valueFromTime(middle)).x(),
+                               playerSlider->height() / 2));
+    JOURNEY_WAIT(QStringLiteral("a click on the player's slider moves the playhead into the tile"),
+                 s.player->currentTime() > source->visibleStart() &&
+                     s.player->currentTime() < source->visibleEnd() && split->isEnabled());
+    picture(QStringLiteral("playhead-inside"));
+
+    const Time cut = s.player->currentTime();
+    const Time length = s.doc->graphicalDuration();
+    const int steps = undo->count();
+    click(split);
+    JOURNEY_WAIT(QStringLiteral("Split cuts the video in two at the playhead, as one undo step"),
+                 order().size() == before.size() + 1 && undo->count() == steps + 1 &&
+                     undo->text(steps) == QStringLiteral("Split clip"));
+    const QStringList afterSplit = order();
+    const Time splitLength = s.doc->graphicalDuration();
+    const QString piece = afterSplit.value(afterSplit.indexOf(video) + 1);
+    JOURNEY_CHECK(QStringLiteral("the second piece starts at the cut, from the same media"),
+                  !piece.isEmpty() && s.doc->clip(piece)->position() == cut &&
+                      s.doc->clip(piece)->libraryUuid() == source->libraryUuid());
+    // A transition longer than the shorter piece allows is shortened with it.
+    JOURNEY_WAIT(QStringLiteral("the storyboard shows both pieces; the player the film's length "
+                                "(%1 s before, %2 s now)")
+                     .arg(length.toMsec() / 1000.0)
+                     .arg(s.doc->graphicalDuration().toMsec() / 1000.0),
+                 tilesFollow() && playerFollows());
+    picture(QStringLiteral("split"));
+
+    click(undoRedo.first);
+    JOURNEY_WAIT(QStringLiteral("Undo joins the pieces again"),
+                 order() == before && !s.storyboard->clipWidget(piece) && tilesFollow() &&
+                     s.doc->graphicalDuration() == length && playerFollows());
+    picture(QStringLiteral("split-undone"));
+    click(undoRedo.second);
+    JOURNEY_WAIT(QStringLiteral("Redo cuts it again"),
+                 order() == afterSplit && s.storyboard->clipWidget(piece) && tilesFollow() &&
+                     s.doc->graphicalDuration() == splitLength && playerFollows());
+    picture(QStringLiteral("split-redone"));
+
+    // The second piece chosen: its start is an edge again.
+    QVERIFY(selectTile(s, piece));
+    JOURNEY_WAIT(QStringLiteral("on the second piece's start Split is disabled"),
+                 s.player->currentTime() == s.doc->clip(piece)->visibleStart() &&
+                     split->isVisible() && !split->isEnabled());
+    click(split);
+    JOURNEY_CHECK(QStringLiteral("a click on the disabled Split cuts nothing"),
+                  order() == afterSplit && undo->count() == steps + 1);
+    picture(QStringLiteral("second-piece-chosen"));
+
+    // Duplicate from the tile's menu: the copy follows the tile.
+    SimpleTimelineClipWidget *tile = s.storyboard->clipWidget(piece);
+    QVERIFY(tile);
+    const Time pieceLength = s.doc->clip(piece)->duration();
+    rightClick(tile, tile->rect().center());
+    JOURNEY_WAIT(QStringLiteral("the tile's menu offers \"Duplicate\""),
+                 menuEntry(QStringLiteral("Duplicate")));
+    picture(QStringLiteral("tile-menu"));
+    click(menuEntry(QStringLiteral("Duplicate")));
+    JOURNEY_WAIT(QStringLiteral("Duplicate puts a copy right after the tile, as one undo step"),
+                 order().size() == afterSplit.size() + 1 && undo->count() == steps + 2 &&
+                     undo->text(steps + 1) == QStringLiteral("Duplicate clip"));
+    const QString copy = order().value(order().indexOf(piece) + 1);
+    JOURNEY_CHECK(QStringLiteral("the copy shows the same media for as long"),
+                  !copy.isEmpty() && !afterSplit.contains(copy) &&
+                      s.doc->clip(copy)->libraryUuid() == source->libraryUuid() &&
+                      s.doc->clip(copy)->duration() == pieceLength);
+    JOURNEY_WAIT(QStringLiteral("the film grows, the storyboard and the player follow"),
+                 s.doc->graphicalDuration() > splitLength && tilesFollow() && playerFollows());
+    picture(QStringLiteral("duplicated"));
+    movePointerAway(s.window);
+}
+
+void tst_Journeys::playPauseScrub()
+{
+    recorder().beginJourney(QStringLiteral("11-play"), QStringLiteral("11. Play, pause and scrub"));
+    JOURNEY_SCREEN(s);
+    Player *player = s.player;
+    const QString track = s.doc->mainVideoTrack(false);
+    const auto order = [&] { return s.doc->sortedClipsOfTrack(track); };
+    const auto selected = [&] {
+        return s.storyboard->selectedClipWidget() ? s.storyboard->selectedClipWidget()->clipUuid()
+                                                  : QString();
+    };
+
+    // The frame-numbered clip dropped on the window, then placed after the last tile.
+    const QString numbered = harness()->mediaFolder() + QStringLiteral("/framecount.mp4");
+    const int media = mediaCount(s.model);
+    const Dropped dropped = dropFiles(s.window, {numbered});
+    JOURNEY_CHECK(QStringLiteral("the window takes the dropped frame-numbered clip"),
+                  dropped.entered && dropped.dropped);
+    JOURNEY_WAIT(QStringLiteral("the clip is imported"),
+                 !s.model->isImporting() && mediaCount(s.model) == media + 1);
+    QVERIFY(selectTile(s, order().last()));
+    const QPersistentModelIndex item =
+        indexOfFile(s.view->model(), QStringLiteral("framecount.mp4"));
+    QVERIFY(item.isValid());
+    const QPoint itemAt = settledRect(s.view, item).center();
+    click(s.view->viewport(), itemAt);
+    rightClick(s.view->viewport(), itemAt);
+    JOURNEY_WAIT(QStringLiteral("its menu offers \"Add 1 items to timeline\""),
+                 menuEntry(QStringLiteral("Add 1 items to timeline")));
+    const int tiles = order().size();
+    click(menuEntry(QStringLiteral("Add 1 items to timeline")));
+    JOURNEY_WAIT(
+        QStringLiteral("the clip is placed last"),
+        order().size() == tiles + 1 &&
+            s.doc->clip(order().last())->filePath().endsWith(QStringLiteral("framecount.mp4")));
+    const QString counted = order().last();
+    movePointerAway(s.window);
+    picture(QStringLiteral("numbered-clip-placed"));
+
+    // The sound goes to a sink of its own, heard back from its monitor.
+    const QString sink = harness()->soundSink();
+    if (!sink.isEmpty())
+        SettingsProvider::instance()->set_audioRenderDevice(sink);
+    else if (harness()->speakers())
+        m_speakers = std::make_unique<RealTimeSpeakers>(harness()->speakers());
+    else
+        recorder().check(QStringLiteral("the tone is not recorded: no sound server reachable"),
+                         true);
+
+    // Space plays from the first tile; the selection follows the playhead into the next tile.
+    const QStringList tilesNow = order();
+    QVERIFY(selectTile(s, tilesNow.first()));
+    JOURNEY_WAIT(QStringLiteral("the playhead at the start"), player->currentTime() == Time(0));
+    pressKey(s.window, Qt::Key_Space);
+    JOURNEY_WAIT(QStringLiteral("Space plays"), player->state() == Player::Playing);
+    if (!sink.isEmpty()) {
+        MonitorRecorder heard(sink);
+        JOURNEY_CHECK(QStringLiteral("the sink's monitor records"), heard.isOpen());
+        // From the first sound on: the device starts a moment after the player.
+        JOURNEY_CHECK(QStringLiteral("the sink plays"), heard.waitForRms(0.005, 1.0));
+        const QVector<float> sound = heard.record(300);
+        // The video's 440 Hz and the sound row's 1 kHz play together at the start.
+        const double low = MonitorRecorder::toneAmplitude(sound, 440, MonitorRecorder::kRate);
+        const double high = MonitorRecorder::toneAmplitude(sound, 1000, MonitorRecorder::kRate);
+        JOURNEY_CHECK(
+            QStringLiteral("the sink plays the video's 440 Hz and the sound's 1 kHz (%1, %2)")
+                .arg(low, 0, 'f', 3)
+                .arg(high, 0, 'f', 3),
+            low > 0.005 && high > 0.005);
+    }
+    JOURNEY_WAIT(QStringLiteral("while playing, the selection follows into the next tile"),
+                 selected() == tilesNow.at(1));
+    picture(QStringLiteral("playing-selection-follows"));
+
+    // A click on the picture pauses, the play button plays and pauses.
+    auto *render = player->findChild<RenderContainer *>(QStringLiteral("RenderContainer"));
+    auto *playButton = player->findChild<VorButton *>(QStringLiteral("PlayButton"));
+    QVERIFY(render && playButton);
+    click(render, render->stack()->geometry().center());
+    JOURNEY_WAIT(QStringLiteral("a click on the picture pauses"),
+                 player->state() == Player::Paused && !playButton->isChecked());
+    picture(QStringLiteral("paused-by-click"));
+    click(playButton);
+    JOURNEY_WAIT(QStringLiteral("the play button plays"),
+                 player->state() == Player::Playing && playButton->isChecked());
+    click(playButton);
+    JOURNEY_WAIT(QStringLiteral("the play button pauses"),
+                 player->state() == Player::Paused && !playButton->isChecked());
+    picture(QStringLiteral("play-button"));
+
+    // The sliders pulled by the real pointer: a move of more than 120 ms scrubs.
+    const auto scrub = [&](TimeSlider *slider, const Time &to, const QString &what) {
+        const Time from = player->currentTime();
+        QWidget *handle = slider->posHandle();
+        const QPoint start = handle->mapToGlobal(handle->rect().center());
+        const QPoint end = slider->mapToGlobal(
+            QPoint(slider->pointFromValue(TimeSlider::valueFromTime(to)).x(), start.y()));
+        bool scrubbing = false;
+        pullWithPointer(start, end, [&] {
+            scrubbing = QTest::qWaitFor([&] { return player->state() == Player::Scrubbing; }, 5000);
+            picture(what + QStringLiteral("-held"));
+        });
+        JOURNEY_CHECK(QStringLiteral("pulling the %1 scrubs").arg(what), scrubbing);
+        JOURNEY_WAIT(QStringLiteral("let go, the player is paused where the %1 stands").arg(what),
+                     player->state() == Player::Paused && player->currentTime() != from &&
+                         qAbs((player->currentTime() - slider->state().value).toMsec()) < 50);
+    };
+    // Far from where the playhead stands.
+    const auto farAway = [&] {
+        const Time length = s.doc->graphicalDuration();
+        return player->currentTime() < length / 2 ? length * 0.75 : length * 0.25;
+    };
+    scrub(positionSlider(player), farAway(), QStringLiteral("player-slider"));
+    auto *playhead = s.storyboard->findChild<SimpleTimelinePosSlider *>();
+    QVERIFY(playhead);
+    XTestInput::moveTo(playhead->posHandle()->mapToGlobal(playhead->posHandle()->rect().center()));
+    scrub(playhead, farAway(), QStringLiteral("storyboard-playhead"));
+    picture(QStringLiteral("scrubbed"));
+
+    // The shown picture is the numbered clip's own frame.
+    QVERIFY(selectTile(s, counted));
+    const auto numberedClip = s.doc->clip(counted);
+    JOURNEY_WAIT(QStringLiteral("the numbered clip's first frame shows at its start"),
+                 player->currentTime() == numberedClip->visibleStart() && shownFrame(render) == 0);
+    const Time into =
+        Time(numberedClip->visibleStart().ticks() + 12 * kFixtureFrame + kFixtureFrame / 2);
+    TimeSlider *playerSlider = positionSlider(player);
+    click(playerSlider, QPoint(playerSlider->pointFromValue(TimeSlider::valueFromTime(into)).x(),
+                               playerSlider->height() / 2));
+    int expected = -1;
+    JOURNEY_WAIT(
+        QStringLiteral("inside the clip the shown frame is the one due at the playhead"),
+        player->currentTime() > numberedClip->visibleStart() &&
+            shownFrame(render) ==
+                (expected = int((player->currentTime() - numberedClip->position()).ticks() /
+                                kFixtureFrame)));
+    recorder().check(QStringLiteral("frame %1 shown").arg(expected), true);
+    picture(QStringLiteral("numbered-frame"));
+
+    // Played to the end, it pauses exactly there.
+    pressKey(s.window, Qt::Key_Space);
+    JOURNEY_WAIT(QStringLiteral("Space plays on"), player->state() == Player::Playing);
+    JOURNEY_WAIT(QStringLiteral("at the end it pauses, exactly on the end"),
+                 player->state() == Player::Paused &&
+                     player->currentTime() == s.doc->graphicalDuration());
+    // Nothing is due at the very end: the picture stays on the last one the playing showed.
+    int last = -1;
+    JOURNEY_WAIT(QStringLiteral("one of the clip's closing frames shows (%1)").arg(last),
+                 (last = shownFrame(render)) >= kFixtureFrames - 2 && last < kFixtureFrames);
+    picture(QStringLiteral("paused-at-end"));
+}
+
+void tst_Journeys::fullScreen()
+{
+    recorder().beginJourney(QStringLiteral("12-fullscreen"), QStringLiteral("12. Full screen"));
+    JOURNEY_SCREEN(s);
+    Player *player = s.player;
+    auto *render = player->findChild<RenderContainer *>(QStringLiteral("RenderContainer"));
+    auto *toolbar = player->findChild<QWidget *>(QStringLiteral("BottomToolbarContainer"));
+    auto *button = player->findChild<VorButton *>(QStringLiteral("FullscreenButton"));
+    QVERIFY(render && toolbar && button);
+    const QRect renderPlace = render->geometry();
+    QWidget *const renderParent = render->parentWidget();
+    VorButton *const undo = undoRedoButtons(s.window).first;
+    QVERIFY(undo);
+    const bool undoEnabled = undo->isEnabled();
+    QWidget *const toolbarParent = toolbar->parentWidget();
+    const QRect toolbarPlace = toolbar->geometry();
+    const auto host = [player] {
+        return player->findChild<FullscreenContainer *>(QStringLiteral("FullscreenContainer"));
+    };
+    const auto hintText = [&] {
+        const QList<PopupOverlay *> hints =
+            host() ? host()->findChildren<PopupOverlay *>() : QList<PopupOverlay *>();
+        for (PopupOverlay *hint : hints) {
+            if (hint->isVisible() && !hint->text().isEmpty())
+                return hint->text();
+        }
+        return QString();
+    };
+    const QRect screen = QGuiApplication::primaryScreen()->geometry();
+    const auto inFullScreen = [&] {
+        return player->isFullscreen() && host() && host()->isVisible() &&
+               host()->geometry() == screen && render->parentWidget() == host() &&
+               toolbar->parentWidget() == host() &&
+               button->icon().path() == QStringLiteral(":/svg/fullscreen-off.svg");
+    };
+    // Shown whole, not half-way through its fade.
+    const auto toolbarShown = [toolbar] {
+        const auto *fade = dynamic_cast<const VorOpacityEffectBase *>(toolbar->graphicsEffect());
+        return toolbar->isVisible() && (!fade || fade->opacity() == 1.0);
+    };
+    // What differs from the page's layout before full screen; empty when nothing does.
+    const auto notBackInPage = [&]() -> QString {
+        if (player->isFullscreen() || (host() && host()->isVisible()))
+            return QStringLiteral("still full screen");
+        if (render->parentWidget() != renderParent || toolbar->parentWidget() != toolbarParent)
+            return QStringLiteral("the picture or the toolbar not in the page");
+        if (player->findChild<QWidget *>(QStringLiteral("FullscreenPlaceholder")))
+            return QStringLiteral("the placeholder left in the page");
+        if (render->geometry() != renderPlace || toolbar->geometry() != toolbarPlace)
+            return QStringLiteral("the picture at %1,%2 %3×%4, the toolbar at %5,%6 %7×%8")
+                .arg(render->x())
+                .arg(render->y())
+                .arg(render->width())
+                .arg(render->height())
+                .arg(toolbar->x())
+                .arg(toolbar->y())
+                .arg(toolbar->width())
+                .arg(toolbar->height());
+        if (!toolbarShown())
+            return QStringLiteral("the toolbar hidden or fading");
+        if (undo->isEnabled() != undoEnabled)
+            return QStringLiteral("Undo enabled %1, before %2")
+                .arg(undo->isEnabled())
+                .arg(undoEnabled);
+        if (button->icon().path() != QStringLiteral(":/svg/fullscreen.svg"))
+            return QStringLiteral("the button's icon %1").arg(button->icon().path());
+        return QString();
+    };
+    QString differs;
+    const auto activeHost = [&] {
+        host()->activateWindow();
+        return QTest::qWaitForWindowActive(host());
+    };
+    const auto activeWindow = [&] {
+        s.window->activateWindow();
+        return QTest::qWaitForWindowActive(s.window);
+    };
+
+    // The button; the hint; the toolbar fades when the pointer rests; Escape returns.
+    click(button);
+    JOURNEY_WAIT(QStringLiteral("the button shows the picture on the whole screen"),
+                 inFullScreen());
+    JOURNEY_CHECK(QStringLiteral("the toolbar shows over the picture at first"),
+                  toolbar->isVisible() && host()->isHideTimerActive());
+    JOURNEY_WAIT(QStringLiteral("the hint reads \"Press ESC to exit from fullscreen mode\""),
+                 hintText() == QStringLiteral("Press ESC to exit from fullscreen mode"));
+    picture(QStringLiteral("fullscreen-hint"));
+    XTestInput::moveTo(screen.center() - QPoint(0, screen.height() / 4));
+    JOURNEY_WAIT(QStringLiteral("with the pointer at rest the toolbar fades out"),
+                 !toolbar->isVisible());
+    picture(QStringLiteral("toolbar-faded"));
+    XTestInput::moveTo(screen.center());
+    JOURNEY_WAIT(QStringLiteral("a move of the pointer brings the toolbar back"), toolbarShown());
+    QVERIFY(activeHost());
+    pressKey(host(), Qt::Key_Escape);
+    JOURNEY_WAIT(QStringLiteral("Escape returns, the page laid out as before %1").arg(differs),
+                 (differs = notBackInPage()).isEmpty());
+    picture(QStringLiteral("escape-returned"));
+
+    // Ctrl+Return there and Alt+Return back; Alt+Return there and keypad Enter back.
+    const QList<QPair<Qt::KeyboardModifier, QString>> ways = {
+        {Qt::AltModifier, QStringLiteral("Alt+Return")},
+        {Qt::KeypadModifier, QStringLiteral("keypad Enter")}};
+    const QList<QPair<Qt::KeyboardModifier, QString>> enters = {
+        {Qt::ControlModifier, QStringLiteral("Ctrl+Return")},
+        {Qt::AltModifier, QStringLiteral("Alt+Return")}};
+    for (int i = 0; i < 2; ++i) {
+        QVERIFY(activeWindow());
+        pressKey(s.window, Qt::Key_Return, enters.at(i).first);
+        JOURNEY_WAIT(QStringLiteral("%1 shows full screen").arg(enters.at(i).second),
+                     inFullScreen());
+        picture(QStringLiteral("fullscreen-by-key"));
+        QVERIFY(activeHost());
+        const bool keypad = ways.at(i).first == Qt::KeypadModifier;
+        pressKey(host(), keypad ? Qt::Key_Enter : Qt::Key_Return, ways.at(i).first);
+        JOURNEY_WAIT(QStringLiteral("%1 returns, the page laid out as before %2")
+                         .arg(ways.at(i).second, differs),
+                     (differs = notBackInPage()).isEmpty());
+    }
+    picture(QStringLiteral("returned-by-key"));
+    QVERIFY(activeWindow());
+}
+
+void tst_Journeys::volume()
+{
+    recorder().beginJourney(QStringLiteral("13-volume"), QStringLiteral("13. Volume"));
+    JOURNEY_SCREEN(s);
+    Player *player = s.player;
+    auto *button = player->findChild<VolumeButton *>(QStringLiteral("VolumeButton"));
+    auto *render = player->findChild<RenderContainer *>(QStringLiteral("RenderContainer"));
+    QVERIFY(button && render);
+    VorSlider *level = button->volumeSlider();
+    VorButton *mute = button->muteButton();
+    JOURNEY_CHECK(QStringLiteral("the volume button is enabled (a sound device is open)"),
+                  button->isEnabled());
+
+    // The pointer resting on the button opens the popup.
+    XTestInput::moveTo(button->mapToGlobal(button->rect().center() - QPoint(2, 0)));
+    XTestInput::moveTo(button->mapToGlobal(button->rect().center()));
+    JOURNEY_WAIT(QStringLiteral("hovering the button opens the popup"), button->isPopupVisible());
+    picture(QStringLiteral("popup"));
+    if (button->isMuted())
+        click(mute);
+    const int start = level->value();
+    const auto iconOf = [](int value) {
+        return value == 0    ? QStringLiteral(":/svg/volume-0.svg")
+               : value <= 33 ? QStringLiteral(":/svg/volume-33.svg")
+               : value <= 66 ? QStringLiteral(":/svg/volume-66.svg")
+                             : QStringLiteral(":/svg/volume-100.svg");
+    };
+    JOURNEY_CHECK(QStringLiteral("the icon shows the level %1").arg(start),
+                  button->icon().path() == iconOf(start));
+
+    // The sound heard from the start of the film, on a recorder opened for it.
+    const auto heardLevel = [&](bool sounding) -> double {
+        auto heard = std::make_unique<MonitorRecorder>(harness()->soundSink());
+        if (!heard->isOpen())
+            return -1;
+        player->setCurrentTime(Time(0));
+        player->setState(Player::Playing);
+        // From the first sound on, or what plays after a moment when all is to be quiet.
+        heard->skip(200);
+        const double rms = heard->measure(300, sounding).rms;
+        player->setState(Player::Paused);
+        // The recording held the window's events back: its slider catches up first.
+        QTest::qWaitFor([player] { return showsPlayhead(player); }, kWaitMs);
+        return rms;
+    };
+    const bool hearing = !harness()->soundSink().isEmpty();
+    const double loud = hearing ? heardLevel(true) : -1;
+    if (hearing)
+        JOURNEY_CHECK(
+            QStringLiteral("at %1 the film is heard (%2)").arg(start).arg(loud, 0, 'f', 4),
+            loud > 0.005);
+    else
+        recorder().check(
+            QStringLiteral("the recorded level is not checked: no sound server reachable"), true);
+
+    click(mute);
+    JOURNEY_WAIT(QStringLiteral("mute shows the silent icon and disables the slider"),
+                 button->isMuted() &&
+                     button->icon().path() == QStringLiteral(":/svg/volume-0.svg") &&
+                     !level->isEnabled() && player->volumeManager()->isMuted());
+    if (hearing) {
+        const double muted = heardLevel(false);
+        JOURNEY_CHECK(QStringLiteral("muted, nothing is heard (%1)").arg(muted, 0, 'f', 4),
+                      muted >= 0 && muted < 0.001);
+    }
+    picture(QStringLiteral("muted"));
+    click(mute);
+    JOURNEY_WAIT(QStringLiteral("unmuted, the level's icon and the slider come back"),
+                 !button->isMuted() && button->icon().path() == iconOf(start) &&
+                     level->isEnabled() && !player->volumeManager()->isMuted());
+    movePointerAway(s.window);
+    JOURNEY_WAIT(QStringLiteral("the popup closes when the pointer leaves"),
+                 !button->isPopupVisible());
+
+    // The wheel over the picture: 5 a notch, shown in the bubble.
+    const QPoint overPicture = render->mapToGlobal(render->stack()->geometry().center());
+    const auto bubbleText = [render] {
+        for (PopupOverlay *bubble : render->findChildren<PopupOverlay *>()) {
+            if (bubble->isVisible() && !bubble->text().isEmpty())
+                return bubble->text();
+        }
+        return QString();
+    };
+    const QList<QPair<int, int>> notches = {{5, -1}, {4, 1}};
+    int now = start;
+    for (const auto &notch : notches) {
+        XTestInput::moveTo(overPicture);
+        QTest::qWait(20);
+        const int expected = qBound(0, now + notch.second * 5, 100);
+        XTestInput::fake(XCB_BUTTON_PRESS, uint8_t(notch.first));
+        XTestInput::fake(XCB_BUTTON_RELEASE, uint8_t(notch.first));
+        JOURNEY_WAIT(QStringLiteral("a wheel notch %1 over the picture gives %2, with the bubble")
+                         .arg(notch.second > 0 ? QStringLiteral("up") : QStringLiteral("down"))
+                         .arg(expected),
+                     level->value() == expected &&
+                         bubbleText() == QStringLiteral("Volume: %1").arg(expected));
+        picture(notch.second > 0 ? QStringLiteral("wheel-up") : QStringLiteral("wheel-down"));
+        now = expected;
+    }
+
+    // The heard level follows the level set with the wheel.
+    const int target = now >= 60 ? now - 50 : now + 40;
+    XTestInput::moveTo(overPicture);
+    QTest::qWait(20);
+    for (int i = 0; i < qAbs(target - now) / 5; ++i) {
+        const uint8_t wheel = target < now ? 5 : 4;
+        XTestInput::fake(XCB_BUTTON_PRESS, wheel);
+        XTestInput::fake(XCB_BUTTON_RELEASE, wheel);
+    }
+    JOURNEY_WAIT(QStringLiteral("the wheel sets %1").arg(target),
+                 level->value() == target &&
+                     bubbleText() == QStringLiteral("Volume: %1").arg(target));
+    if (hearing) {
+        const double heard = heardLevel(true);
+        const double ratio = loud > 0 ? heard / loud : 0;
+        const double due = double(target) / double(now);
+        JOURNEY_CHECK(QStringLiteral("the heard level follows: %1 of the level at %2, %3 due")
+                          .arg(ratio, 0, 'f', 2)
+                          .arg(now)
+                          .arg(due, 0, 'f', 2),
+                      qAbs(ratio - due) < 0.2 * due);
+    }
+    picture(QStringLiteral("level-follows"));
+    movePointerAway(s.window);
+}
+
 void tst_Journeys::closeSavesAndReopens()
 {
     recorder().beginJourney(QStringLiteral("01-shutdown"),
@@ -857,6 +1495,9 @@ void tst_Journeys::closeSavesAndReopens()
     QVERIFY(window);
     Document *doc = currentDocument();
     QVERIFY(doc);
+    // The next start has the fake speakers only: the sound goes back to the default device.
+    if (!harness()->soundSink().isEmpty())
+        SettingsProvider::instance()->set_audioRenderDevice(QStringLiteral("default"));
     harness()->expectReopen(doc->uuid(), window->size(), mediaCount(doc->mediaLibraryModel()));
     recorder().step(QStringLiteral("before-closing"));
     QVERIFY(window->close() || !window->isVisible());
@@ -870,6 +1511,11 @@ const bool registered =
     JourneySets::add("part1", [](JourneyHarness &harness, int argc, char **argv) {
         harness.recorder().beginJourney(QStringLiteral("01-startup"),
                                         QStringLiteral("1. Start-up and shutdown"));
+        // The program plays to the sound server when one is reachable, so that journey 11 and
+        // 13 can hear it on a sink of their own.
+        PrivateSink sink;
+        if (sink.isLoaded())
+            harness.setSoundSink(sink.name());
         return harness.run<tst_Journeys>(argc, argv,
                                          QString::fromLatin1(JourneyHarness::kReopenArgument));
     });
