@@ -270,12 +270,4 @@ QPixmap screenPicture()
     return shot;
 }
 
-        XTestInput::moveTo(from + (to - from) * step / 12);
-    }
-    QTest::qWait(100);
-    if (whileHeld)
-        whileHeld();
-    XTestInput::fake(XCB_BUTTON_RELEASE, 1);
-}
-
 } // namespace JourneyUi

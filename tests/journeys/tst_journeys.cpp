@@ -1403,7 +1403,8 @@ void tst_Journeys::volume()
         const double rms = heard->measure(300, sounding).rms;
         player->setState(Player::Paused);
         // The recording held the window's events back: its slider catches up first.
-        QTest::qWaitFor([player] { return showsPlayhead(player); }, kWaitMs);
+        if (!QTest::qWaitFor([player] { return showsPlayhead(player); }, kWaitMs))
+            qWarning("The slider did not catch up with the playhead");
         return rms;
     };
     const bool hearing = !harness()->soundSink().isEmpty();

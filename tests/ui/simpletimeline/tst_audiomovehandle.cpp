@@ -195,8 +195,9 @@ void tst_AudioMoveHandle::modifierSwitchesAtOnce()
         // Without a window system (offscreen) no such report comes at all.
         PointerArrival arrival(pointer);
         QCursor::setPos(pointer);
-        if (QGuiApplication::platformName() == QLatin1String("xcb"))
-            QTest::qWaitFor([&] { return arrival.arrived(); }, 5000);
+        if (QGuiApplication::platformName() == QLatin1String("xcb") &&
+            !QTest::qWaitFor([&] { return arrival.arrived(); }, 5000))
+            qWarning("The pointer's move did not reach the program");
     }
     settle();
     press(handle);
