@@ -52,13 +52,7 @@ const int kChildWaitMs = 120000;
 
 ServiceModeWindow *shownServiceWindow()
 {
-    for (QWidget *top : QApplication::topLevelWidgets()) {
-        if (auto *window = qobject_cast<ServiceModeWindow *>(top)) {
-            if (window->isVisible())
-                return window;
-        }
-    }
-    return nullptr;
+    return shownTopLevel<ServiceModeWindow>();
 }
 
 QStringList visibleMenuEntries()

@@ -187,13 +187,7 @@ DocTitleLineEdit *titleBarEdit()
 
 VorMessageBox *shownBox()
 {
-    for (QWidget *top : QApplication::topLevelWidgets()) {
-        if (auto *box = dynamic_cast<VorMessageBox *>(top)) {
-            if (box->isVisible())
-                return box;
-        }
-    }
-    return nullptr;
+    return shownTopLevel<VorMessageBox>();
 }
 
 // Answers the next box with the button of that text and keeps the box's text.

@@ -165,13 +165,7 @@ QPair<VorButton *, VorButton *> undoRedoButtons(QWidget *window)
 
 VorPopupMenu *shownMenu()
 {
-    for (QWidget *top : QApplication::topLevelWidgets()) {
-        if (auto *menu = dynamic_cast<VorPopupMenu *>(top)) {
-            if (menu->isVisible())
-                return menu;
-        }
-    }
-    return nullptr;
+    return shownTopLevel<VorPopupMenu>();
 }
 
 VorButton *menuEntry(const QString &prefix)

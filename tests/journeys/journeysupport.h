@@ -1,11 +1,13 @@
 #pragma once
 
+#include <QApplication>
 #include <QList>
 #include <QPair>
 #include <QPersistentModelIndex>
 #include <QPoint>
 #include <QRect>
 #include <QString>
+#include <QWidget>
 #include <functional>
 
 class Document;
@@ -18,7 +20,6 @@ class QAbstractItemModel;
 class QAbstractItemView;
 class QPixmap;
 class QModelIndex;
-class QWidget;
 class SimpleTimelineTrackWidget;
 class SimpleTimelineWidget;
 class VorButton;
@@ -72,6 +73,18 @@ QPersistentModelIndex indexOfFile(const QAbstractItemModel *shown, const QString
 
 // The storyboard toolbar's Undo and Redo buttons, which show icons only: left of "Clear all".
 QPair<VorButton *, VorButton *> undoRedoButtons(QWidget *window);
+
+// The shown top-level window of that type; null when none shows.
+template <typename T> T *shownTopLevel()
+{
+    for (QWidget *top : QApplication::topLevelWidgets()) {
+        if (auto *window = dynamic_cast<T *>(top)) {
+            if (window->isVisible())
+                return window;
+        }
+    }
+    return nullptr;
+}
 
 VorPopupMenu *shownMenu();
 // The shown menu's entry whose text starts so.
