@@ -9,7 +9,6 @@
 #include "httpsserver.h"
 #include "journeytest.h"
 #include "metrics/metricsender.h"
-#include "metrics/metricsmessagehandler.h"
 #include "platform/audio/fakebackend.h"
 #include "platform/shell/poweroff.h"
 #include "privatesystembus.h"
@@ -106,14 +105,6 @@ ProgramSurroundings *g_surroundings = nullptr;
 
 // The test runner takes the message handler over while the journeys run; the program's own one
 // (its log files, the usage statistics) gets every message again, the runner too.
-QtMessageHandler g_runnerHandler = nullptr;
-void programAndRunnerHandler(QtMsgType type, const QMessageLogContext &context,
-                             const QString &message)
-{
-    metricsMessageHandler(type, context, message);
-    if (g_runnerHandler)
-        g_runnerHandler(type, context, message);
-}
 
 Ui *programUi()
 {
@@ -287,7 +278,6 @@ std::shared_ptr<void> ServiceJourneys::beforeProgram(JourneyHarness &)
 void ServiceJourneys::initTestCase()
 {
     QVERIFY(g_surroundings);
-    g_runnerHandler = qInstallMessageHandler(programAndRunnerHandler);
     for (const char *scheme : {"http", "https", "file"})
         QDesktopServices::setUrlHandler(QString::fromLatin1(scheme), &m_urls, "open");
 
@@ -364,7 +354,6 @@ void ServiceJourneys::initTestCase()
 
 void ServiceJourneys::cleanupTestCase()
 {
-    qInstallMessageHandler(g_runnerHandler);
     UploadController::setUploaderFactory({});
     ExportDialog::setQuitHandler({});
     FakeLoginManager::unregisterFrom(QStringLiteral("fakelogind"));

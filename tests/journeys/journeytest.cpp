@@ -2,8 +2,36 @@
 
 #include <QMap>
 
+namespace {
+
+// The test framework takes the messages over while it runs; the program's own handler (its log
+// files, which a failing journey keeps, and its usage counts) is called first, then the
+// framework's.
+QtMessageHandler g_programHandler = nullptr;
+QtMessageHandler g_runnerHandler = nullptr;
+
+void programThenRunner(QtMsgType type, const QMessageLogContext &context, const QString &message)
+{
+    if (g_programHandler)
+        g_programHandler(type, context, message);
+    if (g_runnerHandler)
+        g_runnerHandler(type, context, message);
+}
+
+} // namespace
+
+JourneyTest::JourneyTest(JourneyHarness *harness) : m_harness(harness)
+{
+    // Made before the framework starts: the handler in place is the program's.
+    g_programHandler = qInstallMessageHandler(nullptr);
+    qInstallMessageHandler(g_programHandler);
+}
+
 void JourneyTest::init()
 {
+    const QtMessageHandler current = qInstallMessageHandler(programThenRunner);
+    if (current != programThenRunner)
+        g_runnerHandler = current;
     m_harness->clearUnexpectedBoxes();
 }
 

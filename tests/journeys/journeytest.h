@@ -17,7 +17,7 @@ class JourneyTest : public QObject
     Q_OBJECT
 
 public:
-    explicit JourneyTest(JourneyHarness *harness) : m_harness(harness) {}
+    explicit JourneyTest(JourneyHarness *harness);
 
     // Runs before the program's application object is made (the environment and the settings
     // files the program reads once at start); what it returns is kept until the program ended,
