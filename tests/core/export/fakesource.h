@@ -8,6 +8,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <functional>
+#include <limits>
 
 namespace ExportFixtures {
 
@@ -25,6 +26,9 @@ public:
         QString damagePath;
         // Told the name of each call as it comes.
         std::function<void(const char *)> observe;
+        // A renderer that falls behind: frames and sound blocks come only after up to this many
+        // asks, irregularly (some at once, some late).
+        int busyAsks = 0;
     };
     explicit FakeSource(Options options) : m_options(options) {}
 
@@ -55,6 +59,8 @@ public:
         // Composed on the export's frame spacing, like the media processor.
         if (m_step <= 0 || ticks % m_step)
             return {};
+        if (!ready(ticks))
+            return {};
         return std::make_shared<QImage>(picture(m_size, int(ticks * 30 / kTicks)));
     }
     bool isEndOfDocument() override { return m_position >= m_end; }
@@ -62,6 +68,8 @@ public:
     {
         seen("popSample");
         if (m_samples * kTicks / 48000 >= m_end)
+            return false;
+        if (!ready(-1 - m_samples))
             return false;
         packet->time = m_samples * kTicks / 48000;
         packet->duration = 1024 * kTicks / 48000;
@@ -86,6 +94,19 @@ public:
     }
 
 private:
+    // Whether the frame or block of the key is ready at this ask.
+    bool ready(qint64 key)
+    {
+        if (m_options.busyAsks <= 0)
+            return true;
+        if (key != m_waitingKey) {
+            m_waitingKey = key;
+            m_asks = 0;
+            ++m_items;
+        }
+        return m_asks++ >= (m_items * 5 + 3) % (m_options.busyAsks + 1);
+    }
+
     void seen(const char *call)
     {
         if (m_options.observe)
@@ -98,6 +119,9 @@ private:
     qint64 m_position = 0;
     qint64 m_samples = 0;
     qint64 m_step = 0;
+    qint64 m_waitingKey = std::numeric_limits<qint64>::min();
+    qint64 m_asks = 0;
+    qint64 m_items = 0;
 };
 
 } // namespace ExportFixtures

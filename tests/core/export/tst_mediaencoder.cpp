@@ -51,6 +51,64 @@ bool writeFile(const QString &path, const QByteArray &data)
 // The export of a child process, killed half-way: the output and the project's seconds.
 int runExportChild(const QString &path, int seconds);
 
+// The packets of a media file in file order: stream, times, flags, size and a hash of the data.
+QStringList packetList(const QString &path)
+{
+    QProcess p;
+    p.start(ffprobeProgram(),
+            {QStringLiteral("-v"), QStringLiteral("error"), QStringLiteral("-show_packets"),
+             QStringLiteral("-show_data_hash"), QStringLiteral("crc32"),
+             QStringLiteral("-show_entries"),
+             QStringLiteral("packet=stream_index,pts,dts,duration,size,flags,data_hash"),
+             QStringLiteral("-of"), QStringLiteral("csv=p=0"), QStringLiteral("file:") + path});
+    if (!p.waitForFinished(60000) || p.exitCode() != 0)
+        return {};
+    return QString::fromUtf8(p.readAllStandardOutput()).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+}
+
+// Why two exports that should be equal are not: where the bytes part, whether their packets
+// differ or only the container around them, and where both files are kept for a closer look.
+QString describeDifference(const QString &expectedPath, const QString &actualPath)
+{
+    const QByteArray a = contents(expectedPath);
+    const QByteArray b = contents(actualPath);
+    int at = 0;
+    while (at < a.size() && at < b.size() && a[at] == b[at])
+        ++at;
+    QString text = QStringLiteral("%1 bytes against %2, first difference at byte %3. ")
+                       .arg(a.size())
+                       .arg(b.size())
+                       .arg(at);
+    const QStringList pa = packetList(expectedPath);
+    const QStringList pb = packetList(actualPath);
+    if (pa.isEmpty() || pb.isEmpty()) {
+        text += QStringLiteral("The packets could not be listed. ");
+    } else if (pa == pb) {
+        text += QStringLiteral("The packets are the same; only the container differs. ");
+    } else {
+        int i = 0;
+        while (i < pa.size() && i < pb.size() && pa[i] == pb[i])
+            ++i;
+        text += QStringLiteral("%1 packets against %2; packet %3 differs: %4 against %5. ")
+                    .arg(pa.size())
+                    .arg(pb.size())
+                    .arg(i)
+                    .arg(pa.value(i), pb.value(i));
+    }
+    // The temporary folder goes with the test: both files stay beside the test program.
+    const QString kept = QCoreApplication::applicationDirPath() + QStringLiteral("/differing-exports/") +
+                         QString::fromLatin1(QTest::currentDataTag()).replace(QLatin1Char(' '), QLatin1Char('_'));
+    if (QDir().mkpath(kept)) {
+        for (const QString &path : {expectedPath, actualPath}) {
+            const QString copy = QDir(kept).filePath(QFileInfo(path).fileName());
+            QFile::remove(copy);
+            QFile::copy(path, copy);
+        }
+        text += QStringLiteral("Both files are kept in ") + kept;
+    }
+    return text;
+}
+
 QStringList metricNames(const QStringList &infos)
 {
     QStringList names;
@@ -201,12 +259,26 @@ private slots:
         QVERIFY(toneShare(samples, channels, rate, 440.0) > 0.9);
     }
 
-    void pauseAndResumeWriteTheSameFile()
+    // However the export runs (paused half-way and resumed, its renderer falling behind), it
+    // writes the file a straight export writes, byte for byte.
+    void sameFileHoweverTheExportRuns_data()
     {
+        QTest::addColumn<bool>("pause");
+        QTest::addColumn<int>("busyAsks");
+        QTest::newRow("paused half-way") << true << 0;
+        QTest::newRow("renderer falling behind") << false << 3;
+        QTest::newRow("renderer falling behind, paused half-way") << true << 3;
+    }
+    void sameFileHoweverTheExportRuns()
+    {
+        QFETCH(bool, pause);
+        QFETCH(int, busyAsks);
+        const QString folder = rowFolder();
+        QVERIFY(!folder.isEmpty());
         Document document;
         makeDocument(document, kTicks);
-        const QString straight = m_dir.filePath(QStringLiteral("straight.mp4"));
-        const QString paused = m_dir.filePath(QStringLiteral("paused.mp4"));
+        const QString straight = QDir(folder).filePath(QStringLiteral("straight.mp4"));
+        const QString other = QDir(folder).filePath(QStringLiteral("other.mp4"));
         {
             mediaencoder encoder;
             setUp(encoder, &document, straight);
@@ -215,32 +287,39 @@ private slots:
             QTRY_VERIFY_WITH_TIMEOUT(!completed.isEmpty(), 60000);
             QVERIFY(waitIdle(encoder));
         }
+        FakeSource::Options options;
+        options.busyAsks = busyAsks;
         mediaencoder encoder;
-        setUp(encoder, &document, paused);
+        setUp(encoder, &document, other, options);
         QSignalSpy pausedSpy(&encoder, &mediaencoder::paused);
         QSignalSpy completed(&encoder, &mediaencoder::completed);
         std::atomic<bool> once{false};
-        connect(
-            &encoder, &mediaencoder::currentTime, &encoder,
-            [&](qlonglong t) {
-                if (t >= kTicks / 2 && !once.exchange(true))
-                    encoder.pause();
-            },
-            Qt::DirectConnection);
+        if (pause)
+            connect(
+                &encoder, &mediaencoder::currentTime, &encoder,
+                [&](qlonglong t) {
+                    if (t >= kTicks / 2 && !once.exchange(true))
+                        encoder.pause();
+                },
+                Qt::DirectConnection);
         encoder.start();
-        QTRY_VERIFY_WITH_TIMEOUT(!pausedSpy.isEmpty(), 60000);
-        QVERIFY(encoder.isPaused());
-        QVERIFY(encoder.isRunning());
-        encoder.pause(); // already paused: no second signal
-        QCOMPARE(pausedSpy.size(), 1);
-        encoder.start(); // resumes, starts no second thread
-        QVERIFY(!encoder.isPaused());
+        if (pause) {
+            QTRY_VERIFY_WITH_TIMEOUT(!pausedSpy.isEmpty(), 60000);
+            QVERIFY(encoder.isPaused());
+            QVERIFY(encoder.isRunning());
+            encoder.pause(); // already paused: no second signal
+            QCOMPARE(pausedSpy.size(), 1);
+            encoder.start(); // resumes, starts no second thread
+            QVERIFY(!encoder.isPaused());
+        }
         QTRY_VERIFY_WITH_TIMEOUT(!completed.isEmpty(), 60000);
         QVERIFY(waitIdle(encoder));
         QCOMPARE(completed.size(), 1);
-        QFile a(straight), b(paused);
-        QVERIFY(a.open(QIODevice::ReadOnly) && b.open(QIODevice::ReadOnly));
-        QVERIFY(a.readAll() == b.readAll());
+        const QByteArray a = contents(straight);
+        const QByteArray b = contents(other);
+        QVERIFY(!a.isEmpty());
+        if (a != b)
+            QFAIL(qPrintable(describeDifference(straight, other)));
     }
 
     void pauseWhenIdleDoesNothing()
