@@ -448,7 +448,10 @@ private slots:
         Document document;
         makeDocument(document, duration);
         mediaencoder encoder;
-        setUp(encoder, &document, path, {contextFails, framesNever});
+        ExportFixtures::FakeSource::Options options;
+        options.contextFails = contextFails;
+        options.framesNever = framesNever;
+        setUp(encoder, &document, path, options);
         encoder.setFrameWaitLimit(30);
         QSignalSpy errors(&encoder, &mediaencoder::error);
         QSignalSpy completed(&encoder, &mediaencoder::completed);
