@@ -328,12 +328,7 @@ void ProjectJourneys::prepareProject()
         const QPersistentModelIndex tile = indexOfFile(s.view->model(), QLatin1String(name));
         JOURNEY_CHECK(QStringLiteral("%1 has a tile").arg(QLatin1String(name)), tile.isValid());
         const int before = s.doc->clipUuids().size();
-        XTestInput::moveTo(s.view->viewport()->mapToGlobal(settledRect(s.view, tile).center()));
-        QTest::qWait(20);
-        for (int i = 0; i < 2; ++i) {
-            XTestInput::fake(XCB_BUTTON_PRESS, 1);
-            XTestInput::fake(XCB_BUTTON_RELEASE, 1);
-        }
+        doubleClickAt(s.view->viewport()->mapToGlobal(settledRect(s.view, tile).center()));
         JOURNEY_WAIT(QStringLiteral("a double click places %1").arg(QLatin1String(name)),
                      s.doc->clipUuids().size() > before);
     }
@@ -408,12 +403,7 @@ void ProjectJourneys::doubleClickCard(Document *document)
     JOURNEY_CHECK(QStringLiteral("the project has a card"), card);
     projectsPage()->scrollArea()->ensureWidgetVisible(card);
     QTest::qWait(0);
-    XTestInput::moveTo(card->mapToGlobal(QPoint(card->width() / 2, card->height() / 3)));
-    QTest::qWait(20);
-    for (int i = 0; i < 2; ++i) {
-        XTestInput::fake(XCB_BUTTON_PRESS, 1);
-        XTestInput::fake(XCB_BUTTON_RELEASE, 1);
-    }
+    doubleClickAt(card->mapToGlobal(QPoint(card->width() / 2, card->height() / 3)));
 }
 
 void ProjectJourneys::openByMenu(Document *document, const QString &entry)

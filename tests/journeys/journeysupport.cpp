@@ -217,14 +217,19 @@ bool doubleClickTile(MediaLibraryView *view, const QString &fileName)
     const QPersistentModelIndex tile = indexOfFile(view->model(), fileName);
     if (!tile.isValid())
         return false;
-    // From the X server, so that the view sees the two clicks of a real double click.
-    XTestInput::moveTo(view->viewport()->mapToGlobal(settledRect(view, tile).center()));
+    doubleClickAt(view->viewport()->mapToGlobal(settledRect(view, tile).center()));
+    return true;
+}
+
+void doubleClickAt(const QPoint &global)
+{
+    // From the X server, so that the widget sees the two clicks of a real double click.
+    XTestInput::moveTo(global);
     QTest::qWait(20);
     for (int i = 0; i < 2; ++i) {
         XTestInput::fake(XCB_BUTTON_PRESS, 1);
         XTestInput::fake(XCB_BUTTON_RELEASE, 1);
     }
-    return true;
 }
 
 void pullWithPointer(const QPoint &start, const QPoint &end, const std::function<void()> &atEnd)

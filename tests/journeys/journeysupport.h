@@ -97,6 +97,8 @@ void typeMaintenanceCode(QWidget *window);
 // A double click on the library tile of that file, which places it on the storyboard; false
 // when no tile shows the file.
 bool doubleClickTile(MediaLibraryView *view, const QString &fileName);
+// A double click of the real pointer at that place on the screen, as the X server sends it.
+void doubleClickAt(const QPoint &global);
 
 // The real pointer pressed at start and pulled to end in steps; atEnd runs there, before the
 // button is let go.

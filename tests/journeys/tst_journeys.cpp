@@ -826,12 +826,7 @@ void tst_Journeys::placeFromLibrary()
                      storyboard->selectedClipWidget()->clipUuid() == before.last());
     const QPersistentModelIndex video = indexOfFile(shown, QStringLiteral("clip_h264_aac-03.mp4"));
     QVERIFY(video.isValid());
-    XTestInput::moveTo(view->viewport()->mapToGlobal(settledRect(view, video).center()));
-    QTest::qWait(20);
-    for (int i = 0; i < 2; ++i) {
-        XTestInput::fake(XCB_BUTTON_PRESS, 1);
-        XTestInput::fake(XCB_BUTTON_RELEASE, 1);
-    }
+    doubleClickAt(view->viewport()->mapToGlobal(settledRect(view, video).center()));
     JOURNEY_WAIT(
         QStringLiteral("a double click places the video at the end, after the selected tile"),
         doc->sortedClipsOfTrack(track).size() == before.size() + 1 &&
