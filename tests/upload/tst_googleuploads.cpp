@@ -101,6 +101,7 @@ void tst_GoogleUploads::init()
 
 void tst_GoogleUploads::cleanup()
 {
+    ServiceNetworkAccess::setStallTimeoutMs(60000);
     const QString problems = m_services.tearDown();
     QVERIFY2(problems.isEmpty(), qPrintable(problems));
 }
@@ -137,30 +138,57 @@ void tst_GoogleUploads::answersEndTheUpload_data()
     QTest::addColumn<QString>("id");
     QTest::addColumn<QString>("link");
     QTest::addColumn<QString>("error");
+    QTest::addColumn<int>("stallTimeoutMs"); // 0: the program's own
 
     const QString site = QStringLiteral("SITE");
+    // Larger than any answer a service sends; it would otherwise be held whole in memory.
+    HttpResponse huge =
+        HttpResponse::json(R"({"id":"big","pad":")" + QByteArray(5 * 1024 * 1024, 'x') + R"("})");
     for (const QString &service : {kYoutube, kDrive}) {
         const QByteArray s = service.toLatin1() + ": ";
         QTest::newRow(s + "error text")
             << service << HttpResponse::json(R"({"error":"quota"})", 403) << QString() << QString()
-            << "Error uploading video:quota";
+            << "Error uploading video:quota" << 0;
+        // The service's own explanation reaches the user.
         QTest::newRow(s + "error object")
-            << service << HttpResponse::json(R"({"error":{"code":500,"message":"m"}})", 500)
-            << QString() << QString() << "Error uploading video:";
-        QTest::newRow(s + "empty answer") << service << HttpResponse::json("") << QString()
-                                          << QString() << "Error uploading video:Unknown error";
+            << service
+            << HttpResponse::json(
+                   R"({"error":{"code":403,"errors":[{"reason":"quotaExceeded"}],)"
+                   R"("message":"The request cannot be completed: quota exceeded."}})",
+                   403)
+            << QString() << QString()
+            << "Error uploading video:The request cannot be completed: quota exceeded." << 0;
+        QTest::newRow(s + "error object without a message")
+            << service << HttpResponse::json(R"({"error":{"code":500}})", 500) << QString()
+            << QString() << "Error uploading video:The service answered with HTTP status 500." << 0;
+        QTest::newRow(s + "empty answer")
+            << service << HttpResponse::json("") << QString() << QString()
+            << "Error uploading video:Unknown error" << 0;
         QTest::newRow(s + "not JSON")
             << service << HttpResponse::text("<html>busy</html>", "text/html", 502) << QString()
-            << QString() << "Error uploading video:Unknown error";
+            << QString() << "Error uploading video:The service answered with HTTP status 502." << 0;
+        // Not followed: it would carry the token to another host.
+        QTest::newRow(s + "redirect")
+            << service << HttpResponse::redirect(QUrl(QStringLiteral("https://127.0.0.1:9/x")))
+            << QString() << QString()
+            << "Error uploading video:The service answered with HTTP status 302." << 0;
+        QTest::newRow(s + "huge answer")
+            << service << huge << QString() << QString()
+            << "Error uploading video:The service's answer is larger than 4 MB." << 0;
+        QTest::newRow(s + "stalled answer")
+            << service << HttpResponse::stall() << QString() << QString()
+            << "Error uploading video:The connection to the service stopped: nothing was sent or "
+               "received for 3 seconds."
+            << 3000;
     }
     QTest::newRow("youtube: id") << kYoutube << HttpResponse::json(R"({"id":"abc"})") << "abc"
-                                 << site + "/watch?v=abc" << QString();
+                                 << site + "/watch?v=abc" << QString() << 0;
     QTest::newRow("drive: id and link")
         << kDrive << HttpResponse::json(R"({"id":"abc","alternateLink":"https://d.example/abc"})")
         << "abc"
-        << "https://d.example/abc" << QString();
+        << "https://d.example/abc" << QString() << 0;
     QTest::newRow("drive: id only")
-        << kDrive << HttpResponse::json(R"({"id":"abc"})") << "abc" << QString() << QString();
+        << kDrive << HttpResponse::json(R"({"id":"abc"})") << "abc" << QString() << QString() << 0;
 }
 
 void tst_GoogleUploads::answersEndTheUpload()
@@ -170,10 +198,13 @@ void tst_GoogleUploads::answersEndTheUpload()
     QFETCH(QString, id);
     QFETCH(QString, link);
     QFETCH(QString, error);
+    QFETCH(int, stallTimeoutMs);
     link.replace(QStringLiteral("SITE"), m_fake->server().baseUrl().toString());
 
     storeRefreshToken(service, QStringLiteral("1//stored+refresh"));
     m_fake->script(uploadPath(service), answer);
+    if (stallTimeoutMs > 0)
+        ServiceNetworkAccess::setStallTimeoutMs(stallTimeoutMs);
     auto uploader = makeUploader(service);
     QSignalSpy finished(uploader.get(), &BaseUploader::finished);
     QSignalSpy failed(uploader.get(), &BaseUploader::failed);
