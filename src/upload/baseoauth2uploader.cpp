@@ -277,8 +277,8 @@ void BaseOauth2Uploader::handleCallback(const QVariantMap &values)
 QString BaseOauth2Uploader::browserFailureText(const QUrl &url)
 {
     return translated("Errors_Uploader",
-                      "The browser could not be opened for the sign-in. Open this address in "
-                      "a browser by hand:\n%1")
+                      "Your browser could not be opened. To sign in, open this address in a "
+                      "browser by hand:\n%1")
         .arg(url.toString(QUrl::FullyEncoded));
 }
 

@@ -352,8 +352,9 @@ void tst_Oauth2SignIn::browserFailureFailsAtOnceWithTheAddress()
     QCOMPARE(failed.count(), 1);
     const QStringList lines = failed.first().first().toString().split(QLatin1Char('\n'));
     QCOMPARE(lines.size(), 2);
-    QCOMPARE(lines.first(), QStringLiteral("The browser could not be opened for the sign-in. Open "
-                                           "this address in a browser by hand:"));
+    QCOMPARE(lines.first(),
+             QStringLiteral("Your browser could not be opened. To sign in, open this address in a "
+                            "browser by hand:"));
     const QUrl address(lines.last(), QUrl::StrictMode);
     QVERIFY2(address.isValid(), qPrintable(lines.last()));
     QCOMPARE(address.path(), QStringLiteral("/o/oauth2/v2/auth"));
