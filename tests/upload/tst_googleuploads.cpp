@@ -50,6 +50,8 @@ private slots:
     void signInWithoutRefreshTokenClearsStoredToken();
     void codeIsDecodedBeforeTheFlow_data();
     void codeIsDecodedBeforeTheFlow();
+    void droppedConnectionFailsWithItsReason_data();
+    void droppedConnectionFailsWithItsReason();
     void cancelDuringTransferGivesCanceledOnly_data();
     void cancelDuringTransferGivesCanceledOnly();
     void unreadableFileFailsBeforeAnythingIsSent_data();
@@ -373,6 +375,34 @@ void tst_GoogleUploads::codeIsDecodedBeforeTheFlow()
     uploader->startUpload(m_video, QString());
     QVERIFY(finished.wait(20000));
     QVERIFY(m_fake->openedUrls.first().toString().contains(QLatin1String("code_challenge=")));
+}
+
+void tst_GoogleUploads::droppedConnectionFailsWithItsReason_data()
+{
+    QTest::addColumn<QString>("service");
+    QTest::newRow("youtube") << kYoutube;
+    QTest::newRow("drive") << kDrive;
+}
+
+void tst_GoogleUploads::droppedConnectionFailsWithItsReason()
+{
+    // One multipart request carries the file, and it cannot be resumed: a connection that keeps
+    // dropping (more often than the network layer resends by itself) ends the upload, saying so.
+    QFETCH(QString, service);
+    storeRefreshToken(service, QStringLiteral("1//stored+refresh"));
+    m_fake->dropAt(uploadPath(service), 64 * 1024, 100);
+    auto uploader = makeUploader(service);
+    QSignalSpy finished(uploader.get(), &BaseUploader::finished);
+    QSignalSpy failed(uploader.get(), &BaseUploader::failed);
+    uploader->startUpload(m_video, QString());
+    QTRY_VERIFY2_WITH_TIMEOUT(finished.count() + failed.count() > 0, "the upload never ended",
+                              60000);
+    QCOMPARE(finished.count(), 0);
+    QCOMPARE(failed.count(), 1);
+    const QString error = failed.first().first().toString();
+    QVERIFY2(error.startsWith(
+                 QLatin1String("Error uploading video:The connection to the service failed: ")),
+             qPrintable(error));
 }
 
 void tst_GoogleUploads::cancelDuringTransferGivesCanceledOnly_data()
