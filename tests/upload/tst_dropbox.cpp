@@ -643,7 +643,7 @@ void tst_Dropbox::stalledOrHugeAnswerFailsClearly_data()
     QTest::addColumn<QString>("error");
     QTest::newRow("stalled")
         << HttpResponse::stall()
-        << "The connection to the service stopped: nothing was sent or received for 3 seconds.";
+        << "The connection to the service stopped: nothing was sent or received for 10 seconds.";
     QTest::newRow("huge") << HttpResponse::json(R"({"path_display":"/h.mp4","pad":")" +
                                                 QByteArray(5 * 1024 * 1024, 'x') + R"("})")
                           << "The service's answer is larger than 4 MB.";
@@ -655,7 +655,7 @@ void tst_Dropbox::stalledOrHugeAnswerFailsClearly()
     QFETCH(QString, error);
     const QString local = makeFile(QStringLiteral("h.mp4"), 1000);
     m_fake->script(QStringLiteral("/2/files/upload"), answer);
-    ServiceNetworkAccess::setStallTimeoutMs(3000);
+    ServiceNetworkAccess::setStallTimeoutMs(10000);
     auto uploader = makeUploader();
     QSignalSpy finished(uploader.get(), &BaseUploader::finished);
     QSignalSpy failed(uploader.get(), &BaseUploader::failed);

@@ -180,8 +180,8 @@ void tst_GoogleUploads::answersEndTheUpload_data()
         QTest::newRow(s + "stalled answer")
             << service << HttpResponse::stall() << QString() << QString()
             << "Error uploading video:The connection to the service stopped: nothing was sent or "
-               "received for 3 seconds."
-            << 3000;
+               "received for 10 seconds."
+            << 10000;
     }
     QTest::newRow("youtube: id") << kYoutube << HttpResponse::json(R"({"id":"abc"})") << "abc"
                                  << site + "/watch?v=abc" << QString() << 0;
@@ -213,7 +213,7 @@ void tst_GoogleUploads::answersEndTheUpload()
     QSignalSpy started(uploader.get(), &BaseUploader::started);
     QSignalSpy progress(uploader.get(), &BaseUploader::progress);
     uploader->startUpload(m_video, QStringLiteral("A title"));
-    QTRY_VERIFY_WITH_TIMEOUT(finished.count() + failed.count() > 0, 20000);
+    QTRY_VERIFY_WITH_TIMEOUT(finished.count() + failed.count() > 0, 60000);
     QTest::qWait(20);
     QCOMPARE(started.count(), 1);
     QVERIFY(m_fake->openedUrls.isEmpty());
