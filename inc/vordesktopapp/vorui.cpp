@@ -405,6 +405,9 @@ int VorUi::textInputBox(const QString &message, const QString &title, QString &r
     QPointer<QLineEdit> edit = style()->createLineEdit(password ? 24 : 20, 32767);
     edit->setText(resultText);
     edit->setReadOnly(textInputType == ReadOnlyTextInput);
+    // A long address shown for copying is recognised by its beginning, not its end.
+    if (textInputType == ReadOnlyTextInput)
+        edit->setCursorPosition(0);
     if (!regexp.isEmpty())
         edit->setValidator(
             new QRegExpValidator(QRegExp(regexp, Qt::CaseSensitive, QRegExp::RegExp), edit));

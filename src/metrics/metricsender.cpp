@@ -242,7 +242,11 @@ bool MetricSender::canSend(bool logWhenNot)
         return true;
     if (logWhenNot && !m_addressMissingLogged) {
         m_addressMissingLogged = true;
-        qCInfo(lcMetricsSender) << "No https collection address set: metrics are not sent";
+        QSettings *settings = applicationSettings();
+        qCInfo(lcMetricsSender).noquote()
+            << QStringLiteral("No https collection address in the setting %1 of %2: metrics are "
+                              "not sent")
+                   .arg(addressKey(), settings ? settings->fileName() : QStringLiteral("(none)"));
     }
     return false;
 }

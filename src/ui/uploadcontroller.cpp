@@ -51,10 +51,15 @@ void endProgress(ProgressDialog *progress)
 // The progress dialog's flag: the transfer has started, so a cancel goes to the uploader.
 const char kAuthorizedProperty[] = "autorized";
 
+// The sign-in's failure when no browser could be opened; the address to open is its last line.
+const char kBrowserFailure[] =
+    "Your browser could not be opened. To sign in, open this address in a "
+    "browser by hand:\n%1";
+
 bool matchesTemplate(const QString &text, const char *context, const char *source)
 {
-    const QStringList parts =
-        QCoreApplication::translate(context, source).split(QStringLiteral("%1"));
+    const QStringList parts = QCoreApplication::translate(context, source)
+                                  .split(QRegularExpression(QStringLiteral("%[1-9]")));
     QStringList escaped;
     for (const QString &part : parts)
         escaped << QRegularExpression::escape(part);
@@ -130,11 +135,20 @@ QString UploadController::errorClass(const QString &error)
     if (matchesTemplate(error, "Errors_Uploader", "The file %1 cannot be read."))
         return QStringLiteral("file");
     if (matchesTemplate(error, "Errors_Uploader", "Authorization error") ||
-        matchesTemplate(error, "Errors_Uploader", "This service is not configured."))
+        matchesTemplate(error, "Errors_Uploader",
+                        "This service is not configured. Set %1 in the section [%2] of the "
+                        "settings file %3.") ||
+        matchesTemplate(error, "Errors_Uploader", kBrowserFailure))
         return QStringLiteral("authorization");
-    if (matchesTemplate(error, "Errors_Uploader",
-                        "The sign-in cannot start: port %1 of this computer is in use."))
-        return QStringLiteral("network");
+    for (const char *network :
+         {"The sign-in cannot start: port %1 of this computer is in use.",
+          "The connection to the service stopped: nothing was sent or received for %1 seconds.",
+          "The service's answer is larger than %1 MB.", "The connection to the service failed: %1",
+          "The connection to the service was lost %1 times; the upload stopped at %2 of %3 "
+          "bytes."}) {
+        if (matchesTemplate(error, "Errors_Uploader", network))
+            return QStringLiteral("network");
+    }
     return QStringLiteral("service");
 }
 
@@ -220,6 +234,17 @@ void UploadController::upload(const QString &filePath, const QString &serviceNam
                 const QString shown = VorLabel::plainToHtml(error);
                 ui->notifyIfInactive(
                     QCoreApplication::translate("Errors_Uploader", "Upload failed: ") + shown);
+                if (matchesTemplate(error, "Errors_Uploader", kBrowserFailure)) {
+                    // The address as plain text in a field, where it can be selected and
+                    // copied whole.
+                    const int lineBreak = error.lastIndexOf(QLatin1Char('\n'));
+                    QString address = error.mid(lineBreak + 1);
+                    ui->textInputBox(VorLabel::plainToHtml(error.left(lineBreak)), QString(),
+                                     address, VorUi::ReadOnlyTextInput, VorUi::Alert,
+                                     QCoreApplication::translate("Dialog_UploadProgress", "OK"),
+                                     QString(), QString(), QString(), ui->mainWindow());
+                    return;
+                }
                 showAlert(ui, shown);
             });
         });

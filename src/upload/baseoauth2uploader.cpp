@@ -44,6 +44,16 @@ QByteArray makeCodeVerifier()
     return base64Url(bytes);
 }
 
+// The flow's own state comes from a generator seeded with the clock; another local process
+// could guess it and end or steer the sign-in.
+QString makeState()
+{
+    QByteArray bytes(24, Qt::Uninitialized);
+    QRandomGenerator::system()->fillRange(reinterpret_cast<quint32 *>(bytes.data()),
+                                          bytes.size() / int(sizeof(quint32)));
+    return QString::fromLatin1(base64Url(bytes));
+}
+
 QString translated(const char *context, const char *text)
 {
     return QCoreApplication::translate(context, text);
@@ -112,6 +122,7 @@ BaseOauth2Uploader::createFlow(const QUrl &authorizationUrl, const QUrl &tokenUr
     flow->setClientIdentifierSharedKey(secret);
     if (!scope.isEmpty())
         flow->setScope(scope);
+    flow->setState(makeState());
     // PKCE: a fresh verifier for every sign-in; the challenge goes with the authorisation
     // request, the verifier with the code exchange.
     const QString verifier = QString::fromLatin1(makeCodeVerifier());
@@ -156,7 +167,6 @@ void BaseOauth2Uploader::startGoogleOauth(const QString &scopePath)
     auto *handler = createReplyHandler<YoutubeHandler>(kGoogleReplyPort);
     handler->setCallbackPath(QStringLiteral("cb"));
     startOauth(flow, handler, true);
-    handler->routeTo(flow);
 }
 
 void BaseOauth2Uploader::startGoogleUpload(const QString &tokenKey,
@@ -217,8 +227,14 @@ void BaseOauth2Uploader::startOauth(QOAuth2AuthorizationCodeFlow *flow,
             shown.setQuery(url.query(QUrl::FullyEncoded) +
                                QStringLiteral("&access_type=offline&prompt=consent"),
                            QUrl::TolerantMode);
-        if (m_browserHook)
-            m_browserHook(shown);
+        if (m_browserHook && m_browserHook(shown))
+            return;
+        // Nothing will come back to the reply server: waiting would last for ever.
+        qCCritical(lcUploadBaseOAuth2) << "The browser could not be opened for the sign-in";
+        if (m_aborted || m_signIn != SignIn::Waiting)
+            return;
+        m_signIn = SignIn::Done;
+        emit failed(browserFailureText(shown));
     });
     connect(flow, &QAbstractOAuth2::error, this, &BaseOauth2Uploader::handleAuthorizationError);
     connect(handler, &QAbstractOAuthReplyHandler::tokensReceived, this,
@@ -233,6 +249,37 @@ void BaseOauth2Uploader::startOauth(QOAuth2AuthorizationCodeFlow *flow,
     }
     flow->setReplyHandler(handler);
     flow->grant();
+    // The flow acts on an "error" in the redirect before it compares the state, so any local
+    // process could end the sign-in; every redirect passes the state check here first. Granting
+    // connects the handler to the flow, so this comes after it (the browser's redirect cannot
+    // arrive before the event loop runs again).
+    disconnect(handler, &QAbstractOAuthReplyHandler::callbackReceived, flow, nullptr);
+    if (auto *decoding = qobject_cast<YoutubeHandler *>(handler))
+        connect(decoding, &YoutubeHandler::convertedCallbackReceived, this,
+                &BaseOauth2Uploader::handleCallback);
+    else
+        connect(handler, &QAbstractOAuthReplyHandler::callbackReceived, this,
+                &BaseOauth2Uploader::handleCallback);
+}
+
+void BaseOauth2Uploader::handleCallback(const QVariantMap &values)
+{
+    if (!m_flow)
+        return;
+    const QString state = values.value(QStringLiteral("state")).toString();
+    if (state.isEmpty() || state != m_flow->state()) {
+        qCWarning(lcUploadBaseOAuth2) << "A sign-in redirect with a wrong state is ignored";
+        return;
+    }
+    emit m_flow->authorizationCallbackReceived(values);
+}
+
+QString BaseOauth2Uploader::browserFailureText(const QUrl &url)
+{
+    return translated("Errors_Uploader",
+                      "Your browser could not be opened. To sign in, open this address in a "
+                      "browser by hand:\n%1")
+        .arg(url.toString(QUrl::FullyEncoded));
 }
 
 void BaseOauth2Uploader::handleTokens(const QVariantMap &tokens)
@@ -353,7 +400,7 @@ void BaseOauth2Uploader::refreshGoogleToken(const QString &refreshToken,
                 reply->deleteLater();
                 if (m_aborted || reply != m_refreshReply)
                     return;
-                const QByteArray body = reply->readAll();
+                const QByteArray body = ServiceNetworkAccess::readAnswer(reply);
                 if (reply->error() != QNetworkReply::NoError || body.isEmpty()) {
                     qCCritical(category) << networkErrorMessage;
                     m_refreshReply = nullptr;
@@ -386,8 +433,18 @@ bool BaseOauth2Uploader::checkConfigured(
 {
     if (m_settings.isConfigured(addresses, credentials))
         return true;
-    emit failed(translated("Errors_Uploader", "This service is not configured."));
+    emit failed(
+        notConfiguredText(m_settings.missingKeys(addresses, credentials), m_settings.fileName()));
     return false;
+}
+
+QString BaseOauth2Uploader::notConfiguredText(const QStringList &keys, const QString &file)
+{
+    return translated("Errors_Uploader",
+                      "This service is not configured. Set %1 in the section [%2] of the "
+                      "settings file %3.")
+        .arg(keys.join(QStringLiteral(", ")), ServiceSettings::group(),
+             QDir::toNativeSeparators(file));
 }
 
 bool BaseOauth2Uploader::checkSourceFile(const QString &path)
@@ -431,7 +488,27 @@ QNetworkReply *BaseOauth2Uploader::postFileWithMetadata(const QUrl &url, const Q
 QString BaseOauth2Uploader::answerErrorText(const QVariantMap &answer)
 {
     QString text = translated("Errors_Uploader", "Unknown error");
-    if (answer.contains(QStringLiteral("error")))
-        text = answer.value(QStringLiteral("error")).toString();
+    if (!answer.contains(QStringLiteral("error")))
+        return text;
+    const QVariant error = answer.value(QStringLiteral("error"));
+    // Google sends {"error": {"code": 403, "message": "...", "errors": [...]}}.
+    if (error.type() == QVariant::Map)
+        return error.toMap().value(QStringLiteral("message")).toString();
+    return error.toString();
+}
+
+QString BaseOauth2Uploader::uploadErrorText(QNetworkReply *reply, const QVariantMap &answer)
+{
+    if (ServiceNetworkAccess::stalled(reply) || ServiceNetworkAccess::answerTooLarge(reply))
+        return ServiceNetworkAccess::failureText(reply);
+    const QString text = answerErrorText(answer);
+    if (answer.contains(QStringLiteral("error")) && !text.isEmpty())
+        return text;
+    const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
+    if (status != 0 && (status < 200 || status > 299))
+        return translated("Errors_Uploader", "The service answered with HTTP status %1.")
+            .arg(status);
+    if (status == 0 && reply->error() != QNetworkReply::NoError)
+        return ServiceNetworkAccess::failureText(reply);
     return text;
 }

@@ -101,6 +101,13 @@ protected:
     // The error text of a service answer: "Unknown error", or the "error" member when it is a
     // text (an object or array gives an empty text).
     static QString answerErrorText(const QVariantMap &answer);
+    // What to tell the user about an upload reply without a result: the service's own message
+    // when it sent one, else why the connection ended, else the HTTP status.
+    static QString uploadErrorText(QNetworkReply *reply, const QVariantMap &answer);
+    // The failure of an upload refused for missing settings: the keys and the file they go in.
+    static QString notConfiguredText(const QStringList &keys, const QString &file);
+    // The failure of a sign-in whose browser could not be opened, with the address to open.
+    static QString browserFailureText(const QUrl &url);
 
     void emitProgress(qint64 sent, qint64 total);
     // Aborts the refresh reply, when there is one.
@@ -121,6 +128,8 @@ protected:
 private:
     enum class SignIn { Idle, Waiting, Done };
 
+    // The browser's redirect: passed to the flow only when its state is this sign-in's.
+    void handleCallback(const QVariantMap &values);
     void handleTokens(const QVariantMap &tokens);
     void handleAuthorizationError();
     void handleTokenExchangeFinished(QNetworkReply *reply);

@@ -1,5 +1,7 @@
 #include "upload/dropboxclient.h"
 
+#include "upload/servicenetworkaccess.h"
+
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QNetworkAccessManager>
@@ -47,7 +49,8 @@ void DropboxClient::userInfo()
             return;
         }
         QJsonParseError parseError;
-        const QJsonDocument answer = QJsonDocument::fromJson(reply->readAll(), &parseError);
+        const QJsonDocument answer =
+            QJsonDocument::fromJson(ServiceNetworkAccess::readAnswer(reply), &parseError);
         if (parseError.error != QJsonParseError::NoError) {
             emit errorOccurred(1, QStringLiteral("The account answer is not JSON"));
             return;

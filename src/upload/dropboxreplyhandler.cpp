@@ -1,6 +1,7 @@
 #include "upload/dropboxreplyhandler.h"
 
 #include "shared/logger.h"
+#include "upload/servicenetworkaccess.h"
 
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -34,7 +35,7 @@ void DropBoxReplyHandler::networkReplyFinished(QNetworkReply *reply)
             << "QOAuthOobReplyHandler::networkReplyFinished: Empty Content-type header";
         return;
     }
-    const QByteArray body = reply->readAll();
+    const QByteArray body = ServiceNetworkAccess::readAnswer(reply);
     if (body.isEmpty()) {
         qCWarning(lcUploadDropbox)
             << "QOAuthOobReplyHandler::networkReplyFinished: No received data";

@@ -110,6 +110,12 @@ void DropboxUpload::upload()
     m_deletable = false;
     emit started();
     QCoreApplication::processEvents();
+    if (m_aborted) {
+        // The cancel came in while the progress display switched over: abort() has reported
+        // it, and nothing is sent.
+        m_deletable = true;
+        return;
+    }
     auto *uploader = new DropboxUploader(m_client, this);
     m_uploader = uploader;
     connect(uploader, &DropboxUploader::finished, this, &DropboxUpload::uploaderFinished);
@@ -132,13 +138,16 @@ void DropboxUpload::uploaderFinished(const QString &path)
 void DropboxUpload::uploaderFailed()
 {
     qCCritical(lcUploadDropbox) << "failed";
-    if (m_uploader)
+    QString reason;
+    if (m_uploader) {
         disconnect(m_uploader, nullptr, this, nullptr);
+        reason = m_uploader->errorText();
+    }
     // A cancel by the user is no failure to show.
     if (m_aborted)
         emit canceled();
     else
-        emit failed(QString());
+        emit failed(reason);
 }
 
 void DropboxUpload::uploaderProgress(qint64 uploaded, qint64 total)

@@ -29,7 +29,12 @@ void DropboxUploader::upload(const QString &filePath, const QString &fileName)
     }
     auto *transfer = new QDropbox2FileEx(m_api, this);
     connect(this, &DropboxUploader::abort, transfer, &QDropbox2FileEx::slot_abort);
-    connect(transfer, &QDropbox2FileEx::signal_errorOccurred, this, &DropboxUploader::failed);
+    connect(transfer, &QDropbox2FileEx::signal_errorOccurred, this,
+            [this](int, const QString &message) {
+                if (m_errorText.isEmpty())
+                    m_errorText = message;
+                emit failed();
+            });
     connect(transfer, &QDropbox2FileEx::signal_uploadProgress, this,
             [this](qint64 sent, qint64 total) {
                 if (sent != 0 && total != 0)

@@ -16,6 +16,8 @@ public:
     // Transfers the file to "/" + fileName; returns when the transfer is over, having emitted
     // finished with the stored path or failed.
     void upload(const QString &filePath, const QString &fileName);
+    // Why the transfer failed, as the transfer reported it; empty when it gave no reason.
+    QString errorText() const { return m_errorText; }
 
 signals:
     void uploadProgress(qint64 uploadedBytes, qint64 totalBytes);
@@ -27,4 +29,5 @@ private:
     DropboxClient *m_api;
     QString m_filePath;
     QString m_destination;
+    QString m_errorText;
 };

@@ -86,7 +86,7 @@ void GoogleDriveUploader::handleNetworkReply()
     if (!reply)
         return;
     m_uploadReply = nullptr;
-    const QByteArray body = reply->readAll();
+    const QByteArray body = ServiceNetworkAccess::readAnswer(reply);
     reply->close();
     reply->deleteLater();
     qCDebug(lcUploadGoogleDrive) << "(upload) Server response:" << body.size() << "bytes";
@@ -99,7 +99,7 @@ void GoogleDriveUploader::handleNetworkReply()
     if (m_aborted)
         return;
     emit failed(QCoreApplication::translate("Errors_Uploader", "Error uploading video:%1")
-                    .arg(answerErrorText(answer)));
+                    .arg(uploadErrorText(reply, answer)));
 }
 
 void GoogleDriveUploader::abort()

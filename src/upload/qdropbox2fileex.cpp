@@ -2,18 +2,53 @@
 
 #include "shared/logger.h"
 #include "upload/dropboxclient.h"
+#include "upload/servicenetworkaccess.h"
 
+#include <QCoreApplication>
 #include <QEventLoop>
 #include <QFile>
 #include <QJsonDocument>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QNetworkRequest>
+#include <QTimer>
+
+namespace {
+
+int g_resendDelayMs = 1000;
+
+// The connection ended under the request; the service may have kept part of it, and the next
+// attempt starts where its last acknowledgement ended.
+bool connectionDropped(QNetworkReply::NetworkError error)
+{
+    switch (error) {
+    case QNetworkReply::RemoteHostClosedError:
+    case QNetworkReply::ConnectionRefusedError:
+    case QNetworkReply::TemporaryNetworkFailureError:
+    case QNetworkReply::NetworkSessionFailedError:
+    case QNetworkReply::UnknownNetworkError:
+        return true;
+    default:
+        return false;
+    }
+}
+
+} // namespace
 
 QDropbox2FileEx::QDropbox2FileEx(DropboxClient *api, QObject *parent) : QObject(parent), m_api(api)
 {}
 
 QDropbox2FileEx::~QDropbox2FileEx() = default;
+
+int QDropbox2FileEx::resendDelayMs()
+{
+    return g_resendDelayMs;
+}
+
+void QDropbox2FileEx::setResendDelayMs(int ms)
+{
+    g_resendDelayMs = ms;
+}
 
 QByteArray QDropbox2FileEx::headerJson(const QJsonObject &object)
 {
@@ -50,9 +85,12 @@ bool QDropbox2FileEx::putFile()
 {
     m_lastErrorCode = 0;
     m_metadata = DropboxEntityInfo();
-    m_size = m_file->size() - m_file->pos();
+    m_start = m_file->pos();
+    m_size = m_file->size() - m_start;
     m_offset = 0;
     m_sessionId.clear();
+    m_stored = false;
+    m_resends = 0;
     const QByteArray octets("application/octet-stream");
     bool sent;
     if (m_size > kChunkSize)
@@ -65,6 +103,19 @@ bool QDropbox2FileEx::putFile()
         return false;
     startEventLoop();
     if (m_lastErrorCode != 0) {
+        emit signal_errorOccurred(m_lastErrorCode, m_lastErrorText);
+        return false;
+    }
+    if (!m_stored) {
+        // The wait ended without the service's word (the application quitting ends every
+        // loop): nothing is known to be stored, and nothing more is sent.
+        if (QNetworkReply *inFlight = m_reply) {
+            m_reply = nullptr;
+            inFlight->abort();
+        }
+        m_lastErrorCode = 1;
+        m_lastErrorText = QStringLiteral("The upload ended before Dropbox confirmed it.");
+        qCWarning(lcUploadDropbox) << m_lastErrorText;
         emit signal_errorOccurred(m_lastErrorCode, m_lastErrorText);
         return false;
     }
@@ -102,9 +153,9 @@ void QDropbox2FileEx::slot_networkRequestFinished(QNetworkReply *rply)
         return;
     }
     if (rply->error() != QNetworkReply::NoError)
-        m_lastErrorText = rply->errorString();
+        m_lastErrorText = ServiceNetworkAccess::failureText(rply);
     else
-        m_lastAnswer = rply->readAll();
+        m_lastAnswer = ServiceNetworkAccess::readAnswer(rply);
     stopEventLoop();
 }
 
@@ -116,8 +167,70 @@ void QDropbox2FileEx::failStep(int code, const QString &text)
     stopEventLoop();
 }
 
+bool QDropbox2FileEx::scheduleResend(QNetworkReply *reply)
+{
+    if (!connectionDropped(reply->error()))
+        return false;
+    if (m_resends >= kMaxResends) {
+        qCWarning(lcUploadDropbox) << "Connection lost" << m_resends + 1 << "times, giving up";
+        failStep(int(reply->error()),
+                 QCoreApplication::translate(
+                     "Errors_Uploader",
+                     "The connection to the service was lost %1 times; the upload stopped at "
+                     "%2 of %3 bytes.")
+                     .arg(m_resends + 1)
+                     .arg(m_offset)
+                     .arg(m_size));
+        return true;
+    }
+    const int delay = g_resendDelayMs << m_resends;
+    ++m_resends;
+    qCWarning(lcUploadDropbox) << "Connection lost at byte" << m_offset << "- sending again in"
+                               << delay << "ms";
+    if (!m_resendTimer) {
+        m_resendTimer = new QTimer(this);
+        m_resendTimer->setSingleShot(true);
+        connect(m_resendTimer, &QTimer::timeout, this, &QDropbox2FileEx::resend);
+    }
+    m_resendTimer->start(delay);
+    return true;
+}
+
+void QDropbox2FileEx::resend()
+{
+    if (m_abortRequested) {
+        failStep(QNetworkReply::OperationCanceledError, QStringLiteral("Operation was canceled"));
+        return;
+    }
+    // Dropbox holds every byte before the offset it acknowledged, and nothing after it.
+    if (!m_file->seek(m_start + (m_step == Step::Chunk ? m_offset : 0))) {
+        failStep(1, QStringLiteral("The source file could not be read."));
+        return;
+    }
+    const QByteArray octets("application/octet-stream");
+    switch (m_step) {
+    case Step::Chunk:
+        sendNextChunk();
+        return;
+    case Step::Start:
+        if (!sendPOST(m_api->contentUrl(QStringLiteral("/2/files/upload_session/start")), octets,
+                      headerJson({{QStringLiteral("close"), false}}), QByteArray(), Step::Start))
+            failStep(1, QStringLiteral("No access token"));
+        return;
+    default:
+        if (!sendPOST(m_api->contentUrl(QStringLiteral("/2/files/upload")), octets,
+                      headerJson(commitInfo()), m_file->read(m_size), Step::Single))
+            failStep(1, QStringLiteral("No access token"));
+        return;
+    }
+}
+
 void QDropbox2FileEx::resultPutFile(QNetworkReply *reply)
 {
+    if (ServiceNetworkAccess::stalled(reply) || ServiceNetworkAccess::answerTooLarge(reply)) {
+        failStep(int(reply->error()), ServiceNetworkAccess::failureText(reply));
+        return;
+    }
     if (reply->error() == QNetworkReply::OperationCanceledError) {
         stopEventLoop();
         m_lastErrorCode = QNetworkReply::OperationCanceledError;
@@ -125,10 +238,27 @@ void QDropbox2FileEx::resultPutFile(QNetworkReply *reply)
                                   QStringLiteral("Operation was canceled"));
         return;
     }
-    const QByteArray body = reply->readAll();
+    if (scheduleResend(reply))
+        return;
+    const QByteArray body = ServiceNetworkAccess::readAnswer(reply);
     const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
     const QJsonDocument document = QJsonDocument::fromJson(body);
     const QJsonObject answer = document.object();
+    if (status == 409 && m_step == Step::Chunk && m_resends > 0) {
+        // The connection dropped after Dropbox had taken the chunk: it names the offset it
+        // holds, and the upload goes on from there.
+        QJsonObject error = answer.value(QStringLiteral("error")).toObject();
+        if (error.value(QStringLiteral(".tag")).toString() == QLatin1String("lookup_failed"))
+            error = error.value(QStringLiteral("lookup_failed")).toObject();
+        const qint64 held = qint64(error.value(QStringLiteral("correct_offset")).toDouble(-1));
+        if (error.value(QStringLiteral(".tag")).toString() == QLatin1String("incorrect_offset") &&
+            held > m_offset && held <= m_size && m_file->seek(m_start + held)) {
+            qCWarning(lcUploadDropbox) << "Dropbox holds" << held << "bytes, going on from there";
+            m_offset = held;
+            sendNextChunk();
+            return;
+        }
+    }
     if (status == 409) {
         QString text;
         if (answer.contains(QStringLiteral("user_message")))
@@ -148,6 +278,7 @@ void QDropbox2FileEx::resultPutFile(QNetworkReply *reply)
         return;
     }
     m_lastErrorCode = 0;
+    m_resends = 0;
     switch (m_step) {
     case Step::Start:
         m_sessionId = answer.value(QStringLiteral("session_id")).toString();
@@ -162,6 +293,7 @@ void QDropbox2FileEx::resultPutFile(QNetworkReply *reply)
         m_offset += m_chunkLength;
         if (m_offset == m_size) {
             m_metadata = DropboxEntityInfo(answer);
+            m_stored = true;
             stopEventLoop();
             return;
         }
@@ -169,6 +301,7 @@ void QDropbox2FileEx::resultPutFile(QNetworkReply *reply)
         return;
     default:
         m_metadata = DropboxEntityInfo(answer);
+        m_stored = true;
         stopEventLoop();
         return;
     }
@@ -216,6 +349,13 @@ void QDropbox2FileEx::slot_uploadProgress(qint64 bytesSent, qint64 bytesTotal)
 
 void QDropbox2FileEx::slot_abort()
 {
+    // A cancel during a resend's back-off finds no reply to abort.
+    m_abortRequested = true;
+    if (m_resendTimer && m_resendTimer->isActive()) {
+        m_resendTimer->stop();
+        failStep(QNetworkReply::OperationCanceledError, QStringLiteral("Operation was canceled"));
+        return;
+    }
     emit signal_operationAborted();
 }
 

@@ -12,6 +12,7 @@ class DropboxClient;
 class QEventLoop;
 class QFile;
 class QNetworkReply;
+class QTimer;
 class QUrl;
 
 // Carries one local file into the user's Dropbox: up to 4 MiB in one request, a larger file
@@ -29,9 +30,17 @@ public:
     explicit QDropbox2FileEx(DropboxClient *api, QObject *parent = nullptr);
     ~QDropbox2FileEx() override;
 
-    // Uploads what remains to be read of file to path. True when the service stored it; else
-    // signal_errorOccurred has reported why.
+    // A step whose connection dropped is sent again, from the last byte the service
+    // acknowledged, this often, after 1, 2 and 4 back-off units.
+    static constexpr int kMaxResends = 3;
+
+    // Uploads what remains to be read of file to path. True when the service confirmed that it
+    // stored it; else signal_errorOccurred has reported why.
     bool uploadDataToFile(QFile *file, const QString &path, bool overwrite);
+
+    // The back-off unit, 1000 ms; tests shorten it.
+    static int resendDelayMs();
+    static void setResendDelayMs(int ms);
     // The stored file as the single upload or the finish answered it.
     DropboxEntityInfo uploadedMetadata() const { return m_metadata; }
     // Asks the service for the target path's metadata (blocking); empty on failure.
@@ -59,6 +68,11 @@ private:
     bool putFile();
     void resultPutFile(QNetworkReply *reply);
     void sendNextChunk();
+    // Sends the current step again after a dropped connection.
+    void resend();
+    // Whether a failed step is worth sending again: its connection dropped and the resends
+    // are not used up. Schedules the resend when it is.
+    bool scheduleResend(QNetworkReply *reply);
     void obtainMetadata();
     // Posts body with the bearer token and, when not empty, the Dropbox-API-arg header. False
     // when the client had no token.
@@ -84,6 +98,14 @@ private:
     qint64 m_offset = 0;
     qint64 m_chunkLength = 0;
     Step m_step = Step::None;
+    // The file position of the upload's first byte.
+    qint64 m_start = 0;
+    // Set only by the service's confirmation of the single upload or the session's finish: any
+    // other end of the wait is no success.
+    bool m_stored = false;
+    bool m_abortRequested = false;
+    QTimer *m_resendTimer = nullptr;
+    int m_resends = 0;
     QPointer<QNetworkReply> m_reply;
     DropboxEntityInfo m_metadata;
 };

@@ -134,3 +134,26 @@ bool ServiceSettings::isConfigured(std::initializer_list<Address> addresses,
     }
     return ok;
 }
+
+QStringList ServiceSettings::missingKeys(std::initializer_list<Address> addresses,
+                                         std::initializer_list<Credential> credentials) const
+{
+    QStringList keys;
+    for (Address a : addresses)
+        if (!url(a).isValid())
+            keys << key(a).mid(kGroup.size());
+    for (Credential c : credentials)
+        if (credential(c).isEmpty())
+            keys << key(c).mid(kGroup.size());
+    return keys;
+}
+
+QString ServiceSettings::group()
+{
+    return kGroup.left(kGroup.size() - 1);
+}
+
+QString ServiceSettings::fileName() const
+{
+    return m_store ? m_store->fileName() : QString();
+}

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
 #include <QUrl>
 #include <initializer_list>
 
@@ -53,6 +54,14 @@ public:
     // each one that is not (never a value).
     bool isConfigured(std::initializer_list<Address> addresses,
                       std::initializer_list<Credential> credentials) const;
+    // The keys (within the group) of the listed settings that are missing or not valid.
+    QStringList missingKeys(std::initializer_list<Address> addresses,
+                            std::initializer_list<Credential> credentials) const;
+
+    // The settings group that holds these keys ("services").
+    static QString group();
+    // The file the settings live in; empty without a settings object.
+    QString fileName() const;
 
 private:
     QString value(const QString &key, const QString &defaultValue = QString()) const;

@@ -85,7 +85,7 @@ void YoutubeUploader::handleNetworkReply()
         return;
     m_uploadReply = nullptr;
     reply->deleteLater();
-    const QByteArray body = reply->readAll();
+    const QByteArray body = ServiceNetworkAccess::readAnswer(reply);
     // The answer describes the user's video: only its size goes to the log.
     qCDebug(lcUploadYoutube) << "(upload) Server response: " << body.size() << "bytes";
     m_lastAnswer = answerMap(body);
@@ -101,7 +101,7 @@ void YoutubeUploader::handleNetworkReply()
     }
     if (m_aborted)
         return;
-    const QString error = answerErrorText(m_lastAnswer);
+    const QString error = uploadErrorText(reply, m_lastAnswer);
     qCCritical(lcUploadYoutube) << "Upload error:" << error;
     emit failed(
         QCoreApplication::translate("Errors_Uploader", "Error uploading video:%1").arg(error));

@@ -52,11 +52,19 @@ HttpResponse HttpResponse::drop()
     return r;
 }
 
+HttpResponse HttpResponse::stall()
+{
+    HttpResponse r;
+    r.kind = Stall;
+    return r;
+}
+
 struct HttpsServer::Connection
 {
     QByteArray buffer;
     bool inBody = false;
     qint64 remaining = 0;
+    qint64 cutAt = -1;
     HttpRequest request;
 };
 
@@ -154,7 +162,19 @@ void HttpsServer::readFrom(QSslSocket *socket)
                                               lines.at(i).mid(colon + 1).trimmed());
             }
             c->remaining = c->request.header("content-length").toLongLong();
+            c->cutAt = m_cutRule ? m_cutRule(c->request) : -1;
             c->inBody = true;
+        }
+        if (c->cutAt >= 0 && c->request.bodySize + c->buffer.size() >= c->cutAt) {
+            const qint64 take = qMax<qint64>(0, c->cutAt - c->request.bodySize);
+            c->request.body += c->buffer.left(int(take));
+            c->request.bodySize += take;
+            requests.append(c->request);
+            emit requestReceived(c->request);
+            delete m_connections.take(socket);
+            socket->abort();
+            socket->deleteLater();
+            return;
         }
         const qint64 take = qMin<qint64>(c->remaining, c->buffer.size());
         const qint64 room = qMax<qint64>(0, maxStoredBody - c->request.body.size());
@@ -180,6 +200,8 @@ void HttpsServer::respond(QSslSocket *socket, const HttpRequest &request)
     QPointer<QSslSocket> guard(socket);
     auto send = [this, guard, response] {
         if (!guard)
+            return;
+        if (response.kind == HttpResponse::Stall)
             return;
         if (response.kind == HttpResponse::Drop) {
             delete m_connections.take(guard.data());

@@ -33,7 +33,7 @@ struct HttpRequest
 // What the server does with a request.
 struct HttpResponse
 {
-    enum Kind { Answer, Drop };
+    enum Kind { Answer, Drop, Stall };
     Kind kind = Answer;
     int status = 200;
     QByteArray contentType;
@@ -47,6 +47,8 @@ struct HttpResponse
     static HttpResponse redirect(const QUrl &to);
     // Closes the connection without an answer.
     static HttpResponse drop();
+    // Keeps the connection open and never answers.
+    static HttpResponse stall();
 };
 Q_DECLARE_METATYPE(HttpResponse)
 
@@ -74,6 +76,11 @@ public:
     QUrl baseUrl() const;
 
     void setHandler(Handler handler) { m_handler = std::move(handler); }
+    // Asked once the head of a request has arrived: the number of body bytes after which the
+    // connection is cut without an answer, or -1 to read it whole. A cut request is listed in
+    // requests with the bytes that arrived, and handled no further.
+    using CutRule = std::function<qint64(const HttpRequest &)>;
+    void setCutRule(CutRule rule) { m_cutRule = std::move(rule); }
 
     // Every request answered so far, in order of arrival.
     QList<HttpRequest> requests;
@@ -92,6 +99,7 @@ private:
     void respond(QSslSocket *socket, const HttpRequest &request);
 
     Handler m_handler;
+    CutRule m_cutRule;
     QString m_certPath;
     QSslCertificate m_certificate;
     QSslKey m_key;

@@ -60,6 +60,16 @@ ServiceFake::ServiceFake(QObject *parent) : QObject(parent)
     knownRefreshTokens << refreshToken;
     validAccessTokens << accessToken << refreshedAccessToken;
     m_server.setHandler([this](const HttpRequest &request) { return handle(request); });
+    m_server.setCutRule([this](const HttpRequest &request) {
+        QList<qint64> &cuts = m_cuts[request.path];
+        return cuts.isEmpty() ? qint64(-1) : cuts.takeFirst();
+    });
+}
+
+void ServiceFake::dropAt(const QString &path, qint64 byte, int times)
+{
+    for (int i = 0; i < times; ++i)
+        m_cuts[path].append(byte);
 }
 
 ServiceFake::~ServiceFake() = default;
@@ -359,8 +369,24 @@ HttpResponse ServiceFake::dropboxContent(const HttpRequest &request)
         problem(request, QStringLiteral("unknown session"));
         return HttpResponse::json(R"({"error_summary":"not_found/"})", 409);
     }
-    if (qint64(cursor.value(QStringLiteral("offset")).toDouble()) != m_sessions.value(id))
-        problem(request, QStringLiteral("offset"));
+    const qint64 offset = qint64(cursor.value(QStringLiteral("offset")).toDouble());
+    if (offset != m_sessions.value(id)) {
+        // As the service answers: the client learns how much it holds.
+        const QJsonObject wrong{{QStringLiteral(".tag"), QStringLiteral("incorrect_offset")},
+                                {QStringLiteral("correct_offset"), double(m_sessions.value(id))}};
+        const bool finish = request.path.endsWith(QLatin1String("/finish"));
+        const QJsonObject error =
+            finish ? QJsonObject{{QStringLiteral(".tag"), QStringLiteral("lookup_failed")},
+                                 {QStringLiteral("lookup_failed"), wrong}}
+                   : wrong;
+        return HttpResponse::json(
+            QJsonDocument(QJsonObject{{QStringLiteral("error_summary"),
+                                       QLatin1String(finish ? "lookup_failed/incorrect_offset/"
+                                                            : "incorrect_offset/")},
+                                      {QStringLiteral("error"), error}})
+                .toJson(QJsonDocument::Compact),
+            409);
+    }
     m_sessions[id] += request.bodySize;
     if (request.path == QLatin1String("/2/files/upload_session/append_v2"))
         return HttpResponse::json("null");

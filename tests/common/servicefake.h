@@ -49,6 +49,9 @@ public:
     // when it is empty).
     using RequestFilter = std::function<bool(const HttpRequest &)>;
     void script(const QString &path, const HttpResponse &response, RequestFilter when = {});
+    // Cuts the connection of the next `times` requests to path once `byte` bytes of their body
+    // have arrived, without an answer.
+    void dropAt(const QString &path, qint64 byte, int times = 1);
     // Accepts the token requests that refresh a token.
     static bool isRefresh(const HttpRequest &request);
 
@@ -117,6 +120,7 @@ private:
     QNetworkAccessManager m_browser;
     QSslConfiguration m_browserSsl;
     QHash<QString, QList<QPair<HttpResponse, RequestFilter>>> m_scripts;
+    QHash<QString, QList<qint64>> m_cuts;
     QHash<QString, Grant> m_grants;
     QStringList m_issued;
     QHash<QString, qint64> m_sessions; // session id → bytes received

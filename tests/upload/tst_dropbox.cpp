@@ -6,6 +6,7 @@
 #include "uploadtestsupport.h"
 
 #include <QDir>
+#include <QEventLoop>
 #include <QJsonDocument>
 #include <QNetworkReply>
 #include <QSignalSpy>
@@ -16,6 +17,9 @@
 namespace {
 
 constexpr qint64 kChunk = 4194304;
+// More cuts in a row than the network layer absorbs by sending a request again by itself, so
+// that the uploader sees the dropped connection.
+constexpr int kDropsPastTheNetworkLayer = 4;
 
 using ErrorList = QList<QPair<int, QString>>;
 
@@ -99,6 +103,14 @@ private slots:
     void tokenAnswerIsReadByContentType();
     void notDeletableWhileTransferring();
     void cancelDuringTransferGivesCanceledOnly();
+    void cancelAsTheTransferStartsSendsNothing();
+    void waitEndedWithoutConfirmationIsNoSuccess();
+    void droppedConnectionResumesFromAcknowledgedByte_data();
+    void droppedConnectionResumesFromAcknowledgedByte();
+    void answerLostAfterTheChunkGoesOnWhereDropboxIs();
+    void connectionThatKeepsDroppingFailsClearly();
+    void stalledOrHugeAnswerFailsClearly_data();
+    void stalledOrHugeAnswerFailsClearly();
     void factoryMakesDropboxUpload_data();
     void factoryMakesDropboxUpload();
     // Must stay last: it looks at the messages of every test above.
@@ -129,6 +141,8 @@ void tst_Dropbox::init()
 
 void tst_Dropbox::cleanup()
 {
+    ServiceNetworkAccess::setStallTimeoutMs(60000);
+    QDropbox2FileEx::setResendDelayMs(1000);
     const QString problems = m_services.tearDown();
     QVERIFY2(problems.isEmpty(), qPrintable(problems));
 }
@@ -238,11 +252,6 @@ void tst_Dropbox::failedStepsFailTheUpload_data()
                          << single;
     QTest::newRow("500") << qint64(10) << upload << HttpResponse::text("", "text/plain", 500)
                          << ErrorList{{500, ""}, {500, ""}} << single;
-    QTest::newRow("dropped connection")
-        << qint64(10) << upload << HttpResponse::drop()
-        << ErrorList{{QNetworkReply::RemoteHostClosedError, ""},
-                     {QNetworkReply::RemoteHostClosedError, ""}}
-        << QStringList(); // resent by the network layer as often as it sees fit
     QTest::newRow("409 on an append")
         << 3 * kChunk << append
         << HttpResponse::json(R"({"error_summary":"incorrect_offset/"})", 409)
@@ -263,19 +272,12 @@ void tst_Dropbox::failedStepsFailTheUpload()
     QFETCH(ErrorList, errors);
     QFETCH(QStringList, calls);
     const QString local = makeFile(QStringLiteral("failing.mp4"), size);
-    // The network layer resends a request whose connection dropped a few times.
     for (int i = 0; i < 5; ++i)
         m_fake->script(failingPath, answer);
     Transfer transfer(*m_fake);
     QVERIFY(!transfer.upload(local, QStringLiteral("/failing.mp4")));
     QCOMPARE(transfer.errors, errors);
-    if (calls.isEmpty()) {
-        QStringList seen = contentCalls(*m_fake);
-        seen.removeDuplicates();
-        QCOMPARE(seen, QStringList{QStringLiteral("upload:10")});
-    } else {
-        QCOMPARE(contentCalls(*m_fake), calls);
-    }
+    QCOMPARE(contentCalls(*m_fake), calls);
     QVERIFY(transfer.file->uploadedMetadata().isEmpty());
 }
 
@@ -503,6 +505,167 @@ void tst_Dropbox::cancelDuringTransferGivesCanceledOnly()
     QCOMPARE(finished.count(), 0);
     QCOMPARE(canceled.count(), 1);
     QCOMPARE(contentCalls(*m_fake), (QStringList{"start:0", "append_v2:4194304@0"}));
+}
+
+void tst_Dropbox::cancelAsTheTransferStartsSendsNothing()
+{
+    // The cancel the user gives while the progress display switches to the transfer.
+    const QString local = makeFile(QStringLiteral("early.mp4"), 1000);
+    auto uploader = makeUploader();
+    QSignalSpy finished(uploader.get(), &BaseUploader::finished);
+    QSignalSpy failed(uploader.get(), &BaseUploader::failed);
+    QSignalSpy canceled(uploader.get(), &BaseUploader::canceled);
+    connect(uploader.get(), &BaseUploader::started, uploader.get(),
+            [&] { QMetaObject::invokeMethod(uploader.get(), "abort", Qt::QueuedConnection); });
+    uploader->startUpload(local, QString());
+    QTRY_VERIFY2_WITH_TIMEOUT(canceled.count() + finished.count() + failed.count() > 0,
+                              "the upload never ended", 60000);
+    QTRY_VERIFY2_WITH_TIMEOUT(uploader->canBeDeleted(), "the transfer never returned", 60000);
+    QCOMPARE(canceled.count(), 1);
+    QCOMPARE(finished.count(), 0);
+    QCOMPARE(failed.count(), 0);
+    QCOMPARE(contentCalls(*m_fake), QStringList());
+}
+
+void tst_Dropbox::waitEndedWithoutConfirmationIsNoSuccess()
+{
+    // Whatever ends the wait (the application quitting ends every loop), only the service's
+    // answer means the file is stored.
+    const QString local = makeFile(QStringLiteral("quit.mp4"), 1000);
+    m_fake->script(QStringLiteral("/2/files/upload"), HttpResponse::stall());
+    Transfer transfer(*m_fake);
+    connect(&m_fake->server(), &HttpsServer::requestReceived, transfer.file.get(), [&transfer] {
+        QTimer::singleShot(0, transfer.file.get(), [&transfer] {
+            if (auto *loop = transfer.file->findChild<QEventLoop *>())
+                loop->quit();
+        });
+    });
+    QVERIFY(!transfer.upload(local, QStringLiteral("/quit.mp4")));
+    QCOMPARE(transfer.errors,
+             (ErrorList{{1, QStringLiteral("The upload ended before Dropbox confirmed it.")}}));
+    QVERIFY(transfer.file->uploadedMetadata().isEmpty());
+}
+
+void tst_Dropbox::droppedConnectionResumesFromAcknowledgedByte_data()
+{
+    QTest::addColumn<qint64>("size");
+    QTest::addColumn<QString>("droppedPath");
+    QTest::addColumn<qint64>("dropAt");
+    QTest::addColumn<QStringList>("calls"); // the requests that arrived whole
+
+    QTest::newRow("second append")
+        << 3 * kChunk << QStringLiteral("/2/files/upload_session/append_v2") << qint64(1 << 20)
+        << QStringList{"start:0", "append_v2:4194304@0", "append_v2:4194304@4194304",
+                       "finish:4194304@8388608"};
+    QTest::newRow("finish") << 2 * kChunk + 10 << QStringLiteral("/2/files/upload_session/finish")
+                            << qint64(5)
+                            << QStringList{"start:0", "append_v2:4194304@0",
+                                           "append_v2:4194304@4194304", "finish:10@8388608"};
+    QTest::newRow("single upload") << qint64(3000) << QStringLiteral("/2/files/upload")
+                                   << qint64(1000) << QStringList{"upload:3000"};
+}
+
+void tst_Dropbox::droppedConnectionResumesFromAcknowledgedByte()
+{
+    QFETCH(qint64, size);
+    QFETCH(QString, droppedPath);
+    QFETCH(qint64, dropAt);
+    QFETCH(QStringList, calls);
+    QDropbox2FileEx::setResendDelayMs(100);
+    const QString local = makeFile(QStringLiteral("resumed.mp4"), size);
+    // The first append goes through; the one after it is cut more often than the network layer
+    // resends on its own.
+    if (droppedPath.endsWith(QLatin1String("append_v2")) && size > 2 * kChunk)
+        m_fake->dropAt(droppedPath, -1);
+    m_fake->dropAt(droppedPath, dropAt, kDropsPastTheNetworkLayer);
+    Transfer transfer(*m_fake);
+    QVERIFY(transfer.upload(local, QStringLiteral("/resumed.mp4")));
+    QCOMPARE(transfer.errors, ErrorList());
+    QStringList whole;
+    int cut = 0;
+    for (const QString &call : contentCalls(*m_fake)) {
+        if (call.section(QLatin1Char(':'), 1).section(QLatin1Char('@'), 0, 0).toLongLong() ==
+                dropAt &&
+            call.startsWith(droppedPath.section(QLatin1Char('/'), -1) + QLatin1Char(':')))
+            ++cut;
+        else
+            whole << call;
+    }
+    // One session, each byte sent again only from where the service's last answer left off.
+    QCOMPARE(whole, calls);
+    QCOMPARE(cut, kDropsPastTheNetworkLayer);
+    QCOMPARE(transfer.file->uploadedMetadata().path(), QStringLiteral("/resumed.mp4"));
+}
+
+void tst_Dropbox::answerLostAfterTheChunkGoesOnWhereDropboxIs()
+{
+    QDropbox2FileEx::setResendDelayMs(100);
+    const QString local = makeFile(QStringLiteral("kept.mp4"), 2 * kChunk + 7);
+    // Dropbox takes the first append, and the connection drops before its answer.
+    for (int i = 0; i < kDropsPastTheNetworkLayer; ++i)
+        m_fake->script(QStringLiteral("/2/files/upload_session/append_v2"), HttpResponse::drop());
+    Transfer transfer(*m_fake);
+    QVERIFY(transfer.upload(local, QStringLiteral("/kept.mp4")));
+    QCOMPARE(transfer.errors, ErrorList());
+    const QStringList calls = contentCalls(*m_fake);
+    QCOMPARE(calls.first(), QStringLiteral("start:0"));
+    QCOMPARE(calls.count(QStringLiteral("start:0")), 1);
+    // Nothing is sent twice once Dropbox has said what it holds.
+    QCOMPARE(calls.count(QStringLiteral("append_v2:4194304@4194304")), 1);
+    QCOMPARE(calls.last(), QStringLiteral("finish:7@8388608"));
+    QCOMPARE(transfer.file->uploadedMetadata().path(), QStringLiteral("/kept.mp4"));
+}
+
+void tst_Dropbox::connectionThatKeepsDroppingFailsClearly()
+{
+    QDropbox2FileEx::setResendDelayMs(50);
+    const QString local = makeFile(QStringLiteral("lost.mp4"), 2 * kChunk);
+    m_fake->dropAt(QStringLiteral("/2/files/upload_session/append_v2"), 1000, 1000);
+    auto uploader = makeUploader();
+    QSignalSpy finished(uploader.get(), &BaseUploader::finished);
+    QSignalSpy failed(uploader.get(), &BaseUploader::failed);
+    uploader->startUpload(local, QString());
+    QTRY_VERIFY2_WITH_TIMEOUT(finished.count() + failed.count() > 0, "the upload never ended",
+                              60000);
+    QCOMPARE(finished.count(), 0);
+    QCOMPARE(failed.count(), 1);
+    QCOMPARE(failed.first().first().toString(),
+             QStringLiteral("The connection to the service was lost 4 times; the upload stopped "
+                            "at 0 of 8388608 bytes."));
+    QStringList calls = contentCalls(*m_fake);
+    QCOMPARE(calls.count(QStringLiteral("start:0")), 1);
+    QCOMPARE(m_fake->count(QStringLiteral("/2/files/upload_session/finish")), 0);
+}
+
+void tst_Dropbox::stalledOrHugeAnswerFailsClearly_data()
+{
+    QTest::addColumn<HttpResponse>("answer");
+    QTest::addColumn<QString>("error");
+    QTest::newRow("stalled")
+        << HttpResponse::stall()
+        << "The connection to the service stopped: nothing was sent or received for 10 seconds.";
+    QTest::newRow("huge") << HttpResponse::json(R"({"path_display":"/h.mp4","pad":")" +
+                                                QByteArray(5 * 1024 * 1024, 'x') + R"("})")
+                          << "The service's answer is larger than 4 MB.";
+}
+
+void tst_Dropbox::stalledOrHugeAnswerFailsClearly()
+{
+    QFETCH(HttpResponse, answer);
+    QFETCH(QString, error);
+    const QString local = makeFile(QStringLiteral("h.mp4"), 1000);
+    m_fake->script(QStringLiteral("/2/files/upload"), answer);
+    ServiceNetworkAccess::setStallTimeoutMs(10000);
+    auto uploader = makeUploader();
+    QSignalSpy finished(uploader.get(), &BaseUploader::finished);
+    QSignalSpy failed(uploader.get(), &BaseUploader::failed);
+    uploader->startUpload(local, QString());
+    QTRY_VERIFY2_WITH_TIMEOUT(finished.count() + failed.count() > 0, "the upload never ended",
+                              60000);
+    QCOMPARE(finished.count(), 0);
+    QCOMPARE(failed.count(), 1);
+    QCOMPARE(failed.first().first().toString(), error);
+    QTRY_VERIFY2_WITH_TIMEOUT(uploader->canBeDeleted(), "the transfer never returned", 60000);
 }
 
 void tst_Dropbox::factoryMakesDropboxUpload_data()

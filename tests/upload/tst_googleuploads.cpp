@@ -50,6 +50,8 @@ private slots:
     void signInWithoutRefreshTokenClearsStoredToken();
     void codeIsDecodedBeforeTheFlow_data();
     void codeIsDecodedBeforeTheFlow();
+    void droppedConnectionFailsWithItsReason_data();
+    void droppedConnectionFailsWithItsReason();
     void cancelDuringTransferGivesCanceledOnly_data();
     void cancelDuringTransferGivesCanceledOnly();
     void unreadableFileFailsBeforeAnythingIsSent_data();
@@ -101,6 +103,7 @@ void tst_GoogleUploads::init()
 
 void tst_GoogleUploads::cleanup()
 {
+    ServiceNetworkAccess::setStallTimeoutMs(60000);
     const QString problems = m_services.tearDown();
     QVERIFY2(problems.isEmpty(), qPrintable(problems));
 }
@@ -137,30 +140,57 @@ void tst_GoogleUploads::answersEndTheUpload_data()
     QTest::addColumn<QString>("id");
     QTest::addColumn<QString>("link");
     QTest::addColumn<QString>("error");
+    QTest::addColumn<int>("stallTimeoutMs"); // 0: the program's own
 
     const QString site = QStringLiteral("SITE");
+    // Larger than any answer a service sends; it would otherwise be held whole in memory.
+    HttpResponse huge =
+        HttpResponse::json(R"({"id":"big","pad":")" + QByteArray(5 * 1024 * 1024, 'x') + R"("})");
     for (const QString &service : {kYoutube, kDrive}) {
         const QByteArray s = service.toLatin1() + ": ";
         QTest::newRow(s + "error text")
             << service << HttpResponse::json(R"({"error":"quota"})", 403) << QString() << QString()
-            << "Error uploading video:quota";
+            << "Error uploading video:quota" << 0;
+        // The service's own explanation reaches the user.
         QTest::newRow(s + "error object")
-            << service << HttpResponse::json(R"({"error":{"code":500,"message":"m"}})", 500)
-            << QString() << QString() << "Error uploading video:";
-        QTest::newRow(s + "empty answer") << service << HttpResponse::json("") << QString()
-                                          << QString() << "Error uploading video:Unknown error";
+            << service
+            << HttpResponse::json(
+                   R"({"error":{"code":403,"errors":[{"reason":"quotaExceeded"}],)"
+                   R"("message":"The request cannot be completed: quota exceeded."}})",
+                   403)
+            << QString() << QString()
+            << "Error uploading video:The request cannot be completed: quota exceeded." << 0;
+        QTest::newRow(s + "error object without a message")
+            << service << HttpResponse::json(R"({"error":{"code":500}})", 500) << QString()
+            << QString() << "Error uploading video:The service answered with HTTP status 500." << 0;
+        QTest::newRow(s + "empty answer")
+            << service << HttpResponse::json("") << QString() << QString()
+            << "Error uploading video:Unknown error" << 0;
         QTest::newRow(s + "not JSON")
             << service << HttpResponse::text("<html>busy</html>", "text/html", 502) << QString()
-            << QString() << "Error uploading video:Unknown error";
+            << QString() << "Error uploading video:The service answered with HTTP status 502." << 0;
+        // Not followed: it would carry the token to another host.
+        QTest::newRow(s + "redirect")
+            << service << HttpResponse::redirect(QUrl(QStringLiteral("https://127.0.0.1:9/x")))
+            << QString() << QString()
+            << "Error uploading video:The service answered with HTTP status 302." << 0;
+        QTest::newRow(s + "huge answer")
+            << service << huge << QString() << QString()
+            << "Error uploading video:The service's answer is larger than 4 MB." << 0;
+        QTest::newRow(s + "stalled answer")
+            << service << HttpResponse::stall() << QString() << QString()
+            << "Error uploading video:The connection to the service stopped: nothing was sent or "
+               "received for 10 seconds."
+            << 10000;
     }
     QTest::newRow("youtube: id") << kYoutube << HttpResponse::json(R"({"id":"abc"})") << "abc"
-                                 << site + "/watch?v=abc" << QString();
+                                 << site + "/watch?v=abc" << QString() << 0;
     QTest::newRow("drive: id and link")
         << kDrive << HttpResponse::json(R"({"id":"abc","alternateLink":"https://d.example/abc"})")
         << "abc"
-        << "https://d.example/abc" << QString();
+        << "https://d.example/abc" << QString() << 0;
     QTest::newRow("drive: id only")
-        << kDrive << HttpResponse::json(R"({"id":"abc"})") << "abc" << QString() << QString();
+        << kDrive << HttpResponse::json(R"({"id":"abc"})") << "abc" << QString() << QString() << 0;
 }
 
 void tst_GoogleUploads::answersEndTheUpload()
@@ -170,17 +200,20 @@ void tst_GoogleUploads::answersEndTheUpload()
     QFETCH(QString, id);
     QFETCH(QString, link);
     QFETCH(QString, error);
+    QFETCH(int, stallTimeoutMs);
     link.replace(QStringLiteral("SITE"), m_fake->server().baseUrl().toString());
 
     storeRefreshToken(service, QStringLiteral("1//stored+refresh"));
     m_fake->script(uploadPath(service), answer);
+    if (stallTimeoutMs > 0)
+        ServiceNetworkAccess::setStallTimeoutMs(stallTimeoutMs);
     auto uploader = makeUploader(service);
     QSignalSpy finished(uploader.get(), &BaseUploader::finished);
     QSignalSpy failed(uploader.get(), &BaseUploader::failed);
     QSignalSpy started(uploader.get(), &BaseUploader::started);
     QSignalSpy progress(uploader.get(), &BaseUploader::progress);
     uploader->startUpload(m_video, QStringLiteral("A title"));
-    QTRY_VERIFY_WITH_TIMEOUT(finished.count() + failed.count() > 0, 20000);
+    QTRY_VERIFY_WITH_TIMEOUT(finished.count() + failed.count() > 0, 60000);
     QTest::qWait(20);
     QCOMPARE(started.count(), 1);
     QVERIFY(m_fake->openedUrls.isEmpty());
@@ -342,6 +375,34 @@ void tst_GoogleUploads::codeIsDecodedBeforeTheFlow()
     uploader->startUpload(m_video, QString());
     QVERIFY(finished.wait(20000));
     QVERIFY(m_fake->openedUrls.first().toString().contains(QLatin1String("code_challenge=")));
+}
+
+void tst_GoogleUploads::droppedConnectionFailsWithItsReason_data()
+{
+    QTest::addColumn<QString>("service");
+    QTest::newRow("youtube") << kYoutube;
+    QTest::newRow("drive") << kDrive;
+}
+
+void tst_GoogleUploads::droppedConnectionFailsWithItsReason()
+{
+    // One multipart request carries the file, and it cannot be resumed: a connection that keeps
+    // dropping (more often than the network layer resends by itself) ends the upload, saying so.
+    QFETCH(QString, service);
+    storeRefreshToken(service, QStringLiteral("1//stored+refresh"));
+    m_fake->dropAt(uploadPath(service), 64 * 1024, 100);
+    auto uploader = makeUploader(service);
+    QSignalSpy finished(uploader.get(), &BaseUploader::finished);
+    QSignalSpy failed(uploader.get(), &BaseUploader::failed);
+    uploader->startUpload(m_video, QString());
+    QTRY_VERIFY2_WITH_TIMEOUT(finished.count() + failed.count() > 0, "the upload never ended",
+                              60000);
+    QCOMPARE(finished.count(), 0);
+    QCOMPARE(failed.count(), 1);
+    const QString error = failed.first().first().toString();
+    QVERIFY2(error.startsWith(
+                 QLatin1String("Error uploading video:The connection to the service failed: ")),
+             qPrintable(error));
 }
 
 void tst_GoogleUploads::cancelDuringTransferGivesCanceledOnly_data()

@@ -2,6 +2,7 @@
 #include "upload/baseoauth2uploader.h"
 #include "uploadtestsupport.h"
 
+#include <QDir>
 #include <QHostAddress>
 #include <QSignalSpy>
 #include <QTcpServer>
@@ -77,6 +78,9 @@ private slots:
     void signInOutcomes_data();
     void signInOutcomes();
     void forgedStateIsRefused();
+    void forgedErrorIsIgnoredAndSignInGoesOn();
+    void stateIsLongAndFresh();
+    void browserFailureFailsAtOnceWithTheAddress();
     void abortIgnoresLateAnswers_data();
     void abortIgnoresLateAnswers();
     void notConfiguredFailsBeforeAnythingIsSent_data();
@@ -294,6 +298,71 @@ void tst_Oauth2SignIn::forgedStateIsRefused()
     QCOMPARE(finished.count(), 0);
 }
 
+void tst_Oauth2SignIn::forgedErrorIsIgnoredAndSignInGoesOn()
+{
+    // Any local process can call the reply server: one that sends an error without the
+    // sign-in's state must not end it.
+    m_fake->consentError = QStringLiteral("access_denied");
+    m_fake->tamperState = true;
+    auto uploader = makeUploader();
+    QSignalSpy finished(uploader.get(), &BaseUploader::finished);
+    QSignalSpy failed(uploader.get(), &BaseUploader::failed);
+    QSignalSpy played(m_fake.get(), &ServiceFake::consentPlayed);
+    uploader->startUpload(QStringLiteral("/tmp/x.mp4"), QString());
+    QVERIFY2(played.wait(60000), "the forged redirect never reached the reply server");
+    QCOMPARE(failed.count(), 0);
+    QCOMPARE(m_fake->openedUrls.size(), 1);
+    // The user's own consent, with the right state, still completes the sign-in.
+    m_fake->consentError.clear();
+    m_fake->tamperState = false;
+    m_fake->playConsent(m_fake->openedUrls.first());
+    QTRY_VERIFY2_WITH_TIMEOUT(finished.count() + failed.count() > 0,
+                              "the genuine consent never completed the sign-in", 60000);
+    QCOMPARE(failed.count(), 0);
+    QCOMPARE(finished.first().at(0).toString(), m_fake->accessToken);
+    QCOMPARE(m_fake->count(QStringLiteral("/oauth2/v4/token")), 1);
+}
+
+void tst_Oauth2SignIn::stateIsLongAndFresh()
+{
+    QStringList states;
+    for (int i = 0; i < 2; ++i) {
+        auto uploader = makeUploader();
+        QList<QUrl> shown;
+        uploader->setBrowserHook([&shown](const QUrl &url) {
+            shown << url;
+            return true;
+        });
+        uploader->startUpload(QStringLiteral("/tmp/x.mp4"), QString());
+        QCOMPARE(shown.size(), 1);
+        states << QUrlQuery(shown.first()).queryItemValue(QStringLiteral("state"));
+    }
+    // 24 bytes of the system's random source, base64url.
+    for (const QString &state : qAsConst(states))
+        QVERIFY2(state.size() >= 32, qPrintable(state));
+    QVERIFY(states.first() != states.last());
+}
+
+void tst_Oauth2SignIn::browserFailureFailsAtOnceWithTheAddress()
+{
+    auto uploader = makeUploader();
+    uploader->setBrowserHook([](const QUrl &) { return false; });
+    QSignalSpy failed(uploader.get(), &BaseUploader::failed);
+    uploader->startUpload(QStringLiteral("/tmp/x.mp4"), QString());
+    QCOMPARE(failed.count(), 1);
+    const QStringList lines = failed.first().first().toString().split(QLatin1Char('\n'));
+    QCOMPARE(lines.size(), 2);
+    QCOMPARE(lines.first(),
+             QStringLiteral("Your browser could not be opened. To sign in, open this address in a "
+                            "browser by hand:"));
+    const QUrl address(lines.last(), QUrl::StrictMode);
+    QVERIFY2(address.isValid(), qPrintable(lines.last()));
+    QCOMPARE(address.path(), QStringLiteral("/o/oauth2/v2/auth"));
+    QCOMPARE(QUrlQuery(address).queryItemValue(QStringLiteral("client_id"), QUrl::FullyDecoded),
+             m_fake->googleClientId);
+    QVERIFY(lines.last().endsWith(QLatin1String("&access_type=offline&prompt=consent")));
+}
+
 void tst_Oauth2SignIn::abortIgnoresLateAnswers_data()
 {
     QTest::addColumn<QString>("consentError");
@@ -332,32 +401,38 @@ void tst_Oauth2SignIn::abortIgnoresLateAnswers()
 
 void tst_Oauth2SignIn::notConfiguredFailsBeforeAnythingIsSent_data()
 {
-    QTest::addColumn<QString>("key");
+    QTest::addColumn<QStringList>("keys");
     QTest::addColumn<QString>("value");
-    QTest::newRow("no client id") << "services/googleClientId"
-                                  << "";
-    QTest::newRow("no client secret") << "services/googleClientSecret"
-                                      << "";
-    QTest::newRow("plain http token address") << "services/googleTokenAddress"
-                                              << "http://127.0.0.1:9";
-    QTest::newRow("address with a path") << "services/googleAuthorizationAddress"
-                                         << "https://127.0.0.1:9/x";
+    QTest::newRow("no client id") << QStringList{"googleClientId"} << "";
+    QTest::newRow("no client secret") << QStringList{"googleClientSecret"} << "";
+    QTest::newRow("neither") << QStringList{"googleClientId", "googleClientSecret"} << "";
+    QTest::newRow("plain http token address")
+        << QStringList{"googleTokenAddress"} << "http://127.0.0.1:9";
+    QTest::newRow("address with a path")
+        << QStringList{"googleAuthorizationAddress"} << "https://127.0.0.1:9/x";
 }
 
 void tst_Oauth2SignIn::notConfiguredFailsBeforeAnythingIsSent()
 {
-    QFETCH(QString, key);
+    QFETCH(QStringList, keys);
     QFETCH(QString, value);
-    if (value.isEmpty())
-        settings()->remove(key);
-    else
-        settings()->setValue(key, value);
+    for (const QString &key : qAsConst(keys)) {
+        if (value.isEmpty())
+            settings()->remove(QStringLiteral("services/") + key);
+        else
+            settings()->setValue(QStringLiteral("services/") + key, value);
+    }
     auto uploader = makeUploader();
     uploader->saveToken(QStringLiteral("yt"), QByteArrayLiteral("stored"));
     QSignalSpy failed(uploader.get(), &BaseUploader::failed);
     uploader->startUpload(QStringLiteral("/tmp/x.mp4"), QString());
     QCOMPARE(failed.count(), 1);
-    QCOMPARE(failed.first().first().toString(), QStringLiteral("This service is not configured."));
+    // What to set, and where.
+    QCOMPARE(failed.first().first().toString(),
+             QStringLiteral("This service is not configured. Set %1 in the section [services] of "
+                            "the settings file %2.")
+                 .arg(keys.join(QStringLiteral(", ")),
+                      QDir::toNativeSeparators(settings()->fileName())));
     QTest::qWait(50);
     QVERIFY(m_fake->server().requests.isEmpty());
     QVERIFY(m_fake->openedUrls.isEmpty());

@@ -16,6 +16,8 @@
 #include "vordesktopapp/widgets/vortitlebar.h"
 
 #include <QDesktopServices>
+#include <QDir>
+#include <QFileInfo>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPointer>
@@ -116,11 +118,17 @@ private slots:
     void completionLinkMustBeHttps_data();
     void completionLinkMustBeHttps();
     void reaperWaitsForTheUploader();
+    void failureBoxes_data();
+    void failureBoxes();
     void destructionAbortsAndDeletes();
 
 private:
     // Real uploaders whose browser is the fake's (or one that only remembers the address).
+    // Real uploaders whose browser is the fake's (or one that only remembers the address, or
+    // none that can be opened).
+    enum class Browser { Fake, Remember, Missing };
     void useRealUploaders(bool playConsent = true);
+    void useRealUploaders(Browser browser);
     void useScriptedUploaders();
     void setActive(bool active);
 
@@ -191,11 +199,18 @@ void tst_UploadController::cleanup()
 
 void tst_UploadController::useRealUploaders(bool playConsent)
 {
-    UploadController::setUploaderFactory([this, playConsent](const QString &name) {
+    useRealUploaders(playConsent ? Browser::Fake : Browser::Remember);
+}
+
+void tst_UploadController::useRealUploaders(Browser browser)
+{
+    UploadController::setUploaderFactory([this, browser](const QString &name) {
         BaseUploader *uploader = createUploader(name);
         if (auto *oauth = qobject_cast<BaseOauth2Uploader *>(uploader)) {
-            if (playConsent) {
+            if (browser == Browser::Fake) {
                 oauth->setBrowserHook(m_fake->browser());
+            } else if (browser == Browser::Missing) {
+                oauth->setBrowserHook([](const QUrl &) { return false; });
             } else {
                 oauth->setBrowserHook([this](const QUrl &url) {
                     m_signInPages << url;
@@ -407,9 +422,11 @@ void tst_UploadController::failureWritesItsClass_data()
     QTest::newRow("unreadable file") << "Youtube"
                                      << "file" << false << "file"
                                      << "The file MISSING cannot be read.";
-    QTest::newRow("service not configured") << "DropBox"
-                                            << "configuration" << false << "authorization"
-                                            << "This service is not configured.";
+    QTest::newRow("service not configured")
+        << "DropBox"
+        << "configuration" << false << "authorization"
+        << "This service is not configured. Set dropboxAppKey in the section [services] of the "
+           "settings file SETTINGS.";
     QTest::newRow("consent refused") << "GoogleDrive"
                                      << "consent" << false << "authorization"
                                      << "Authorization error";
@@ -433,6 +450,9 @@ void tst_UploadController::failureWritesItsClass()
         message.replace(QStringLiteral("MISSING"), path);
     } else if (failure == QLatin1String("configuration")) {
         VorApplication::instance()->settings()->remove(QStringLiteral("services/dropboxAppKey"));
+        message.replace(
+            QStringLiteral("SETTINGS"),
+            QDir::toNativeSeparators(VorApplication::instance()->settings()->fileName()));
     } else if (failure == QLatin1String("consent")) {
         m_fake->consentError = QStringLiteral("access_denied");
     }
@@ -470,8 +490,19 @@ void tst_UploadController::errorClass_data()
                           << "file";
     QTest::newRow("authorisation") << "Authorization error"
                                    << "authorization";
-    QTest::newRow("not configured") << "This service is not configured."
+    QTest::newRow("not configured") << "This service is not configured. Set googleClientId in "
+                                       "the section [services] of the settings file /a/b.ini."
                                     << "authorization";
+    QTest::newRow("no browser")
+        << "Your browser could not be opened. To sign in, open this address in a "
+           "browser by hand:\nhttps://a.example/auth?x=1"
+        << "authorization";
+    QTest::newRow("stalled") << "The connection to the service stopped: nothing was sent or "
+                                "received for 60 seconds."
+                             << "network";
+    QTest::newRow("connection lost") << "The connection to the service was lost 4 times; the "
+                                        "upload stopped at 0 of 10 bytes."
+                                     << "network";
     QTest::newRow("port in use")
         << "The sign-in cannot start: port 15674 of this computer is in use."
         << "network";
@@ -569,6 +600,69 @@ void tst_UploadController::reaperWaitsForTheUploader()
     QVERIFY(reaper->isActive());
     QTRY_VERIFY(!second);
     QTRY_VERIFY(!reaper->isActive());
+}
+
+void tst_UploadController::failureBoxes_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::newRow("not configured") << "notconfigured";
+    QTest::newRow("no browser") << "nobrowser";
+}
+
+void tst_UploadController::failureBoxes()
+{
+    QFETCH(QString, name);
+    const bool noBrowser = name == QLatin1String("nobrowser");
+    if (!noBrowser) {
+        QSettings *settings = VorApplication::instance()->settings();
+        settings->remove(QStringLiteral("services/googleClientId"));
+        settings->remove(QStringLiteral("services/googleClientSecret"));
+    }
+    useRealUploaders(noBrowser ? Browser::Missing : Browser::Fake);
+    const QString folder = QStringLiteral(VVE_SCREENSHOT_DIR);
+    const QString ratio = QString::number(qRound(qApp->devicePixelRatio()));
+    const QString picture = folder + QStringLiteral("/upload_%1_%2x.png").arg(name, ratio);
+    QFile::remove(picture);
+    QString text;
+    QString edit;
+    bool editReadOnly = false;
+    int editCursor = -1;
+    TopLevelDriver<VorMessageBox> driver([&](VorMessageBox *box) {
+        QTRY_VERIFY(box->isVisible());
+        QCoreApplication::processEvents();
+        box->grab().save(picture);
+        text = box->textLabel()->text();
+        if (auto *field = box->findChild<QLineEdit *>()) {
+            edit = field->text();
+            editReadOnly = field->isReadOnly();
+            editCursor = field->cursorPosition();
+        }
+        box->done(1);
+    });
+    controller()->upload(m_video, QStringLiteral("Youtube"), QString());
+    QTRY_VERIFY2_WITH_TIMEOUT(driver.done(), "no box showed the failure", 60000);
+    QVERIFY(QFileInfo::exists(picture));
+    if (noBrowser) {
+        // The address stands alone, whole and selectable, in a field that cannot be edited.
+        QCOMPARE(text, QStringLiteral(
+                           "Your browser could not be opened. To sign in, open this address in a "
+                           "browser by hand:"));
+        QVERIFY(editReadOnly);
+        // The field shows the address from its beginning.
+        QCOMPARE(editCursor, 0);
+        const QUrl address(edit, QUrl::StrictMode);
+        QVERIFY2(address.isValid(), qPrintable(edit));
+        QCOMPARE(address.path(), QStringLiteral("/o/oauth2/v2/auth"));
+        QVERIFY(edit.startsWith(m_fake->server().baseUrl().toString()));
+    } else {
+        QVERIFY2(text.startsWith(QLatin1String("This service is not configured. Set "
+                                               "googleClientId, googleClientSecret in the section "
+                                               "[services] of the settings file ")),
+                 qPrintable(text));
+        QVERIFY(edit.isEmpty());
+    }
+    QTRY_VERIFY(!progress()->isVisible());
+    QTRY_VERIFY(!m_made.first());
 }
 
 void tst_UploadController::destructionAbortsAndDeletes()
