@@ -94,9 +94,16 @@ ThumbCache::Private::Private(ThumbCache *owner)
         return engineProducer;
     };
     folderSource = &engineImageCacheFolder;
+    diskWriter = &ThumbDiskCache::save;
+    diskWrites.setMaxThreadCount(1);
 }
 
-ThumbCache::Private::~Private() = default;
+ThumbCache::Private::~Private()
+{
+    // Pictures not yet on disk are only made again next time; the one being written finishes.
+    diskWrites.clear();
+    diskWrites.waitForDone();
+}
 
 QSize ThumbCache::Private::sourceSize(const QSize &requested) const
 {
@@ -346,8 +353,14 @@ void ThumbCache::Private::onGeneratorResult(const QString &key)
                                  Qt::SmoothTransformation);
         if (params.clipType == Enums::VideoClip && !params.uuid.isEmpty()) {
             const QString folder = imageCacheFolder();
-            if (!folder.isEmpty())
-                ThumbDiskCache::save(folder, params.uuid, pixelSize, params.position, image);
+            // Encoding and writing the file would hold up the views' repaint; a cache file
+            // that a crash loses is only made again.
+            if (!folder.isEmpty() && diskWriter) {
+                diskWrites.start([writer = diskWriter, folder, uuid = params.uuid, pixelSize,
+                                  position = params.position, image] {
+                    writer(folder, uuid, pixelSize, position, image);
+                });
+            }
         }
         QPixmap pixmap = QPixmap::fromImage(image);
         pixmap.setDevicePixelRatio(params.devicePixelRatio);
@@ -394,6 +407,11 @@ void ThumbCache::setProducerSource(const ProducerSource &source)
 void ThumbCache::setFolderSource(const FolderSource &source)
 {
     d->folderSource = source;
+}
+
+void ThumbCache::setDiskWriter(const DiskWriter &writer)
+{
+    d->diskWriter = writer;
 }
 
 QPixmap ThumbCache::mediaThumbForClipWidget(const QString &uuid, const QString &filePath,

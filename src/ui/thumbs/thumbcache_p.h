@@ -9,6 +9,7 @@
 #include <QPersistentModelIndex>
 #include <QPointer>
 #include <QSet>
+#include <QThreadPool>
 #include <QVector>
 
 class ThumbGeneratorProducer;
@@ -42,6 +43,9 @@ public:
     ThumbCache *q;
     ProducerSource producerSource;
     FolderSource folderSource;
+    DiskWriter diskWriter;
+    // One thread, so that the disk sees the pictures in the order they came.
+    QThreadPool diskWrites;
     QPointer<ThumbProducer> connectedProducer;
     ThumbGeneratorProducer *engineProducer = nullptr;
 

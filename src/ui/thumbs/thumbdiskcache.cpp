@@ -102,7 +102,10 @@ bool ThumbDiskCache::save(const QString &folder, const QString &uuid, const QSiz
     if (!buffer.open(QIODevice::WriteOnly) || !image.save(&buffer, "JPG"))
         return false;
     buffer.close();
-    return plat::files::AtomicFile::writeAll(path, bytes);
+    // Never seen half written, but not worth a sync: a picture a crash loses is made again.
+    plat::files::AtomicFile file(path);
+    file.setDurable(false);
+    return file.open() && file.write(bytes) && file.commit();
 }
 
 int ThumbDiskCache::removeOtherPositions(const QString &folder, const QString &uuid,

@@ -31,8 +31,9 @@ public:
     // file, does not load, or does not fit its name. exists tells whether something is there.
     static QImage load(const QString &folder, const QString &uuid, const QSize &pixelSize,
                        qint64 position, bool *exists = nullptr);
-    // Writes the file under a temporary name and renames it into place; false when the id has
-    // no file name, the picture does not fit, or the folder refuses it.
+    // Writes the file under a temporary name and renames it into place, without waiting for the
+    // disk; false when the id has no file name, the picture does not fit, or the folder refuses
+    // it. Any thread.
     static bool save(const QString &folder, const QString &uuid, const QSize &pixelSize,
                      qint64 position, const QImage &image);
     // Removes the files of the item and size at other positions; returns how many.

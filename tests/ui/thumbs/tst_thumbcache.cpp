@@ -7,6 +7,9 @@
 #include "ui/thumbs/thumbparams.h"
 
 #include <QDir>
+#include <QElapsedTimer>
+#include <QMutex>
+#include <QThread>
 #include <QFile>
 #include <QPainter>
 #include <QSignalSpy>
@@ -99,6 +102,7 @@ private slots:
 
     void newVideoIsGeneratedThenAnsweredAndWritten_data();
     void newVideoIsGeneratedThenAnsweredAndWritten();
+    void deliveredPicturesAreWrittenOffTheGuiThread();
     void restartAnswersFromDisk();
     void unusableFileIsGeneratedAgain_data();
     void unusableFileIsGeneratedAgain();
@@ -128,9 +132,20 @@ private:
                 double ratio, qint64 position, QWidget *requester, ThumbCache::ResultCode *code,
                 bool flip = false, int angle = 0, Enums::ClipType type = Enums::VideoClip);
 
+    // The threads the cache's pictures were written on, one entry per finished write.
+    QVector<QThread *> writers() const
+    {
+        QMutexLocker lock(&m_writesMutex);
+        return m_writers;
+    }
+    // Waits until that many writes have finished, whatever they wrote.
+    bool waitForWrites(int count);
+
     std::unique_ptr<QTemporaryDir> m_root;
     QString m_folder;
     std::unique_ptr<FakeThumbProducer> m_producer;
+    mutable QMutex m_writesMutex;
+    QVector<QThread *> m_writers;
 };
 
 void tst_ThumbCache::init()
@@ -147,6 +162,17 @@ void tst_ThumbCache::cleanup()
 {
     m_producer.reset();
     m_root.reset();
+    QMutexLocker lock(&m_writesMutex);
+    m_writers.clear();
+}
+
+bool tst_ThumbCache::waitForWrites(int count)
+{
+    QElapsedTimer clock;
+    clock.start();
+    while (writers().size() < count && clock.elapsed() < 30000)
+        QTest::qWait(5);
+    return writers().size() >= count;
 }
 
 std::unique_ptr<ThumbCache> tst_ThumbCache::makeCache(FakeThumbProducer *producer)
@@ -155,6 +181,13 @@ std::unique_ptr<ThumbCache> tst_ThumbCache::makeCache(FakeThumbProducer *produce
     cache->setProducerSource([producer] { return producer; });
     const QString folder = m_folder;
     cache->setFolderSource([folder] { return folder; });
+    cache->setDiskWriter([this](const QString &folder, const QString &uuid, const QSize &size,
+                                qint64 position, const QImage &image) {
+        const bool written = ThumbDiskCache::save(folder, uuid, size, position, image);
+        QMutexLocker lock(&m_writesMutex);
+        m_writers.append(QThread::currentThread());
+        return written;
+    });
     cache->retranslate();
     cache->applyStyle();
     return cache;
@@ -220,11 +253,31 @@ void tst_ThumbCache::newVideoIsGeneratedThenAnsweredAndWritten()
     QCOMPARE(thumb.devicePixelRatio(), ratio);
 
     const QString file = QDir(m_folder).filePath(ThumbDiskCache::fileName(kClip, kStandard * ratio, 4000));
+    QVERIFY2(waitForWrites(1), "the picture was not written to the disk cache within 30 s");
     QVERIFY(QFile::exists(file));
     QImage written(file);
     QVERIFY(!written.isNull());
     QVERIFY(ThumbDiskCache::fitsName(written.size(), kStandard * ratio));
     QCOMPARE(QDir(m_folder).entryList(QDir::Files).size(), 1);
+}
+
+// Encoding and writing a file for every delivered picture would hold up the views' repaints.
+void tst_ThumbCache::deliveredPicturesAreWrittenOffTheGuiThread()
+{
+    auto cache = makeCache(m_producer.get());
+    ThumbCache::ResultCode code;
+    for (qint64 position : {1000, 2000, 3000})
+        ask(cache.get(), kClip, mediaFile(QStringLiteral("a.mp4")), QSize(168, 94), 1.0, position,
+            nullptr, &code);
+    QCOMPARE(m_producer->requests().size(), 3);
+    for (const FakeThumbProducer::Request &request : m_producer->requests())
+        m_producer->deliver(request.key, twoColourFrame(QSize(854, 480)));
+    QVERIFY2(waitForWrites(3), "three pictures were not written to the disk cache within 30 s");
+    for (QThread *writer : writers())
+        QVERIFY(writer != thread());
+    for (qint64 position : {1000, 2000, 3000})
+        QVERIFY(QFile::exists(
+            QDir(m_folder).filePath(ThumbDiskCache::fileName(kClip, kStandard, position))));
 }
 
 void tst_ThumbCache::restartAnswersFromDisk()
@@ -235,7 +288,8 @@ void tst_ThumbCache::restartAnswersFromDisk()
         ThumbCache::ResultCode code;
         ask(cache.get(), kClip, path, QSize(168, 94), 1.0, 4000, nullptr, &code);
         m_producer->deliver(m_producer->requests().first().key, twoColourFrame(QSize(854, 480)));
-        QTRY_COMPARE(QDir(m_folder).entryList(QDir::Files).size(), 1);
+        QVERIFY2(waitForWrites(1), "the picture was not written to the disk cache within 30 s");
+        QCOMPARE(QDir(m_folder).entryList(QDir::Files).size(), 1);
     }
     FakeThumbProducer fresh;
     auto cache = makeCache(&fresh);
@@ -281,6 +335,7 @@ void tst_ThumbCache::unusableFileIsGeneratedAgain()
     QCOMPARE(m_producer->requests().size(), 1);
     m_producer->deliver(m_producer->requests().first().key, twoColourFrame(QSize(854, 480)));
     QTRY_COMPARE(m_producer->forgotten(), 1);
+    QVERIFY2(waitForWrites(1), "the picture was not written to the disk cache within 30 s");
     QCOMPARE(QImage(file).size(), QSize(854 * 236 / 480, 236));
     ask(cache.get(), kClip, path, QSize(100, 60), 1.0, 9, nullptr, &code);
     QCOMPARE(code, ThumbCache::Ok);
@@ -519,6 +574,7 @@ void tst_ThumbCache::flippedClipSharesSourceAndFile()
     // Turned a quarter: the colours now split top and bottom.
     QVERIFY(turned.pixel(80, 3) != turned.pixel(80, 86));
     QCOMPARE(m_producer->requests().size(), 1);
+    QVERIFY2(waitForWrites(1), "the picture was not written to the disk cache within 30 s");
     QCOMPARE(QDir(m_folder).entryList(QDir::Files).size(), 1);
 }
 
@@ -575,6 +631,7 @@ void tst_ThumbCache::hostileIdsWriteAndDeleteNothing()
     QTRY_COMPARE(m_producer->forgotten(), 1);
     ask(cache.get(), id, path, QSize(100, 60), 1.0, 7, nullptr, &code);
     QCOMPARE(code, ThumbCache::Ok);
+    QVERIFY2(waitForWrites(1), "the disk cache was not offered the picture within 30 s");
     QCOMPARE(snapshot(m_root->path()), before);
 }
 
@@ -602,6 +659,7 @@ void tst_ThumbCache::linkAtTheFileNameIsNotFollowed()
     QCOMPARE(code, ThumbCache::Generating);
     m_producer->deliver(m_producer->requests().first().key, QImage(854, 480, QImage::Format_RGB32));
     QTRY_COMPARE(m_producer->forgotten(), 1);
+    QVERIFY2(waitForWrites(1), "the disk cache was not offered the picture within 30 s");
     QFile file(outside);
     QVERIFY(file.open(QIODevice::ReadOnly));
     QCOMPARE(file.readAll(), before);
