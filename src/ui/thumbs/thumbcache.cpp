@@ -141,6 +141,37 @@ QString ThumbCache::Private::imageCacheFolder() const
     return folderSource ? folderSource() : QString();
 }
 
+QSet<qint64> &ThumbCache::Private::folderPositions(const QString &folder, const QString &uuid,
+                                                   const QSize &pixelSize)
+{
+    const auto key = [](const QString &id, const QSize &size) {
+        return QStringLiteral("%1 %2x%3").arg(id).arg(size.width()).arg(size.height());
+    };
+    if (folder != listedFolder) {
+        listedFolder = folder;
+        listedPositions.clear();
+        for (const ThumbDiskCache::Entry &entry : ThumbDiskCache::list(folder))
+            listedPositions[key(entry.uuid, entry.pixelSize)].insert(entry.position);
+    }
+    return listedPositions[key(uuid, pixelSize)];
+}
+
+void ThumbCache::Private::removeOtherPositions(const QString &folder, const QString &uuid,
+                                               const QSize &pixelSize, qint64 position)
+{
+    if (ThumbDiskCache::fileName(uuid, pixelSize, position).isEmpty())
+        return;
+    QSet<qint64> &positions = folderPositions(folder, uuid, pixelSize);
+    for (auto it = positions.begin(); it != positions.end();) {
+        if (*it == position) {
+            ++it;
+            continue;
+        }
+        ThumbDiskCache::remove(folder, {uuid, pixelSize, *it});
+        it = positions.erase(it);
+    }
+}
+
 QPixmap ThumbCache::Private::getSourceMediaPixmap(const ThumbParams &source, bool *generating,
                                                   QString *waitKey)
 {
@@ -192,8 +223,7 @@ QPixmap ThumbCache::Private::getSourceMediaPixmap(const ThumbParams &source, boo
             }
             // The pictures of this item and size at other media times are of no more use.
             if (!exists)
-                ThumbDiskCache::removeOtherPositions(folder, source.uuid, pixelSize,
-                                                     source.position);
+                removeOtherPositions(folder, source.uuid, pixelSize, source.position);
         }
     }
 
@@ -356,6 +386,7 @@ void ThumbCache::Private::onGeneratorResult(const QString &key)
             // Encoding and writing the file would hold up the views' repaint; a cache file
             // that a crash loses is only made again.
             if (!folder.isEmpty() && diskWriter) {
+                folderPositions(folder, params.uuid, pixelSize).insert(params.position);
                 diskWrites.start([writer = diskWriter, folder, uuid = params.uuid, pixelSize,
                                   position = params.position, image] {
                     writer(folder, uuid, pixelSize, position, image);

@@ -3,6 +3,7 @@
 #include <QImage>
 #include <QSize>
 #include <QString>
+#include <QVector>
 
 // Video thumbnails kept as JPEG files in a project's image-cache folder, named
 // "L<uuid>_W<width>_H<height>_P<position>.jpg" (device pixels, 100-ns ticks). Only items whose
@@ -36,7 +37,8 @@ public:
     // it. Any thread.
     static bool save(const QString &folder, const QString &uuid, const QSize &pixelSize,
                      qint64 position, const QImage &image);
-    // Removes the files of the item and size at other positions; returns how many.
-    static int removeOtherPositions(const QString &folder, const QString &uuid,
-                                    const QSize &pixelSize, qint64 position);
+    // The pictures the folder holds, read from its names.
+    static QVector<Entry> list(const QString &folder);
+    // Removes the picture of that name; false when there was none.
+    static bool remove(const QString &folder, const Entry &entry);
 };

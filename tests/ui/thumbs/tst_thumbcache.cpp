@@ -107,6 +107,7 @@ private slots:
     void unusableFileIsGeneratedAgain_data();
     void unusableFileIsGeneratedAgain();
     void newMediaTimeRemovesOtherTimesOnly();
+    void pictureWrittenThisRunGoesForANewMediaTime();
     void missingPathIsNeverRetried();
     void failedGenerationIsNeverRetriedAndNotifies();
     void emptyPathIsNotMarked();
@@ -367,6 +368,22 @@ void tst_ThumbCache::newMediaTimeRemovesOtherTimesOnly()
     QStringList now = dir.entryList(QDir::Files);
     now.sort();
     QCOMPARE(now, expected);
+}
+
+// The folder is read once; the pictures this cache writes afterwards are known all the same.
+void tst_ThumbCache::pictureWrittenThisRunGoesForANewMediaTime()
+{
+    const QString path = mediaFile(QStringLiteral("a.mp4"));
+    auto cache = makeCache(m_producer.get());
+    ThumbCache::ResultCode code;
+    ask(cache.get(), kClip, path, QSize(100, 60), 1.0, 1, nullptr, &code);
+    m_producer->deliver(m_producer->requests().first().key, twoColourFrame(QSize(854, 480)));
+    QVERIFY2(waitForWrites(1), "the picture was not written to the disk cache within 30 s");
+    QCOMPARE(QDir(m_folder).entryList(QDir::Files),
+             QStringList{ThumbDiskCache::fileName(kClip, kStandard, 1)});
+    ask(cache.get(), kClip, path, QSize(100, 60), 1.0, 2, nullptr, &code);
+    QCOMPARE(code, ThumbCache::Generating);
+    QVERIFY(QDir(m_folder).entryList(QDir::Files).isEmpty());
 }
 
 void tst_ThumbCache::missingPathIsNeverRetried()
