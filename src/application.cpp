@@ -558,8 +558,8 @@ void Application::Private::setOpenPreviewCaches(std::initializer_list<Document *
 {
     QStringList folders;
     for (Document *doc : docs) {
-        const QString folder = doc && storage ? storage->getCommonPreviewCacheFolderPath(doc)
-                                              : QString();
+        const QString folder =
+            doc && storage ? storage->getCommonPreviewCacheFolderPath(doc) : QString();
         if (!folder.isEmpty())
             folders.append(folder);
     }

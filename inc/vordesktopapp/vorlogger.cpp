@@ -258,8 +258,8 @@ bool isOwnLogFileName(const QString &fileName)
 
 QPair<QDateTime, int> logFileOrder(const QString &fileName)
 {
-    static const QRegularExpression pattern(QStringLiteral(
-        "^log_(\\d{4}-\\d{2}-\\d{2}_\\d{2}_\\d{2}_\\d{2})(?:-(\\d+))?\\.txt$"));
+    static const QRegularExpression pattern(
+        QStringLiteral("^log_(\\d{4}-\\d{2}-\\d{2}_\\d{2}_\\d{2}_\\d{2})(?:-(\\d+))?\\.txt$"));
     const QRegularExpressionMatch match = pattern.match(fileName);
     if (!match.hasMatch())
         return {};

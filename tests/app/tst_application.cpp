@@ -1118,8 +1118,7 @@ void tst_Application::previewCacheOfAProjectOpenedMeanwhileIsKept()
     Document *other = newProject(QStringLiteral("other"), 30);
     QVERIFY(recent && opened && other);
     m_app->setCurrentDocument(recent);
-    const QString openedCache =
-        fillCache(storage()->getCommonPreviewCacheFolderPath(opened), 1500);
+    const QString openedCache = fillCache(storage()->getCommonPreviewCacheFolderPath(opened), 1500);
     const QString otherCache = fillCache(storage()->getCommonPreviewCacheFolderPath(other), 1500);
     const Application::PreviewCacheSnapshot snapshot = m_app->previewCacheSnapshot();
 

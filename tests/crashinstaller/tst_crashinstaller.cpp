@@ -97,9 +97,10 @@ QString tst_CrashInstaller::makeReport(bool withProject, const QStringList &logs
     child.setProgram(QCoreApplication::applicationFilePath());
     const QStringList arguments = {QStringLiteral("--crash-child"), m_files,
                                    withProject ? QStringLiteral("1") : QStringLiteral("0")};
-    child.setArguments(arguments + (logs.isEmpty() ? QStringList{m_files + QStringLiteral(
-                                                                 "/log_2026-03-01_10_00_00.txt")}
-                                                   : logs));
+    child.setArguments(arguments +
+                       (logs.isEmpty()
+                            ? QStringList{m_files + QStringLiteral("/log_2026-03-01_10_00_00.txt")}
+                            : logs));
     child.start();
     if (!child.waitForFinished(60000) || child.exitStatus() != QProcess::CrashExit)
         return QString();
@@ -117,8 +118,7 @@ void tst_CrashInstaller::crashReportCarriesFilesAndProperties_data()
                                                  "log_2026-03-01_10_00_00.txt",
                                                  "vorvideoeditor.ini"};
     QTest::newRow("before the first switch")
-        << false
-        << QStringList{"dxdiag.txt", "log_2026-03-01_10_00_00.txt", "vorvideoeditor.ini"};
+        << false << QStringList{"dxdiag.txt", "log_2026-03-01_10_00_00.txt", "vorvideoeditor.ini"};
 }
 
 void tst_CrashInstaller::crashReportCarriesFilesAndProperties()
@@ -256,7 +256,7 @@ void tst_CrashInstaller::reportCarriesTheLastTwoRunsLogs_data()
     QTest::newRow("runs with rotated files")
         << QStringList{"+log_2026-03-03_08_00_00.txt", "log_2026-03-03_09_00_00.txt",
                        "+log_2026-03-04_08_00_00.txt", "log_2026-03-04_09_00_00-1.txt",
-                       "log_2026-03-04_09_00_00.txt", "+log_2026-03-05_08_00_00.txt",
+                       "log_2026-03-04_09_00_00.txt",  "+log_2026-03-05_08_00_00.txt",
                        "log_2026-03-05_09_00_00.txt"}
         << QStringList{"log_2026-03-04_08_00_00.txt", "log_2026-03-04_09_00_00.txt",
                        "log_2026-03-04_09_00_00-1.txt", "log_2026-03-05_08_00_00.txt",
@@ -308,8 +308,7 @@ int main(int argc, char **argv)
         QStringList logs;
         for (int i = 4; i < argc; ++i)
             logs.append(QString::fromLocal8Bit(argv[i]));
-        return runCrashChild(QString::fromLocal8Bit(argv[2]), std::strcmp(argv[3], "1") == 0,
-                             logs);
+        return runCrashChild(QString::fromLocal8Bit(argv[2]), std::strcmp(argv[3], "1") == 0, logs);
     }
     QCoreApplication app(argc, argv);
     tst_CrashInstaller test;

@@ -388,9 +388,8 @@ void ThumbCache::Private::onGeneratorResult(const QString &key)
             if (!folder.isEmpty() && diskWriter) {
                 folderPositions(folder, params.uuid, pixelSize).insert(params.position);
                 diskWrites.start([writer = diskWriter, folder, uuid = params.uuid, pixelSize,
-                                  position = params.position, image] {
-                    writer(folder, uuid, pixelSize, position, image);
-                });
+                                  position = params.position,
+                                  image] { writer(folder, uuid, pixelSize, position, image); });
             }
         }
         QPixmap pixmap = QPixmap::fromImage(image);

@@ -31,9 +31,9 @@ public:
     // The current project's image-cache folder, or empty when there is no project.
     using FolderSource = std::function<QString()>;
     // Writes a delivered video picture to the disk cache; called on the cache's writer thread.
-    using DiskWriter = std::function<bool(const QString &folder, const QString &uuid,
-                                          const QSize &pixelSize, qint64 position,
-                                          const QImage &image)>;
+    using DiskWriter =
+        std::function<bool(const QString &folder, const QString &uuid, const QSize &pixelSize,
+                           qint64 position, const QImage &image)>;
 
     // Requests go to the engine's generator of the moment, so the argument is not kept.
     explicit ThumbCache(ThumbGenerator *generator, QObject *parent = nullptr);

@@ -8,12 +8,12 @@
 
 #include <QDir>
 #include <QElapsedTimer>
-#include <QMutex>
-#include <QThread>
 #include <QFile>
+#include <QMutex>
 #include <QPainter>
 #include <QSignalSpy>
 #include <QStandardItemModel>
+#include <QThread>
 #include <QTranslator>
 #include <QWidget>
 #include <QtTest>
