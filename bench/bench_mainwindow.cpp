@@ -39,6 +39,13 @@ void collectSteps(QtMsgType, const QMessageLogContext &, const QString &text)
 
 void BM_MainWindowConstruction(benchmark::State &state)
 {
+    // Each repetition reports its own runs only.
+    {
+        QMutexLocker lock(&stepsMutex);
+        stepOrder.clear();
+        longestStep.clear();
+        stepSum = 0;
+    }
     const QtMessageHandler previous = qInstallMessageHandler(&collectSteps);
     int runs = 0;
     for (auto _ : state) {

@@ -3,7 +3,7 @@
 //  - one video clip (target >= 60 fps on 2 threads);
 //  - one clip with a library effect (>= 30 fps);
 //  - two clips with Dissolve (>= 30 fps);
-//  - three tracks with picture-in-picture and a caption (>= 20 fps).
+//  - three tracks with picture-in-picture and a caption (>= 40 fps).
 // And the resident size while a 10-minute project plays through (it must stay flat).
 #include "core/dxcore/dxengine.h"
 #include "core/dxcore/dximagerender.h"

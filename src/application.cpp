@@ -466,6 +466,7 @@ void Application::Private::runSwitch(Document *doc)
     progressTimer.start();
 
     Document *previous = currentDocument.data();
+    setOpenPreviewCaches({previous, doc});
     if (!autosaveSuspended) {
         autosaveSuspended = true;
         autosaveTimer.stop();
@@ -499,6 +500,7 @@ void Application::Private::runSwitch(Document *doc)
                    }),
                    true);
 
+    setOpenPreviewCaches({loaded ? doc : previous});
     if (loaded) {
         currentDocument = doc;
         // Only platforms whose decoder cannot read "mts" videos need the re-containered copies.
@@ -511,13 +513,16 @@ void Application::Private::runSwitch(Document *doc)
             settings->set_lastOpenedDocUuid(doc->uuid());
         if (previous) {
             ui->setProgressCancelEnabled(false);
+            // A guarded pointer may only be read on the thread that deletes its object, so the
+            // worker gets the plain one: a project lives as long as the storage that owns it,
+            // which outlives the switch, even when it is removed from the list meanwhile.
             QPointer<Document> guarded(previous);
             const std::function<bool(Document *)> save = saveContent;
             const bool saved = runAndPump(
-                QtConcurrent::run([save, guarded] {
+                QtConcurrent::run([save, previous] {
                     TraceLogger saveTrace(QStringLiteral("Save previous document"),
                                           "Application::setCurrentDocument", lcApp(), QtInfoMsg);
-                    return !guarded || save(guarded.data());
+                    return save(previous);
                 }),
                 false);
             // A failed save is logged and told once; the project keeps its change marks.
@@ -547,6 +552,19 @@ void Application::Private::runSwitch(Document *doc)
         autosaveSuspended = false;
         restartAutosaveTimer();
     }
+}
+
+void Application::Private::setOpenPreviewCaches(std::initializer_list<Document *> docs)
+{
+    QStringList folders;
+    for (Document *doc : docs) {
+        const QString folder =
+            doc && storage ? storage->getCommonPreviewCacheFolderPath(doc) : QString();
+        if (!folder.isEmpty())
+            folders.append(folder);
+    }
+    QMutexLocker lock(&previewCacheMutex);
+    openPreviewCaches = folders;
 }
 
 void Application::saveCurrentDocument()
@@ -803,9 +821,13 @@ void Application::cleanupPreviewCache(const PreviewCacheSnapshot &snapshot)
     if (total <= kPreviewCacheLimit)
         return;
 
+    // The snapshot may be older than the last project switch: what is open now is asked for
+    // each folder, under the lock a switch takes.
+    Application *app = instance();
     qint64 freed = 0;
     for (const PreviewCacheEntry &entry : qAsConst(candidates)) {
-        if (!entry.current) {
+        QMutexLocker lock(app ? &app->d->previewCacheMutex : nullptr);
+        if (!entry.current && !(app && app->d->openPreviewCaches.contains(entry.folder))) {
             for (const QFileInfo &file : previewCacheFiles(entry.folder)) {
                 const qint64 size = file.size();
                 if (QFile::remove(file.absoluteFilePath())) {
@@ -814,6 +836,7 @@ void Application::cleanupPreviewCache(const PreviewCacheSnapshot &snapshot)
                 }
             }
         }
+        lock.unlock();
         if (total <= kPreviewCacheLimit)
             break;
     }

@@ -41,6 +41,8 @@ public:
     // Seeded with the milliseconds since midnight.
     void seedRandom();
     void runSwitch(Document *doc);
+    // Marks the preview caches of these projects (null ones skipped) as the open ones.
+    void setOpenPreviewCaches(std::initializer_list<Document *> docs);
     void saveEvenIfSuspended();
 
     // StorageUi: the package export suspends autosave while it reads the project's folder; the
@@ -98,4 +100,11 @@ public:
     bool heldSwitchAsked = false;
     bool heldSwitchToNull = false;
     QPointer<Document> heldSwitch;
+
+    // The preview-cache folders of the current project and of one being opened, which the
+    // clean-up on main's pool must leave alone. A switch changes them under the mutex and the
+    // clean-up deletes a folder's files under it, so a project never becomes current while its
+    // files are being deleted.
+    QMutex previewCacheMutex;
+    QStringList openPreviewCaches;
 };

@@ -6,6 +6,7 @@
 #include "shared/logger.h"
 #include "vordesktopapp/cpuinfo/vorcpuinfo.h"
 #include "vordesktopapp/vorapplication.h"
+#include "vordesktopapp/vorlogger.h"
 
 #include <QCryptographicHash>
 #include <QDateTime>
@@ -164,20 +165,11 @@ void CrashInstaller::updateFiles()
     if (!m_installed)
         return;
     QVector<plat::crash::ReportFile> files;
-    // The logger lists every text file of its folder, the system report among them: each file
-    // goes into the report once, under its own description.
-    const auto attachedOtherwise = [this](const QString &log) {
-        const QFileInfo info(log);
-        for (const QString &other : {m_configFile, m_dxDiagFile, m_projectFile}) {
-            if (!other.isEmpty() && info == QFileInfo(other))
-                return true;
-        }
-        return false;
-    };
-    for (const QString &log : qAsConst(m_logFiles)) {
-        if (!attachedOtherwise(log))
-            files.append({QStringLiteral("Log file"), log});
-    }
+    // The crashed run's logs and those of the run before, which may show how it got there; the
+    // older runs' logs tell nothing about this crash and would only make the report larger. The
+    // logger's list also holds the system report, which is attached below under its own name.
+    for (const QString &log : VorLogger::lastSessionsLogFiles(m_logFiles, 2))
+        files.append({QStringLiteral("Log file"), log});
     if (!m_configFile.isEmpty())
         files.append({QStringLiteral("Configuration File"), m_configFile});
     if (!m_dxDiagFile.isEmpty())

@@ -16,6 +16,7 @@
 #include <QSysInfo>
 #include <QThread>
 #include <QTouchDevice>
+#include <QVector>
 #include <algorithm>
 #include <cstdio>
 #include <limits>
@@ -46,6 +47,9 @@ Q_GLOBAL_STATIC(VorLoggerInstance, g_vorLoggerInstance)
 
 // Guards the log file and its stream; not recursive, so nothing inside it may log.
 QBasicMutex g_vorLoggerFileMutex;
+
+// Width of the rule that opens a run's session banner.
+constexpr int kSessionRuleWidth = 60;
 
 const QString &vorLoggerTag(int type)
 {
@@ -249,9 +253,33 @@ QString newLogFileName(const QString &dir, const QDateTime &now)
 
 bool isOwnLogFileName(const QString &fileName)
 {
+    return logFileOrder(fileName).first.isValid();
+}
+
+QPair<QDateTime, int> logFileOrder(const QString &fileName)
+{
     static const QRegularExpression pattern(
-        QStringLiteral("^log_\\d{4}-\\d{2}-\\d{2}_\\d{2}_\\d{2}_\\d{2}(-\\d+)?\\.txt$"));
-    return pattern.match(fileName).hasMatch();
+        QStringLiteral("^log_(\\d{4}-\\d{2}-\\d{2}_\\d{2}_\\d{2}_\\d{2})(?:-(\\d+))?\\.txt$"));
+    const QRegularExpressionMatch match = pattern.match(fileName);
+    if (!match.hasMatch())
+        return {};
+    const QDateTime stamp =
+        QDateTime::fromString(match.captured(1), QStringLiteral("yyyy-MM-dd_hh_mm_ss"));
+    // A second file of the same second gets "-1", a third "-2": the plain name came first.
+    return {stamp, match.captured(2).isEmpty() ? 0 : match.captured(2).toInt()};
+}
+
+bool startsLogSession(const QString &path)
+{
+    // The rule is the only line the logger writes without a time stamp, and only at the start
+    // of a run. The first file of a run is read while the banner is still being written, so the
+    // rule is all there is to find; another thread may have got a line in before it.
+    static const QByteArray rule =
+        QByteArrayLiteral("\r\n") + QByteArray(kSessionRuleWidth, '-') + QByteArrayLiteral("\r\n");
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return false;
+    return file.read(4096).contains(rule);
 }
 
 } // namespace VorLoggerPrivate
@@ -443,7 +471,7 @@ void VorLogger::beginLogSession(const QString &buildVersion)
         removeOldFiles();
     }
     if (m_fileOutput && lcSystemInfo().isInfoEnabled()) {
-        writeToFile(QLatin1String("\n\n") + QString(60, QLatin1Char('-')));
+        writeToFile(QLatin1String("\n\n") + QString(kSessionRuleWidth, QLatin1Char('-')));
         writeToFile(QStringLiteral("Application started"));
     }
     setFunctionNameShown(false);
@@ -509,6 +537,29 @@ void VorLogger::logSystemInfo(const QString &buildVersion)
     if (!touchDevices.isEmpty())
         qCInfo(lcSystemInfo) << "Touch devices:" << touchDevices.size();
     qCInfo(lcSystemInfo).noquote() << QString();
+}
+
+QStringList VorLogger::lastSessionsLogFiles(const QStringList &files, int sessions)
+{
+    QVector<QPair<QPair<QDateTime, int>, QString>> own;
+    for (const QString &path : files) {
+        const QPair<QDateTime, int> order =
+            VorLoggerPrivate::logFileOrder(QFileInfo(path).fileName());
+        if (order.first.isValid())
+            own.append({order, path});
+    }
+    std::stable_sort(own.begin(), own.end(), [](const auto &a, const auto &b) {
+        return a.first.first != b.first.first ? a.first.first < b.first.first
+                                              : a.first.second < b.first.second;
+    });
+    QStringList picked;
+    int begun = 0;
+    for (int i = own.size() - 1; i >= 0 && begun < sessions; --i) {
+        picked.prepend(own.at(i).second);
+        if (VorLoggerPrivate::startsLogSession(own.at(i).second))
+            ++begun;
+    }
+    return picked;
 }
 
 QString VorLogger::logDirPath()

@@ -62,6 +62,10 @@ public:
 
     static QString logDirPath();
     QString logFileName() const;
+    // The logger's own files among files (as logFileNamesChanged lists them) that belong to the
+    // newest `sessions` runs, oldest first. A run begins with the file that holds its session
+    // banner and goes on through the files rotation opened after it.
+    static QStringList lastSessionsLogFiles(const QStringList &files, int sessions);
 
     int suppressedTypes() const { return m_suppressedTypes; }
     void setSuppressedTypes(int mask) { m_suppressedTypes = mask; }

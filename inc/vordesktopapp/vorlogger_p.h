@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QDateTime>
+#include <QPair>
 #include <QString>
 
 // Line-formatting helpers of VorLogger, reachable for tests.
@@ -13,4 +14,9 @@ QString colorizeLine(int type, const QString &line, int textStart);
 QString newLogFileName(const QString &dir, const QDateTime &now);
 // Whether a file name is one of the logger's own log files ("log_<stamp>[-n].txt").
 bool isOwnLogFileName(const QString &fileName);
+// The moment an own log file name stands for and its number within that second; an invalid
+// time for any other name.
+QPair<QDateTime, int> logFileOrder(const QString &fileName);
+// Whether the file holds the start of a run's session banner.
+bool startsLogSession(const QString &path);
 } // namespace VorLoggerPrivate

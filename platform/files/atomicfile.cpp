@@ -18,6 +18,7 @@ struct AtomicFile::Private
     QString error;
     int fd = -1;
     bool failed = false;
+    bool durable = true;
 
     bool fail(const QString &text)
     {
@@ -72,6 +73,11 @@ AtomicFile::AtomicFile(const QString &path) : d(std::make_unique<Private>())
 AtomicFile::~AtomicFile()
 {
     d->discard();
+}
+
+void AtomicFile::setDurable(bool durable)
+{
+    d->durable = durable;
 }
 
 bool AtomicFile::open()
@@ -138,7 +144,7 @@ bool AtomicFile::commit()
     }
     // Delayed allocation may only fail here, and a rename before the data is on disk could
     // leave an empty file after a power cut.
-    if (::fsync(d->fd) != 0) {
+    if (d->durable && ::fsync(d->fd) != 0) {
         const int err = errno;
         d->discard();
         return d->failErrno("Cannot write the file", err);
@@ -156,7 +162,8 @@ bool AtomicFile::commit()
         return d->failErrno("Cannot replace the file", err);
     }
     d->temporary.clear();
-    syncFolder(QFile::encodeName(QFileInfo(QFile::decodeName(d->target)).absolutePath()));
+    if (d->durable)
+        syncFolder(QFile::encodeName(QFileInfo(QFile::decodeName(d->target)).absolutePath()));
     return true;
 }
 

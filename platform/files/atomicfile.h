@@ -22,6 +22,11 @@ public:
     AtomicFile(const AtomicFile &) = delete;
     AtomicFile &operator=(const AtomicFile &) = delete;
 
+    // Off for files that are made again when missing or unreadable (caches): commit then
+    // renames without waiting for the disk. A crash of the program still never leaves the target
+    // half written; a power cut may leave it empty or cut. On by default.
+    void setDurable(bool durable);
+
     // Creates the new file; false with errorString() when the folder does not take it.
     bool open();
     // All of the bytes or a failure; after one failure every later write and the commit fail.

@@ -602,7 +602,7 @@ void MainWindow::Private::initPlayerToolbar()
     PageToolbar *toolbar = player->toolbar();
     centralTopDelimiter = verticalDelimiter(toolbar);
     toolbar->insertWidget(0, centralTopDelimiter);
-    aspectButton = new AspectRatioButton(1010, 1011, QSizePolicy::Fixed, 0);
+    aspectButton = new AspectRatioButton(1010, 1011, QSizePolicy::Fixed, 1);
     toolbar->addWidget(aspectButton);
     playerTopDelimiter = verticalDelimiter(toolbar);
     toolbar->addWidget(playerTopDelimiter);

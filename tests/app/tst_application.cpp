@@ -135,6 +135,8 @@ private slots:
     void previewCacheCleanup_data();
     void previewCacheCleanup();
     void previewCacheLeavesForeignFilesAndLinks();
+    void previewCacheOfAProjectOpenedMeanwhileIsKept_data();
+    void previewCacheOfAProjectOpenedMeanwhileIsKept();
 
 private:
     Application::Private *d() const { return m_app->d.get(); }
@@ -999,14 +1001,18 @@ void tst_Application::previewCacheNames()
 namespace {
 
 // Sparse files: the clean-up reads sizes only, so gigabytes cost no disk.
-QString makeCache(const QString &root, int index, qint64 mib)
+QString fillCache(const QString &folder, qint64 mib)
 {
-    const QString folder = QStringLiteral("%1/p%2").arg(root).arg(index);
     QDir().mkpath(folder);
     QFile f(folder + QLatin1Char('/') + QUuid::createUuid().toString() + QStringLiteral(".dat"));
     if (f.open(QIODevice::WriteOnly))
         f.resize(mib * 1048576);
     return folder;
+}
+
+QString makeCache(const QString &root, int index, qint64 mib)
+{
+    return fillCache(QStringLiteral("%1/p%2").arg(root).arg(index), mib);
 }
 
 qint64 folderMib(const QString &folder)
@@ -1092,6 +1098,46 @@ void tst_Application::previewCacheLeavesForeignFilesAndLinks()
     QVERIFY(QFileInfo(link).isSymLink());
     QVERIFY(QFileInfo::exists(target));
     QCOMPARE(QDir(big.folder).entryList(QDir::Files | QDir::System).size(), 3);
+}
+
+void tst_Application::previewCacheOfAProjectOpenedMeanwhileIsKept_data()
+{
+    QTest::addColumn<bool>("duringLoad");
+    QTest::newRow("opened before the clean-up") << false;
+    QTest::newRow("clean-up while it loads") << true;
+}
+
+// The day's clean-up works from the projects as they were at start-up; a project the user opens
+// after that keeps its files, the next old one goes in its place.
+void tst_Application::previewCacheOfAProjectOpenedMeanwhileIsKept()
+{
+    QFETCH(bool, duringLoad);
+    resetProjects();
+    Document *recent = newProject(QStringLiteral("recent"), 1);
+    Document *opened = newProject(QStringLiteral("opened"), 40);
+    Document *other = newProject(QStringLiteral("other"), 30);
+    QVERIFY(recent && opened && other);
+    m_app->setCurrentDocument(recent);
+    const QString openedCache = fillCache(storage()->getCommonPreviewCacheFolderPath(opened), 1500);
+    const QString otherCache = fillCache(storage()->getCommonPreviewCacheFolderPath(other), 1500);
+    const Application::PreviewCacheSnapshot snapshot = m_app->previewCacheSnapshot();
+
+    if (duringLoad) {
+        const auto load = d()->loadContent;
+        DocumentsStorage *docs = storage();
+        d()->loadContent = [docs, snapshot](Document *doc) {
+            Application::cleanupPreviewCache(snapshot);
+            return docs->loadDocumentContent(doc);
+        };
+        m_app->setCurrentDocument(opened);
+        d()->loadContent = load;
+    } else {
+        m_app->setCurrentDocument(opened);
+        Application::cleanupPreviewCache(snapshot);
+    }
+    QCOMPARE(m_app->currentDocument(), opened);
+    QCOMPARE(folderMib(openedCache), 1500);
+    QCOMPARE(folderMib(otherCache), 0);
 }
 
 int main(int argc, char **argv)

@@ -26,8 +26,12 @@ void writeFile(const QString &path, const QByteArray &content)
         f.write(content);
 }
 
-// Child: a run that sets up the installer as the program does and then crashes.
-int runCrashChild(const QString &dir, bool withProject)
+// The start of a run's first log file, as the logger writes its session banner.
+const QByteArray kRunStart = "\r\n\r\n" + QByteArray(60, '-') + "\r\nApplication started\r\n";
+
+// Child: a run that sets up the installer as the program does and then crashes. logs are the
+// files of the log folder as the logger lists them.
+int runCrashChild(const QString &dir, bool withProject, const QStringList &logs)
 {
     CrashInstaller installer(QStringLiteral("2.4.5"));
     if (!installer.isInstalled())
@@ -38,8 +42,7 @@ int runCrashChild(const QString &dir, bool withProject)
     properties.insert(QStringLiteral("encoder"), QStringLiteral("write audio"));
     installer.setPropertiesSource(&properties);
     // As the logger lists its folder's text files: the system report lives there too.
-    installer.setLogFiles(
-        {dir + QStringLiteral("/dxdiag.txt"), dir + QStringLiteral("/log_1.txt")});
+    installer.setLogFiles(QStringList{dir + QStringLiteral("/dxdiag.txt")} + logs);
     if (withProject)
         installer.setProjectFile(dir + QStringLiteral("/document.json"));
     volatile int *p = nullptr;
@@ -61,9 +64,11 @@ private slots:
     void reportIsSentOnlyOverHttps_data();
     void reportIsSentOnlyOverHttps();
     void sentReportGoesToLoopbackHttpsServer();
+    void reportCarriesTheLastTwoRunsLogs_data();
+    void reportCarriesTheLastTwoRunsLogs();
 
 private:
-    QString makeReport(bool withProject);
+    QString makeReport(bool withProject, const QStringList &logs = {});
 
     QTemporaryDir m_home;
     QString m_files;
@@ -77,12 +82,12 @@ void tst_CrashInstaller::initTestCase()
     QVERIFY(QDir().mkpath(m_files));
     writeFile(m_files + QStringLiteral("/vorvideoeditor.ini"), "[General]\n");
     writeFile(m_files + QStringLiteral("/dxdiag.txt"), "report");
-    writeFile(m_files + QStringLiteral("/log_1.txt"), "log line\n");
+    writeFile(m_files + QStringLiteral("/log_2026-03-01_10_00_00.txt"), kRunStart + "log line\r\n");
     writeFile(m_files + QStringLiteral("/document.json"), "{}");
 }
 
 // Runs a crashing child with its own data folder; returns that folder's report folder.
-QString tst_CrashInstaller::makeReport(bool withProject)
+QString tst_CrashInstaller::makeReport(bool withProject, const QStringList &logs)
 {
     const QString dataHome = m_home.filePath(QStringLiteral("data%1").arg(++m_run));
     QProcess child;
@@ -90,8 +95,12 @@ QString tst_CrashInstaller::makeReport(bool withProject)
     env.insert(QStringLiteral("XDG_DATA_HOME"), dataHome);
     child.setProcessEnvironment(env);
     child.setProgram(QCoreApplication::applicationFilePath());
-    child.setArguments({QStringLiteral("--crash-child"), m_files,
-                        withProject ? QStringLiteral("1") : QStringLiteral("0")});
+    const QStringList arguments = {QStringLiteral("--crash-child"), m_files,
+                                   withProject ? QStringLiteral("1") : QStringLiteral("0")};
+    child.setArguments(arguments +
+                       (logs.isEmpty()
+                            ? QStringList{m_files + QStringLiteral("/log_2026-03-01_10_00_00.txt")}
+                            : logs));
     child.start();
     if (!child.waitForFinished(60000) || child.exitStatus() != QProcess::CrashExit)
         return QString();
@@ -105,10 +114,11 @@ void tst_CrashInstaller::crashReportCarriesFilesAndProperties_data()
     QTest::addColumn<bool>("withProject");
     QTest::addColumn<QStringList>("copied");
     QTest::newRow("with project") << true
-                                  << QStringList{"document.json", "dxdiag.txt", "log_1.txt",
+                                  << QStringList{"document.json", "dxdiag.txt",
+                                                 "log_2026-03-01_10_00_00.txt",
                                                  "vorvideoeditor.ini"};
     QTest::newRow("before the first switch")
-        << false << QStringList{"dxdiag.txt", "log_1.txt", "vorvideoeditor.ini"};
+        << false << QStringList{"dxdiag.txt", "log_2026-03-01_10_00_00.txt", "vorvideoeditor.ini"};
 }
 
 void tst_CrashInstaller::crashReportCarriesFilesAndProperties()
@@ -230,13 +240,75 @@ void tst_CrashInstaller::sentReportGoesToLoopbackHttpsServer()
     QVERIFY(!QFileInfo::exists(reports.first().folder));
 }
 
+void tst_CrashInstaller::reportCarriesTheLastTwoRunsLogs_data()
+{
+    // "+" marks the file a run began with; the others were opened when the log grew too large.
+    // The logs come in the logger's order, by name; they are attached oldest first.
+    QTest::addColumn<QStringList>("logs");
+    QTest::addColumn<QStringList>("attached");
+    QTest::newRow("first run") << QStringList{"+log_2026-03-05_08_00_00.txt"}
+                               << QStringList{"log_2026-03-05_08_00_00.txt"};
+    QTest::newRow("three runs") << QStringList{"+log_2026-03-03_08_00_00.txt",
+                                               "+log_2026-03-04_08_00_00.txt",
+                                               "+log_2026-03-05_08_00_00.txt"}
+                                << QStringList{"log_2026-03-04_08_00_00.txt",
+                                               "log_2026-03-05_08_00_00.txt"};
+    QTest::newRow("runs with rotated files")
+        << QStringList{"+log_2026-03-03_08_00_00.txt", "log_2026-03-03_09_00_00.txt",
+                       "+log_2026-03-04_08_00_00.txt", "log_2026-03-04_09_00_00-1.txt",
+                       "log_2026-03-04_09_00_00.txt",  "+log_2026-03-05_08_00_00.txt",
+                       "log_2026-03-05_09_00_00.txt"}
+        << QStringList{"log_2026-03-04_08_00_00.txt", "log_2026-03-04_09_00_00.txt",
+                       "log_2026-03-04_09_00_00-1.txt", "log_2026-03-05_08_00_00.txt",
+                       "log_2026-03-05_09_00_00.txt"};
+}
+
+void tst_CrashInstaller::reportCarriesTheLastTwoRunsLogs()
+{
+    QFETCH(QStringList, logs);
+    QFETCH(QStringList, attached);
+    const QString logDir = m_home.filePath(QStringLiteral("logs%1").arg(m_run + 1));
+    QVERIFY(QDir().mkpath(logDir));
+    QStringList paths;
+    for (const QString &log : qAsConst(logs)) {
+        const bool runStart = log.startsWith(QLatin1Char('+'));
+        paths.append(logDir + QLatin1Char('/') + log.mid(runStart ? 1 : 0));
+        writeFile(paths.last(), (runStart ? kRunStart : QByteArray()) +
+                                    "10:00:00.000: (I)  4312: app : " + log.toUtf8() + "\r\n");
+    }
+    const QString folder = makeReport(false, paths);
+    QVERIFY(!folder.isEmpty());
+    const QVector<CrashInstaller::PendingReport> reports = CrashInstaller::collectReports(folder);
+    QCOMPARE(reports.size(), 1);
+    QFile file(reports.first().files.first());
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    const plat::crash::Report report = plat::crash::parseReport(file.readAll());
+    QStringList logged;
+    for (const plat::crash::ReportFile &entry : report.files) {
+        if (entry.description == QLatin1String("Log file"))
+            logged.append(QFileInfo(entry.path).fileName());
+    }
+    QCOMPARE(logged, attached);
+    QStringList copied;
+    for (const QString &path : reports.first().files) {
+        if (QFileInfo(path).fileName().startsWith(QLatin1String("log_")))
+            copied.append(QFileInfo(path).fileName());
+    }
+    QStringList byName = attached;
+    byName.sort();
+    QCOMPARE(copied, byName);
+}
+
 int main(int argc, char **argv)
 {
     QCoreApplication::setOrganizationName(QStringLiteral("Vornaxa"));
     QCoreApplication::setApplicationName(QStringLiteral("Vornaxa Video Editor"));
-    if (argc == 4 && std::strcmp(argv[1], "--crash-child") == 0) {
+    if (argc >= 4 && std::strcmp(argv[1], "--crash-child") == 0) {
         QCoreApplication app(argc, argv);
-        return runCrashChild(QString::fromLocal8Bit(argv[2]), std::strcmp(argv[3], "1") == 0);
+        QStringList logs;
+        for (int i = 4; i < argc; ++i)
+            logs.append(QString::fromLocal8Bit(argv[i]));
+        return runCrashChild(QString::fromLocal8Bit(argv[2]), std::strcmp(argv[3], "1") == 0, logs);
     }
     QCoreApplication app(argc, argv);
     tst_CrashInstaller test;

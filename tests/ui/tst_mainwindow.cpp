@@ -14,6 +14,8 @@
 #include "urlcatcher.h"
 #include "vordesktopapp/vorstyle.h"
 #include "vordesktopapp/widgets/vorbutton.h"
+#include "vordesktopapp/widgets/vorpopup.h"
+#include "vordesktopapp/widgets/vorpopupmenu.h"
 #include "vordesktopapp/widgets/vorstackedwidget.h"
 #include "vordesktopapp/widgets/vortitlebar.h"
 
@@ -76,6 +78,7 @@ private slots:
     void objectNamesAtTheirGridCells();
     void titleBarWidgetsInOrder();
     void toolbarWidgetsInOrder();
+    void aspectListIsAtLeastAsWideAsItsButton();
     void generalAndAudioShareTheirIcon();
     void defaultGeometryFollowsTheScreen();
     void savedGeometryBypassesTheDefaultSize();
@@ -244,6 +247,27 @@ void TstMainWindow::titleBarWidgetsInOrder()
     QCOMPARE(help->icon().path(), QStringLiteral(":/svg/help.svg"));
     QCOMPARE(settings->toolTip(), QStringLiteral("Application settings"));
     QCOMPARE(help->toolTip(), QStringLiteral("Show online help"));
+}
+
+// A button wider than its list's texts need (a longer translation of the current item) still
+// opens a list at least as wide as itself.
+void TstMainWindow::aspectListIsAtLeastAsWideAsItsButton()
+{
+    MainWindow *window = createMainWindow();
+    QVERIFY(window);
+    window->show();
+    QVERIFY(QTest::qWaitForWindowExposed(window));
+    auto *aspect = window->findChild<AspectRatioButton *>();
+    QVERIFY(aspect);
+    QWidget *list = aspect->popup()->centralWidget();
+    QVERIFY(list);
+    aspect->setFixedWidth(list->sizeHint().width() + 80);
+    aspect->showPopupNow();
+    QTRY_VERIFY_WITH_TIMEOUT(aspect->popup()->isVisible(), 30000);
+    const int listWidth = list->width();
+    VorPopup::closeAllPopups();
+    QVERIFY2(listWidth >= aspect->width(),
+             qPrintable(QStringLiteral("list %1, button %2").arg(listWidth).arg(aspect->width())));
 }
 
 void TstMainWindow::toolbarWidgetsInOrder()

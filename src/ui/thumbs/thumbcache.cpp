@@ -94,9 +94,16 @@ ThumbCache::Private::Private(ThumbCache *owner)
         return engineProducer;
     };
     folderSource = &engineImageCacheFolder;
+    diskWriter = &ThumbDiskCache::save;
+    diskWrites.setMaxThreadCount(1);
 }
 
-ThumbCache::Private::~Private() = default;
+ThumbCache::Private::~Private()
+{
+    // Pictures not yet on disk are only made again next time; the one being written finishes.
+    diskWrites.clear();
+    diskWrites.waitForDone();
+}
 
 QSize ThumbCache::Private::sourceSize(const QSize &requested) const
 {
@@ -132,6 +139,37 @@ ThumbProducer *ThumbCache::Private::producer()
 QString ThumbCache::Private::imageCacheFolder() const
 {
     return folderSource ? folderSource() : QString();
+}
+
+QSet<qint64> &ThumbCache::Private::folderPositions(const QString &folder, const QString &uuid,
+                                                   const QSize &pixelSize)
+{
+    const auto key = [](const QString &id, const QSize &size) {
+        return QStringLiteral("%1 %2x%3").arg(id).arg(size.width()).arg(size.height());
+    };
+    if (folder != listedFolder) {
+        listedFolder = folder;
+        listedPositions.clear();
+        for (const ThumbDiskCache::Entry &entry : ThumbDiskCache::list(folder))
+            listedPositions[key(entry.uuid, entry.pixelSize)].insert(entry.position);
+    }
+    return listedPositions[key(uuid, pixelSize)];
+}
+
+void ThumbCache::Private::removeOtherPositions(const QString &folder, const QString &uuid,
+                                               const QSize &pixelSize, qint64 position)
+{
+    if (ThumbDiskCache::fileName(uuid, pixelSize, position).isEmpty())
+        return;
+    QSet<qint64> &positions = folderPositions(folder, uuid, pixelSize);
+    for (auto it = positions.begin(); it != positions.end();) {
+        if (*it == position) {
+            ++it;
+            continue;
+        }
+        ThumbDiskCache::remove(folder, {uuid, pixelSize, *it});
+        it = positions.erase(it);
+    }
 }
 
 QPixmap ThumbCache::Private::getSourceMediaPixmap(const ThumbParams &source, bool *generating,
@@ -185,8 +223,7 @@ QPixmap ThumbCache::Private::getSourceMediaPixmap(const ThumbParams &source, boo
             }
             // The pictures of this item and size at other media times are of no more use.
             if (!exists)
-                ThumbDiskCache::removeOtherPositions(folder, source.uuid, pixelSize,
-                                                     source.position);
+                removeOtherPositions(folder, source.uuid, pixelSize, source.position);
         }
     }
 
@@ -346,8 +383,14 @@ void ThumbCache::Private::onGeneratorResult(const QString &key)
                                  Qt::SmoothTransformation);
         if (params.clipType == Enums::VideoClip && !params.uuid.isEmpty()) {
             const QString folder = imageCacheFolder();
-            if (!folder.isEmpty())
-                ThumbDiskCache::save(folder, params.uuid, pixelSize, params.position, image);
+            // Encoding and writing the file would hold up the views' repaint; a cache file
+            // that a crash loses is only made again.
+            if (!folder.isEmpty() && diskWriter) {
+                folderPositions(folder, params.uuid, pixelSize).insert(params.position);
+                diskWrites.start([writer = diskWriter, folder, uuid = params.uuid, pixelSize,
+                                  position = params.position,
+                                  image] { writer(folder, uuid, pixelSize, position, image); });
+            }
         }
         QPixmap pixmap = QPixmap::fromImage(image);
         pixmap.setDevicePixelRatio(params.devicePixelRatio);
@@ -394,6 +437,11 @@ void ThumbCache::setProducerSource(const ProducerSource &source)
 void ThumbCache::setFolderSource(const FolderSource &source)
 {
     d->folderSource = source;
+}
+
+void ThumbCache::setDiskWriter(const DiskWriter &writer)
+{
+    d->diskWriter = writer;
 }
 
 QPixmap ThumbCache::mediaThumbForClipWidget(const QString &uuid, const QString &filePath,

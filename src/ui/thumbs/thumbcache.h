@@ -8,6 +8,7 @@
 #include <QSize>
 #include <functional>
 
+class QImage;
 class QModelIndex;
 class QWidget;
 class ThumbGenerator;
@@ -16,7 +17,8 @@ class ThumbProducer;
 // Every picture a view shows for a piece of media: a video frame at a media time, an audio
 // file's cover, a photo, or a colour swatch. Answers at once, from memory, from the project's
 // disk cache or with a placeholder, and asks the background producer for what is missing; the
-// views that asked are told to repaint when it arrives. GUI thread only.
+// views that asked are told to repaint when it arrives. GUI thread only; the pictures it keeps on
+// disk are written by a thread of its own.
 class ThumbCache : public QObject
 {
     Q_OBJECT
@@ -28,6 +30,10 @@ public:
     using ProducerSource = std::function<ThumbProducer *()>;
     // The current project's image-cache folder, or empty when there is no project.
     using FolderSource = std::function<QString()>;
+    // Writes a delivered video picture to the disk cache; called on the cache's writer thread.
+    using DiskWriter =
+        std::function<bool(const QString &folder, const QString &uuid, const QSize &pixelSize,
+                           qint64 position, const QImage &image)>;
 
     // Requests go to the engine's generator of the moment, so the argument is not kept.
     explicit ThumbCache(ThumbGenerator *generator, QObject *parent = nullptr);
@@ -39,6 +45,7 @@ public:
     // Replace the engine and the current project as the cache sees them (tests, tools).
     void setProducerSource(const ProducerSource &source);
     void setFolderSource(const FolderSource &source);
+    void setDiskWriter(const DiskWriter &writer);
 
     QPixmap mediaThumbForClipWidget(const QString &uuid, const QString &filePath,
                                     Enums::ClipType clipType, const QSize &size,

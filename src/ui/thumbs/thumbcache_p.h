@@ -9,6 +9,7 @@
 #include <QPersistentModelIndex>
 #include <QPointer>
 #include <QSet>
+#include <QThreadPool>
 #include <QVector>
 
 class ThumbGeneratorProducer;
@@ -30,6 +31,12 @@ public:
     ThumbProducer *producer();
     QString imageCacheFolder() const;
 
+    // The media times of the folder's pictures of an item at a size, read from the folder once.
+    QSet<qint64> &folderPositions(const QString &folder, const QString &uuid,
+                                  const QSize &pixelSize);
+    // Removes the folder's pictures of the item and size at other media times.
+    void removeOtherPositions(const QString &folder, const QString &uuid, const QSize &pixelSize,
+                              qint64 position);
     QPixmap getSourceMediaPixmap(const ThumbParams &source, bool *generating, QString *waitKey);
     QPixmap scaledThumb(const ThumbParams &request, QString *waitKey, ResultCode *result);
     // Media types go through the caches, every other type gets the no-media placeholder.
@@ -42,6 +49,14 @@ public:
     ThumbCache *q;
     ProducerSource producerSource;
     FolderSource folderSource;
+    DiskWriter diskWriter;
+    // One thread, so that the disk sees the pictures in the order they came.
+    QThreadPool diskWrites;
+    // The pictures of one image-cache folder by item and size, kept up to date with what this
+    // cache writes and removes: a picture not in memory then costs no listing of a folder that
+    // holds hundreds of them.
+    QString listedFolder;
+    QHash<QString, QSet<qint64>> listedPositions;
     QPointer<ThumbProducer> connectedProducer;
     ThumbGeneratorProducer *engineProducer = nullptr;
 

@@ -102,24 +102,30 @@ bool ThumbDiskCache::save(const QString &folder, const QString &uuid, const QSiz
     if (!buffer.open(QIODevice::WriteOnly) || !image.save(&buffer, "JPG"))
         return false;
     buffer.close();
-    return plat::files::AtomicFile::writeAll(path, bytes);
+    // Never seen half written, but not worth a sync: a picture a crash loses is made again.
+    plat::files::AtomicFile file(path);
+    file.setDurable(false);
+    return file.open() && file.write(bytes) && file.commit();
 }
 
-int ThumbDiskCache::removeOtherPositions(const QString &folder, const QString &uuid,
-                                         const QSize &pixelSize, qint64 position)
+QVector<ThumbDiskCache::Entry> ThumbDiskCache::list(const QString &folder)
 {
-    if (folder.isEmpty() || fileName(uuid, pixelSize, position).isEmpty())
-        return 0;
-    QDir dir(folder);
-    int removed = 0;
-    const QStringList names = dir.entryList(QDir::Files | QDir::Hidden | QDir::System);
+    QVector<Entry> entries;
+    if (folder.isEmpty())
+        return entries;
+    const QStringList names = QDir(folder).entryList(QDir::Files | QDir::Hidden | QDir::System);
     for (const QString &name : names) {
         Entry entry;
-        if (!parseFileName(name, &entry) || entry.uuid != uuid || entry.pixelSize != pixelSize ||
-            entry.position == position)
-            continue;
-        if (QFile::remove(dir.filePath(name)))
-            ++removed;
+        if (parseFileName(name, &entry))
+            entries.append(entry);
     }
-    return removed;
+    return entries;
+}
+
+bool ThumbDiskCache::remove(const QString &folder, const Entry &entry)
+{
+    const QString name = fileName(entry.uuid, entry.pixelSize, entry.position);
+    if (folder.isEmpty() || name.isEmpty())
+        return false;
+    return QFile::remove(QDir(folder).filePath(name));
 }

@@ -3,6 +3,7 @@
 #include <QImage>
 #include <QSize>
 #include <QString>
+#include <QVector>
 
 // Video thumbnails kept as JPEG files in a project's image-cache folder, named
 // "L<uuid>_W<width>_H<height>_P<position>.jpg" (device pixels, 100-ns ticks). Only items whose
@@ -31,11 +32,13 @@ public:
     // file, does not load, or does not fit its name. exists tells whether something is there.
     static QImage load(const QString &folder, const QString &uuid, const QSize &pixelSize,
                        qint64 position, bool *exists = nullptr);
-    // Writes the file under a temporary name and renames it into place; false when the id has
-    // no file name, the picture does not fit, or the folder refuses it.
+    // Writes the file under a temporary name and renames it into place, without waiting for the
+    // disk; false when the id has no file name, the picture does not fit, or the folder refuses
+    // it. Any thread.
     static bool save(const QString &folder, const QString &uuid, const QSize &pixelSize,
                      qint64 position, const QImage &image);
-    // Removes the files of the item and size at other positions; returns how many.
-    static int removeOtherPositions(const QString &folder, const QString &uuid,
-                                    const QSize &pixelSize, qint64 position);
+    // The pictures the folder holds, read from its names.
+    static QVector<Entry> list(const QString &folder);
+    // Removes the picture of that name; false when there was none.
+    static bool remove(const QString &folder, const Entry &entry);
 };

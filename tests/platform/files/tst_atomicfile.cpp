@@ -45,20 +45,25 @@ private slots:
         QTest::addColumn<int>("size");
         QTest::addColumn<int>("room");
         QTest::addColumn<bool>("streamed");
+        QTest::addColumn<bool>("durable");
         // 10 KB stays in a buffered writer until its final flush.
-        QTest::newRow("0 bytes free") << 10000 << 0 << false;
-        QTest::newRow("4 KB free") << 10000 << 4096 << false;
-        QTest::newRow("half the file free") << 10000 << 5000 << false;
-        QTest::newRow("one byte short") << 10000 << 9999 << false;
-        QTest::newRow("large file, half free") << 3000000 << 1500000 << false;
-        QTest::newRow("streamed, 4 KB free") << 10000 << 4096 << true;
-        QTest::newRow("streamed, half free") << 300000 << 150000 << true;
+        QTest::newRow("0 bytes free") << 10000 << 0 << false << true;
+        QTest::newRow("4 KB free") << 10000 << 4096 << false << true;
+        QTest::newRow("half the file free") << 10000 << 5000 << false << true;
+        QTest::newRow("one byte short") << 10000 << 9999 << false << true;
+        QTest::newRow("large file, half free") << 3000000 << 1500000 << false << true;
+        QTest::newRow("streamed, 4 KB free") << 10000 << 4096 << true << true;
+        QTest::newRow("streamed, half free") << 300000 << 150000 << true << true;
+        // A cache file skips the syncs, not the checks.
+        QTest::newRow("cache file, 4 KB free") << 10000 << 4096 << true << false;
+        QTest::newRow("cache file, one byte short") << 10000 << 9999 << true << false;
     }
     void fullDiskKeepsOldFile()
     {
         QFETCH(int, size);
         QFETCH(int, room);
         QFETCH(bool, streamed);
+        QFETCH(bool, durable);
         QTemporaryDir dir;
         QVERIFY(dir.isValid());
         const QString path = dir.filePath("saved.json");
@@ -72,6 +77,7 @@ private slots:
             QVERIFY(limit.isValid());
             if (streamed) {
                 AtomicFile file(path);
+                file.setDurable(durable);
                 ok = file.open();
                 const QByteArray bytes = pattern(size);
                 for (int at = 0; ok && at < size; at += 1000)

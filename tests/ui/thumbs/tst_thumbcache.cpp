@@ -7,10 +7,13 @@
 #include "ui/thumbs/thumbparams.h"
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
+#include <QMutex>
 #include <QPainter>
 #include <QSignalSpy>
 #include <QStandardItemModel>
+#include <QThread>
 #include <QTranslator>
 #include <QWidget>
 #include <QtTest>
@@ -99,10 +102,12 @@ private slots:
 
     void newVideoIsGeneratedThenAnsweredAndWritten_data();
     void newVideoIsGeneratedThenAnsweredAndWritten();
+    void deliveredPicturesAreWrittenOffTheGuiThread();
     void restartAnswersFromDisk();
     void unusableFileIsGeneratedAgain_data();
     void unusableFileIsGeneratedAgain();
     void newMediaTimeRemovesOtherTimesOnly();
+    void pictureWrittenThisRunGoesForANewMediaTime();
     void missingPathIsNeverRetried();
     void failedGenerationIsNeverRetriedAndNotifies();
     void emptyPathIsNotMarked();
@@ -128,9 +133,20 @@ private:
                 double ratio, qint64 position, QWidget *requester, ThumbCache::ResultCode *code,
                 bool flip = false, int angle = 0, Enums::ClipType type = Enums::VideoClip);
 
+    // The threads the cache's pictures were written on, one entry per finished write.
+    QVector<QThread *> writers() const
+    {
+        QMutexLocker lock(&m_writesMutex);
+        return m_writers;
+    }
+    // Waits until that many writes have finished, whatever they wrote.
+    bool waitForWrites(int count);
+
     std::unique_ptr<QTemporaryDir> m_root;
     QString m_folder;
     std::unique_ptr<FakeThumbProducer> m_producer;
+    mutable QMutex m_writesMutex;
+    QVector<QThread *> m_writers;
 };
 
 void tst_ThumbCache::init()
@@ -147,6 +163,17 @@ void tst_ThumbCache::cleanup()
 {
     m_producer.reset();
     m_root.reset();
+    QMutexLocker lock(&m_writesMutex);
+    m_writers.clear();
+}
+
+bool tst_ThumbCache::waitForWrites(int count)
+{
+    QElapsedTimer clock;
+    clock.start();
+    while (writers().size() < count && clock.elapsed() < 30000)
+        QTest::qWait(5);
+    return writers().size() >= count;
 }
 
 std::unique_ptr<ThumbCache> tst_ThumbCache::makeCache(FakeThumbProducer *producer)
@@ -155,6 +182,13 @@ std::unique_ptr<ThumbCache> tst_ThumbCache::makeCache(FakeThumbProducer *produce
     cache->setProducerSource([producer] { return producer; });
     const QString folder = m_folder;
     cache->setFolderSource([folder] { return folder; });
+    cache->setDiskWriter([this](const QString &folder, const QString &uuid, const QSize &size,
+                                qint64 position, const QImage &image) {
+        const bool written = ThumbDiskCache::save(folder, uuid, size, position, image);
+        QMutexLocker lock(&m_writesMutex);
+        m_writers.append(QThread::currentThread());
+        return written;
+    });
     cache->retranslate();
     cache->applyStyle();
     return cache;
@@ -220,11 +254,31 @@ void tst_ThumbCache::newVideoIsGeneratedThenAnsweredAndWritten()
     QCOMPARE(thumb.devicePixelRatio(), ratio);
 
     const QString file = QDir(m_folder).filePath(ThumbDiskCache::fileName(kClip, kStandard * ratio, 4000));
+    QVERIFY2(waitForWrites(1), "the picture was not written to the disk cache within 30 s");
     QVERIFY(QFile::exists(file));
     QImage written(file);
     QVERIFY(!written.isNull());
     QVERIFY(ThumbDiskCache::fitsName(written.size(), kStandard * ratio));
     QCOMPARE(QDir(m_folder).entryList(QDir::Files).size(), 1);
+}
+
+// Encoding and writing a file for every delivered picture would hold up the views' repaints.
+void tst_ThumbCache::deliveredPicturesAreWrittenOffTheGuiThread()
+{
+    auto cache = makeCache(m_producer.get());
+    ThumbCache::ResultCode code;
+    for (qint64 position : {1000, 2000, 3000})
+        ask(cache.get(), kClip, mediaFile(QStringLiteral("a.mp4")), QSize(168, 94), 1.0, position,
+            nullptr, &code);
+    QCOMPARE(m_producer->requests().size(), 3);
+    for (const FakeThumbProducer::Request &request : m_producer->requests())
+        m_producer->deliver(request.key, twoColourFrame(QSize(854, 480)));
+    QVERIFY2(waitForWrites(3), "three pictures were not written to the disk cache within 30 s");
+    for (QThread *writer : writers())
+        QVERIFY(writer != thread());
+    for (qint64 position : {1000, 2000, 3000})
+        QVERIFY(QFile::exists(
+            QDir(m_folder).filePath(ThumbDiskCache::fileName(kClip, kStandard, position))));
 }
 
 void tst_ThumbCache::restartAnswersFromDisk()
@@ -235,7 +289,8 @@ void tst_ThumbCache::restartAnswersFromDisk()
         ThumbCache::ResultCode code;
         ask(cache.get(), kClip, path, QSize(168, 94), 1.0, 4000, nullptr, &code);
         m_producer->deliver(m_producer->requests().first().key, twoColourFrame(QSize(854, 480)));
-        QTRY_COMPARE(QDir(m_folder).entryList(QDir::Files).size(), 1);
+        QVERIFY2(waitForWrites(1), "the picture was not written to the disk cache within 30 s");
+        QCOMPARE(QDir(m_folder).entryList(QDir::Files).size(), 1);
     }
     FakeThumbProducer fresh;
     auto cache = makeCache(&fresh);
@@ -281,6 +336,7 @@ void tst_ThumbCache::unusableFileIsGeneratedAgain()
     QCOMPARE(m_producer->requests().size(), 1);
     m_producer->deliver(m_producer->requests().first().key, twoColourFrame(QSize(854, 480)));
     QTRY_COMPARE(m_producer->forgotten(), 1);
+    QVERIFY2(waitForWrites(1), "the picture was not written to the disk cache within 30 s");
     QCOMPARE(QImage(file).size(), QSize(854 * 236 / 480, 236));
     ask(cache.get(), kClip, path, QSize(100, 60), 1.0, 9, nullptr, &code);
     QCOMPARE(code, ThumbCache::Ok);
@@ -312,6 +368,22 @@ void tst_ThumbCache::newMediaTimeRemovesOtherTimesOnly()
     QStringList now = dir.entryList(QDir::Files);
     now.sort();
     QCOMPARE(now, expected);
+}
+
+// The folder is read once; the pictures this cache writes afterwards are known all the same.
+void tst_ThumbCache::pictureWrittenThisRunGoesForANewMediaTime()
+{
+    const QString path = mediaFile(QStringLiteral("a.mp4"));
+    auto cache = makeCache(m_producer.get());
+    ThumbCache::ResultCode code;
+    ask(cache.get(), kClip, path, QSize(100, 60), 1.0, 1, nullptr, &code);
+    m_producer->deliver(m_producer->requests().first().key, twoColourFrame(QSize(854, 480)));
+    QVERIFY2(waitForWrites(1), "the picture was not written to the disk cache within 30 s");
+    QCOMPARE(QDir(m_folder).entryList(QDir::Files),
+             QStringList{ThumbDiskCache::fileName(kClip, kStandard, 1)});
+    ask(cache.get(), kClip, path, QSize(100, 60), 1.0, 2, nullptr, &code);
+    QCOMPARE(code, ThumbCache::Generating);
+    QVERIFY(QDir(m_folder).entryList(QDir::Files).isEmpty());
 }
 
 void tst_ThumbCache::missingPathIsNeverRetried()
@@ -519,6 +591,7 @@ void tst_ThumbCache::flippedClipSharesSourceAndFile()
     // Turned a quarter: the colours now split top and bottom.
     QVERIFY(turned.pixel(80, 3) != turned.pixel(80, 86));
     QCOMPARE(m_producer->requests().size(), 1);
+    QVERIFY2(waitForWrites(1), "the picture was not written to the disk cache within 30 s");
     QCOMPARE(QDir(m_folder).entryList(QDir::Files).size(), 1);
 }
 
@@ -575,6 +648,7 @@ void tst_ThumbCache::hostileIdsWriteAndDeleteNothing()
     QTRY_COMPARE(m_producer->forgotten(), 1);
     ask(cache.get(), id, path, QSize(100, 60), 1.0, 7, nullptr, &code);
     QCOMPARE(code, ThumbCache::Ok);
+    QVERIFY2(waitForWrites(1), "the disk cache was not offered the picture within 30 s");
     QCOMPARE(snapshot(m_root->path()), before);
 }
 
@@ -602,6 +676,7 @@ void tst_ThumbCache::linkAtTheFileNameIsNotFollowed()
     QCOMPARE(code, ThumbCache::Generating);
     m_producer->deliver(m_producer->requests().first().key, QImage(854, 480, QImage::Format_RGB32));
     QTRY_COMPARE(m_producer->forgotten(), 1);
+    QVERIFY2(waitForWrites(1), "the disk cache was not offered the picture within 30 s");
     QFile file(outside);
     QVERIFY(file.open(QIODevice::ReadOnly));
     QCOMPARE(file.readAll(), before);

@@ -66,6 +66,24 @@ private:
         logger()->maxLogFileSize = oldSize;
         return VorLogger::logDirPath();
     }
+    // Opens a new file the way a run does: the session banner is its first line.
+    QString beginRun()
+    {
+        // The banner must fit in the new file without rotating it again.
+        writeLine(VorLogger::Info, QString(8000, QLatin1Char('r')));
+        logger()->maxLogFileSize = int(QFileInfo(logger()->logFileName()).size()) - 1;
+        logger()->beginLogSession(QStringLiteral("1.2.3"));
+        logger()->maxLogFileSize = 524288;
+        return logger()->logFileName();
+    }
+    // A file opened in the middle of a run because the last one grew too large.
+    QString rotate()
+    {
+        logger()->maxLogFileSize = -1;
+        writeLine(VorLogger::Info, QStringLiteral("rotated"));
+        logger()->maxLogFileSize = 524288;
+        return logger()->logFileName();
+    }
     // The bytes the call appended to the current log file.
     template <typename F> QByteArray appended(F &&f)
     {
@@ -563,6 +581,44 @@ private slots:
                 text.indexOf(QStringLiteral("Kernel version:")));
         QVERIFY(text.indexOf(QStringLiteral("AA_DisableHighDpiScaling")) <
                 text.indexOf(QStringLiteral("Qt Screen 0")));
+    }
+
+    void lastSessionsOfRotatedRuns_data()
+    {
+        QTest::addColumn<int>("sessions");
+        QTest::addColumn<QVector<int>>("runs"); // of the files, oldest first
+        // Run 0 wrote no banner; runs 1 to 3 did, and rotated within the same second.
+        QTest::newRow("this run") << 1 << QVector<int>{3, 3};
+        QTest::newRow("this run and the one before") << 2 << QVector<int>{2, 2, 2, 3, 3};
+        QTest::newRow("three runs") << 3 << QVector<int>{1, 1, 2, 2, 2, 3, 3};
+        QTest::newRow("more than there are") << 9 << QVector<int>{0, 1, 1, 2, 2, 2, 3, 3};
+    }
+
+    void lastSessionsOfRotatedRuns()
+    {
+        QFETCH(int, sessions);
+        QFETCH(QVector<int>, runs);
+        const QString dir = useFreshLogDir();
+        QVector<QStringList> written(1, QStringList{logger()->logFileName()});
+        QSignalSpy namesSpy(logger(), &VorLogger::logFileNamesChanged);
+        for (int rotations : {1, 2, 1}) {
+            written.append({beginRun()});
+            for (int i = 0; i < rotations; ++i)
+                written.last().append(rotate());
+        }
+        // Files of others in the folder are no run's logs.
+        tstTouch(dir + QStringLiteral("/dxdiag.txt"), QDateTime::currentDateTime());
+        tstTouch(dir + QStringLiteral("/zz_notes.txt"), QDateTime::currentDateTime());
+        QVERIFY(namesSpy.count() > 0);
+        QStringList listed = namesSpy.last().at(0).toStringList();
+        listed << dir + QStringLiteral("/dxdiag.txt") << dir + QStringLiteral("/zz_notes.txt");
+        QCOMPARE(listed.size(), 10);
+
+        QStringList expected;
+        QVector<int> next(written.size(), 0);
+        for (int run : runs)
+            expected.append(written.at(run).at(next[run]++));
+        QCOMPARE(VorLogger::lastSessionsLogFiles(listed, sessions), expected);
     }
 
     void unopenableFileDropsTheLine()
