@@ -4,11 +4,15 @@
 #include "vordesktopapp/vorstyle.h"
 
 #include <QApplication>
+#include <QDateTime>
 #include <QEvent>
 #include <QFileDialog>
 #include <QGuiApplication>
+#include <QHeaderView>
 #include <QRect>
 #include <QScreen>
+#include <QSplitter>
+#include <QTreeView>
 
 namespace {
 
@@ -88,6 +92,19 @@ void VorFileDialogLook::apply(QFileDialog *dialog)
         r.moveTop(qMax(r.top(), area.top()));
     }
     dialog->setGeometry(r);
+
+    // The room goes where names are read: the places list shows whole folder names and the
+    // date column whole dates, instead of Qt's narrow defaults.
+    if (auto *splitter = dialog->findChild<QSplitter *>(QStringLiteral("splitter"));
+        splitter && splitter->count() == 2)
+        splitter->setSizes({r.width() / 5, r.width() - r.width() / 5});
+    if (auto *details = dialog->findChild<QTreeView *>(QStringLiteral("treeView"))) {
+        const QString sample = dialog->locale().toString(
+            QDateTime(QDate(2000, 12, 28), QTime(23, 58, 58)), QLocale::ShortFormat);
+        const int dateColumn = 3;
+        details->header()->resizeSection(
+            dateColumn, details->fontMetrics().horizontalAdvance(sample + QStringLiteral("MMMM")));
+    }
 }
 
 bool VorFileDialogLook::eventFilter(QObject *watched, QEvent *event)
