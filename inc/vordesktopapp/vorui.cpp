@@ -8,6 +8,7 @@
 #include "vordesktopapp/vorstyle.h"
 #include "vordesktopapp/vortrayicon.h"
 #include "vordesktopapp/widgets/vorbutton.h"
+#include "vordesktopapp/widgets/vorfiledialoglook.h"
 #include "vordesktopapp/widgets/vorlabel.h"
 #include "vordesktopapp/widgets/vorlineedit.h"
 #include "vordesktopapp/widgets/vormessagebox.h"
@@ -427,6 +428,7 @@ QString VorUi::getExistingDirectory(const QString &title, const QString &initial
 {
     if (!isGuiThread())
         return d->onGuiThread([&]() { return getExistingDirectory(title, initialFolderPath); });
+    const VorFileDialogLook look;
     const QString result = QFileDialog::getExistingDirectory(
         QApplication::activeWindow(), title, startFolder(initialFolderPath),
         QFileDialog::ShowDirsOnly | QFileDialog::DontResolveSymlinks);
@@ -441,6 +443,7 @@ QString VorUi::getOpenFileName(const QString &title, const QString &filter,
     if (!isGuiThread()) {
         return d->onGuiThread([&]() { return getOpenFileName(title, filter, initialFolderPath); });
     }
+    const VorFileDialogLook look;
     const QString result = QFileDialog::getOpenFileName(
         QApplication::activeWindow(), title, startFolder(initialFolderPath), asciiFilter(filter));
     if (!result.isEmpty() && initialFolderPath.isEmpty())
@@ -454,6 +457,7 @@ QStringList VorUi::getOpenFileNames(const QString &title, const QString &filter,
     if (!isGuiThread()) {
         return d->onGuiThread([&]() { return getOpenFileNames(title, filter, initialFolderPath); });
     }
+    const VorFileDialogLook look;
     const QStringList result = QFileDialog::getOpenFileNames(
         QApplication::activeWindow(), title, startFolder(initialFolderPath), asciiFilter(filter));
     if (!result.isEmpty() && initialFolderPath.isEmpty())
@@ -471,6 +475,7 @@ QString VorUi::getSaveFileName(const QString &title, const QString &filter,
     QString start = startFolder(initialFolderPath);
     if (!candidateName.isEmpty())
         start += QDir::separator() + candidateName;
+    const VorFileDialogLook look;
     const QString result = QFileDialog::getSaveFileName(QApplication::activeWindow(), title, start,
                                                         asciiFilter(filter));
     if (!result.isEmpty() && initialFolderPath.isEmpty())

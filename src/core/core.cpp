@@ -21,14 +21,18 @@ const QString kFontsRoot = QStringLiteral("/customFonts");
 const QString kTexturesFile = QStringLiteral("textures.rcc");
 const QString kTexturesRoot = QStringLiteral("/");
 
-// The resource files lie beside the program; the current directory is the fallback, so a program
-// started from elsewhere still finds its captions' fonts and textures.
+// The resource files lie beside the program in the build folder and in the data folder of an
+// installed one; the current directory is the fallback, so a program started from elsewhere
+// still finds its captions' fonts and textures.
 QString resourceFile(const QString &name)
 {
     if (QCoreApplication::instance()) {
-        const QString besideProgram = QCoreApplication::applicationDirPath() + QLatin1Char('/') + name;
-        if (QFileInfo::exists(besideProgram))
-            return besideProgram;
+        const QString programDir = QCoreApplication::applicationDirPath() + QLatin1Char('/');
+        for (const QString &folder : {QString(), QStringLiteral(VVE_DATA_FROM_PROGRAM "/")}) {
+            const QString path = programDir + folder + name;
+            if (QFileInfo::exists(path))
+                return path;
+        }
     }
     return name;
 }

@@ -7,3 +7,5 @@ vve_add_library(vve_core
     ${CMAKE_CURRENT_LIST_DIR}/import/ffmpegremuxer.cpp ${CMAKE_CURRENT_LIST_DIR}/import/ffmpegremuxer.h
   PUBLIC_LIBS platform_gfx platform_media Qt5::Gui
   PRIVATE_LIBS vve_dxeffects vve_mediareaders vve_repositories vve_app vve_metrics PkgConfig::FFMPEG)
+# The caption resources of an installed program lie in its data folder, not beside it.
+target_compile_definitions(vve_core PRIVATE VVE_DATA_FROM_PROGRAM="${VVE_DATA_FROM_PROGRAM}")

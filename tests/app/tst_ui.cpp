@@ -5,6 +5,7 @@
 #include "topleveldriver.h"
 #include "ui.h"
 #include "ui/mainwindow.h"
+#include "ui/progressdialog.h"
 #include "ui/servicemodewindow.h"
 #include "ui/thumbs/thumbcache.h"
 #include "ui/uploadcontroller.h"
@@ -16,9 +17,11 @@
 #include "vordesktopapp/widgets/vormessagebox.h"
 #include "vordesktopapp/widgets/vortitlebar.h"
 
+#include <QAbstractItemView>
 #include <QBoxLayout>
 #include <QDesktopServices>
 #include <QDir>
+#include <QFileDialog>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPointer>
@@ -142,6 +145,8 @@ private slots:
     void notificationClick_data();
     void notificationClick();
     void noNotificationWhileActive();
+    void noNotificationOverOwnBoxes_data();
+    void noNotificationOverOwnBoxes();
     void notificationCarriesTheProgramName();
     void onlineHelpOpensTheHelpAddress();
     void retranslationReachesTheThumbnailCache();
@@ -151,6 +156,7 @@ private slots:
     void uploadCompleteBox();
     void invalidDocumentBox();
     void screenshots();
+    void importDialogScreenshot();
     void footer_data();
     void footer();
     void minimumSizeFollowsTheFlag();
@@ -369,6 +375,50 @@ void tst_Ui::noNotificationWhileActive()
     QVERIFY(notificationWindows().isEmpty());
 }
 
+void tst_Ui::noNotificationOverOwnBoxes_data()
+{
+    QTest::addColumn<bool>("progressFirst");
+    QTest::newRow("box over the window") << false;
+    QTest::newRow("box after the progress dialog closed") << true;
+}
+
+// On a real X server: while the user answers one of the program's boxes, the program is the
+// one in use, also when the box follows a progress dialog that has just closed (as the upload's
+// "Upload complete!" box does).
+void tst_Ui::noNotificationOverOwnBoxes()
+{
+    if (QGuiApplication::platformName() != QLatin1String("xcb"))
+        QSKIP("needs a real X server (the _xvfb run)");
+    QFETCH(bool, progressFirst);
+    MainWindow *window = makeMainWindow();
+    window->show();
+    window->activateWindow();
+    QTRY_VERIFY2_WITH_TIMEOUT(QApplication::activeWindow() == window,
+                              "the main window did not become active", 30000);
+    if (progressFirst) {
+        ProgressDialog *progress = ui()->progressDialog();
+        progress->reset();
+        progress->startProgress();
+        QTRY_VERIFY2_WITH_TIMEOUT(progress->isVisible() && QApplication::activeWindow() == progress,
+                                  "the progress dialog did not become active", 30000);
+        progress->finishProgress(0);
+        QTRY_VERIFY_WITH_TIMEOUT(!progress->isVisible(), 30000);
+    }
+    int shownWhileAnswering = -1;
+    TopLevelDriver<VorMessageBox> driver([&](VorMessageBox *box) {
+        // The box is up and the user reads it: whatever the X server reports meanwhile.
+        QTest::qWait(300);
+        ui()->notifyIfInactive(QStringLiteral("Upload complete!"));
+        shownWhileAnswering = notificationWindows().size();
+        box->done(1);
+    });
+    ui()->notifyIfInactive(QStringLiteral("Upload complete!"));
+    ui()->showUploadComplete(QStringLiteral("https://example.org/watch?v=a1b2c3d4"));
+    QVERIFY(driver.done());
+    QCOMPARE(shownWhileAnswering, 0);
+    QCOMPARE(notificationWindows().size(), 0);
+}
+
 void tst_Ui::notificationCarriesTheProgramName()
 {
     ui()->showNotification(QStringLiteral("Saved <b>now</b>"));
@@ -517,6 +567,42 @@ void tst_Ui::screenshots()
           [] { ui()->showUploadComplete(QStringLiteral("https://example.org/watch?v=a1b2c3d4")); });
     shoot(QStringLiteral("invalid_document"), [] { ui()->showInvalidDocumentMessage(); });
     QVERIFY(QFileInfo::exists(folder + QStringLiteral("/ui_invalid_document_%1x.png").arg(ratio)));
+}
+
+// The import dialog, as Qt's own dialog shows it wherever the desktop offers no chooser, on a
+// real screen of 1280x800 points (at ratio 1 and 2).
+void tst_Ui::importDialogScreenshot()
+{
+    if (QGuiApplication::platformName() != QLatin1String("xcb"))
+        QSKIP("needs a real X server (the _xvfb runs)");
+    const QString folder = QStringLiteral(VVE_SCREENSHOT_DIR);
+    const QString ratio = QString::number(qRound(qApp->devicePixelRatio()));
+    QTemporaryDir media;
+    QVERIFY(QDir(media.path()).mkpath(QStringLiteral("Clips")));
+    for (const char *name : {"Beach.jpg", "Holiday in the mountains.mp4", "Song.mp3"}) {
+        QFile file(media.filePath(QLatin1String(name)));
+        QVERIFY(file.open(QIODevice::WriteOnly));
+    }
+    bool listed = false;
+    QColor background;
+    TopLevelDriver<QFileDialog> files([&](QFileDialog *dialog) {
+        auto *view = dialog->findChild<QAbstractItemView *>(QStringLiteral("listView"));
+        // The folder is read in the background: the shot waits for its four entries.
+        listed = view &&
+                 QTest::qWaitFor([view] { return view->model()->rowCount(view->rootIndex()) >= 4; },
+                                 30000);
+        QTest::qWait(50);
+        background = dialog->palette().color(QPalette::Window);
+        dialog->grab().save(folder + QStringLiteral("/ui_import_dialog_%1x.png").arg(ratio));
+        dialog->reject();
+    });
+    ui()->getOpenFileNames(
+        QStringLiteral("Select files to import"),
+        QStringLiteral("Media files (*.mp4 *.jpg *.mp3);;Audio files (*.mp3);;All files(*.*)"),
+        media.path());
+    QVERIFY2(files.done(), "the import dialog was not shown");
+    QVERIFY2(listed, "the import dialog did not list the folder within 30 s");
+    QCOMPARE(background, VorStyle::instance()->color(5));
 }
 
 void tst_Ui::footer_data()

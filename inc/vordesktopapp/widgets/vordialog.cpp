@@ -269,7 +269,17 @@ void VorDialog::setVisible(bool visible)
 {
     if (!visible)
         dropPendingShow();
+    // A dialog the user was answering hands the activation back to the window it belongs to
+    // at once, as the window systems of the toolkit's origin do: on X11 the window manager
+    // does it a moment later, or not at all, and meanwhile the program would count as
+    // inactive (a notification would pop up over the next box).
+    QWidget *owner =
+        !visible && isActiveWindow() && parentWidget() ? parentWidget()->window() : nullptr;
     VorWindow::setVisible(visible);
+    if (owner && owner->isVisible() && !owner->isMinimized() && !QApplication::activeWindow()) {
+        owner->activateWindow();
+        QApplication::setActiveWindow(owner);
+    }
 }
 
 bool VorDialog::event(QEvent *event)

@@ -1,5 +1,6 @@
 #include "ui/widgets/dndvisualizer.h"
 
+#include "platform/x11/x11compositor.h"
 #include "ui/widgets/dragicon.h"
 #include "ui/widgets/dropindicator.h"
 #include "vordesktopapp/animators/vorpropertyanimator.h"
@@ -8,6 +9,7 @@
 #include "vordesktopapp/vorstyle.h"
 #include "vordesktopapp/vorui.h"
 
+#include <QGuiApplication>
 #include <QPointer>
 
 namespace {
@@ -199,6 +201,18 @@ void DndVisualizer::showDropIndicator(const DropIndicatorParams &params)
     indicator->setText(params.text);
     d->animator->setState(highlightName, false, false);
     indicator->setHighlight(0.0);
+    // Without a compositing manager the whole window's dim is drawn opaquely, over a picture of
+    // the window taken before it shows: a translucent layer over live widgets there left boxes
+    // of the window black or undimmed as the widgets beneath repainted.
+    const bool opaque = params.targetRect.isEmpty() &&
+                        QGuiApplication::platformName() == QLatin1String("xcb") &&
+                        !plat::x11::isCompositorRunning();
+    QWidget *window = indicator->parentWidget();
+    if (!opaque)
+        indicator->setBackdrop(QPixmap());
+    else if (!indicator->isVisible() && window)
+        indicator->setBackdrop(window->grab(indicator->geometry()));
+    // A dim already shown keeps its picture: a new one would picture the dim itself.
     // Widgets made after the indicator would otherwise lie above it.
     indicator->raise();
     indicator->showAnimated();

@@ -22,6 +22,7 @@ public:
     int frameWidth = 6;
     double highlight = 0.0;
     QFont font;
+    QPixmap backdrop;
 };
 
 DropIndicator::DropIndicator(QWidget *parent)
@@ -102,6 +103,19 @@ double DropIndicator::highlight() const
     return d->highlight;
 }
 
+void DropIndicator::setBackdrop(const QPixmap &backdrop)
+{
+    d->backdrop = backdrop;
+    // Opaque with a picture of its own: nothing beneath needs painting, nor shows through.
+    setAttribute(Qt::WA_OpaquePaintEvent, !backdrop.isNull());
+    update();
+}
+
+QPixmap DropIndicator::backdrop() const
+{
+    return d->backdrop;
+}
+
 QColor DropIndicator::dimColor() const
 {
     return d->dimColor;
@@ -147,9 +161,19 @@ QColor DropIndicator::mixColors(const QColor &from, const QColor &to, double t)
                   mix(from.blue(), to.blue()), mix(from.alpha(), to.alpha()));
 }
 
+void DropIndicator::resizeEvent(QResizeEvent *event)
+{
+    // The picture no longer fits the window: the live widgets show again under the dim.
+    if (!d->backdrop.isNull())
+        setBackdrop(QPixmap());
+    QWidget::resizeEvent(event);
+}
+
 void DropIndicator::paintEvent(QPaintEvent *)
 {
     QPainter painter(this);
+    if (!d->backdrop.isNull())
+        painter.drawPixmap(0, 0, d->backdrop);
     const QRect target(mapFromGlobal(d->targetRect.topLeft()), d->targetRect.size());
     if (target.isEmpty()) {
         painter.fillRect(rect(), d->dimColor);

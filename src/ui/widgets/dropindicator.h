@@ -4,6 +4,7 @@
 
 #include <QFont>
 #include <QMargins>
+#include <QPixmap>
 #include <QWidget>
 #include <memory>
 
@@ -39,11 +40,17 @@ public:
 
     void applyStyle();
 
+    // A picture of what the indicator covers, drawn under the dim in place of the live widgets
+    // (an opaque indicator); a null pixmap goes back to dimming the live widgets.
+    void setBackdrop(const QPixmap &backdrop);
+    QPixmap backdrop() const;
+
     // Each channel moved from "from" towards "to" by t, truncated and kept within 0..255.
     static QColor mixColors(const QColor &from, const QColor &to, double t);
 
 protected:
     void paintEvent(QPaintEvent *event) override;
+    void resizeEvent(QResizeEvent *event) override;
 
 private:
     class Private;

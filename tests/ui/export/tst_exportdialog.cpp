@@ -2,22 +2,25 @@
 #include "application.h"
 #include "core/export/exportpresets.h"
 #include "core/export/mediaencoder.h"
+#include "core/mediaprocessor.h"
 #include "document/document.h"
-#include "programtestmain.h"
 #include "messagecapture.h"
 #include "notificationwindows.h"
 #include "platform/shell/poweroff.h"
+#include "platform/x11/x11compositor.h"
+#include "programtestmain.h"
 #include "project/documentsstorage.h"
 #include "shared/settingsprovider.h"
 #include "topleveldriver.h"
 #include "ui.h"
 #include "ui/exportdialog.h"
 #include "ui/player/player.h"
-#include "core/mediaprocessor.h"
 #include "ui/progressdialog.h"
 #include "ui/progressindicator.h"
+#include "ui/widgets/dropindicator.h"
 #include "ui/widgets/filenamelineedit.h"
 #include "ui/widgets/folderlineedit.h"
+#include "vordesktopapp/animators/voropacityeffectbase.h"
 #include "vordesktopapp/vorapplication.h"
 #include "vordesktopapp/widgets/vorbutton.h"
 #include "vordesktopapp/widgets/vorcombobox.h"
@@ -28,7 +31,10 @@
 #include <QDir>
 #include <QFile>
 #include <QPainter>
+#include <QProcess>
+#include <QScreen>
 #include <QStackedWidget>
+#include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QtTest>
 #include <memory>
@@ -133,6 +139,8 @@ private slots:
     void completionNotifiesOnlyWhenInactive();
     void screenshots();
     void doneScreenshots();
+    void windowDimmedBehind_data();
+    void windowDimmedBehind();
 
 private:
     // A new current project of that length and aspect.
@@ -931,6 +939,215 @@ void tst_ExportDialog::doneScreenshots()
     shoot(dialog.get(), QStringLiteral("done"));
     dialog->done(ExportDialog::Youtube);
     shoot(dialog.get(), QStringLiteral("title"));
+}
+
+namespace {
+
+// A compositing manager of the X server's own, for as long as the object lives.
+class Compositor
+{
+public:
+    ~Compositor()
+    {
+        if (m_process.state() != QProcess::NotRunning) {
+            m_process.kill();
+            m_process.waitForFinished(30000);
+        }
+    }
+    bool start(QString *why)
+    {
+        const QString program = QStandardPaths::findExecutable(QStringLiteral("xcompmgr"));
+        if (program.isEmpty()) {
+            *why = QStringLiteral("xcompmgr is not installed (scripts/deps.txt)");
+            return false;
+        }
+        m_process.start(program, QStringList());
+        if (!m_process.waitForStarted(30000)) {
+            *why = QStringLiteral("xcompmgr did not start");
+            return false;
+        }
+        if (!QTest::qWaitFor([] { return plat::x11::isCompositorRunning(); }, 30000)) {
+            *why = QStringLiteral("xcompmgr did not take the compositor selection within 30 s");
+            return false;
+        }
+        return true;
+    }
+
+private:
+    QProcess m_process;
+};
+
+QImage screenArea(const QRect &logical)
+{
+    QScreen *screen = QGuiApplication::primaryScreen();
+    return screen->grabWindow(0, logical.x(), logical.y(), logical.width(), logical.height())
+        .toImage()
+        .convertToFormat(QImage::Format_RGB32);
+}
+
+// The screen once what is on it has stopped changing: two pictures in a row alike.
+QImage settledScreenArea(const QRect &logical, bool *settled)
+{
+    QImage last = screenArea(logical);
+    *settled = QTest::qWaitFor(
+        [&] {
+            QTest::qWait(150);
+            QImage next = screenArea(logical);
+            const bool same = next == last;
+            last = next;
+            return same;
+        },
+        30000);
+    return last;
+}
+
+// Pixels of the window outside the dialogs that are not the dimmed picture of what they showed
+// before: black boxes, or places left undimmed.
+int wronglyDimmed(const QImage &before, const QImage &after, const QRegion &skipped, QImage *marked)
+{
+    *marked = after.copy();
+    int wrong = 0;
+    for (int y = 0; y < after.height(); ++y) {
+        for (int x = 0; x < after.width(); ++x) {
+            if (skipped.contains(QPoint(x, y)))
+                continue;
+            const QRgb was = before.pixel(x, y);
+            const QRgb is = after.pixel(x, y);
+            // Black at alpha 128 over the picture.
+            const auto dimmed = [](int c) { return c * 127 / 255; };
+            const int off = qMax(
+                qMax(qAbs(qRed(is) - dimmed(qRed(was))), qAbs(qGreen(is) - dimmed(qGreen(was)))),
+                qAbs(qBlue(is) - dimmed(qBlue(was))));
+            if (off > 10) {
+                ++wrong;
+                marked->setPixel(x, y, qRgb(255, 0, 255));
+            }
+        }
+    }
+    return wrong;
+}
+
+} // namespace
+
+void tst_ExportDialog::windowDimmedBehind_data()
+{
+    QTest::addColumn<QString>("page");
+    QTest::addColumn<bool>("compositor");
+    for (const bool compositor : {false, true}) {
+        const char *tag = compositor ? "compositor" : "no compositor";
+        for (const char *page : {"parameters", "progress", "done", "countdown"})
+            QTest::addRow("%s, %s", page, tag) << QString::fromLatin1(page) << compositor;
+    }
+}
+
+// The main window behind the export dialog on a real X server, with and without a compositing
+// manager: everything outside the dialogs shows dimmed, nothing black, on every page.
+void tst_ExportDialog::windowDimmedBehind()
+{
+    if (QGuiApplication::platformName() != QLatin1String("xcb"))
+        QSKIP("needs a real X server (the _xvfb run)");
+    QFETCH(QString, page);
+    QFETCH(bool, compositor);
+    Compositor manager;
+    QString why;
+    if (compositor)
+        QVERIFY2(manager.start(&why), qPrintable(why));
+    else
+        QVERIFY2(!plat::x11::isCompositorRunning(), "a compositing manager runs already");
+
+    VorWindow *window = ui()->mainWindow();
+    const QRect available = QGuiApplication::primaryScreen()->availableGeometry();
+    window->setGeometry(QRect(available.topLeft() + QPoint(20, 20),
+                              QSize(1200, 760).boundedTo(available.size() - QSize(40, 40))));
+    window->show();
+    window->raise();
+    QVERIFY2(QTest::qWaitForWindowExposed(window, 30000), "the main window was not shown");
+    project(180 * kSecond);
+    const QRect area = window->geometry();
+    bool settled = false;
+    const QImage before = settledScreenArea(area, &settled);
+    QVERIFY2(settled, "the main window kept changing for 30 s before the dialog");
+
+    // The export runs, paused, on the same project: the window shows nothing new meanwhile.
+    std::unique_ptr<ExportDialog> dialog = open();
+    const bool countdown = page == QLatin1String("countdown");
+    if (page != QLatin1String("parameters")) {
+        child<VorComboBox>(dialog.get(), "ResolutionCombo")->setCurrentData(smallest(dialog.get()));
+        dialog->done(ExportDialog::Next);
+        child<VorButton>(dialog.get(), "TurnOffButton")->setChecked(countdown);
+        VorButton *next = dialog->button(ExportDialog::Next);
+        QTRY_VERIFY_WITH_TIMEOUT(next->isEnabled(), 30000);
+        dialog->done(ExportDialog::Next);
+        QTRY_COMPARE_WITH_TIMEOUT(next->text(), QStringLiteral("Resume"), 30000);
+    }
+    if (page == QLatin1String("done") || countdown) {
+        emit mediaencoder::instance()->completed();
+        if (countdown) {
+            QTRY_VERIFY_WITH_TIMEOUT(progressDialog()->isVisible(), 30000);
+            countdownTimer(dialog.get())->stop();
+        } else {
+            QTRY_COMPARE_WITH_TIMEOUT(currentPage(dialog.get())->objectName(),
+                                      QStringLiteral("DonePage"), 30000);
+        }
+    }
+    auto *dim = window->findChild<DropIndicator *>();
+    QVERIFY(dim);
+    QTRY_VERIFY2_WITH_TIMEOUT(
+        dim->isVisible() && dynamic_cast<VorOpacityEffectBase *>(dim->graphicsEffect()) &&
+            dynamic_cast<VorOpacityEffectBase *>(dim->graphicsEffect())->opacity() > 0.999,
+        "the main window was not dimmed within 30 s", 30000);
+    // What the window shows changes under the dim: every part is drawn anew and, without a
+    // compositing manager, a new part turns up (as a thumbnail does when it is ready). The dim
+    // stays one even, opaque picture of the window as it was.
+    std::unique_ptr<QWidget> newPart;
+    if (!compositor) {
+        newPart = std::make_unique<QWidget>(window);
+        newPart->setAutoFillBackground(true);
+        QPalette white = newPart->palette();
+        white.setColor(QPalette::Window, Qt::white);
+        newPart->setPalette(white);
+        newPart->setGeometry(QRect(area.width() * 3 / 4, area.height() * 3 / 4, 120, 80));
+        newPart->stackUnder(dim);
+        newPart->show();
+    }
+    for (QWidget *part : window->findChildren<QWidget *>())
+        part->update();
+    // The whole screen is kept as the picture; the window's part of it is checked.
+    const QImage shot = settledScreenArea(available, &settled);
+    QVERIFY2(settled, "the dimmed window kept changing for 30 s");
+    const qreal scale = shot.width() / qreal(available.width());
+    const QImage after = shot.copy(
+        QRectF(QPointF(area.topLeft() - available.topLeft()) * scale, QSizeF(area.size()) * scale)
+            .toAlignedRect());
+
+    // The dialogs themselves, with room for their shadows, are not the window.
+    const qreal ratio = after.width() / qreal(area.width());
+    QRegion skipped;
+    for (QWidget *top : QApplication::topLevelWidgets()) {
+        if (top == window || !top->isVisible() || !qobject_cast<VorWindow *>(top))
+            continue;
+        const QRectF r =
+            top->frameGeometry().adjusted(-40, -40, 40, 40).translated(-area.topLeft());
+        skipped += QRectF(r.topLeft() * ratio, r.size() * ratio).toAlignedRect();
+    }
+    QImage marked;
+    const int wrong = wronglyDimmed(before, after, skipped, &marked);
+    const QString name =
+        QStringLiteral(VVE_SCREENSHOT_DIR "/exportdialog_dimmed_%1_%2_%3x.png")
+            .arg(page, compositor ? QStringLiteral("compositor") : QStringLiteral("nocompositor"),
+                 QString::number(qRound(ratio)));
+    QVERIFY(shot.save(name));
+    if (wrong > 0)
+        marked.save(QString(name).replace(QLatin1String(".png"), QLatin1String("_wrong.png")));
+    QVERIFY2(wrong == 0, qPrintable(QStringLiteral("%1 pixels of the window not dimmed as they "
+                                                   "should be (marked in %2)")
+                                        .arg(wrong)
+                                        .arg(name)));
+    if (countdown)
+        progressDialog()->done(0);
+    if (page == QLatin1String("parameters"))
+        dialog->done(ExportDialog::Cancel);
+    // Otherwise the paused export ends in cleanup() and the dialog goes with its pointer.
 }
 
 int main(int argc, char **argv)

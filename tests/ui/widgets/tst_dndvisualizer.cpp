@@ -1,3 +1,4 @@
+#include "platform/x11/x11compositor.h"
 #include "programuitestapp.h"
 #include "ui.h"
 #include "ui/widgets/dndvisualizer.h"
@@ -288,6 +289,8 @@ private slots:
     void shadeDarkensOnlyThePicture();
     void indicatorPainting_data();
     void indicatorPainting();
+    void backdropOnlyWithoutCompositor_data();
+    void backdropOnlyWithoutCompositor();
     void indicatorCoversTheWindow();
     void containsOnlyWhileVisible();
 
@@ -525,6 +528,36 @@ void tst_DndVisualizer::indicatorPainting_data()
                                  << accent;
 }
 
+void tst_DndVisualizer::backdropOnlyWithoutCompositor_data()
+{
+    QTest::addColumn<bool>("emptyTarget");
+    QTest::newRow("whole window dimmed") << true;
+    QTest::newRow("drop target") << false;
+}
+
+// A translucent layer needs nothing of a compositing manager, but the window's dim is drawn
+// opaquely over a picture of the window where none runs; a drop target keeps the live view.
+void tst_DndVisualizer::backdropOnlyWithoutCompositor()
+{
+    QFETCH(bool, emptyTarget);
+    Fixture f;
+    DropIndicatorParams p;
+    if (!emptyTarget)
+        p.targetRect = QRect(mainWindow()->mapToGlobal(QPoint(200, 120)), QSize(300, 180));
+    p.shadeOutside = true;
+    f.visualizer.showDropIndicator(p);
+    QTRY_VERIFY(f.visualizer.isDropIndicatorVisible());
+    const bool opaque = emptyTarget && QGuiApplication::platformName() == QLatin1String("xcb") &&
+                        !plat::x11::isCompositorRunning();
+    const QPixmap backdrop = dropIndicator()->backdrop();
+    QCOMPARE(!backdrop.isNull(), opaque);
+    QCOMPARE(dropIndicator()->testAttribute(Qt::WA_OpaquePaintEvent), opaque);
+    if (opaque)
+        QCOMPARE(backdrop.size(), mainWindow()->size() * backdrop.devicePixelRatio());
+    f.visualizer.hideDropIndicator();
+    QTRY_VERIFY(!f.visualizer.isDropIndicatorVisible());
+}
+
 void tst_DndVisualizer::indicatorPainting()
 {
     QFETCH(bool, emptyTarget);
@@ -557,6 +590,9 @@ void tst_DndVisualizer::indicatorPainting()
     const QPoint outsidePoint(40, 40);
     const QPoint insidePoint = framed.topLeft() + QPoint(20, 20);
     QTRY_VERIFY(indicatorFullyShown());
+    // The dim alone: the window's picture under it (on an X server without a compositing
+    // manager) is checked by backdropOnlyWithoutCompositor.
+    dropIndicator()->setBackdrop(QPixmap());
     const QImage image = indicatorImage();
     QCOMPARE(pixelAt(image, outsidePoint), outside);
     QCOMPARE(image.size(), mainWindow()->size() * image.devicePixelRatio());

@@ -17,6 +17,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPointer>
+#include <QScreen>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
@@ -112,6 +113,8 @@ private slots:
     void saveFileNameStartsWithCandidate();
     void cancelledDialogRemembersNothing();
     void fullWidthParenthesesFilter();
+    void fileDialogsTakeStyleAndRoom_data();
+    void fileDialogsTakeStyleAndRoom();
     void mainWindowFollowsSecondInstance();
     void askMakeDefaultApp_data();
     void askMakeDefaultApp();
@@ -672,6 +675,63 @@ void TstVorUi::fullWidthParenthesesFilter()
                           m_dir.path());
     QCOMPARE(filters,
              (QStringList{QStringLiteral("Videos (*.mp4 *.mkv)"), QStringLiteral("All (*)")}));
+}
+
+void TstVorUi::fileDialogsTakeStyleAndRoom_data()
+{
+    QTest::addColumn<int>("call");
+    QTest::newRow("open file") << 0;
+    QTest::newRow("open files") << 1;
+    QTest::newRow("folder") << 2;
+    QTest::newRow("save file") << 3;
+}
+
+// Qt's own file dialog over the style's windows: the style's dialog colours, not the light
+// default, and room for a folder's contents, centred over the window and on the screen.
+void TstVorUi::fileDialogsTakeStyleAndRoom()
+{
+    QFETCH(int, call);
+    QWidget owner;
+    owner.setGeometry(40, 30, 500, 360);
+    owner.show();
+    owner.activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&owner));
+    const VorStyle *style = VorStyle::instance();
+    QPalette shown;
+    QRect geometry;
+    TopLevelDriver<QFileDialog> driver([&](QFileDialog *dialog) {
+        shown = dialog->palette();
+        geometry = dialog->geometry();
+        dialog->reject();
+    });
+    const QString title = QStringLiteral("Choose");
+    switch (call) {
+    case 0:
+        m_ui->getOpenFileName(title, QString(), m_dir.path());
+        break;
+    case 1:
+        m_ui->getOpenFileNames(title, QString(), m_dir.path());
+        break;
+    case 2:
+        m_ui->getExistingDirectory(title, m_dir.path());
+        break;
+    default:
+        m_ui->getSaveFileName(title, QString(), QStringLiteral("a.mp4"), m_dir.path());
+        break;
+    }
+    QVERIFY2(driver.done(), "no file dialog was shown");
+    QCOMPARE(shown.color(QPalette::Window), style->color(5));
+    QCOMPARE(shown.color(QPalette::WindowText), style->textColor());
+    QCOMPARE(shown.color(QPalette::Highlight), style->color(0));
+    const QRect area = owner.screen()->availableGeometry();
+    QVERIFY2(area.contains(geometry), qPrintable(QStringLiteral("%1,%2 %3x%4 off screen")
+                                                     .arg(geometry.x())
+                                                     .arg(geometry.y())
+                                                     .arg(geometry.width())
+                                                     .arg(geometry.height())));
+    // Most of the screen (800x600 here) where Qt chose 630x420 by itself.
+    QVERIFY2(geometry.width() >= area.width() * 0.85 && geometry.height() >= area.height() * 0.85,
+             qPrintable(QStringLiteral("%1x%2").arg(geometry.width()).arg(geometry.height())));
 }
 
 void TstVorUi::mainWindowFollowsSecondInstance()
