@@ -1639,8 +1639,7 @@ void Document::setClipPropertyUndoable(const QString &clipUuid, const QString &k
     m_undoStack->push(new ClipPropertyCommand(this, clipUuid, key, old, value, merge));
 }
 
-bool Document::mergeIntoLastStep(const QString &clipUuid, const QString &key,
-                                 const QVariant &value)
+bool Document::mergeIntoLastStep(const QString &clipUuid, const QString &key, const QVariant &value)
 {
     const int index = m_undoStack->index();
     if (index == 0 || index != m_undoStack->count() || m_undoStack->isClean() ||
@@ -1651,8 +1650,7 @@ bool Document::mergeIntoLastStep(const QString &clipUuid, const QString &key,
         return false;
     const auto changesProperty = [&](const QUndoCommand *command) {
         const auto *change = dynamic_cast<const ClipPropertyCommand *>(command);
-        return change && change->clipUuid() == clipUuid && change->key() == key ? change
-                                                                                : nullptr;
+        return change && change->clipUuid() == clipUuid && change->key() == key ? change : nullptr;
     };
     const QUndoCommand *step = m_undoStack->command(index - 1);
     const ClipPropertyCommand *target = changesProperty(step);

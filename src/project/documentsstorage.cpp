@@ -98,8 +98,9 @@ bool storageIsPackagedMedia(const MediaLibraryItem &item)
 }
 
 // The name of an extracted media file: the prefix and the packed name, its stem shortened
-// from the end (the extension kept) until it fits a folder entry together with the temporary suffix the
-// file carries while it is written. A name that did not fit would fail the whole import.
+// from the end (the extension kept) until it fits a folder entry together with the temporary
+// suffix the file carries while it is written. A name that did not fit would fail the whole
+// import.
 QString storageFittedName(const QString &prefix, const QString &fileName)
 {
     constexpr int kMaxNameBytes = 255;
@@ -913,8 +914,7 @@ Document *DocumentsStorage::importDocument(const QString &packagePath, const QSt
                 // Never over a file that is already there (an earlier import's media).
                 target = mediaFolder + QLatin1Char('/') +
                          storageFittedName(
-                             QStringLiteral("%1 ").arg(counter, 5, 10, QLatin1Char('0')),
-                             fileName);
+                             QStringLiteral("%1 ").arg(counter, 5, 10, QLatin1Char('0')), fileName);
                 ++counter;
             } while (QFileInfo::exists(target) || QFileInfo(target).isSymLink());
             const bool extracted = package->extractTo(target);

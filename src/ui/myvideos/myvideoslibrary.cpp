@@ -561,8 +561,8 @@ bool MyVideosLibrary::Private::confirmReplace(const QString &path)
                  VorLabel::plainToHtml(QDir::toNativeSeparators(target.absolutePath())));
     const int answer = VorUi::instance()->messageBox(
         message, QCoreApplication::translate(context, "Export project"), VorUi::Question,
-        QCoreApplication::translate(context, "No"),
-        QCoreApplication::translate(context, "Replace"), QString(), nullptr, QString(), q);
+        QCoreApplication::translate(context, "No"), QCoreApplication::translate(context, "Replace"),
+        QString(), nullptr, QString(), q);
     return answer == 2;
 }
 

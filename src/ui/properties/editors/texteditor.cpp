@@ -68,7 +68,8 @@ bool TextEditor::event(QEvent *event)
     // Every change of the text is a step of the project's own undo, which the buttons show: the
     // field's private history would undo letters the project has already recorded, and leave
     // the project's steps out of reach of the keys.
-    if (event->type() == QEvent::ShortcutOverride && isUndoOrRedo(static_cast<QKeyEvent *>(event))) {
+    if (event->type() == QEvent::ShortcutOverride &&
+        isUndoOrRedo(static_cast<QKeyEvent *>(event))) {
         event->ignore();
         return false;
     }
