@@ -16,7 +16,9 @@ namespace plat::files {
 
 GuardedSettings::~GuardedSettings()
 {
-    // The base would save unguarded; after this save it has nothing left to write.
+    // The base would save unguarded, and on a full disk Qt's own save leaves a cut file: this
+    // last save hands nothing back to it, so a failed one leaves the previous whole file.
+    m_closing = true;
     sync();
 }
 
@@ -55,13 +57,15 @@ void GuardedSettings::sync()
     ::rename(previous.constData(), file.constData());
     ::unlink(previous.constData());
     m_failed = true;
+    qCWarning(lcGuardedSettings) << "Settings could not be saved whole, the previous file is kept:"
+                                 << path;
+    if (m_closing)
+        return;
     // Marked unsaved again, they reach the file with the next save; the automatic save that
     // marking asks for is skipped, or a full disk would be retried on every turn of the loop.
     m_skipUpdate = true;
     for (const auto &entry : qAsConst(values))
         setValue(entry.first, entry.second);
-    qCWarning(lcGuardedSettings) << "Settings could not be saved whole, the previous file is kept:"
-                                 << path;
 }
 
 bool GuardedSettings::event(QEvent *event)

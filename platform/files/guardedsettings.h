@@ -30,6 +30,7 @@ private:
 
     bool m_failed = false;
     bool m_skipUpdate = false;
+    bool m_closing = false;
 };
 
 } // namespace plat::files

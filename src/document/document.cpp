@@ -1639,6 +1639,34 @@ void Document::setClipPropertyUndoable(const QString &clipUuid, const QString &k
     m_undoStack->push(new ClipPropertyCommand(this, clipUuid, key, old, value, merge));
 }
 
+bool Document::mergeIntoLastStep(const QString &clipUuid, const QString &key, const QVariant &value)
+{
+    const int index = m_undoStack->index();
+    if (index == 0 || index != m_undoStack->count() || m_undoStack->isClean() ||
+        !m_undoStack->canUndo())
+        return false;
+    const QSharedPointer<DocClip> c = clip(clipUuid);
+    if (!c)
+        return false;
+    const auto changesProperty = [&](const QUndoCommand *command) {
+        const auto *change = dynamic_cast<const ClipPropertyCommand *>(command);
+        return change && change->clipUuid() == clipUuid && change->key() == key ? change : nullptr;
+    };
+    const QUndoCommand *step = m_undoStack->command(index - 1);
+    const ClipPropertyCommand *target = changesProperty(step);
+    for (int i = step->childCount() - 1; !target && i >= 0; --i)
+        target = changesProperty(step->child(i));
+    if (!target)
+        return false;
+    // The stack lends out its commands read-only; only the end value of this one changes, as
+    // the stack's own merge of the top command would change it.
+    const ClipPropertyCommand update(this, clipUuid, key, c->property(key), value, true);
+    const_cast<ClipPropertyCommand *>(target)->mergeWith(&update);
+    setClipProperty(clipUuid, key, value);
+    onUndoIndexChanged();
+    return true;
+}
+
 void Document::shiftClips(const QString &trackUuid, const TimePair &range, const Time &offset,
                           const QStringList &excluded)
 {

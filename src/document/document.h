@@ -198,6 +198,11 @@ public:
     void deleteClip(const QString &clipUuid);
     void setClipPropertyUndoable(const QString &clipUuid, const QString &key, const QVariant &value,
                                  bool merge = false);
+    // The property of the clip takes the value inside the last undo step, when that step (or
+    // one command of that macro) changed the same property of the same clip, nothing is undone,
+    // no macro is open and the step is not the saved state: undo then takes back the whole
+    // step at once. False, with nothing changed, otherwise.
+    bool mergeIntoLastStep(const QString &clipUuid, const QString &key, const QVariant &value);
     // Moves the clips of a track that start in [range.first, range.second), except the excluded
     // ones, by the offset with their owned, linked and transition clips: one undo command.
     void shiftClips(const QString &trackUuid, const TimePair &range, const Time &offset,

@@ -22,6 +22,7 @@
 #include <QCoreApplication>
 #include <QDateTime>
 #include <QDir>
+#include <QDirIterator>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
@@ -94,6 +95,33 @@ bool storageIsPackagedMedia(const MediaLibraryItem &item)
     return (item.type == Enums::VideoClip || item.type == Enums::AudioClip ||
             item.type == Enums::PhotoClip) &&
            !item.fileInfo.filePath().startsWith(QLatin1String(":/"));
+}
+
+// The name of an extracted media file: the prefix and the packed name, its stem shortened
+// from the end (the extension kept) until it fits a folder entry together with the temporary
+// suffix the file carries while it is written. A name that did not fit would fail the whole
+// import.
+QString storageFittedName(const QString &prefix, const QString &fileName)
+{
+    constexpr int kMaxNameBytes = 255;
+    constexpr int kTemporarySuffixBytes = 7; // ".XXXXXX"
+    const int room = kMaxNameBytes - kTemporarySuffixBytes;
+    const auto bytes = [](const QString &text) { return QFile::encodeName(text).size(); };
+    QString name = prefix + fileName;
+    if (bytes(name) <= room)
+        return name;
+    const int dot = fileName.lastIndexOf(QLatin1Char('.'));
+    QString extension = dot > 0 ? fileName.mid(dot) : QString();
+    if (bytes(prefix + extension) > room / 2)
+        extension.clear();
+    QString stem = extension.isEmpty() ? fileName : fileName.left(dot);
+    // Whole characters go, never half of a surrogate pair.
+    while (!stem.isEmpty() && bytes(prefix + stem + extension) > room) {
+        stem.chop(1);
+        if (!stem.isEmpty() && QChar(stem.back()).isHighSurrogate())
+            stem.chop(1);
+    }
+    return prefix + stem + extension;
 }
 
 // What the import task and the GUI thread share for one import.
@@ -332,25 +360,64 @@ Document *DocumentsStorage::duplicateDocument(Document *document)
         return nullptr;
     }
     const QString uuid = QUuid::createUuid().toString();
-    const QString title = duplicateCopyTitle(document->title());
+    const QString sourceTitle = document->title();
+    const QString title = duplicateCopyTitle(sourceTitle);
     const QString target = rootFolderPath() + QLatin1Char('/') + uuid;
     const QString file = target + QLatin1Char('/') + kStorageDocumentFile;
-    if (!FileUtils::copyFolder(source, target)) {
+
+    // A project's caches can be large: the copy runs on a worker while the window stays alive
+    // and the progress dialog shows how far it got.
+    enum class Step { Copied, CopyFailed, MetaFailed, Canceled };
+    struct Shared
+    {
+        std::atomic<qint64> total{0};
+        std::atomic<qint64> copied{0};
+        std::atomic<bool> cancel{false};
+    };
+    const QSharedPointer<Shared> shared(new Shared);
+    QFuture<Step> task = QtConcurrent::run([shared, source, target, file, uuid, title]() {
+        QDirIterator it(source, QDir::Files | QDir::Hidden | QDir::NoSymLinks,
+                        QDirIterator::Subdirectories);
+        qint64 total = 0;
+        while (it.hasNext()) {
+            it.next();
+            total += it.fileInfo().size();
+        }
+        shared->total = total;
+        const bool copied = FileUtils::copyFolder(source, target, [shared](qint64 size) {
+            shared->copied += size;
+            return !shared->cancel.load();
+        });
+        if (!copied)
+            return shared->cancel.load() ? Step::Canceled : Step::CopyFailed;
+        ProjectSerializer serializer;
+        return serializer.rewriteMeta(file, uuid, title) ? Step::Copied : Step::MetaFailed;
+    });
+    waitForTask(
+        QCoreApplication::translate("Dialog_Progress", "Duplicating project..."),
+        [&task] { return task.isFinished(); }, [shared] { return shared->copied.load(); },
+        [shared] { return shared->total.load(); }, [shared] { shared->cancel = true; });
+    const Step step = task.result();
+    Document *copy = nullptr;
+    ProjectSerializer serializer;
+    if (step == Step::CopyFailed)
         qCWarning(lcDocumentsStorage)
             << "Copy folder failed! Source:" << source << ", target:" << target;
-        FileUtils::removeFolder(target);
-        return nullptr;
-    }
-    ProjectSerializer serializer;
-    if (!serializer.rewriteMeta(file, uuid, title)) {
+    else if (step == Step::MetaFailed)
         qCWarning(lcDocumentsStorage) << "Cant write new meta in copied doc, remove new doc";
-        FileUtils::removeFolder(target);
-        return nullptr;
-    }
-    Document *copy = serializer.readDocumentMeta(file, this);
-    if (!copy) {
+    else if (step == Step::Canceled)
+        qCInfo(lcDocumentsStorage) << "Project duplicate canceled by user";
+    else if (!(copy = serializer.readDocumentMeta(file, this)))
         qCWarning(lcDocumentsStorage) << "Load doc failed!" << serializer.errorString() << file;
+    if (!copy) {
         FileUtils::removeFolder(target);
+        if (step != Step::Canceled)
+            StorageUi::instance()->messageBox(
+                QCoreApplication::translate("MainWindow_MyVideos",
+                                            "Can't duplicate the project \"%1\". Check the free "
+                                            "space on the disk.")
+                    .arg(sourceTitle),
+                QString(), StorageUi::Info, {});
         return nullptr;
     }
     qCDebug(lcDocumentsStorage) << "Doc duplicated sucessfully";
@@ -580,11 +647,23 @@ bool DocumentsStorage::saveDocumentMeta(Document *document)
 {
     if (!document)
         return false;
-    const QString target = targetFilePath(document);
-    qCInfo(lcDocumentsStorage) << "Save document to:" << target;
-    if (target.isEmpty()) {
+    if (!isCanonicalUuid(document->uuid())) {
         qCWarning(lcDocumentsStorage) << "Save doc failed!"
                                       << "Invalid project uuid" << kStorageDocumentFile;
+        return false;
+    }
+    QString target = rootFolderPath() + QLatin1Char('/') + document->uuid() + QLatin1Char('/') +
+                     kStorageDocumentFile;
+    // A project listed from an older folder has its only file there until a full save moves
+    // it: the new meta goes into that file. A folder made for it in the root would stay empty
+    // and the rename would be gone at the next start.
+    if (!QFileInfo::exists(target) && !document->filePath().isEmpty() &&
+        QFileInfo::exists(document->filePath()))
+        target = document->filePath();
+    qCInfo(lcDocumentsStorage) << "Save document to:" << target;
+    if (document->isModified() && !QFileInfo::exists(target)) {
+        qCWarning(lcDocumentsStorage) << "Save doc failed!"
+                                      << "No project file to write" << kStorageDocumentFile;
         return false;
     }
     ProjectSerializer serializer;
@@ -833,9 +912,9 @@ Document *DocumentsStorage::importDocument(const QString &packagePath, const QSt
             QString target;
             do {
                 // Never over a file that is already there (an earlier import's media).
-                target =
-                    mediaFolder + QLatin1Char('/') +
-                    QStringLiteral("%1 %2").arg(counter, 5, 10, QLatin1Char('0')).arg(fileName);
+                target = mediaFolder + QLatin1Char('/') +
+                         storageFittedName(
+                             QStringLiteral("%1 ").arg(counter, 5, 10, QLatin1Char('0')), fileName);
                 ++counter;
             } while (QFileInfo::exists(target) || QFileInfo(target).isSymLink());
             const bool extracted = package->extractTo(target);

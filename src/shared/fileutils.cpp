@@ -39,7 +39,8 @@ bool fileUtilsCopyLink(const QString &source, const QString &target)
 
 } // namespace
 
-bool FileUtils::copyFolder(const QString &sourceDir, const QString &requestedTargetDir)
+bool FileUtils::copyFolder(const QString &sourceDir, const QString &requestedTargetDir,
+                           const std::function<bool(qint64)> &fileCopied)
 {
     const QDir source(sourceDir);
     if (!source.exists()) {
@@ -74,7 +75,7 @@ bool FileUtils::copyFolder(const QString &sourceDir, const QString &requestedTar
             qWarning() << "QDir::mkpath(" << targetPath << ") FAILED!";
             return false;
         }
-        if (!copyFolder(sourcePath, targetPath))
+        if (!copyFolder(sourcePath, targetPath, fileCopied))
             return false;
     }
 
@@ -89,6 +90,8 @@ bool FileUtils::copyFolder(const QString &sourceDir, const QString &requestedTar
             qWarning() << "QFile::copy(" << sourcePath << "," << targetPath << ") FAILED!";
             return false;
         }
+        if (fileCopied && !fileCopied(QFileInfo(targetPath).size()))
+            return false;
     }
     return true;
 }

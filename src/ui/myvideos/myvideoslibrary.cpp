@@ -76,6 +76,7 @@ public:
     void removeDocument(Document *document);
     void createDocument();
     void exportDocument(Document *document);
+    bool confirmReplace(const QString &path);
     void importDocument();
     QMap<QDate, Group>::iterator groupOf(MyVideosClipWidget *card);
     MyVideosClipWidget *selectedCard() const;
@@ -538,10 +539,31 @@ void MyVideosLibrary::Private::exportDocument(Document *document)
     for (auto it = media.constBegin(); it != media.constEnd(); ++it)
         sizes.insert(int(it.key()), it.value());
     dialog.setModeSizes(sizes);
-    if (dialog.exec() != 1 || !guarded || dialog.mode() < 0)
-        return;
+    // A package of the same name is the user's file: it is replaced only when the user says
+    // so; otherwise the dialog comes back for another name or folder.
+    do {
+        if (dialog.exec() != 1 || !guarded || dialog.mode() < 0)
+            return;
+    } while (!confirmReplace(dialog.filePath()));
     storage->exportDocument(guarded, dialog.filePath(),
                             DocumentsStorage::ExportDocumentMode(dialog.mode()));
+}
+
+bool MyVideosLibrary::Private::confirmReplace(const QString &path)
+{
+    const QFileInfo target(path);
+    if (!target.exists() && !target.isSymLink())
+        return true;
+    const char *context = "Dialog_ExportProject";
+    const QString message =
+        QCoreApplication::translate(context, "The file %1 already exists in %2. Replace it?")
+            .arg(VorLabel::plainToHtml(target.fileName()),
+                 VorLabel::plainToHtml(QDir::toNativeSeparators(target.absolutePath())));
+    const int answer = VorUi::instance()->messageBox(
+        message, QCoreApplication::translate(context, "Export project"), VorUi::Question,
+        QCoreApplication::translate(context, "No"), QCoreApplication::translate(context, "Replace"),
+        QString(), nullptr, QString(), q);
+    return answer == 2;
 }
 
 void MyVideosLibrary::Private::importDocument()

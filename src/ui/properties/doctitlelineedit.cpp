@@ -3,6 +3,9 @@
 #include "application.h"
 #include "document/document.h"
 #include "project/documentsstorage.h"
+#include "project/storageui.h"
+
+#include <QCoreApplication>
 
 DocTitleLineEdit::DocTitleLineEdit(QWidget *parent) : EditableLabel(parent)
 {
@@ -61,10 +64,20 @@ void DocTitleLineEdit::commitTitle()
     Document *document = m_document.data();
     if (!document || document->title() == text())
         return;
+    const QString previous = document->title();
     document->setTitle(text());
     Application *app = Application::instance();
-    if (DocumentsStorage *storage = app ? app->documentsStorage() : nullptr)
-        storage->saveDocumentMeta(document);
+    DocumentsStorage *storage = app ? app->documentsStorage() : nullptr;
+    if (!storage || storage->saveDocumentMeta(document))
+        return;
+    // The title on disk is still the old one, and it is the one the next start shows: a new
+    // title kept only on screen would be lost without a word.
+    document->setTitle(previous);
+    StorageUi::instance()->messageBox(
+        QCoreApplication::translate("Errors",
+                                    "The project could not be renamed. Check the free space on "
+                                    "the disk."),
+        QString(), StorageUi::Info, {});
 }
 
 void DocTitleLineEdit::dropConnections()

@@ -43,6 +43,8 @@ constexpr const char *kPlayIcon = ":/svg/play-8.svg";
 constexpr const char *kPauseIcon = ":/svg/pause-8.svg";
 constexpr const char *kResetIcon = ":/svg/cross-12.svg";
 const QString kUserColorsGroup = QStringLiteral("UserTextColors");
+// A pause this long ends a burst of typing: the next letter starts a new undo step.
+constexpr int kTypingPauseMs = 1000;
 
 // How long the animated presets take at speed 1 when the caption does not say.
 constexpr qint64 kLongPresetDuration = 60000000; // 6 s
@@ -110,6 +112,8 @@ class PrivateTextPage::Private : public QObject
 public:
     explicit Private(PrivateTextPage *page) : QObject(page), q(page) {}
 
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
     void build();
     void loadPresets();
     void loadUserColors();
@@ -118,6 +122,8 @@ public:
     void onClipPropertyChanged(const QString &clipUuid, const QString &property,
                                const QVariant &value);
     void createTextClip(const QString &preset);
+    void writeTypedText(const QString &text);
+    void endTyping();
     void seekToPresentationPoint();
     // Where after the owner's content start the caption is best seen.
     qint64 presentationOffset() const;
@@ -137,6 +143,9 @@ public:
     QMap<QString, PropertyEditor *> editors;
     QMetaObject::Connection documentConnection;
     bool writing = false;
+    // A burst of typing is under way: its letters join the undo step of its first one.
+    bool typing = false;
+    QTimer *typingPause = nullptr;
     QPointer<Document> document;
     QSharedPointer<const DocClip> owner;
     QSharedPointer<const DocClip> textClip;
@@ -205,6 +214,13 @@ void PrivateTextPage::Private::build()
         connect(editor, &PropertyEditor::valueChanged, this,
                 [this, editor] { onEditorValueChanged(editor); });
     }
+    typingPause = new QTimer(this);
+    typingPause->setObjectName(QStringLiteral("CaptionTypingPause"));
+    typingPause->setSingleShot(true);
+    typingPause->setInterval(kTypingPauseMs);
+    connect(typingPause, &QTimer::timeout, this, [this] { endTyping(); });
+    if (QWidget *field = textEditor()->editor())
+        field->installEventFilter(this);
 
     if (auto *view = qobject_cast<MediaLibraryView *>(presetEditor()->editor())) {
         connect(view, &QAbstractItemView::clicked, this, [this] { onPresetClicked(); });
@@ -273,6 +289,7 @@ void PrivateTextPage::Private::onEditorValueChanged(PropertyEditor *editor)
     }
 
     if (text.isEmpty() || replacing) {
+        endTyping();
         textClip.reset();
         const QStringList listed = owner->property(ClipProperties::TextEffects).toStringList();
         if (!listed.isEmpty()) {
@@ -295,16 +312,22 @@ void PrivateTextPage::Private::onEditorValueChanged(PropertyEditor *editor)
                 if (editor == colorEditor() && !preset.isEmpty() && color.isValid())
                     setUserColor(preset, color);
                 if (editor == textEditor()) {
-                    // Typing collects into one undo step.
-                    document->setClipPropertyUndoable(textClip->uuid(), property, text, true);
+                    writeTypedText(text);
                 } else {
+                    endTyping();
                     if (auto *edit = qobject_cast<TextEditor *>(textEditor()->editor()))
                         edit->clearUndoRedo();
                     document->setClipPropertyUndoable(textClip->uuid(), property, value, false);
                 }
             }
         } else {
+            endTyping();
             createTextClip(currentPreset());
+            // The letter that made the caption opens the burst that the next ones join.
+            if (textClip && editor == textEditor()) {
+                typing = true;
+                typingPause->start();
+            }
         }
         seekToPresentationPoint();
     }
@@ -312,6 +335,28 @@ void PrivateTextPage::Private::onEditorValueChanged(PropertyEditor *editor)
     writing = false;
     updateColorEditor();
     updatePreviewState();
+}
+
+void PrivateTextPage::Private::writeTypedText(const QString &text)
+{
+    const QString uuid = textClip->uuid();
+    if (!typing || !document->mergeIntoLastStep(uuid, ClipProperties::Html, text))
+        document->setClipPropertyUndoable(uuid, ClipProperties::Html, text, false);
+    typing = true;
+    typingPause->start();
+}
+
+void PrivateTextPage::Private::endTyping()
+{
+    typing = false;
+    typingPause->stop();
+}
+
+bool PrivateTextPage::Private::eventFilter(QObject *watched, QEvent *event)
+{
+    if (event->type() == QEvent::FocusOut && watched == textEditor()->editor())
+        endTyping();
+    return QObject::eventFilter(watched, event);
 }
 
 void PrivateTextPage::Private::createTextClip(const QString &preset)
@@ -353,6 +398,10 @@ void PrivateTextPage::Private::onClipPropertyChanged(const QString &clipUuid,
                                                      const QString &property, const QVariant &value)
 {
     if (!writing && document) {
+        // Someone else changed the caption (an undo, a redo): the next letter is a new step.
+        if ((owner && clipUuid == owner->uuid() && property == ClipProperties::TextEffects) ||
+            (textClip && clipUuid == textClip->uuid()))
+            endTyping();
         if (owner && clipUuid == owner->uuid() && property == ClipProperties::TextEffects) {
             const QStringList listed = value.toStringList();
             if (listed.isEmpty()) {
@@ -517,6 +566,7 @@ void PrivateTextPage::setDocClip(Document *document, QSharedPointer<const DocCli
     d->document = document;
     d->owner = std::move(clip);
     d->textClip.reset();
+    d->endTyping();
     d->textTrackUuid.clear();
     setEnabled(true);
 

@@ -228,6 +228,7 @@ void SimpleTimelineClipWidget::Private::updateFiltersButton(const QStringList &e
 void SimpleTimelineClipWidget::Private::updateTextClip(const QStringList &effects)
 {
     textClip.clear();
+    q->update();
     if (effects.isEmpty() || isMissing() || !document)
         return;
     textClip = document->clip(effects.first());
@@ -447,6 +448,11 @@ SimpleTimelineClipWidget::~SimpleTimelineClipWidget()
 QSharedPointer<DocClip> SimpleTimelineClipWidget::docClip() const
 {
     return d->clip;
+}
+
+QString SimpleTimelineClipWidget::captionClipUuid() const
+{
+    return d->textClip ? d->textClip->uuid() : QString();
 }
 
 QString SimpleTimelineClipWidget::clipUuid() const

@@ -33,6 +33,8 @@ public:
 
     QSharedPointer<DocClip> docClip() const;
     QString clipUuid() const;
+    // The uuid of the caption clip shown on the tile, empty without one.
+    QString captionClipUuid() const;
     Enums::ClipType clipType() const;
     QString libraryUuid() const;
     Time position() const;

@@ -182,6 +182,7 @@ public:
     void onDndActivateProgressChanged(double progress);
     void onBlurProgressChanged(double progress);
     void invalidateBlur();
+    void onCaptionChanged(SimpleTimelineClipWidget *tile);
     void setMaintenanceMode(bool on);
     QString stateDump() const;
 
@@ -882,6 +883,14 @@ void SimpleTimelineWidget::Private::invalidateBlur()
     blurOverlay->invalidate();
 }
 
+void SimpleTimelineWidget::Private::onCaptionChanged(SimpleTimelineClipWidget *tile)
+{
+    tile->update();
+    // The caption page is open over the blurred storyboard, whose pictures were taken before.
+    if (blurOverlay->isVisible() && tile == selectedClipWidget())
+        invalidateBlur();
+}
+
 void SimpleTimelineWidget::Private::setMaintenanceMode(bool on)
 {
     if (on && !tooltipFilter) {
@@ -1150,9 +1159,19 @@ void SimpleTimelineWidget::onDocClipPropertyChanged(const QString &clipUuid, con
                                                     const QVariant &value)
 {
     SimpleTimelineClipWidget *tile = d->clipWidget(clipUuid);
-    if (!tile)
+    if (!tile) {
+        // A caption is a clip of its own, shown on its owner's tile: the tile follows its text.
+        if (key == ClipProperties::Html) {
+            for (SimpleTimelineClipWidget *owner : qAsConst(d->graphicTiles)) {
+                if (owner->captionClipUuid() == clipUuid)
+                    d->onCaptionChanged(owner);
+            }
+        }
         return;
+    }
     tile->onClipPropertyChanged(key, value);
+    if (key == ClipProperties::TextEffects)
+        d->onCaptionChanged(tile);
     const bool pos = key == ClipProperties::ClipPos;
     if (pos || key == ClipProperties::Loop || ClipProperties::isTimingProperty(key))
         d->invalidateTimeStamps();

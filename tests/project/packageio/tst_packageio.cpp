@@ -18,6 +18,7 @@
 #include <QUuid>
 #include <QtEndian>
 #include <functional>
+#include <memory>
 
 using namespace StorageTest;
 
@@ -549,6 +550,108 @@ private slots:
         storage.exportDocument(doc, package, DocumentsStorage::Full);
         QCOMPARE(m_ui.boxes, QStringList{"Your project was successfully exported!"});
         QCOMPARE(entryNames(package).size(), 3);
+    }
+
+    // The extracted name carries a counter, and a temporary suffix while it is written: a media
+    // name that fitted on the exporting machine is shortened to fit, never refused.
+    void longMediaNamesAreShortened_data()
+    {
+        QTest::addColumn<QString>("stem");
+        QTest::newRow("one-byte letters") << QString(240, QLatin1Char('v'));
+        QTest::newRow("two-byte letters") << QString(120, QChar(0xe9));
+        QString clapper;
+        for (int i = 0; i < 60; ++i)
+            clapper += QString::fromUcs4(U"\U0001F3AC", 1);
+        QTest::newRow("four-byte letters") << clapper;
+        QTest::newRow("short name") << QStringLiteral("holiday");
+    }
+
+    void longMediaNamesAreShortened()
+    {
+        QFETCH(QString, stem);
+        QString media;
+        reset(&media);
+        const QString source = path(stem + QStringLiteral(".mp4"));
+        QFile::remove(source);
+        QVERIFY(QFile::copy(m_video, source));
+        DocumentsStorage storage;
+        Document *doc = storage.createDocument(Enums::Pro);
+        Application::instance()->setCurrentDocument(doc);
+        const QString uuid = QStringLiteral("{33333333-0000-4000-8000-000000000001}");
+        doc->mediaLibraryModel()->mergeItems({mediaItem(Enums::VideoClip, uuid, source, sec(2))});
+        doc->setLibraryChanged(true);
+        QVERIFY(storage.saveDocument(doc));
+        const QString package = path("long.qpk");
+        storage.exportDocument(doc, package, DocumentsStorage::Full);
+        m_ui.boxes.clear();
+        Document *imported = storage.importDocument(package, media);
+        QVERIFY2(imported, qPrintable(m_ui.boxes.join(QLatin1Char('\n'))));
+        QVERIFY(m_ui.boxes.isEmpty());
+        QVERIFY(storage.loadDocumentContent(imported));
+        const QFileInfo file = imported->mediaLibraryModel()->itemByUuid(uuid).fileInfo;
+        QVERIFY2(file.exists(), qPrintable(file.filePath()));
+        QCOMPARE(file.absolutePath(), QFileInfo(media).absoluteFilePath());
+        const QString name = file.fileName();
+        QVERIFY(name.startsWith(QStringLiteral("00001 ")));
+        QVERIFY(name.endsWith(QStringLiteral(".mp4")));
+        // Room for the temporary suffix of a later save beside it, and whole letters only.
+        QVERIFY2(QFile::encodeName(name).size() <= 255 - 7, qPrintable(name));
+        QVERIFY(stem.startsWith(name.mid(6).chopped(4)));
+        if (stem.size() < 100)
+            QCOMPARE(name, QStringLiteral("00001 ") + stem + QStringLiteral(".mp4"));
+        QCOMPARE(sha(file.filePath()), sha(m_video));
+        QFile::remove(source);
+    }
+
+    // A project's folder is copied on a worker, with progress; a copy that fails leaves nothing
+    // and says so.
+    void duplicateShowsProgressAndFailures_data()
+    {
+        QTest::addColumn<bool>("diskFull");
+        QTest::newRow("copied") << false;
+        QTest::newRow("full disk") << true;
+    }
+
+    void duplicateShowsProgressAndFailures()
+    {
+        QFETCH(bool, diskFull);
+        reset();
+        DocumentsStorage storage;
+        Document *doc = project(storage, "Copy me");
+        QVERIFY(doc);
+        // A cache larger than the room the full disk has left.
+        const QString cache = storage.imageCacheFolderPath(doc) + "/frames.bin";
+        QVERIFY(writeFile(cache, QByteArray(256 * 1024, 'x')));
+        const QDir root(storage.rootFolderPath());
+        const QStringList before = root.entryList(QDir::Dirs | QDir::NoDotAndDotDot);
+        m_ui.boxes.clear();
+        Document *copy = nullptr;
+        {
+            PoolHold hold;
+            m_ui.whenAsked = [&hold] { hold.letGo(); };
+            std::unique_ptr<FileSizeLimit> limit;
+            if (diskFull)
+                limit = std::make_unique<FileSizeLimit>(64 * 1024);
+            copy = storage.duplicateDocument(doc);
+        }
+        QCOMPARE(m_ui.titles, QStringList{"Duplicating project..."});
+        QCOMPARE(m_ui.finished, 1);
+        QVERIFY(progressValuesSound(m_ui.values));
+        if (diskFull) {
+            QVERIFY(!copy);
+            QCOMPARE(m_ui.boxes, QStringList{"Can't duplicate the project \"Copy me\". Check the "
+                                             "free space on the disk."});
+            QCOMPARE(storage.allDocuments().size(), 1);
+            QCOMPARE(storage.allDocuments().first(), doc);
+            QCOMPARE(root.entryList(QDir::Dirs | QDir::NoDotAndDotDot), before);
+        } else {
+            QVERIFY(copy);
+            QVERIFY(m_ui.boxes.isEmpty());
+            QCOMPARE(copy->title(), QString("Copy me - Copy"));
+            QCOMPARE(sha(storage.imageCacheFolderPath(copy) + "/frames.bin"), sha(cache));
+            QVERIFY(storage.loadDocumentContent(copy));
+            QCOMPARE(copy->clipUuids().size(), 1);
+        }
     }
 
     void cancelledImportRemovesExtractedMedia()

@@ -1,6 +1,8 @@
+#include "../../common/filesizelimit.h"
 #include "../../document/common/doctestsupport.h"
 #include "shared/settingsprovider.h"
 
+#include <QColor>
 #include <QDir>
 #include <QFileInfo>
 #include <QSignalSpy>
@@ -73,6 +75,54 @@ private slots:
         QCOMPARE(QDir::cleanPath(importFile), QDir::cleanPath(expected));
         QCOMPARE(QDir::cleanPath(importDir), QDir::cleanPath(expected));
         QVERIFY(QFileInfo(exportDir).isDir());
+    }
+
+    // A save on a full disk, the last one at quit included, keeps the previous whole file and
+    // says so: the project the user worked on last is still the one opened at the next start.
+    void fullDiskKeepsTheWholeFile_data()
+    {
+        QTest::addColumn<bool>("atQuit");
+        QTest::newRow("while running") << false;
+        QTest::newRow("at quit") << true;
+    }
+
+    void fullDiskKeepsTheWholeFile()
+    {
+        QFETCH(bool, atQuit);
+        const QString before = QStringLiteral("{11111111-1111-4111-8111-111111111111}");
+        {
+            SettingsProvider s(file(), QSettings::IniFormat);
+            // A file past the room left, as a few weeks of use make it.
+            for (int i = 0; i < 120; ++i)
+                s.setValue(QStringLiteral("UserTextColors/{%1}").arg(i), QColor(i, 2 * i, 3));
+            s.set_lastOpenedDocUuid(before);
+            s.sync();
+            QVERIFY(!s.lastSaveFailed());
+        }
+        QFile file(this->file());
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        const QByteArray whole = file.readAll();
+        file.close();
+        QVERIFY2(whole.size() > 4096, qPrintable(QString::number(whole.size())));
+
+        auto *s = new SettingsProvider(this->file(), QSettings::IniFormat);
+        bool failed = false;
+        {
+            FileSizeLimit limit(4096);
+            QVERIFY(limit.isValid());
+            s->set_lastOpenedDocUuid(QStringLiteral("{22222222-2222-4222-8222-222222222222}"));
+            if (!atQuit) {
+                s->sync();
+                failed = s->lastSaveFailed();
+            }
+            delete s;
+        }
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        QCOMPARE(file.readAll(), whole);
+        if (!atQuit)
+            QVERIFY(failed);
+        SettingsProvider read(this->file(), QSettings::IniFormat);
+        QCOMPARE(read.get_lastOpenedDocUuid(), before);
     }
 
     void setOnlyOnChange()

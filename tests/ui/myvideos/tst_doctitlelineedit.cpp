@@ -1,6 +1,9 @@
 #include "myvideostestsupport.h"
+#include "project/storageui.h"
+#include "shared/fileutils.h"
 #include "ui/properties/doctitlelineedit.h"
 
+#include <QDir>
 #include <QPointer>
 #include <QSignalSpy>
 
@@ -20,6 +23,32 @@ void rename(DocTitleLineEdit &edit, const QString &title)
 {
     edit.setText(title);
     emit edit.editingFinished();
+}
+
+// The storage's boxes, answered without windows.
+class RecordingStorageUi : public StorageUi
+{
+public:
+    RecordingStorageUi() { StorageUi::setInstance(this); }
+    ~RecordingStorageUi() override { StorageUi::setInstance(nullptr); }
+    int messageBox(const QString &text, const QString &, Icon, const QStringList &) override
+    {
+        boxes << text;
+        return 0;
+    }
+    QStringList boxes;
+};
+
+// The title that a fresh start of the program lists for the project.
+QString listedTitle(const QString &uuid)
+{
+    DocumentsStorage fresh;
+    fresh.loadDocuments();
+    for (Document *doc : fresh.allDocuments()) {
+        if (doc->uuid() == uuid)
+            return doc->title();
+    }
+    return QStringLiteral("<not listed>");
 }
 
 } // namespace
@@ -113,6 +142,74 @@ private slots:
         QCOMPARE(after.value(QStringLiteral("Timeline")), before.value(QStringLiteral("Timeline")));
         QCOMPARE(after.value(QStringLiteral("Meta")).toObject().value(QStringLiteral("Title")),
                  QJsonValue(written ? typed : doc->title()));
+    }
+
+    // A rename is on disk when it is shown; when it cannot be written the old title stays and
+    // the user is told.
+    void renameIsSavedOrReported_data()
+    {
+        QTest::addColumn<QString>("project");
+        QTest::addColumn<bool>("saved");
+        QTest::newRow("listed from an older folder") << QStringLiteral("older") << true;
+        QTest::newRow("in the projects folder") << QStringLiteral("current") << true;
+        QTest::newRow("unreadable project file") << QStringLiteral("damaged") << false;
+    }
+
+    void renameIsSavedOrReported()
+    {
+        QFETCH(QString, project);
+        QFETCH(bool, saved);
+        Document *made = storage()->createDocument(Enums::Simple);
+        made->setTitle(QStringLiteral("Before"));
+        QVERIFY(storage()->saveDocument(made));
+        const QString uuid = made->uuid();
+        const QString rootFolder = storage()->rootFolderPath() + QLatin1Char('/') + uuid;
+        QByteArray bytes;
+        {
+            QFile file(rootFolder + QStringLiteral("/document.json"));
+            QVERIFY(file.open(QIODevice::ReadOnly));
+            bytes = file.readAll();
+        }
+        Document *doc = made;
+        if (project == QLatin1String("older")) {
+            // As an earlier version left it: only in its older folder.
+            storage()->removeDocument(made);
+            const QString older =
+                VorApplication::appDataDir() + QStringLiteral("/documents_v2/") + uuid;
+            QVERIFY(QDir().mkpath(older));
+            QVERIFY(writeFile(older + QStringLiteral("/document.json"), bytes));
+            QVERIFY(!QFileInfo::exists(rootFolder));
+            storage()->loadDocuments();
+            doc = nullptr;
+            for (Document *listed : storage()->allDocuments())
+                doc = listed->uuid() == uuid ? listed : doc;
+            QVERIFY(doc);
+            QCOMPARE(doc->filePath(), older + QStringLiteral("/document.json"));
+        } else if (project == QLatin1String("damaged")) {
+            bytes = "{ cut off";
+            QVERIFY(writeFile(doc->filePath(), bytes));
+        }
+
+        RecordingStorageUi ui;
+        DocTitleLineEdit edit;
+        edit.setDocument(doc);
+        rename(edit, QStringLiteral("After"));
+        const QString shown = saved ? QStringLiteral("After") : QStringLiteral("Before");
+        QCOMPARE(doc->title(), shown);
+        QCOMPARE(edit.text(), shown);
+        QCOMPARE(ui.boxes.size(), saved ? 0 : 1);
+        if (saved) {
+            QCOMPARE(listedTitle(uuid), shown);
+        } else {
+            QFile file(doc->filePath());
+            QVERIFY(file.open(QIODevice::ReadOnly));
+            QCOMPARE(file.readAll(), bytes);
+        }
+        if (project == QLatin1String("older")) {
+            // Nothing half-made in the projects folder.
+            QVERIFY(!QFileInfo::exists(rootFolder));
+            FileUtils::removeFolder(VorApplication::appDataDir() + QStringLiteral("/documents_v2"));
+        }
     }
 
     void projectGoneWhileShown()

@@ -31,6 +31,7 @@
 #include <QPainter>
 #include <QPointer>
 #include <QSignalSpy>
+#include <memory>
 
 using namespace MyVideosTest;
 
@@ -445,6 +446,58 @@ private slots:
         QCOMPARE(original.at(10), 16 + 3 * 10);
         QCOMPARE(frameCodes(copy, m_files.filePath("b.raw")), original);
         storage()->unloadDocumentContent(imported);
+    }
+
+    // A package of the same name is replaced only when the user says so; a "No" brings the
+    // dialog back for another name.
+    void exportAsksBeforeReplacing_data()
+    {
+        QTest::addColumn<bool>("replace");
+        QTest::newRow("replace") << true;
+        QTest::newRow("no") << false;
+    }
+
+    void exportAsksBeforeReplacing()
+    {
+        QFETCH(bool, replace);
+        Document *doc = storage()->createDocument(Enums::Simple);
+        const QString packages = m_files.filePath(QStringLiteral("replace"));
+        QVERIFY(QDir().mkpath(packages));
+        const QString package = QDir(packages).absoluteFilePath(QStringLiteral("proj.qpk"));
+        const QByteArray older("the user's own file");
+        QVERIFY(writeFile(package, older));
+
+        emit m_page->clipWidget(doc)->contextMenuRequested(QRect(10, 10, 0, 0));
+        TopLevelDriver<ExportDocumentDialog> exporter([&packages](ExportDocumentDialog *dialog) {
+            dialog->folderEdit()->setPath(packages);
+            dialog->nameEdit()->setText(QStringLiteral("proj"));
+            dialog->done(dialog->exportButton()->isEnabled() ? 1 : 0);
+        });
+        QString asked;
+        std::unique_ptr<TopLevelDriver<ExportDocumentDialog>> again;
+        TopLevelDriver<VorMessageBox> box([&](VorMessageBox *shown) {
+            asked = shown->textLabel()->text();
+            if (!replace) {
+                again = std::make_unique<TopLevelDriver<ExportDocumentDialog>>(
+                    [](ExportDocumentDialog *dialog) { dialog->done(0); });
+            }
+            shown->done(replace ? 2 : 1);
+        });
+        emit menuEntry(m_page.data(), QStringLiteral("Export project"))->clicked();
+        QVERIFY(exporter.done());
+        QVERIFY2(box.done(), "no question before the package was replaced");
+        QCOMPARE(asked, QStringLiteral("The file proj.qpk already exists in %1. Replace it?")
+                            .arg(QDir::toNativeSeparators(packages)));
+        QFile kept(package);
+        QVERIFY(kept.open(QIODevice::ReadOnly));
+        if (replace) {
+            QVERIFY(kept.readAll() != older);
+            ProjectPackage written;
+            QVERIFY(written.open(package, false));
+        } else {
+            QCOMPARE(kept.readAll(), older);
+            QVERIFY2(again && again->done(), "the dialog did not come back");
+        }
     }
 
     void usedOnlyPackageKeepsOverlayMedia()

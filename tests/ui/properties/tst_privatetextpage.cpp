@@ -18,6 +18,7 @@
 #include "ui/properties/presetpreviewmanager.h"
 #include "ui/properties/privatetextpage.h"
 #include "ui/properties/propertyeditor.h"
+#include "ui/simpletimeline/simpletimelineclipwidget.h"
 #include "ui/widgets/abstracttimelinewidget.h"
 #include "ui/widgets/slidebutton.h"
 #include "vordesktopapp/animators/vorvisibilityanimatable.h"
@@ -29,6 +30,7 @@
 #include <QResource>
 #include <QSignalSpy>
 #include <QTest>
+#include <QTimer>
 #include <QUndoStack>
 
 using Page = UiEnums::Page;
@@ -43,6 +45,26 @@ const QString kColorsGroup = QStringLiteral("UserTextColors/");
 Time ticks(qint64 value)
 {
     return Time(value);
+}
+
+// The share of the pixels of two pictures of one size that differ visibly.
+double differingShare(const QImage &a, const QImage &b)
+{
+    if (a.isNull() || a.size() != b.size())
+        return 1.0;
+    const QImage x = a.convertToFormat(QImage::Format_RGB32);
+    const QImage y = b.convertToFormat(QImage::Format_RGB32);
+    qint64 differing = 0;
+    for (int row = 0; row < x.height(); ++row) {
+        for (int column = 0; column < x.width(); ++column) {
+            const QRgb p = x.pixel(column, row);
+            const QRgb q = y.pixel(column, row);
+            const int d = qMax(qAbs(qRed(p) - qRed(q)),
+                               qMax(qAbs(qGreen(p) - qGreen(q)), qAbs(qBlue(p) - qBlue(q))));
+            differing += d > 24 ? 1 : 0;
+        }
+    }
+    return double(differing) / double(x.width() * x.height());
 }
 
 bool contains(const QStringList &lines, const QString &text)
@@ -70,6 +92,10 @@ private slots:
     void firstLetterMakesTheCaption_data();
     void firstLetterMakesTheCaption();
     void typingIsOneStepAndEmptyingRemovesTheCaption();
+    void burstEndsWithAPauseOrLeavingTheField_data();
+    void burstEndsWithAPauseOrLeavingTheField();
+    void undoKeysInTheFieldReachTheProject();
+    void tileCaptionFollowsTheText();
     void undoRefreshesTheEditorsWithoutWriting();
     void presetChangeSeeksToThePresentationPoint_data();
     void presetChangeSeeksToThePresentationPoint();
@@ -109,6 +135,8 @@ private:
     static void hover(VorButton *button);
     // The player's frame of the project at its current time.
     QImage shownFrame() const;
+    // The owner's tile as the storyboard shows it now (blurred behind the page).
+    QImage shownTile() const;
 
     QPointer<MainWindow> m_window;
     QPointer<Document> m_doc;
@@ -255,6 +283,21 @@ QImage TstPrivateTextPage::shownFrame() const
     return frame.image() ? frame.image()->copy() : QImage();
 }
 
+QImage TstPrivateTextPage::shownTile() const
+{
+    auto *timeline =
+        m_window->findChild<AbstractTimelineWidget *>(QStringLiteral("TimelineWidget"));
+    SimpleTimelineClipWidget *tile = nullptr;
+    for (SimpleTimelineClipWidget *candidate : timeline->findChildren<SimpleTimelineClipWidget *>())
+        tile = candidate->clipUuid() == m_clips.at(m_owner) ? candidate : tile;
+    if (!tile)
+        return QImage();
+    const qreal ratio = timeline->devicePixelRatioF();
+    const QRect area(tile->mapTo(timeline, QPoint()), tile->size());
+    const QRect pixels(area.topLeft() * ratio, area.size() * ratio);
+    return timeline->grab().toImage().copy(pixels);
+}
+
 void TstPrivateTextPage::firstLetterMakesTheCaption_data()
 {
     QTest::addColumn<int>("clip");
@@ -305,27 +348,123 @@ void TstPrivateTextPage::typingIsOneStepAndEmptyingRemovesTheCaption()
     makeWindow();
     showTextPage(1);
     type(QStringLiteral("Hello"));
-    QCOMPARE(undoCount(), 2);
-    const QSharedPointer<DocClip> text = caption();
-    QVERIFY(text);
-    QCOMPARE(text->property(ClipProperties::Html).toString(), QStringLiteral("Hello"));
-    QCOMPARE(m_doc->undoStack()->text(1), kChangeText);
-    // Only the text changed after the first letter, in one step.
-    QCOMPARE(text->property(ClipProperties::TextSize).toDouble(), 1.0);
+    // The letter that made the caption and the ones after it are one step.
+    QCOMPARE(undoCount(), 1);
+    QCOMPARE(m_doc->undoStack()->text(0), kChangeText);
+    const QString uuid = caption()->uuid();
+    QCOMPARE(caption()->property(ClipProperties::Html).toString(), QStringLiteral("Hello"));
+    QCOMPARE(caption()->property(ClipProperties::TextSize).toDouble(), 1.0);
     m_doc->undoStack()->undo();
-    QCOMPARE(text->property(ClipProperties::Html).toString(), QStringLiteral("H"));
-    QCOMPARE(editor(ClipProperties::Html)->value().toString(), QStringLiteral("H"));
+    QVERIFY(!caption());
+    QVERIFY(!m_doc->clip(uuid));
+    QVERIFY(!m_page->textClip());
+    QCOMPARE(editor(ClipProperties::Html)->value().toString(), QString());
     m_doc->undoStack()->redo();
+    QVERIFY(caption());
+    QCOMPARE(caption()->property(ClipProperties::Html).toString(), QStringLiteral("Hello"));
     QCOMPARE(editor(ClipProperties::Html)->value().toString(), QStringLiteral("Hello"));
-    QCOMPARE(undoCount(), 2);
+    QCOMPARE(undoCount(), 1);
 
     textEdit()->selectAll();
     QTest::keyClick(textEdit(), Qt::Key_Delete);
-    QCOMPARE(undoCount(), 3);
-    QCOMPARE(m_doc->undoStack()->text(2), kChangeText);
+    QCOMPARE(undoCount(), 2);
+    QCOMPARE(m_doc->undoStack()->text(1), kChangeText);
     QVERIFY(owner()->property(ClipProperties::TextEffects).toStringList().isEmpty());
-    QVERIFY(!m_doc->clip(text->uuid()));
+    QVERIFY(!m_doc->clip(uuid));
     QVERIFY(!m_page->textClip());
+}
+
+void TstPrivateTextPage::burstEndsWithAPauseOrLeavingTheField_data()
+{
+    QTest::addColumn<bool>("leave");
+    QTest::newRow("a pause") << false;
+    QTest::newRow("the field loses focus") << true;
+}
+
+void TstPrivateTextPage::burstEndsWithAPauseOrLeavingTheField()
+{
+    QFETCH(bool, leave);
+    makeWindow();
+    showTextPage(1);
+    type(QStringLiteral("Hi"));
+    QCOMPARE(undoCount(), 1);
+    auto *pause = m_page->findChild<QTimer *>(QStringLiteral("CaptionTypingPause"));
+    QVERIFY(pause);
+    if (leave) {
+        presetView()->setFocus();
+        QTRY_VERIFY2_WITH_TIMEOUT(!textEdit()->hasFocus(), "the field to lose focus", 30000);
+        textEdit()->setFocus();
+    } else {
+        QTRY_VERIFY2_WITH_TIMEOUT(!pause->isActive(), "the typing pause to run out", 30000);
+    }
+    type(QStringLiteral(" there"));
+    QCOMPARE(undoCount(), 2);
+    QCOMPARE(m_doc->undoStack()->text(1), kChangeText);
+    QCOMPARE(caption()->property(ClipProperties::Html).toString(), QStringLiteral("Hi there"));
+    m_doc->undoStack()->undo();
+    QCOMPARE(caption()->property(ClipProperties::Html).toString(), QStringLiteral("Hi"));
+    QCOMPARE(editor(ClipProperties::Html)->value().toString(), QStringLiteral("Hi"));
+}
+
+void TstPrivateTextPage::undoKeysInTheFieldReachTheProject()
+{
+    makeWindow();
+    showTextPage(1);
+    QUndoStack *stack = m_doc->undoStack();
+    type(QStringLiteral("Hi"));
+    editor(ClipProperties::TextSize)->setValue(2.0);
+    textEdit()->setFocus();
+    textEdit()->moveCursor(QTextCursor::End);
+    type(QStringLiteral(" there"));
+    QCOMPARE(undoCount(), 3);
+    // An undo from elsewhere (the button) first; then the keys in the field go on from there.
+    stack->undo();
+    QCOMPARE(editor(ClipProperties::Html)->value().toString(), QStringLiteral("Hi"));
+    QVERIFY(textEdit()->hasFocus());
+    QTest::keyClick(textEdit(), Qt::Key_Z, Qt::ControlModifier);
+    QCOMPARE(stack->index(), 1);
+    QCOMPARE(caption()->property(ClipProperties::TextSize).toDouble(), 1.0);
+    QTest::keyClick(textEdit(), Qt::Key_Z, Qt::ControlModifier);
+    QCOMPARE(stack->index(), 0);
+    QVERIFY(!caption());
+    QCOMPARE(editor(ClipProperties::Html)->value().toString(), QString());
+    QTest::keyClick(textEdit(), Qt::Key_Z, Qt::ControlModifier | Qt::ShiftModifier);
+    QCOMPARE(stack->index(), 1);
+    QCOMPARE(editor(ClipProperties::Html)->value().toString(), QStringLiteral("Hi"));
+    QTest::keyClick(textEdit(), Qt::Key_Y, Qt::ControlModifier);
+    QCOMPARE(stack->index(), 2);
+    QCOMPARE(caption()->property(ClipProperties::TextSize).toDouble(), 2.0);
+    // The keys changed no text of their own.
+    QCOMPARE(undoCount(), 3);
+}
+
+void TstPrivateTextPage::tileCaptionFollowsTheText()
+{
+    makeWindow();
+    showTextPage(1);
+    type(QStringLiteral("A"));
+    // Settled: the page's blur has faded in and the player has reached the caption.
+    QImage last;
+    const auto settled = [&] {
+        const QImage now = shownTile();
+        const bool same = !now.isNull() && now == last;
+        last = now;
+        return same;
+    };
+    QTRY_VERIFY2_WITH_TIMEOUT(settled(), "the storyboard to settle", 30000);
+    const QImage oneLetter = last;
+    type(QStringLiteral("BCDEFGHIJK"));
+    QTRY_VERIFY2_WITH_TIMEOUT(differingShare(shownTile(), oneLetter) > 0.01,
+                              "the tile to show the typed text", 30000);
+    QTRY_VERIFY2_WITH_TIMEOUT(settled(), "the storyboard to settle", 30000);
+    const QImage typed = last;
+    m_doc->undoStack()->undo();
+    QTRY_VERIFY2_WITH_TIMEOUT(differingShare(shownTile(), typed) > 0.01,
+                              "the caption to leave the tile", 30000);
+    m_doc->undoStack()->redo();
+    // The tile's picture is made again after the redo: alike, not to the last bit.
+    QTRY_VERIFY2_WITH_TIMEOUT(differingShare(shownTile(), typed) < 0.005,
+                              "the tile to show the text again", 30000);
 }
 
 void TstPrivateTextPage::undoRefreshesTheEditorsWithoutWriting()
@@ -719,9 +858,6 @@ void TstPrivateTextPage::screenshot()
         },
         20000));
 
-    type(QStringLiteral("Caption"));
-    choosePreset(P::Classic);
-    player()->setCurrentTime(owner()->contentStart() + ticks(S));
     QImage captioned;
     // The caption's letters lie across the middle of the picture.
     const auto differs = [&] {
@@ -734,7 +870,21 @@ void TstPrivateTextPage::screenshot()
             changed += captioned.pixel(x, y) != plain.pixel(x, y) ? 1 : 0;
         return changed > captioned.width() / 20;
     };
-    QVERIFY(QTest::qWaitFor(differs, 20000));
+    type(QStringLiteral("Caption"));
+    // The window while the caption is typed, once the preview shows it: the field, the preview
+    // and the tile's strip.
+    QVERIFY2(QTest::qWaitFor(differs, 30000), "the typed caption on the preview");
+    {
+        QImage window = m_window->grab().toImage();
+        const QString typingPath =
+            QDir(QStringLiteral(VVE_SHEET_DIR))
+                .filePath(QStringLiteral("tst_privatetextpage_typing_%1x.png")
+                              .arg(QString::number(m_window->devicePixelRatioF())));
+        QVERIFY(window.save(typingPath));
+    }
+    choosePreset(P::Classic);
+    player()->setCurrentTime(owner()->contentStart() + ticks(S));
+    QVERIFY2(QTest::qWaitFor(differs, 30000), "the preset's caption on the preview");
 
     // The pointer over the chosen preset brings its play button.
     PresetPreviewManager *manager = previewManager();

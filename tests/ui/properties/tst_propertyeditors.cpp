@@ -387,8 +387,10 @@ private slots:
         QTest::addColumn<bool>("typeFirst");
         QTest::addColumn<bool>("projectUndone");
 
+        // Every letter typed is already a step of the project: the field keeps no undo of its
+        // own that could take the key.
         QTest::newRow("fresh text") << false << true;
-        QTest::newRow("own typing") << true << false;
+        QTest::newRow("own typing") << true << true;
     }
 
     void textEditorUndoKeyReachesProject()
@@ -425,7 +427,8 @@ private slots:
 
         QFETCH(bool, projectUndone);
         QCOMPARE(doc->undoStack()->index(), projectUndone ? index - 1 : index);
-        QCOMPARE(editor->toPlainText(), QStringLiteral("typed earlier"));
+        QCOMPARE(editor->toPlainText(),
+                 (typeFirst ? QStringLiteral("abc") : QString()) + QStringLiteral("typed earlier"));
     }
 
     void pageLayouts_data()

@@ -54,21 +54,34 @@ void TextEditor::clearUndoRedo()
     document()->clearUndoRedoStacks();
 }
 
+namespace {
+
+bool isUndoOrRedo(const QKeyEvent *key)
+{
+    return key->matches(QKeySequence::Undo) || key->matches(QKeySequence::Redo);
+}
+
+} // namespace
+
 bool TextEditor::event(QEvent *event)
 {
-    if (event->type() == QEvent::ShortcutOverride) {
-        auto *key = static_cast<QKeyEvent *>(event);
-        if ((key->matches(QKeySequence::Undo) && !m_undoAvailable) ||
-            (key->matches(QKeySequence::Redo) && !m_redoAvailable)) {
-            // Not taken here: the application's own Undo and Redo shortcuts get the keys.
-            event->ignore();
-            return false;
-        }
+    // Every change of the text is a step of the project's own undo, which the buttons show: the
+    // field's private history would undo letters the project has already recorded, and leave
+    // the project's steps out of reach of the keys.
+    if (event->type() == QEvent::ShortcutOverride &&
+        isUndoOrRedo(static_cast<QKeyEvent *>(event))) {
+        event->ignore();
+        return false;
     }
     return VorPlainTextEdit::event(event);
 }
 
 void TextEditor::keyPressEvent(QKeyEvent *event)
 {
+    if (isUndoOrRedo(event)) {
+        // On to the window, whose undo handler takes the keys everywhere else too.
+        event->ignore();
+        return;
+    }
     VorPlainTextEdit::keyPressEvent(event);
 }

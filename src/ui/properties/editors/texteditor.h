@@ -2,8 +2,8 @@
 
 #include "vordesktopapp/widgets/vorplaintextedit.h"
 
-// The text of a text clip, as plain text. While the editor has nothing of its own to undo or
-// redo, the Undo and Redo keys go on to the project's undo stack.
+// The text of a text clip, as plain text. The Undo and Redo keys go on to the project's undo
+// stack, as everywhere else in the window.
 class TextEditor : public VorPlainTextEdit
 {
     Q_OBJECT
