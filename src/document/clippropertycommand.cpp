@@ -30,6 +30,22 @@ QPair<QString, QString> pairMembers(const QString &key)
     return {ClipProperties::ClipPos, ClipProperties::ClipDuration};
 }
 
+// Sets both trims of a clip. Each trim is held within what the other leaves of the media, so
+// the one that makes room goes first: neither is cut short by the other's old value.
+void setClipTrims(Document *doc, const QString &clipUuid, const QVariant &left,
+                  const QVariant &right)
+{
+    const QSharedPointer<DocClip> clip = doc->clip(clipUuid);
+    const Time newLeft = left.canConvert<Time>() ? left.value<Time>() : Time();
+    const bool rightFirst = clip && clip->hasOwnMediaLength() && newLeft.isValid() &&
+                            newLeft + clip->rightTrim() > clip->mediaDuration();
+    if (rightFirst)
+        doc->setClipProperty(clipUuid, ClipProperties::RightTrimSize, right);
+    doc->setClipProperty(clipUuid, ClipProperties::LeftTrimSize, left);
+    if (!rightFirst)
+        doc->setClipProperty(clipUuid, ClipProperties::RightTrimSize, right);
+}
+
 } // namespace
 
 ClipPropertyCommand::ClipPropertyCommand(Document *document, const QString &clipUuid,
@@ -78,8 +94,12 @@ void ClipPropertyCommand::undo()
     beforeUndo();
     if (m_hasExactMembers) {
         const auto members = pairMembers(m_key);
-        doc->setClipProperty(m_clipUuid, members.first, m_exactMembers.first);
-        doc->setClipProperty(m_clipUuid, members.second, m_exactMembers.second);
+        if (m_key == ClipProperties::LeftRightTrimSize) {
+            setClipTrims(doc, m_clipUuid, m_exactMembers.first, m_exactMembers.second);
+        } else {
+            doc->setClipProperty(m_clipUuid, members.first, m_exactMembers.first);
+            doc->setClipProperty(m_clipUuid, members.second, m_exactMembers.second);
+        }
     } else {
         applyValue(m_oldValue);
     }
@@ -95,10 +115,8 @@ void ClipPropertyCommand::applyValue(const QVariant &value)
         return;
     if (m_key == ClipProperties::LeftRightTrimSize) {
         const TimePair pair = clipPropertyToPair(value);
-        doc->setClipProperty(m_clipUuid, ClipProperties::LeftTrimSize,
-                             QVariant::fromValue(pair.first));
-        doc->setClipProperty(m_clipUuid, ClipProperties::RightTrimSize,
-                             QVariant::fromValue(pair.second));
+        setClipTrims(doc, m_clipUuid, QVariant::fromValue(pair.first),
+                     QVariant::fromValue(pair.second));
     } else if (m_key == ClipProperties::PosDurationPair) {
         const TimePair pair = clipPropertyToPair(value);
         doc->setClipProperty(m_clipUuid, ClipProperties::ClipPos, QVariant::fromValue(pair.first));
