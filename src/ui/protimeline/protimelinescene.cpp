@@ -948,13 +948,20 @@ void ProTimelineScene::releaseFormerPartner(ProTimelineClipItem *item, const Tra
     if (doc->clipProperty(partner, key).value<TransitionInfo>().overlappedClipUuid !=
         item->clipUuid())
         return;
+    // The partner's item may have been joined to another clip of the same drag meanwhile: that
+    // join is kept, only one still naming the item ends.
+    TransitionInfo kept;
     if (ProTimelineClipItem *partnerItem = clipItem(partner)) {
-        if (leftSide)
-            partnerItem->setRightTransition(TransitionInfo());
-        else
-            partnerItem->setLeftTransition(TransitionInfo());
+        kept = leftSide ? partnerItem->rightTransition() : partnerItem->leftTransition();
+        if (kept.overlappedClipUuid == item->clipUuid()) {
+            kept = TransitionInfo();
+            if (leftSide)
+                partnerItem->setRightTransition(kept);
+            else
+                partnerItem->setLeftTransition(kept);
+        }
     }
-    doc->setClipPropertyUndoable(partner, key, QVariant::fromValue(TransitionInfo()));
+    doc->setClipPropertyUndoable(partner, key, QVariant::fromValue(kept));
 }
 
 // Writes the transitions of the row's media clip items that differ from the document's.
