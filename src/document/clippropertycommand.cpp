@@ -30,20 +30,18 @@ QPair<QString, QString> pairMembers(const QString &key)
     return {ClipProperties::ClipPos, ClipProperties::ClipDuration};
 }
 
-// Sets both trims of a clip. Each trim is held within what the other leaves of the media, so
-// the one that makes room goes first: neither is cut short by the other's old value.
-void setClipTrims(Document *doc, const QString &clipUuid, const QVariant &left,
-                  const QVariant &right)
+// Sets both trims of a clip, the pair taken within the media first: the left trim as far as the
+// media reaches, the right one as far as the left one leaves.
+void setClipTrims(Document *doc, const QString &clipUuid, QVariant left, QVariant right)
 {
-    const QSharedPointer<DocClip> clip = doc->clip(clipUuid);
-    const Time newLeft = left.canConvert<Time>() ? left.value<Time>() : Time();
-    const bool rightFirst = clip && clip->hasOwnMediaLength() && newLeft.isValid() &&
-                            newLeft + clip->rightTrim() > clip->mediaDuration();
-    if (rightFirst)
-        doc->setClipProperty(clipUuid, ClipProperties::RightTrimSize, right);
+    if (const QSharedPointer<DocClip> clip = doc->clip(clipUuid);
+        clip && clip->hasOwnMediaLength() && left.canConvert<Time>() && right.canConvert<Time>()) {
+        const Time l = clip->clampedTrim(left.value<Time>(), Time());
+        left = QVariant::fromValue(l);
+        right = QVariant::fromValue(clip->clampedTrim(right.value<Time>(), l));
+    }
     doc->setClipProperty(clipUuid, ClipProperties::LeftTrimSize, left);
-    if (!rightFirst)
-        doc->setClipProperty(clipUuid, ClipProperties::RightTrimSize, right);
+    doc->setClipProperty(clipUuid, ClipProperties::RightTrimSize, right);
 }
 
 } // namespace

@@ -461,10 +461,11 @@ void DocClip::setProperty(const QString &key, const QVariant &value)
     }
     if (hasOwnMediaLength() &&
         (key == ClipProperties::LeftTrimSize || key == ClipProperties::RightTrimSize)) {
-        // A trim cuts away media the clip has: never less than none, never more than the other
-        // trim leaves.
+        // A trim cuts away media the clip has: never less than none, never more than the media.
+        // Held against the media alone, so that two trims written one after the other end the
+        // same in either order; writers of both take the pair within the media first.
         const bool left = key == ClipProperties::LeftTrimSize;
-        const Time trim = clampedTrimLocked(docClipTimeOr0(value), left ? m_rightTrim : m_leftTrim);
+        const Time trim = clampedTrimLocked(docClipTimeOr0(value), Time());
         (left ? m_leftTrim : m_rightTrim) = trim;
         m_properties.insert(key, QVariant::fromValue(trim));
         return;

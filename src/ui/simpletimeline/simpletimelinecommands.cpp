@@ -1240,17 +1240,11 @@ void SimpleTimelineCommands::applyTrim(const QString &clipUuid, const TimePair &
             adjustTransitionsDuration_helper(clip, d1);
         boundary = clip->contentEnd();
     }
-    // The clip keeps its trims as two values; the pair is only their read-out. Each trim is held
-    // within what the other leaves of the media, so the one that makes room goes first.
-    const bool rightFirst = trims.first + clip->rightTrim() > clip->mediaDuration();
-    if (rightFirst)
-        m_document->setClipPropertyUndoable(clipUuid, RightTrimSize,
-                                            QVariant::fromValue(trims.second), false);
+    // The clip keeps its trims as two values; the pair is only their read-out.
     m_document->setClipPropertyUndoable(clipUuid, LeftTrimSize, QVariant::fromValue(trims.first),
                                         false);
-    if (!rightFirst)
-        m_document->setClipPropertyUndoable(clipUuid, RightTrimSize,
-                                            QVariant::fromValue(trims.second), false);
+    m_document->setClipPropertyUndoable(clipUuid, RightTrimSize, QVariant::fromValue(trims.second),
+                                        false);
     alignEffectClips_helper(clip);
     fitLinkedClips_helper(clip, oldLeft - trims.first);
     moveClips_helper(track, boundary, clip->duration() - d0, QStringList{clipUuid});

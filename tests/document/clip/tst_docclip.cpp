@@ -173,14 +173,13 @@ private slots:
         QTest::addColumn<double>("keptRight");
 
         const int video = Enums::VideoClip;
-        // The clip starts with 3 s cut at each end of 10 s.
-        QTest::newRow("left past the right trim") << video << "LeftTrimSize" << 12.0 << 7.0 << 3.0;
-        QTest::newRow("negative left") << video << "LeftTrimSize" << -1.0 << 0.0 << 3.0;
-        QTest::newRow("right past the left trim") << video << "RightTrimSize" << 8.0 << 3.0 << 7.0;
-        QTest::newRow("negative right") << video << "RightTrimSize" << -2.0 << 3.0 << 0.0;
-        QTest::newRow("negative duration") << video << "ClipDuration" << -5.0 << 3.0 << 7.0;
-        QTest::newRow("long duration") << video << "ClipDuration" << 20.0 << 3.0 << 0.0;
-        QTest::newRow("music") << int(Enums::AudioClip) << "RightTrimSize" << 25.0 << 3.0 << 7.0;
+        QTest::newRow("left past the media") << video << "LeftTrimSize" << 12.0 << 10.0 << 0.0;
+        QTest::newRow("negative left") << video << "LeftTrimSize" << -1.0 << 0.0 << 0.0;
+        QTest::newRow("right past the media") << video << "RightTrimSize" << 25.0 << 0.0 << 10.0;
+        QTest::newRow("negative right") << video << "RightTrimSize" << -2.0 << 0.0 << 0.0;
+        QTest::newRow("negative duration") << video << "ClipDuration" << -5.0 << 0.0 << 10.0;
+        QTest::newRow("long duration") << video << "ClipDuration" << 20.0 << 0.0 << 0.0;
+        QTest::newRow("music") << int(Enums::AudioClip) << "LeftTrimSize" << 25.0 << 10.0 << 0.0;
     }
     void writtenTrimsAreHeldWithinTheMedia()
     {
@@ -191,8 +190,6 @@ private slots:
         QFETCH(double, keptRight);
         DocClip clip(Enums::ClipType(type), QString(),
                      DocTest::item(Enums::ClipType(type), "{m}", sec(10)), sec(0), sec(1));
-        clip.setProperty(QStringLiteral("LeftTrimSize"), t(3));
-        clip.setProperty(QStringLiteral("RightTrimSize"), t(3));
         clip.setProperty(key, t(value));
         QCOMPARE(clip.leftTrim(), sec(keptLeft));
         QCOMPARE(clip.rightTrim(), sec(keptRight));

@@ -588,12 +588,16 @@ private slots:
         QTest::addColumn<Time>("right");
 
         // The 10 s video starts with 3 s cut at each end.
-        QTest::newRow("left") << "LeftTrimSize" << QVariant::fromValue(sec(12)) << sec(7) << sec(3);
+        QTest::newRow("negative left")
+            << "LeftTrimSize" << QVariant::fromValue(sec(-4)) << Time() << sec(3);
         QTest::newRow("negative right")
             << "RightTrimSize" << QVariant::fromValue(sec(-250)) << sec(3) << Time();
         QTest::newRow("pair past the end")
-            << "LeftRightTrimSize" << QVariant::fromValue(TimePair{sec(12), sec(2)}) << sec(8)
-            << sec(2);
+            << "LeftRightTrimSize" << QVariant::fromValue(TimePair{sec(12), sec(2)}) << sec(10)
+            << Time();
+        QTest::newRow("pair longer than the media")
+            << "LeftRightTrimSize" << QVariant::fromValue(TimePair{sec(6), sec(5)}) << sec(6)
+            << sec(4);
         // Within the media, but more than the old right trim leaves to the new left one.
         QTest::newRow("pair shifted to the left trim")
             << "LeftRightTrimSize" << QVariant::fromValue(TimePair{sec(8), sec(1)}) << sec(8)
