@@ -30,6 +30,20 @@ QPair<QString, QString> pairMembers(const QString &key)
     return {ClipProperties::ClipPos, ClipProperties::ClipDuration};
 }
 
+// Sets both trims of a clip, the pair taken within the media first: the left trim as far as the
+// media reaches, the right one as far as the left one leaves.
+void setClipTrims(Document *doc, const QString &clipUuid, QVariant left, QVariant right)
+{
+    if (const QSharedPointer<DocClip> clip = doc->clip(clipUuid);
+        clip && clip->hasOwnMediaLength() && left.canConvert<Time>() && right.canConvert<Time>()) {
+        const Time l = clip->clampedTrim(left.value<Time>(), Time());
+        left = QVariant::fromValue(l);
+        right = QVariant::fromValue(clip->clampedTrim(right.value<Time>(), l));
+    }
+    doc->setClipProperty(clipUuid, ClipProperties::LeftTrimSize, left);
+    doc->setClipProperty(clipUuid, ClipProperties::RightTrimSize, right);
+}
+
 } // namespace
 
 ClipPropertyCommand::ClipPropertyCommand(Document *document, const QString &clipUuid,
@@ -78,8 +92,12 @@ void ClipPropertyCommand::undo()
     beforeUndo();
     if (m_hasExactMembers) {
         const auto members = pairMembers(m_key);
-        doc->setClipProperty(m_clipUuid, members.first, m_exactMembers.first);
-        doc->setClipProperty(m_clipUuid, members.second, m_exactMembers.second);
+        if (m_key == ClipProperties::LeftRightTrimSize) {
+            setClipTrims(doc, m_clipUuid, m_exactMembers.first, m_exactMembers.second);
+        } else {
+            doc->setClipProperty(m_clipUuid, members.first, m_exactMembers.first);
+            doc->setClipProperty(m_clipUuid, members.second, m_exactMembers.second);
+        }
     } else {
         applyValue(m_oldValue);
     }
@@ -95,10 +113,8 @@ void ClipPropertyCommand::applyValue(const QVariant &value)
         return;
     if (m_key == ClipProperties::LeftRightTrimSize) {
         const TimePair pair = clipPropertyToPair(value);
-        doc->setClipProperty(m_clipUuid, ClipProperties::LeftTrimSize,
-                             QVariant::fromValue(pair.first));
-        doc->setClipProperty(m_clipUuid, ClipProperties::RightTrimSize,
-                             QVariant::fromValue(pair.second));
+        setClipTrims(doc, m_clipUuid, QVariant::fromValue(pair.first),
+                     QVariant::fromValue(pair.second));
     } else if (m_key == ClipProperties::PosDurationPair) {
         const TimePair pair = clipPropertyToPair(value);
         doc->setClipProperty(m_clipUuid, ClipProperties::ClipPos, QVariant::fromValue(pair.first));

@@ -83,8 +83,14 @@ DocClip::DocClip(Enums::ClipType type, const QString &trackUuid, const MediaLibr
         m_reversed = m_properties.value(ClipProperties::Reverse).toBool();
         setPositionNow(docClipTimeOr0(m_properties.value(ClipProperties::ClipPos)));
         if (hasOwnMediaLength()) {
-            m_leftTrim = docClipTimeOr0(m_properties.value(ClipProperties::LeftTrimSize));
-            m_rightTrim = docClipTimeOr0(m_properties.value(ClipProperties::RightTrimSize));
+            // A file written with trims beyond the media would play a negative length: the
+            // trims are taken as far as the media reaches, and stored so.
+            m_leftTrim = clampedTrimLocked(
+                docClipTimeOr0(m_properties.value(ClipProperties::LeftTrimSize)), Time());
+            m_rightTrim = clampedTrimLocked(
+                docClipTimeOr0(m_properties.value(ClipProperties::RightTrimSize)), m_leftTrim);
+            m_properties.insert(ClipProperties::LeftTrimSize, QVariant::fromValue(m_leftTrim));
+            m_properties.insert(ClipProperties::RightTrimSize, QVariant::fromValue(m_rightTrim));
             // A clip stored without a speed plays at speed 1, and says so.
             if (m_properties.contains(ClipProperties::Speed))
                 m_speed = m_properties.value(ClipProperties::Speed).toReal();
@@ -448,8 +454,20 @@ void DocClip::setProperty(const QString &key, const QVariant &value)
         Time r = (m_mediaDuration - m_leftTrim) - wanted * effectiveSpeedLocked();
         if (r < Time())
             r = Time();
+        r = clampedTrimLocked(r, m_leftTrim);
         m_rightTrim = r;
         m_properties.insert(ClipProperties::RightTrimSize, QVariant::fromValue(r));
+        return;
+    }
+    if (hasOwnMediaLength() &&
+        (key == ClipProperties::LeftTrimSize || key == ClipProperties::RightTrimSize)) {
+        // A trim cuts away media the clip has: never less than none, never more than the media.
+        // Held against the media alone, so that two trims written one after the other end the
+        // same in either order; writers of both take the pair within the media first.
+        const bool left = key == ClipProperties::LeftTrimSize;
+        const Time trim = clampedTrimLocked(docClipTimeOr0(value), Time());
+        (left ? m_leftTrim : m_rightTrim) = trim;
+        m_properties.insert(key, QVariant::fromValue(trim));
         return;
     }
     // An invalid value is the absent key: undoing the first setting of a key removes it again.
@@ -474,6 +492,25 @@ void DocClip::setProperty(const QString &key, const QVariant &value)
             break;
         }
     }
+}
+
+Time DocClip::clampedTrim(const Time &trim, const Time &otherTrim) const
+{
+    QReadLocker locker(&m_lock);
+    return clampedTrimLocked(trim, otherTrim);
+}
+
+Time DocClip::clampedTrimLocked(const Time &trim, const Time &otherTrim) const
+{
+    // Clips without a known media length keep what they are given.
+    if (!hasOwnMediaLength() || !(m_mediaDuration > Time()))
+        return trim;
+    if (!trim.isValid() || trim < Time())
+        return Time();
+    Time room = m_mediaDuration - (otherTrim.isValid() && otherTrim > Time() ? otherTrim : Time());
+    if (room < Time())
+        room = Time();
+    return trim > room ? room : trim;
 }
 
 Time DocClip::shiftPosition(qint64 ticks)

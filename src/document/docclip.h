@@ -81,6 +81,9 @@ public:
     QHash<QString, QVariant> properties() const;
     bool hasProperty(const QString &key) const;
     void setProperty(const QString &key, const QVariant &value);
+    // A trim as far as the media reaches beside the other trim: 0 at least, at most the media
+    // duration less the other trim. Clips without a media length of their own take any trim.
+    Time clampedTrim(const Time &trim, const Time &otherTrim) const;
     // Moves the clip by `ticks`, as setting "ClipPos" to its position plus them would; returns
     // the new position. Only the document calls it, from the thread that edits.
     Time shiftPosition(qint64 ticks);
@@ -122,6 +125,7 @@ private:
     DocClipBlock *block() const { return m_block.load(std::memory_order_relaxed); }
     void setBlock(DocClipBlock *block, const std::shared_ptr<DocClipBlockPool> &pool);
     double effectiveSpeedLocked() const;
+    Time clampedTrimLocked(const Time &trim, const Time &otherTrim) const;
     Time startSideTrimLocked() const;
 
     const Enums::ClipType m_type;

@@ -687,7 +687,9 @@ void Document::setClipProperty(const QString &clipUuid, const QString &key, cons
         cacheRemoveLocked(track, clipUuid, oldTicks);
         cacheInsertLocked(track, c, c->position().ticks());
     }
-    announceClipProperty(c, key, value);
+    // The clip holds a trim within its media: the views follow the trim it took.
+    const bool trim = key == ClipProperties::LeftTrimSize || key == ClipProperties::RightTrimSize;
+    announceClipProperty(c, key, trim && c->hasOwnMediaLength() ? c->property(key) : value);
 }
 
 void Document::announceClipProperty(const QSharedPointer<DocClip> &c, const QString &key,

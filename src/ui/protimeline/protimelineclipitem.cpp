@@ -16,6 +16,7 @@
 #include <QPainterPath>
 #include <QStyleOptionGraphicsItem>
 #include <cmath>
+#include <limits>
 
 namespace {
 
@@ -276,23 +277,59 @@ void ProTimelineClipItem::setRightTrim(double frames)
     m_rightTrim = frames;
 }
 
+ProTimelineClipItem::MediaMapping ProTimelineClipItem::mediaMapping() const
+{
+    MediaMapping mapping;
+    const QSharedPointer<DocClip> clip = this->clip();
+    if (!clip || !clip->hasOwnMediaLength() || !(clip->mediaDuration() > Time()))
+        return mapping;
+    mapping.bounded = true;
+    const double speed = clip->property(ClipProperties::Speed).toDouble();
+    // A speed the clip cannot play at plays as speed 1.
+    mapping.speed = speed > 0.0 && std::isfinite(speed) ? speed : 1.0;
+    mapping.reversed = clip->isReversed();
+    return mapping;
+}
+
+double ProTimelineClipItem::leftEdgeLimit() const
+{
+    const MediaMapping mapping = mediaMapping();
+    if (!mapping.bounded)
+        return -std::numeric_limits<double>::infinity();
+    const double startTrim = mapping.reversed ? m_rightTrim : m_leftTrim;
+    return x() - qMax(0.0, startTrim) / mapping.speed;
+}
+
+double ProTimelineClipItem::rightEdgeLimit() const
+{
+    const MediaMapping mapping = mediaMapping();
+    if (!mapping.bounded)
+        return std::numeric_limits<double>::infinity();
+    const double endTrim = mapping.reversed ? m_leftTrim : m_rightTrim;
+    return right() + qMax(0.0, endTrim) / mapping.speed;
+}
+
 void ProTimelineClipItem::trimLeftTo(double x)
 {
-    // The right edge stays where it is, so the left one cannot pass it.
-    const double delta = qMin(x, right()) - this->x();
+    // The right edge stays where it is, so the left one cannot pass it; nor can it reach out
+    // further than the media has.
+    const MediaMapping mapping = mediaMapping();
+    const double delta = qMin(qMax(x, leftEdgeLimit()), right()) - this->x();
     if (delta == 0.0)
         return;
-    m_leftTrim += delta;
+    // The trims are in media time: a clip at speed 2 cuts two frames of media per frame.
+    (mapping.reversed ? m_rightTrim : m_leftTrim) += delta * mapping.speed;
     setPos(this->x() + delta, y());
     setWidth(width() - delta);
 }
 
 void ProTimelineClipItem::trimRightTo(double x)
 {
-    const double delta = qMax(x, this->x()) - right();
+    const MediaMapping mapping = mediaMapping();
+    const double delta = qMax(qMin(x, rightEdgeLimit()), this->x()) - right();
     if (delta == 0.0)
         return;
-    m_rightTrim -= delta;
+    (mapping.reversed ? m_leftTrim : m_rightTrim) -= delta * mapping.speed;
     setWidth(width() + delta);
 }
 
@@ -336,8 +373,23 @@ QVariant ProTimelineClipItem::itemChange(GraphicsItemChange change, const QVaria
         if (!row || row->isMuted())
             return false;
     } else if (change == ItemSelectedHasChanged) {
-        m_soleSelected = isSelected() && scene() && scene()->selectedItems().size() == 1;
-        setZValue(m_soleSelected ? 7 : 5);
+        // A change of one clip's selection can end or begin another's being the only one.
+        QList<QGraphicsItem *> selected =
+            scene() ? scene()->selectedItems() : QList<QGraphicsItem *>();
+        if (!selected.contains(this))
+            selected.append(this);
+        const int count = scene() ? scene()->selectedItems().size() : 0;
+        for (QGraphicsItem *graphicsItem : qAsConst(selected)) {
+            auto *clip = dynamic_cast<ProTimelineClipItem *>(graphicsItem);
+            if (!clip)
+                continue;
+            const bool sole = clip->isSelected() && count == 1;
+            if (sole == clip->m_soleSelected && clip != this)
+                continue;
+            clip->m_soleSelected = sole;
+            clip->setZValue(sole ? 7 : 5);
+            clip->update();
+        }
     }
     return ProTimelineAbstractItem::itemChange(change, value);
 }

@@ -69,9 +69,13 @@ public:
     void setLeftTrim(double frames);
     void setRightTrim(double frames);
     // A trim drag moves one edge to x; the trim on that side and the width change by the same
-    // number of frames, the other edge stays.
+    // length, the other edge stays. An edge goes no further than the clip's media reaches.
     void trimLeftTo(double x);
     void trimRightTo(double x);
+    // The furthest x each edge can be dragged to before the media runs out; unbounded for
+    // clips without a media length of their own (photos, colours, captions).
+    double leftEdgeLimit() const;
+    double rightEdgeLimit() const;
 
     QString customTitle() const { return m_customTitle; }
     void setCustomTitle(const QString &title);
@@ -88,6 +92,15 @@ protected:
     QVariant itemChange(GraphicsItemChange change, const QVariant &value) override;
 
 private:
+    // How the clip's media meets the timeline: media frames per frame, and which trim lies at
+    // the left edge.
+    struct MediaMapping
+    {
+        bool bounded = false;
+        double speed = 1.0;
+        bool reversed = false;
+    };
+    MediaMapping mediaMapping() const;
     ProTimelineTrackItem *trackRow() const;
     QRect deviceRect(const QRectF &rect, const QTransform &transform, const QPoint &origin) const;
     void paintLabel(QPainter *painter, const QRect &picture, bool muted);

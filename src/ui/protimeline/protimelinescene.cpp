@@ -846,8 +846,12 @@ bool ProTimelineScene::writeClipChanges(const QString &clipUuid,
     doc->beginMacro(QStringLiteral("Group: clip changes"));
     if (trackDiffers) {
         QString target = rowTrack;
-        if (target.isEmpty())
+        if (target.isEmpty()) {
             target = createTrackAtPlaceholder(Enums::trackTypeForClipType(item->clipType()));
+            // The clips dragged onto the placeholder together go to its one new track, which
+            // the commits of the others then find as their row.
+            takeOverPlaceholder(target);
+        }
         if (!target.isEmpty())
             doc->moveClipToTrack(clipUuid, target);
         if (target.isEmpty() || doc->trackOfClip(clipUuid) != target) {
@@ -880,7 +884,30 @@ bool ProTimelineScene::writeClipChanges(const QString &clipUuid,
     }
     m_committing = false;
     doc->endMacro();
+    // The document holds trims within the media: the item shows what it took.
+    if (ownLength &&
+        (sceneTimeOf(clip->property(LeftTrimSize)) != leftTrim ||
+         sceneTimeOf(clip->property(RightTrimSize)) != rightTrim || clip->duration() != duration)) {
+        placeItemFromClip(item, clip);
+        item->update();
+    }
     return true;
+}
+
+void ProTimelineScene::takeOverPlaceholder(const QString &trackUuid)
+{
+    ProTimelineTrackItem *row = trackItem(trackUuid);
+    if (!row)
+        return;
+    const QList<ProTimelineClipItem *> waiting = sceneClipItemsOf(m_placeholderTrack);
+    for (ProTimelineClipItem *clip : waiting) {
+        clip->setHeight(ProTimelineClipItem::defaultHeight(clip->clipType()));
+        clip->setParentItem(row);
+        clip->setY(0);
+    }
+    // Clips that overlapped on their old row join again where they overlap now.
+    for (ProTimelineClipItem *clip : waiting)
+        updateClipTransitions(clip);
 }
 
 // Writes the item's transitions on the asked sides, each with its neighbour's side that names
@@ -921,13 +948,20 @@ void ProTimelineScene::releaseFormerPartner(ProTimelineClipItem *item, const Tra
     if (doc->clipProperty(partner, key).value<TransitionInfo>().overlappedClipUuid !=
         item->clipUuid())
         return;
+    // The partner's item may have been joined to another clip of the same drag meanwhile: that
+    // join is kept, only one still naming the item ends.
+    TransitionInfo kept;
     if (ProTimelineClipItem *partnerItem = clipItem(partner)) {
-        if (leftSide)
-            partnerItem->setRightTransition(TransitionInfo());
-        else
-            partnerItem->setLeftTransition(TransitionInfo());
+        kept = leftSide ? partnerItem->rightTransition() : partnerItem->leftTransition();
+        if (kept.overlappedClipUuid == item->clipUuid()) {
+            kept = TransitionInfo();
+            if (leftSide)
+                partnerItem->setRightTransition(kept);
+            else
+                partnerItem->setLeftTransition(kept);
+        }
     }
-    doc->setClipPropertyUndoable(partner, key, QVariant::fromValue(TransitionInfo()));
+    doc->setClipPropertyUndoable(partner, key, QVariant::fromValue(kept));
 }
 
 // Writes the transitions of the row's media clip items that differ from the document's.

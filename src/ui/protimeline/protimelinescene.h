@@ -188,6 +188,8 @@ private:
                           ProTimelineClipItem *item);
     void writeNeighbourTransitions(ProTimelineClipItem *item, bool leftSide, bool rightSide);
     void giveUpTransitions(ProTimelineClipItem *item);
+    // Moves every clip item waiting on the placeholder row onto the row of the given track.
+    void takeOverPlaceholder(const QString &trackUuid);
     void writeRowTransitions(ProTimelineTrackItem *row);
     void updateSideTransition(ProTimelineClipItem *item, bool right);
     void endJoin(ProTimelineClipItem *item, bool right);

@@ -292,12 +292,15 @@ void ProTimelineView::Private::moveTrimOrFade(const QPoint &pos, const QPoint &c
     case ClipTrimLeft:
         if (ProTimelineClipItem *neighbour = scene->neighbourClipItem(false, clip))
             low = media ? neighbour->x() + margin : neighbour->right();
+        // An edge reaches out no further than the clip's media.
+        low = qMax(low, clip->leftEdgeLimit());
         high = clip->right() - margin;
         break;
     case ClipTrimRight:
         low = clip->x() + margin;
         if (ProTimelineClipItem *neighbour = scene->neighbourClipItem(true, clip))
             high = media ? neighbour->right() - margin : neighbour->x();
+        high = qMin(high, clip->rightEdgeLimit());
         break;
     case ClipFadeIn:
         low = clip->x();

@@ -126,6 +126,87 @@ private slots:
         QCOMPARE(clip.mediaStartPosition(), sec(2));
     }
 
+    // A file may hold trims beyond the media: the clip takes them as far as the media reaches.
+    void storedTrimsAreHeldWithinTheMedia_data()
+    {
+        QTest::addColumn<int>("type");
+        QTest::addColumn<double>("left");
+        QTest::addColumn<double>("right");
+        QTest::addColumn<double>("keptLeft");
+        QTest::addColumn<double>("keptRight");
+
+        const int video = Enums::VideoClip;
+        QTest::newRow("within") << video << 2.0 << 3.0 << 2.0 << 3.0;
+        QTest::newRow("negative left") << video << -2.0 << 3.0 << 0.0 << 3.0;
+        QTest::newRow("right past the end") << video << 4.0 << 30.0 << 4.0 << 6.0;
+        QTest::newRow("left past the end") << video << 12.0 << 0.0 << 10.0 << 0.0;
+        QTest::newRow("music") << int(Enums::AudioClip) << -1.0 << 11.0 << 0.0 << 10.0;
+    }
+    void storedTrimsAreHeldWithinTheMedia()
+    {
+        QFETCH(int, type);
+        QFETCH(double, left);
+        QFETCH(double, right);
+        QFETCH(double, keptLeft);
+        QFETCH(double, keptRight);
+        const QHash<QString, QVariant> props{{QStringLiteral("LeftTrimSize"), t(left)},
+                                             {QStringLiteral("RightTrimSize"), t(right)}};
+        DocClip clip(Enums::ClipType(type), QString(),
+                     DocTest::item(Enums::ClipType(type), "{m}", sec(10)), sec(0), sec(1),
+                     QString(), props);
+        QCOMPARE(clip.leftTrim(), sec(keptLeft));
+        QCOMPARE(clip.rightTrim(), sec(keptRight));
+        QCOMPARE(clip.duration(), sec(10 - keptLeft - keptRight));
+        // What is saved again is what plays.
+        QCOMPARE(clip.properties().value(QStringLiteral("LeftTrimSize")), t(keptLeft));
+        QCOMPARE(clip.properties().value(QStringLiteral("RightTrimSize")), t(keptRight));
+    }
+
+    // Every trim written to a clip stays within its media; clips without a media length of their
+    // own keep what they are given.
+    void writtenTrimsAreHeldWithinTheMedia_data()
+    {
+        QTest::addColumn<int>("type");
+        QTest::addColumn<QString>("key");
+        QTest::addColumn<double>("value");
+        QTest::addColumn<double>("keptLeft");
+        QTest::addColumn<double>("keptRight");
+
+        const int video = Enums::VideoClip;
+        QTest::newRow("left past the media") << video << "LeftTrimSize" << 12.0 << 10.0 << 0.0;
+        QTest::newRow("negative left") << video << "LeftTrimSize" << -1.0 << 0.0 << 0.0;
+        QTest::newRow("right past the media") << video << "RightTrimSize" << 25.0 << 0.0 << 10.0;
+        QTest::newRow("negative right") << video << "RightTrimSize" << -2.0 << 0.0 << 0.0;
+        QTest::newRow("negative duration") << video << "ClipDuration" << -5.0 << 0.0 << 10.0;
+        QTest::newRow("long duration") << video << "ClipDuration" << 20.0 << 0.0 << 0.0;
+        QTest::newRow("music") << int(Enums::AudioClip) << "LeftTrimSize" << 25.0 << 10.0 << 0.0;
+    }
+    void writtenTrimsAreHeldWithinTheMedia()
+    {
+        QFETCH(int, type);
+        QFETCH(QString, key);
+        QFETCH(double, value);
+        QFETCH(double, keptLeft);
+        QFETCH(double, keptRight);
+        DocClip clip(Enums::ClipType(type), QString(),
+                     DocTest::item(Enums::ClipType(type), "{m}", sec(10)), sec(0), sec(1));
+        clip.setProperty(key, t(value));
+        QCOMPARE(clip.leftTrim(), sec(keptLeft));
+        QCOMPARE(clip.rightTrim(), sec(keptRight));
+        QCOMPARE(clip.property(QStringLiteral("LeftTrimSize")), t(keptLeft));
+        QCOMPARE(clip.properties().value(QStringLiteral("RightTrimSize")), t(keptRight));
+        QVERIFY(clip.duration() >= Time());
+    }
+
+    void photoTrimsAreNotTouched()
+    {
+        DocClip photo(Enums::PhotoClip, QString(), DocTest::item(Enums::PhotoClip, "{p}"), sec(0),
+                      sec(5));
+        photo.setProperty(QStringLiteral("LeftTrimSize"), t(-4));
+        QCOMPARE(photo.property(QStringLiteral("LeftTrimSize")), t(-4));
+        QCOMPARE(photo.duration(), sec(5));
+    }
+
     void contentAndMediaTime()
     {
         DocClip clip(Enums::VideoClip, QString(), DocTest::item(Enums::VideoClip, "{v}", sec(20)),

@@ -578,6 +578,63 @@ private slots:
         QCOMPARE(spy.at(2).at(1).toString(), QStringLiteral("RightTrimSize"));
     }
 
+    // Trims beyond the media, however they come: what the clip takes is announced, undo gives
+    // the trims before and redo the held ones again.
+    void trimsBeyondTheMedia_data()
+    {
+        QTest::addColumn<QString>("key");
+        QTest::addColumn<QVariant>("value");
+        QTest::addColumn<Time>("left");
+        QTest::addColumn<Time>("right");
+
+        // The 10 s video starts with 3 s cut at each end.
+        QTest::newRow("negative left")
+            << "LeftTrimSize" << QVariant::fromValue(sec(-4)) << Time() << sec(3);
+        QTest::newRow("negative right")
+            << "RightTrimSize" << QVariant::fromValue(sec(-250)) << sec(3) << Time();
+        QTest::newRow("pair past the end")
+            << "LeftRightTrimSize" << QVariant::fromValue(TimePair{sec(12), sec(2)}) << sec(10)
+            << Time();
+        QTest::newRow("pair longer than the media")
+            << "LeftRightTrimSize" << QVariant::fromValue(TimePair{sec(6), sec(5)}) << sec(6)
+            << sec(4);
+        // Within the media, but more than the old right trim leaves to the new left one.
+        QTest::newRow("pair shifted to the left trim")
+            << "LeftRightTrimSize" << QVariant::fromValue(TimePair{sec(8), sec(1)}) << sec(8)
+            << sec(1);
+        QTest::newRow("negative pair")
+            << "LeftRightTrimSize" << QVariant::fromValue(TimePair{sec(-90), sec(-1)}) << Time()
+            << Time();
+    }
+    void trimsBeyondTheMedia()
+    {
+        QFETCH(QString, key);
+        QFETCH(QVariant, value);
+        QFETCH(Time, left);
+        QFETCH(Time, right);
+        QScopedPointer<Document> doc(DocTest::newProject(nullptr));
+        const QString clip =
+            doc->addClip(Enums::VideoClip, doc->mainVideoTrack(), "{video}", sec(0), Time());
+        doc->setClipProperty(clip, "LeftTrimSize", QVariant::fromValue(sec(3)));
+        doc->setClipProperty(clip, "RightTrimSize", QVariant::fromValue(sec(3)));
+        QHash<QString, QVariant> announced;
+        connect(doc.data(), &Document::clipPropertyChanged, this,
+                [&](const QString &, const QString &k, const QVariant &v) { announced[k] = v; });
+        doc->setClipPropertyUndoable(clip, key, value);
+        const QSharedPointer<DocClip> c = doc->clip(clip);
+        QCOMPARE(c->leftTrim(), left);
+        QCOMPARE(c->rightTrim(), right);
+        QCOMPARE(c->duration(), sec(10) - left - right);
+        for (const QString &k : announced.keys())
+            QVERIFY2(announced.value(k) == c->property(k), qPrintable(k));
+        doc->undoStack()->undo();
+        QCOMPARE(c->leftTrim(), sec(3));
+        QCOMPARE(c->rightTrim(), sec(3));
+        doc->undoStack()->redo();
+        QCOMPARE(c->leftTrim(), left);
+        QCOMPARE(c->rightTrim(), right);
+    }
+
     void failedCreateKeepsEmptyUuid()
     {
         QScopedPointer<Document> doc(DocTest::newProject(nullptr));

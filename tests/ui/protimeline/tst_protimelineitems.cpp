@@ -427,9 +427,15 @@ void tst_ProTimelineItems::soleSelectionRaisesTheClip()
     b->setSelected(true);
     QVERIFY(!b->isSoleSelected());
     QCOMPARE(b->zValue(), 5.0);
+    // The first clip is no longer alone: it shows no fade handles and sinks back.
+    QVERIFY(!a->isSoleSelected());
+    QCOMPARE(a->zValue(), 5.0);
     a->setSelected(false);
     QVERIFY(!a->isSoleSelected());
     QCOMPARE(a->zValue(), 5.0);
+    // The one left selected is alone again.
+    QVERIFY(b->isSoleSelected());
+    QCOMPARE(b->zValue(), 7.0);
 }
 
 void tst_ProTimelineItems::goneClipPaintsNothingAndTakesNoPress()
@@ -505,7 +511,10 @@ void tst_ProTimelineItems::trims_data()
     QTest::newRow("left edge out") << true << 80.0 << 80.0 << 120.0 << 5.0 << 10.0;
     QTest::newRow("left edge past the right one") << true << 260.0 << 200.0 << 0.0 << 125.0 << 10.0;
     QTest::newRow("right edge in") << false << 150.0 << 100.0 << 50.0 << 25.0 << 60.0;
-    QTest::newRow("right edge out") << false << 230.0 << 100.0 << 130.0 << 25.0 << -20.0;
+    QTest::newRow("right edge out") << false << 205.0 << 100.0 << 105.0 << 25.0 << 5.0;
+    // An edge pulled out further than its trim stops where the media ends.
+    QTest::newRow("right edge past the media") << false << 230.0 << 100.0 << 110.0 << 25.0 << 0.0;
+    QTest::newRow("left edge past the media") << true << 50.0 << 75.0 << 125.0 << 0.0 << 10.0;
     QTest::newRow("right edge past the left one") << false << 40.0 << 100.0 << 0.0 << 25.0 << 110.0;
 }
 

@@ -146,6 +146,52 @@ QString itemMismatch(Document *doc, ProTimelineScene *scene)
 // The document's own rules for the timeline: on each track clips overlap only where a
 // transition joins them, both sides naming each other with the overlap's length, and a
 // transition names a clip that overlaps its holder on the holder's side.
+// A clip with a media length of its own that cuts away less than none or more than its media.
+QString mediaBreach(Document *doc)
+{
+    for (const QString &uuid : doc->clipUuids()) {
+        const QSharedPointer<DocClip> clip = doc->clip(uuid);
+        if (!clip->hasOwnMediaLength())
+            continue;
+        if (clip->leftTrim() < Time() || clip->rightTrim() < Time() ||
+            clip->leftTrim() + clip->rightTrim() > clip->mediaDuration())
+            return uuid + QStringLiteral(" cut beyond its media: %1/%2 of %3")
+                              .arg(timeToFrames(clip->leftTrim()))
+                              .arg(timeToFrames(clip->rightTrim()))
+                              .arg(timeToFrames(clip->mediaDuration()));
+    }
+    return QString();
+}
+
+// The project's lengths as its clips give them, as the document keeps them, as the player and
+// the page were told them and as the timeline spans them: the first that differs.
+QString durationBreach(Document *doc, ProTimelineScene *scene, const Time &toldGraphical,
+                       const Time &toldTotal)
+{
+    const QString main = doc->mainVideoTrack(false);
+    Time graphical;
+    Time total;
+    for (const QString &uuid : doc->clipUuids()) {
+        const QSharedPointer<DocClip> clip = doc->clip(uuid);
+        const Time end = clip->position() + clip->duration();
+        total = qMax(total, end);
+        if (!main.isEmpty() && doc->trackOfClip(uuid) == main)
+            graphical = qMax(graphical, end);
+    }
+    const auto text = [](const Time &t) { return QString::number(timeToFrames(t)); };
+    if (doc->graphicalDuration() != graphical || toldGraphical != graphical)
+        return QStringLiteral("picture length %1, kept %2, told %3")
+            .arg(text(graphical), text(doc->graphicalDuration()), text(toldGraphical));
+    if (doc->totalDuration() != total || toldTotal != total)
+        return QStringLiteral("length %1, kept %2, told %3")
+            .arg(text(total), text(doc->totalDuration()), text(toldTotal));
+    if (scene->contentLength() != qMax(ProTimelineScene::MinimumContentLength, timeToFrames(total)))
+        return QStringLiteral("the timeline spans %1 for a length of %2")
+            .arg(scene->contentLength())
+            .arg(text(total));
+    return QString();
+}
+
 QString invariantBreach(Document *doc)
 {
     using namespace ClipProperties;
@@ -1110,20 +1156,29 @@ void tst_ProTimelineScene::headerReorder()
 void tst_ProTimelineScene::randomEditsKeepInvariants_data()
 {
     QTest::addColumn<quint32>("seed");
+    QTest::addColumn<int>("steps");
     for (const quint32 seed : {20261215u, 7u, 4242u, 99u})
-        QTest::addRow("seed %u", seed) << seed;
+        QTest::addRow("seed %u", seed) << seed << 400;
+    // Longer sequences reach states the short ones do not: rows emptied and refilled, new
+    // tracks made by drags, trims worked back and forth.
+    for (const quint32 seed : {51u, 1709u})
+        QTest::addRow("long, seed %u", seed) << seed << 3000;
 }
 
 void tst_ProTimelineScene::randomEditsKeepInvariants()
 {
     QFETCH(quint32, seed);
+    QFETCH(int, steps);
     QRandomGenerator random(seed);
     const QStringList tracks{addTrack(Enums::VideoTrack), addTrack(Enums::VideoTrack),
                              addTrack(Enums::AudioTrack)};
     for (int i = 0; i < 6; ++i) {
-        addClip(Enums::PhotoClip, tracks[i % 2], i * 150, 100);
+        // Photos and videos of 250 frames, cut to fit, on the picture rows; music under them.
+        addClip(i % 3 == 2 ? Enums::VideoClip : Enums::PhotoClip, tracks[i % 2], i * 150, 100);
         addClip(Enums::AudioClip, tracks[2], i * 150, 120);
     }
+    // The set-up wrote the clips directly, outside the undo stack that keeps the lengths.
+    m_doc->updateDurations();
     layout();
     QUndoStack *stack = m_doc->undoStack();
     const int start = stack->index();
@@ -1133,53 +1188,102 @@ void tst_ProTimelineScene::randomEditsKeepInvariants()
         state.remove(QStringLiteral("~tracks"));
         return state;
     };
+    // The lengths the player and the page are told, as they are told them.
+    Time toldGraphical = m_doc->graphicalDuration();
+    Time toldTotal = m_doc->totalDuration();
+    connect(m_doc.data(), &Document::graphicalDurationChanged, this,
+            [&](const Time &d) { toldGraphical = d; });
+    connect(m_doc.data(), &Document::totalDurationChanged, this,
+            [&](const Time &d) { toldTotal = d; });
     const QMap<QString, QString> initial = clipsState();
     const auto check = [&](int step, const QString &what) {
-        const QString breach = invariantBreach(m_doc.data());
+        QString breach = invariantBreach(m_doc.data());
+        if (breach.isEmpty())
+            breach = itemMismatch(m_doc.data(), m_scene);
+        if (breach.isEmpty())
+            breach = mediaBreach(m_doc.data());
+        if (breach.isEmpty())
+            breach = durationBreach(m_doc.data(), m_scene, toldGraphical, toldTotal);
         if (!breach.isEmpty())
             QFAIL(qPrintable(QStringLiteral("step %1 (%2): %3").arg(step).arg(what, breach)));
-        const QString mismatch = itemMismatch(m_doc.data(), m_scene);
-        if (!mismatch.isEmpty())
-            QFAIL(qPrintable(QStringLiteral("step %1 (%2): %3").arg(step).arg(what, mismatch)));
     };
-    for (int step = 0; step < 400; ++step) {
+    // Writes the items to the document as the view does at the end of a drag: one step.
+    const auto commit = [this](const QList<ProTimelineAbstractItem *> &group) {
+        if (group.size() > 1)
+            m_doc->beginMacro(QStringLiteral("Group: multiple clips modified"));
+        for (ProTimelineAbstractItem *moved : group)
+            m_scene->commitClipChanges(static_cast<ProTimelineClipItem *>(moved)->clipUuid());
+        if (group.size() > 1)
+            m_doc->endMacro();
+    };
+    for (int step = 0; step < steps; ++step) {
         // Uuids are new each run: the clips are taken in the order of their places.
         QStringList clips = m_doc->clipUuids();
-        std::sort(clips.begin(), clips.end(), [&](const QString &a, const QString &b) {
-            const auto key = [&](const QString &c) {
-                return qMakePair(m_doc->clip(c)->position().ticks(),
-                                 m_doc->trackIndex(m_doc->trackOfClip(c)));
-            };
-            return key(a) < key(b);
-        });
+        const auto placeOf = [&](const QString &c) {
+            return qMakePair(m_doc->clip(c)->position().ticks(),
+                             m_doc->trackIndex(m_doc->trackOfClip(c)));
+        };
+        std::sort(clips.begin(), clips.end(),
+                  [&](const QString &a, const QString &b) { return placeOf(a) < placeOf(b); });
         ProTimelineClipItem *picked = item(clips.at(random.bounded(clips.size())));
         const bool media = DocClip::isKnownType(picked->clipType());
+        // A selection of up to three clips following each other on the picked clip's row.
+        QList<ProTimelineAbstractItem *> group{picked};
+        const int wanted = random.bounded(3) + 1;
+        for (const QString &uuid : qAsConst(clips)) {
+            if (group.size() >= wanted)
+                break;
+            ProTimelineClipItem *other = item(uuid);
+            if (other != picked && other->parentItem() == picked->parentItem() &&
+                other->x() > picked->x())
+                group.append(other);
+        }
         const int kind = random.bounded(6);
         QString what;
         if (kind <= 1) {
-            what = QStringLiteral("move");
+            what = QStringLiteral("move %1").arg(group.size());
             const double dx = random.bounded(-120, 120);
-            if (m_scene->moveItems({picked}, media, dx) && random.bounded(4) == 0)
-                m_scene->restoreClipItem(picked->clipUuid());
-            else
-                m_scene->commitClipChanges(picked->clipUuid());
+            const bool movedOk = m_scene->moveItems(group, media, dx);
+            if (movedOk && random.bounded(4) == 0) {
+                for (ProTimelineAbstractItem *moved : group)
+                    m_scene->restoreClipItem(static_cast<ProTimelineClipItem *>(moved)->clipUuid());
+            } else {
+                commit(group);
+            }
         } else if (kind == 2) {
-            what = QStringLiteral("move to a row");
+            // Onto another row, or into the gap above one, where a new track is made.
+            const QString target =
+                m_doc->trackUuidsByIndex().at(random.bounded(m_doc->trackUuidsByIndex().size()));
+            const QRectF band = row(target)->sceneBoundingRect();
+            const bool gap = random.bounded(2);
+            what =
+                QStringLiteral("move %1 %2").arg(group.size()).arg(gap ? "to a gap" : "to a row");
+            const int tracksBefore = m_doc->trackUuidsByIndex().size();
             m_scene->highlightTracksOfType(Enums::trackTypeForClipType(picked->clipType()));
-            const QString target = tracks.at(random.bounded(tracks.size()));
-            const double y = row(target)->sceneBoundingRect().center().y();
-            m_scene->moveItemsToTrackAt(y, {picked}, media, random.bounded(-50, 50));
-            m_scene->commitClipChanges(picked->clipUuid());
+            const double y = gap ? band.top() - ProTimelineScene::RowGap / 2.0 : band.center().y();
+            // The view keeps every dragged clip at frame 0 or later.
+            double dx = random.bounded(-50, 50);
+            for (ProTimelineAbstractItem *moved : group)
+                dx = qMax(dx, -moved->x());
+            m_scene->moveItemsToTrackAt(y, group, media, dx);
+            commit(group);
+            m_scene->hideDropTarget();
             m_scene->highlightTracksOfType(Enums::UndefinedTrack);
+            if (m_doc->trackUuidsByIndex().size() > tracksBefore + 1)
+                QFAIL(qPrintable(QStringLiteral("step %1: one drag made %2 tracks")
+                                     .arg(step)
+                                     .arg(m_doc->trackUuidsByIndex().size() - tracksBefore)));
         } else if (kind == 3) {
+            // An edge pulled in, or out as far as beyond what the media has.
             what = QStringLiteral("trim");
             const double before = picked->x();
             const double right = picked->right();
             if (random.bounded(2))
-                picked->trimRightTo(right - random.bounded(1, 30));
+                picked->trimRightTo(right + random.bounded(-30, 300));
             else
-                picked->trimLeftTo(before + random.bounded(1, 30));
-            if (m_scene->collidesWithClips(picked, media) || picked->width() < 1) {
+                picked->trimLeftTo(before - random.bounded(-30, 300));
+            if (picked->x() < 0 || m_scene->collidesWithClips(picked, media) ||
+                picked->width() < 1) {
                 m_scene->restoreClipItem(picked->clipUuid());
             } else {
                 m_scene->updateClipTransitions(picked);
@@ -1205,6 +1309,8 @@ void tst_ProTimelineScene::randomEditsKeepInvariants()
         if (qEnvironmentVariableIsSet("VVE_SCENE_TRACE"))
             qInfo() << step << what << picked->clipUuid() << picked->x() << picked->width();
         check(step, what);
+        if (QTest::currentTestFailed())
+            return;
     }
     while (stack->index() > start)
         stack->undo();

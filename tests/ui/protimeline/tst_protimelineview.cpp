@@ -4,6 +4,7 @@
 #include "../mainwindowtestsupport.h"
 #include "document/docclip.h"
 #include "document/mimedata.h"
+#include "document/properties.h"
 #include "ui/player/player.h"
 #include "ui/protimeline/protimelineclipitem.h"
 #include "ui/protimeline/protimelinedroptarget.h"
@@ -142,6 +143,10 @@ private slots:
     void fadeDragAtItsBoundDoesNotScroll();
     void libraryDrop_data();
     void libraryDrop();
+    void clipsDroppedOnTheGapMakeOneTrack_data();
+    void clipsDroppedOnTheGapMakeOneTrack();
+    void trimDragsStopWhereTheMediaEnds_data();
+    void trimDragsStopWhereTheMediaEnds();
     void arrowKeysNudgeTheSelection_data();
     void arrowKeysNudgeTheSelection();
     void nudgeKeptWhenFocusGoes();
@@ -924,6 +929,143 @@ void tst_ProTimelineView::libraryDrop()
         QCOMPARE(m_doc->clip(added.first())->position(), frames(490));
         QCOMPARE(m_doc->clip(added.first())->duration(), frames(100));
     }
+}
+
+void tst_ProTimelineView::clipsDroppedOnTheGapMakeOneTrack_data()
+{
+    QTest::addColumn<int>("clips");
+
+    QTest::newRow("one clip") << 1;
+    QTest::newRow("two clips") << 2;
+    QTest::newRow("three clips") << 3;
+}
+
+void tst_ProTimelineView::clipsDroppedOnTheGapMakeOneTrack()
+{
+    QFETCH(int, clips);
+    setScale(1.0);
+    const QString above = m_doc->addTrack(Enums::VideoTrack);
+    addClip(above, 700, 100);
+    QStringList uuids;
+    for (int i = 0; i < 3; ++i)
+        uuids << addClip(m_video, 100 + 150 * i, 100);
+    for (int i = 0; i < clips; ++i)
+        item(uuids.at(i))->setSelected(true);
+    const QStringList tracksBefore = m_doc->trackUuidsByIndex();
+    const int steps = m_doc->undoStack()->count();
+    ProTimelineTrackItem *upper = scene()->trackItem(above);
+    ProTimelineTrackItem *home = scene()->trackItem(m_video);
+    QVERIFY(upper && home && upper->y() < home->y());
+
+    // Pulled into the gap between the two rows, where the placeholder of a new track shows.
+    const QPoint from = clipPoint(uuids.first(), 0.5);
+    const double gap = (upper->scenePos().y() + upper->height() + home->scenePos().y()) / 2;
+    const QPoint to(from.x() + 20, scenePoint(0, gap).y());
+    sendMouse(viewport(), QEvent::MouseButtonPress, from, Qt::LeftButton, Qt::LeftButton);
+    sendMouse(viewport(), QEvent::MouseMove, from + QPoint(10, 0), Qt::NoButton, Qt::LeftButton);
+    sendMouse(viewport(), QEvent::MouseMove, to, Qt::NoButton, Qt::LeftButton);
+    QVERIFY(scene()->placeholderTrack()->isVisible());
+    sendMouse(viewport(), QEvent::MouseButtonRelease, to, Qt::LeftButton, Qt::NoButton);
+
+    // One new track between the two rows, holding every dragged clip.
+    const QStringList tracksAfter = m_doc->trackUuidsByIndex();
+    QCOMPARE(tracksAfter.size(), tracksBefore.size() + 1);
+    QString made;
+    for (const QString &track : tracksAfter)
+        if (!tracksBefore.contains(track))
+            made = track;
+    QCOMPARE(m_doc->trackIndex(made), m_doc->trackIndex(m_video) + 1);
+    QCOMPARE(m_doc->trackIndex(above), m_doc->trackIndex(made) + 1);
+    for (int i = 0; i < 3; ++i) {
+        const bool moved = i < clips;
+        QCOMPARE(m_doc->trackOfClip(uuids.at(i)), moved ? made : m_video);
+        QCOMPARE(docX(uuids.at(i)), 100.0 + 150 * i + (moved ? 20 : 0));
+    }
+    QCOMPARE(m_doc->undoStack()->count(), steps + 1);
+    layout();
+    QVERIFY(!scene()->placeholderTrack()->isVisible());
+    for (int i = 0; i < clips; ++i) {
+        QCOMPARE(item(uuids.at(i))->parentItem(), scene()->trackItem(made));
+        QCOMPARE(item(uuids.at(i))->height(),
+                 qreal(ProTimelineClipItem::defaultHeight(Enums::ColorClip)));
+        QVERIFY(item(uuids.at(i))->isVisible());
+    }
+    if (clips == 2) {
+        m_page->repaint();
+        const QImage picture = m_page->grab().toImage();
+        QVERIFY(!picture.isNull());
+        const QString path = QStringLiteral(VVE_SCREENSHOT_DIR "/protimeline_multidrop_%1x.png")
+                                 .arg(qRound(m_page->devicePixelRatioF()));
+        QVERIFY2(picture.save(path), qPrintable(path));
+    }
+
+    // One undo takes every clip back to its row; the track made for them stays, empty.
+    m_doc->undoStack()->undo();
+    for (int i = 0; i < 3; ++i) {
+        QCOMPARE(m_doc->trackOfClip(uuids.at(i)), m_video);
+        QCOMPARE(docX(uuids.at(i)), 100.0 + 150 * i);
+    }
+    QCOMPARE(m_doc->trackUuidsByIndex().size(), tracksBefore.size() + 1);
+    QVERIFY(m_doc->clipsOfTrack(made).isEmpty());
+}
+
+void tst_ProTimelineView::trimDragsStopWhereTheMediaEnds_data()
+{
+    QTest::addColumn<bool>("leftEdge");
+    QTest::addColumn<double>("leftTrim");
+    QTest::addColumn<double>("rightTrim");
+    QTest::addColumn<int>("pull");
+    QTest::addColumn<double>("x");
+    QTest::addColumn<double>("width");
+
+    // A video of 250 frames at x 200, its trims in frames, its edge pulled outwards by `pull`
+    // pixels at 1 pixel per frame.
+    QTest::newRow("right edge of the whole media") << false << 0.0 << 0.0 << 250 << 200.0 << 250.0;
+    QTest::newRow("left edge of the whole media") << true << 0.0 << 0.0 << 90 << 200.0 << 250.0;
+    QTest::newRow("right edge past its trim") << false << 0.0 << 40.0 << 100 << 200.0 << 250.0;
+    QTest::newRow("left edge past its trim") << true << 30.0 << 0.0 << 90 << 170.0 << 250.0;
+    // Pressed 2 pixels inside the edge, so the pointer's 12 pixels bring the edge to 190.
+    QTest::newRow("left edge within its trim") << true << 30.0 << 20.0 << 12 << 190.0 << 210.0;
+}
+
+void tst_ProTimelineView::trimDragsStopWhereTheMediaEnds()
+{
+    QFETCH(bool, leftEdge);
+    QFETCH(double, leftTrim);
+    QFETCH(double, rightTrim);
+    QFETCH(int, pull);
+    QFETCH(double, x);
+    QFETCH(double, width);
+    setScale(1.0);
+    const QString a =
+        m_doc->addClip(Enums::VideoClip, m_video, QStringLiteral("{video}"), frames(200), Time());
+    m_doc->setClipProperty(a, ClipProperties::LeftTrimSize, QVariant::fromValue(frames(leftTrim)));
+    m_doc->setClipProperty(a, ClipProperties::RightTrimSize,
+                           QVariant::fromValue(frames(rightTrim)));
+    layout();
+    QCOMPARE(item(a)->width(), 250 - leftTrim - rightTrim);
+    const QPoint from =
+        leftEdge ? clipPoint(a, 0.0) + QPoint(2, 0) : clipPoint(a, 1.0) - QPoint(2, 0);
+    const QPoint outwards(leftEdge ? -pull : pull, 0);
+    sendMouse(viewport(), QEvent::MouseButtonPress, from, Qt::LeftButton, Qt::LeftButton);
+    QCOMPARE(view()->dragState(),
+             leftEdge ? ProTimelineView::ClipTrimLeft : ProTimelineView::ClipTrimRight);
+    sendMouse(viewport(), QEvent::MouseMove, from + outwards / 2, Qt::NoButton, Qt::LeftButton);
+    sendMouse(viewport(), QEvent::MouseMove, from + outwards, Qt::NoButton, Qt::LeftButton);
+    QCOMPARE(item(a)->x(), x);
+    QCOMPARE(item(a)->width(), width);
+    sendMouse(viewport(), QEvent::MouseButtonRelease, from + outwards, Qt::LeftButton,
+              Qt::NoButton);
+
+    // The media cut away is what lies beyond the edges, never less than none.
+    const QSharedPointer<DocClip> clip = m_doc->clip(a);
+    const double left = leftTrim - (200 - x);
+    QCOMPARE(clip->position(), frames(x));
+    QCOMPARE(clip->duration(), frames(width));
+    QCOMPARE(clip->leftTrim(), frames(left));
+    QCOMPARE(clip->rightTrim(), frames(250 - left - width));
+    QCOMPARE(item(a)->leftTrim(), left);
+    QCOMPARE(item(a)->rightTrim(), 250 - left - width);
 }
 
 void tst_ProTimelineView::arrowKeysNudgeTheSelection_data()
