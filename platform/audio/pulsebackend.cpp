@@ -599,12 +599,14 @@ public:
         dropFifo();
         m_p->waitOp(pa_stream_flush(m_stream, successCb, m_p->loop));
         m_p->waitOp(pa_stream_update_timing_info(m_stream, successCb, m_p->loop));
-        // The clock counts the stream's playback from here; the device's own latency is a
-        // constant lead on top.
-        m_zeroUsec = 0;
-        pa_usec_t now = 0;
-        if (pa_stream_get_time(m_stream, &now) >= 0)
-            m_zeroUsec = now;
+        // The clock counts the bytes the server reads from here on. The library's own stream
+        // time is no origin: on a stream that sat corked since it was opened it reports the
+        // idle time as played, and its monotonic guard then holds the clock still until real
+        // playback has caught up with that idle time.
+        m_startIndex = 0;
+        if (const pa_timing_info *ti = pa_stream_get_timing_info(m_stream))
+            m_startIndex = ti->read_index;
+        m_lastUsec = 0;
         m_p->waitOp(pa_stream_cork(m_stream, 0, successCb, m_p->loop));
         m_paused = false;
         m_lastTime = 0;
@@ -658,12 +660,24 @@ public:
 private:
     Result timeLocked(qint64 *ticks)
     {
-        pa_usec_t usec = 0;
-        if (pa_stream_get_time(m_stream, &usec) < 0) {
-            *ticks = 0;
+        *ticks = 0;
+        const pa_timing_info *ti = pa_stream_get_timing_info(m_stream);
+        if (!ti)
             return pa_context_errno(m_p->ctx) == PA_ERR_NODATA ? kOk : kFail;
-        }
-        *ticks = usec > m_zeroUsec ? qint64(usec - m_zeroUsec) * 10 : 0;
+        const auto usecOf = [this](int64_t bytes) {
+            return bytes > 0 ? qint64(pa_bytes_to_usec(uint64_t(bytes), &m_spec)) : qint64(0);
+        };
+        qint64 usec = usecOf(ti->read_index - m_startIndex);
+        // Between two timing updates the server goes on reading at the sample rate, but never
+        // past what was written.
+        if (ti->playing && !m_paused)
+            usec += qint64(pa_timeval_age(&ti->timestamp));
+        if (!ti->write_index_corrupt)
+            usec = std::min(usec, usecOf(ti->write_index - m_startIndex));
+        // What the server has read, the device still holds for its latency.
+        usec = std::max<qint64>(0, usec - qint64(ti->sink_usec));
+        m_lastUsec = std::max(m_lastUsec, usec);
+        *ticks = m_lastUsec * 10;
         return kOk;
     }
     void dropFifo()
@@ -731,7 +745,8 @@ private:
     uint32_t m_index = PA_INVALID_INDEX;
     QByteArray m_fifo;
     int m_fifoPos = 0;
-    pa_usec_t m_zeroUsec = 0;
+    int64_t m_startIndex = 0; // the server's read index at the last start
+    qint64 m_lastUsec = 0;    // the clock never runs backwards between two starts
     bool m_paused = true; // created corked
     qint64 m_pausedAt = 0;
     qint64 m_lastTime = 0;
