@@ -6,8 +6,10 @@
 #include <QDateTime>
 #include <QHash>
 #include <QLoggingCategory>
+#include <QStringList>
 #include <algorithm>
 #include <atomic>
+#include <chrono>
 #include <cmath>
 #include <condition_variable>
 #include <deque>
@@ -27,13 +29,17 @@ class Dispatcher
 {
 public:
     Dispatcher() : m_thread(plat::crash::prepared([this] { run(); })) {}
-    ~Dispatcher()
+    ~Dispatcher() { stop(); }
+    // Ends the thread; what is still queued is dropped.
+    void stop()
     {
         {
             std::lock_guard<std::mutex> lock(m_mutex);
             m_stop = true;
         }
         m_cv.notify_all();
+        if (!m_thread.joinable())
+            return;
         if (std::this_thread::get_id() == m_thread.get_id())
             m_thread.detach();
         else
@@ -47,6 +53,15 @@ public:
         }
         m_cv.notify_one();
     }
+    // Runs fn once the delay has passed, after what was posted before it is due.
+    void postAfter(std::chrono::milliseconds delay, std::function<void()> fn)
+    {
+        {
+            std::lock_guard<std::mutex> lock(m_mutex);
+            m_delayed.emplace_back(std::chrono::steady_clock::now() + delay, std::move(fn));
+        }
+        m_cv.notify_one();
+    }
 
 private:
     void run()
@@ -55,9 +70,26 @@ private:
             std::function<void()> fn;
             {
                 std::unique_lock<std::mutex> lock(m_mutex);
-                m_cv.wait(lock, [this] { return m_stop || !m_queue.empty(); });
-                if (m_stop)
-                    return;
+                for (;;) {
+                    if (m_stop)
+                        return;
+                    const auto now = std::chrono::steady_clock::now();
+                    auto due = m_delayed.end();
+                    for (auto it = m_delayed.begin(); it != m_delayed.end(); ++it) {
+                        if (due == m_delayed.end() || it->first < due->first)
+                            due = it;
+                    }
+                    if (due != m_delayed.end() && due->first <= now) {
+                        m_queue.push_back(std::move(due->second));
+                        m_delayed.erase(due);
+                    }
+                    if (!m_queue.empty())
+                        break;
+                    if (due != m_delayed.end())
+                        m_cv.wait_until(lock, due->first);
+                    else
+                        m_cv.wait(lock);
+                }
                 fn = std::move(m_queue.front());
                 m_queue.pop_front();
             }
@@ -68,6 +100,7 @@ private:
     std::mutex m_mutex;
     std::condition_variable m_cv;
     std::deque<std::function<void()>> m_queue;
+    std::vector<std::pair<std::chrono::steady_clock::time_point, std::function<void()>>> m_delayed;
     bool m_stop = false;
     std::thread m_thread;
 };
@@ -236,6 +269,11 @@ struct PulseBackend::Private
     // With the loop lock held: calls f for every living volume of the sink (dropping the dead).
     template <class F> void forSinkVolume(uint32_t index, F f);
 
+    // On the dispatcher's thread: tries to reach the server again until it answers, then tells
+    // the listeners about its devices, as a system that gained devices would.
+    void reconnectLater();
+    void announceDevices();
+
     static void contextStateCb(pa_context *c, void *ud);
     static void subscribeCb(pa_context *c, pa_subscription_event_type_t t, uint32_t idx, void *ud);
 
@@ -244,6 +282,7 @@ struct PulseBackend::Private
     pa_context *ctx = nullptr;
     std::atomic<bool> ready{false};
     qint64 lastAttemptMs = -1;
+    std::atomic<bool> reconnecting{false};
     // Under the loop lock.
     QHash<uint32_t, QString> sinkNames;
     QString defaultSink;
@@ -931,6 +970,8 @@ void serverChangedCb(pa_context *, const pa_server_info *i, void *ud)
 
 PulseBackend::Private::~Private()
 {
+    // No reconnection attempt may run while the loop goes.
+    dispatcher.stop();
     if (!loop)
         return;
     {
@@ -1053,11 +1094,47 @@ void PulseBackend::Private::contextStateCb(pa_context *c, void *ud)
         return;
     p->ready = false;
     qCWarning(lcPulse) << "sound server connection lost";
-    std::lock_guard<std::mutex> lock(p->sessionsMutex);
-    for (const auto &weak : qAsConst(p->sessions)) {
-        if (auto s = weak.lock())
-            s->disconnect(DisconnectReason::ServerShutdown);
+    {
+        std::lock_guard<std::mutex> lock(p->sessionsMutex);
+        for (const auto &weak : qAsConst(p->sessions)) {
+            if (auto s = weak.lock())
+                s->disconnect(DisconnectReason::ServerShutdown);
+        }
     }
+    // A server that went away sends no notification when it comes back: the layer asks.
+    if (!p->reconnecting.exchange(true))
+        p->reconnectLater();
+}
+
+void PulseBackend::Private::reconnectLater()
+{
+    dispatcher.postAfter(std::chrono::milliseconds(1000), [this] {
+        if (!ready && !ensureConnected()) {
+            reconnectLater();
+            return;
+        }
+        reconnecting = false;
+        qCInfo(lcPulse) << "sound server reachable again";
+        announceDevices();
+    });
+}
+
+void PulseBackend::Private::announceDevices()
+{
+    QString defaultName;
+    QStringList names;
+    {
+        LoopLock lock(loop);
+        defaultName = defaultSink;
+        for (const QString &name : qAsConst(sinkNames))
+            names << name;
+    }
+    listeners.forEach([&](DeviceListener *l) {
+        for (const QString &name : qAsConst(names))
+            l->deviceAdded(name);
+        if (!defaultName.isEmpty())
+            l->defaultDeviceChanged(defaultName);
+    });
 }
 
 void PulseBackend::Private::subscribeCb(pa_context *c, pa_subscription_event_type_t t, uint32_t idx,

@@ -23,6 +23,7 @@ public:
     QString socketPath() const { return m_dir.filePath(QStringLiteral("run/native")); }
     QString address() const { return QStringLiteral("unix:") + socketPath(); }
     QString cookiePath() const { return m_dir.filePath(QStringLiteral(".config/pulse/cookie")); }
+    bool isRunning() const { return m_process && m_process->state() == QProcess::Running; }
     qint64 pid() const { return m_process ? m_process->processId() : 0; }
 
     // Starts the daemon with the system's own start-up script, adds the null sink and makes it

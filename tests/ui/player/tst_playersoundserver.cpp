@@ -21,6 +21,7 @@ using namespace PlayerTest;
 namespace {
 
 constexpr qint64 kFrame = 333333;
+constexpr qint64 kLength = 60 * PlaybackDoc::Sec;
 constexpr int kCeilingMs = 60000;
 // The first moves after Play take well under a second; the ceiling only guards a loaded machine.
 constexpr int kPlayCeilingMs = 20000;
@@ -101,8 +102,8 @@ private slots:
         qputenv("PULSE_COOKIE", m_server.cookiePath().toUtf8());
         plat::audio::setBackend(nullptr);
         QVERIFY(m_dir.isValid());
-        // Twenty seconds numbered within each second, with and without a tone.
-        const QString video = QStringLiteral("color=c=black:s=64x64:r=30:d=20,format=yuv420p,"
+        // A minute numbered within each second, with and without a tone.
+        const QString video = QStringLiteral("color=c=black:s=64x64:r=30:d=60,format=yuv420p,"
                                              "geq=lum='16+3*mod(N,30)':cb=128:cr=128");
         m_silent = m_dir.filePath(QStringLiteral("numbered.mp4"));
         m_sound = m_dir.filePath(QStringLiteral("numbered_tone.mp4"));
@@ -113,7 +114,7 @@ private slots:
                  qPrintable(error));
         QVERIFY2(TestFixtures::runFfmpeg(
                      QStringList{"-v", "error", "-y", "-f", "lavfi", "-i", video, "-f", "lavfi",
-                                 "-i", "sine=frequency=440:sample_rate=48000:duration=20"} +
+                                 "-i", "sine=frequency=440:sample_rate=48000:duration=60"} +
                          encode + QStringList{"-c:a", "aac", "-shortest", m_sound},
                      &error),
                  qPrintable(error));
@@ -123,6 +124,10 @@ private slots:
 
     void init()
     {
+        // A test that failed half-way may have left the server down.
+        QString error;
+        if (!m_server.isRunning())
+            QVERIFY2(m_server.start(&error), qPrintable(error));
         SettingsProvider::instance()->set_audioRenderDevice(QStringLiteral("default"));
         SettingsProvider::instance()->set_previewQuality(UiEnums::PreviewQuality::Normal);
     }
@@ -203,7 +208,114 @@ private slots:
                  "the second press pauses");
     }
 
+
+    // The server killed while a video with sound plays, with the "default" device chosen, then
+    // started again: the picture runs on without sound, the user is told once, and the sound
+    // comes back on its own.
+    void serverLostAndBack()
+    {
+        openProject(QStringLiteral("sound"));
+        Player *player = m_player.get();
+        BoxCounter boxes;
+        player->setState(Player::Playing);
+        QVERIFY2(waitFor([&] { return clockOf(player) > 2 * kFrame && !m_server.sinkInputs().isEmpty(); },
+                         kCeilingMs),
+                 "playing with a stream on the server");
+        m_server.kill();
+        QVERIFY2(advances(player), qPrintable(QStringLiteral("after the loss: ") + m_why));
+        QVERIFY2(waitFor([&] { return !boxes.texts.isEmpty(); }, kCeilingMs), "a message");
+        QCOMPARE(boxes.texts, QStringList{kSilentModeText});
+        QVERIFY(!player->findChild<QWidget *>(QStringLiteral("VolumeButton"))->isEnabled());
+        QVERIFY2(advances(player), qPrintable(QStringLiteral("silent: ") + m_why));
+
+        QString error;
+        QVERIFY2(m_server.start(&error), qPrintable(error));
+        plat::audio::DevicePtr device;
+        QVERIFY2(waitFor(
+                     [&] {
+                         return plat::succeeded(outputOf(player)->currentDevice(&device)) &&
+                                !m_server.sinkInputs().isEmpty();
+                     },
+                     kCeilingMs),
+                 "the output open again on the server that came back");
+        QVERIFY2(advances(player), qPrintable(QStringLiteral("back: ") + m_why));
+        MonitorRecorder heard(QStringLiteral("vve_null"));
+        QVERIFY(heard.isOpen());
+        const MonitorRecorder::Level level = heard.measure(300);
+        QVERIFY2(level.rms > 0.01, qPrintable(QString::number(level.rms)));
+        QVERIFY(player->findChild<QWidget *>(QStringLiteral("VolumeButton"))->isEnabled());
+        QCOMPARE(player->state(), Player::Playing);
+        QCOMPARE(boxes.texts.size(), 1);
+        player->setState(Player::Paused);
+    }
+
+    // A device of the user's choice that goes away while playing, and one that cannot be found
+    // when chosen: either way no output stays open and the picture runs on.
+    void chosenDeviceGone_data()
+    {
+        QTest::addColumn<bool>("unplugged");
+        QTest::newRow("the device goes away") << true;
+        QTest::newRow("a device that cannot be found is chosen") << false;
+    }
+
+    void chosenDeviceGone()
+    {
+        QFETCH(bool, unplugged);
+        QString module;
+        QVERIFY(m_server.pactl({QStringLiteral("load-module"), QStringLiteral("module-null-sink"),
+                                QStringLiteral("sink_name=vve_other")},
+                               &module));
+        SettingsProvider::instance()->set_audioRenderDevice(QStringLiteral("vve_other"));
+        openProject(QStringLiteral("sound"));
+        Player *player = m_player.get();
+        player->setState(Player::Playing);
+        plat::audio::DevicePtr device;
+        QVERIFY2(waitFor([&] { return clockOf(player) > 2 * kFrame; }, kCeilingMs), "playing");
+        QVERIFY(plat::succeeded(outputOf(player)->currentDevice(&device)));
+        QCOMPARE(device->id(), QStringLiteral("vve_other"));
+        device.reset();
+        if (unplugged) {
+            QVERIFY(m_server.pactl({QStringLiteral("unload-module"), module.trimmed()}));
+        } else {
+            SettingsProvider::instance()->set_audioRenderDevice(QStringLiteral("vve_missing"));
+        }
+        QVERIFY2(waitFor([&] { return plat::failed(outputOf(player)->currentDevice(&device)); },
+                         kCeilingMs),
+                 "the output closed");
+        QVERIFY(m_server.sinkInputs().isEmpty());
+        QVERIFY(!player->findChild<QWidget *>(QStringLiteral("VolumeButton"))->isEnabled() ||
+                unplugged);
+        QVERIFY2(advances(player), qPrintable(m_why));
+        QCOMPARE(player->state(), Player::Playing);
+        player->setState(Player::Paused);
+        if (!unplugged)
+            m_server.pactl({QStringLiteral("unload-module"), module.trimmed()});
+    }
+
 private:
+    // The clock and the picture move on by a second of play, and the picture keeps within a
+    // frame of the clock; m_why says what did not.
+    bool advances(Player *player)
+    {
+        const qint64 from = clockOf(player);
+        const bool moved = waitFor([&] { return clockOf(player) > from + S; }, kCeilingMs);
+        if (!moved) {
+            m_why = QStringLiteral("the clock stays at %1 ticks").arg(clockOf(player));
+            return false;
+        }
+        const bool inStep = waitFor(
+            [&] {
+                const qint64 before = clockOf(player);
+                const int shown = shownFrame(player);
+                const qint64 after = clockOf(player);
+                m_why = QStringLiteral("frame %1 shown at %2..%3 ticks").arg(shown).arg(before).arg(after);
+                return shown >= 0 && (framesApart(shown, int((before / kFrame) % 30)) <= 1 ||
+                                      framesApart(shown, int((after / kFrame) % 30)) <= 1);
+            },
+            kCeilingMs);
+        return inStep;
+    }
+
     // A fresh page following a project of one clip of the kind, its first picture shown.
     void openProject(QString kind)
     {
@@ -220,14 +332,14 @@ private:
             QVERIFY(QTest::qWaitForWindowExposed(m_player.get()));
         }
         if (kind == QLatin1String("photo")) {
-            m_doc->addClip(track, Enums::PhotoClip, QStringLiteral("p"), 0, 20 * S,
+            m_doc->addClip(track, Enums::PhotoClip, QStringLiteral("p"), 0, kLength,
                            TestFixtures::path(QStringLiteral("photo.png")), 0, {}, QSize(640, 480));
         } else {
             const bool sound = kind == QLatin1String("sound");
             // Cut by half a frame, so that position n × 333,333 shows frame n, away from a
             // boundary.
             auto clip = m_doc->addClip(track, Enums::VideoClip, QStringLiteral("v"), 0,
-                                       20 * S - kFrame / 2, sound ? m_sound : m_silent, 20 * S, {},
+                                       kLength - kFrame / 2, sound ? m_sound : m_silent, kLength, {},
                                        QSize(64, 64), sound);
             clip->setProperty(QStringLiteral("LeftTrimSize"), QVariant::fromValue(Time(kFrame / 2)));
             clip->setProperty(QStringLiteral("RightTrimSize"), QVariant::fromValue(Time(0)));
@@ -247,6 +359,7 @@ private:
     }
 
     PrivateSoundServer m_server;
+    QString m_why;
     QTemporaryDir m_dir;
     QString m_silent;
     QString m_sound;
