@@ -627,6 +627,10 @@ void Player::Private::onClockChange()
     if (clockTime() >= end.ticks()) {
         qCDebug(lcPlayer) << "Document end reached, pause playing";
         const bool ranged = stopTime.isValid();
+        // The timer may have caught the clock just before the last frame came due: the end
+        // shows the last frame of the range, from the frames made ahead, every time.
+        if (!ranged && state == Playing)
+            processor->presentFrame(end.ticks() - 1);
         if (state != Scrubbing)
             onPause();
         if (!ranged) {

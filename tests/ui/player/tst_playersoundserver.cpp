@@ -292,6 +292,77 @@ private slots:
             m_server.pactl({QStringLiteral("unload-module"), module.trimmed()});
     }
 
+    // Seeks while playing, near and far, forward and back: after each, the picture is within a
+    // frame of the clock again and play goes on from the new position.
+    void seekWhilePlaying_data()
+    {
+        QTest::addColumn<QString>("kind");
+        QTest::newRow("video with sound") << "sound";
+        QTest::newRow("video without sound") << "silent";
+    }
+
+    void seekWhilePlaying()
+    {
+        QFETCH(QString, kind);
+        openProject(kind);
+        Player *player = m_player.get();
+        player->setState(Player::Playing);
+        QVERIFY2(advances(player), qPrintable(QStringLiteral("before the seeks: ") + m_why));
+        for (const qint64 target : {30 * S + 7 * kFrame, 31 * S + 20 * kFrame, 12 * S + 3 * kFrame,
+                                    12 * S + kFrame, 50 * S + 29 * kFrame}) {
+            player->setCurrentTime(Time(target));
+            QCOMPARE(player->state(), Player::Playing);
+            QVERIFY2(waitFor([&] { return clockOf(player) >= target; }, kCeilingMs),
+                     qPrintable(QStringLiteral("clock %1 after a seek to %2").arg(clockOf(player)).arg(target)));
+            QVERIFY2(clockOf(player) < target + 5 * S,
+                     qPrintable(QStringLiteral("clock %1 after a seek to %2").arg(clockOf(player)).arg(target)));
+            QVERIFY2(advances(player), qPrintable(QStringLiteral("after a seek to %1: ").arg(target) + m_why));
+        }
+        player->setState(Player::Paused);
+    }
+
+    // Played to its end, a clip of sixty numbered frames always stops on its last frame.
+    void endShowsTheLastFrame_data()
+    {
+        QTest::addColumn<qint64>("from");
+        QTest::newRow("from the start") << qint64(0);
+        QTest::newRow("from the middle") << qint64(S);
+        QTest::newRow("from near the end") << qint64(S + 25 * kFrame + kFrame / 2);
+    }
+
+    void endShowsTheLastFrame()
+    {
+        QFETCH(qint64, from);
+        m_doc.reset(new PlaybackDoc);
+        m_doc->addClip(m_doc->addTrack(Enums::VideoTrack), Enums::VideoClip, QStringLiteral("v"), 0,
+                       2 * S, TestFixtures::path(QStringLiteral("framecount.mp4")), 2 * S, {},
+                       QSize(64, 64));
+        m_player.reset(new Player);
+        m_player->resize(640, 420);
+        m_player->show();
+        Player *player = m_player.get();
+        player->onAppDocumentChanged(m_doc->doc);
+        QVERIFY2(waitFor([&] { return shownFrame(player) == 0; }, kCeilingMs), "the first frame");
+        for (int run = 0; run < 3; ++run) {
+            player->setCurrentTime(Time(from));
+            const int first = int(from / kFrame);
+            QVERIFY2(waitFor([&] { return shownFrame(player) == first; }, kCeilingMs),
+                     qPrintable(QStringLiteral("frame %1 at the start").arg(shownFrame(player))));
+            player->setState(Player::Playing);
+            QVERIFY2(waitFor([&] { return player->state() == Player::Paused; }, kCeilingMs),
+                     "the end reached");
+            // The last picture stays: asked for again and again, it is the last frame.
+            for (int look = 0; look < 10; ++look) {
+                QCoreApplication::processEvents();
+                const int shown = shownFrame(player);
+                QVERIFY2(shown == 59, qPrintable(QStringLiteral("run %1: frame %2 shown at the end")
+                                                     .arg(run)
+                                                     .arg(shown)));
+            }
+            QCOMPARE(player->currentTime(), Time(2 * S));
+        }
+    }
+
 private:
     // The clock and the picture move on by a second of play, and the picture keeps within a
     // frame of the clock; m_why says what did not.
