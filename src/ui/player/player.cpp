@@ -1447,7 +1447,7 @@ void Player::Private::onAudioSessionDisconnected(qint64 time, bool playing, int 
         return;
     volumeButton->setEnabled(false);
     showSilentModeBox(300, QCoreApplication::translate(
-                                   "Errors", "Sound device error. Application will use silent mode."));
+                               "Errors", "Sound device error. Application will use silent mode."));
 }
 
 UiEnums::DecoderEngine Player::resolveDecoderEngine(UiEnums::DecoderEngine requested,

@@ -10,8 +10,9 @@
 #include <memory>
 
 // A PulseAudio daemon of the test's own, set up as CI sets up the shared one (the system's
-// start-up script, then a null sink "vve_null" as the default sink), in a temporary folder. The test may kill and
-// restart it; the machine's shared server, which other tests play on, is never touched.
+// start-up script, then a null sink "vve_null" as the default sink), in a temporary folder. The
+// test may kill and restart it; the machine's shared server, which other tests play on, is never
+// touched.
 class PrivateSoundServer
 {
 public:
@@ -46,7 +47,8 @@ public:
         m_process->setStandardOutputFile(QProcess::nullDevice());
         m_process->start(QStringLiteral("pulseaudio"),
                          {QStringLiteral("--exit-idle-time=-1"), QStringLiteral("--daemonize=no"),
-                          QStringLiteral("--use-pid-file=no"), QStringLiteral("--log-level=error")});
+                          QStringLiteral("--use-pid-file=no"),
+                          QStringLiteral("--log-level=error")});
         if (!m_process->waitForStarted(30000)) {
             *error = QStringLiteral("pulseaudio did not start: ") + m_process->errorString();
             return false;
@@ -56,8 +58,8 @@ public:
         // A loaded machine may take seconds to bring a daemon up.
         while (!pactl({QStringLiteral("info")})) {
             if (m_process->state() != QProcess::Running || waited.elapsed() > 30000) {
-                *error = QStringLiteral("the private sound server did not answer on ") +
-                         socketPath();
+                *error =
+                    QStringLiteral("the private sound server did not answer on ") + socketPath();
                 return false;
             }
             QThread::msleep(50);

@@ -25,7 +25,8 @@ constexpr qint64 kLength = 60 * PlaybackDoc::Sec;
 constexpr int kCeilingMs = 60000;
 // The first moves after Play take well under a second; the ceiling only guards a loaded machine.
 constexpr int kPlayCeilingMs = 20000;
-const QString kSilentModeText = QStringLiteral("Sound device error. Application will use silent mode.");
+const QString kSilentModeText =
+    QStringLiteral("Sound device error. Application will use silent mode.");
 
 // The number the frame-numbered clips carry in their luma (16 + 3 × n), read at the centre of
 // the picture the page shows; -1 without a picture.
@@ -107,11 +108,13 @@ private slots:
                                              "geq=lum='16+3*mod(N,30)':cb=128:cr=128");
         m_silent = m_dir.filePath(QStringLiteral("numbered.mp4"));
         m_sound = m_dir.filePath(QStringLiteral("numbered_tone.mp4"));
-        const QStringList encode = {"-c:v", "libx264", "-preset", "ultrafast", "-qp", "0", "-g", "30"};
-        QVERIFY2(TestFixtures::runFfmpeg(QStringList{"-v", "error", "-y", "-f", "lavfi", "-i", video} +
-                                             encode + QStringList{m_silent},
-                                         &error),
-                 qPrintable(error));
+        const QStringList encode = {"-c:v", "libx264", "-preset", "ultrafast",
+                                    "-qp",  "0",       "-g",      "30"};
+        QVERIFY2(
+            TestFixtures::runFfmpeg(QStringList{"-v", "error", "-y", "-f", "lavfi", "-i", video} +
+                                        encode + QStringList{m_silent},
+                                    &error),
+            qPrintable(error));
         QVERIFY2(TestFixtures::runFfmpeg(
                      QStringList{"-v", "error", "-y", "-f", "lavfi", "-i", video, "-f", "lavfi",
                                  "-i", "sine=frequency=440:sample_rate=48000:duration=60"} +
@@ -148,12 +151,14 @@ private slots:
         // A user who looks at the project before pressing Play: the sound stream has sat idle
         // for longer than the wait below allows.
         const int look = kPlayCeilingMs + 10000;
-        QTest::newRow("video with sound, after a look at the project") << "sound" << qint64(0) << look;
+        QTest::newRow("video with sound, after a look at the project")
+            << "sound" << qint64(0) << look;
         QTest::newRow("video with sound, placed on an empty project")
             << "sound placed" << qint64(0) << 0;
         QTest::newRow("video with sound") << "sound" << qint64(0) << 0;
         QTest::newRow("video with sound, after a seek") << "sound" << qint64(5 * S) << 0;
-        QTest::newRow("video with sound, after a seek and a look") << "sound" << qint64(5 * S) << look;
+        QTest::newRow("video with sound, after a seek and a look")
+            << "sound" << qint64(5 * S) << look;
         QTest::newRow("video without sound") << "silent" << qint64(0) << 0;
         QTest::newRow("video without sound, after a seek") << "silent" << qint64(5 * S) << 0;
         QTest::newRow("photo") << "photo" << qint64(0) << 0;
@@ -208,7 +213,6 @@ private slots:
                  "the second press pauses");
     }
 
-
     // The server killed while a video with sound plays, with the "default" device chosen, then
     // started again: the picture runs on without sound, the user is told once, and the sound
     // comes back on its own.
@@ -218,9 +222,11 @@ private slots:
         Player *player = m_player.get();
         BoxCounter boxes;
         player->setState(Player::Playing);
-        QVERIFY2(waitFor([&] { return clockOf(player) > 2 * kFrame && !m_server.sinkInputs().isEmpty(); },
-                         kCeilingMs),
-                 "playing with a stream on the server");
+        QVERIFY2(
+            waitFor(
+                [&] { return clockOf(player) > 2 * kFrame && !m_server.sinkInputs().isEmpty(); },
+                kCeilingMs),
+            "playing with a stream on the server");
         m_server.kill();
         QVERIFY2(advances(player), qPrintable(QStringLiteral("after the loss: ") + m_why));
         QVERIFY2(waitFor([&] { return !boxes.texts.isEmpty(); }, kCeilingMs), "a message");
@@ -313,10 +319,15 @@ private slots:
             player->setCurrentTime(Time(target));
             QCOMPARE(player->state(), Player::Playing);
             QVERIFY2(waitFor([&] { return clockOf(player) >= target; }, kCeilingMs),
-                     qPrintable(QStringLiteral("clock %1 after a seek to %2").arg(clockOf(player)).arg(target)));
+                     qPrintable(QStringLiteral("clock %1 after a seek to %2")
+                                    .arg(clockOf(player))
+                                    .arg(target)));
             QVERIFY2(clockOf(player) < target + 5 * S,
-                     qPrintable(QStringLiteral("clock %1 after a seek to %2").arg(clockOf(player)).arg(target)));
-            QVERIFY2(advances(player), qPrintable(QStringLiteral("after a seek to %1: ").arg(target) + m_why));
+                     qPrintable(QStringLiteral("clock %1 after a seek to %2")
+                                    .arg(clockOf(player))
+                                    .arg(target)));
+            QVERIFY2(advances(player),
+                     qPrintable(QStringLiteral("after a seek to %1: ").arg(target) + m_why));
         }
         player->setState(Player::Paused);
     }
@@ -355,9 +366,10 @@ private slots:
             for (int look = 0; look < 10; ++look) {
                 QCoreApplication::processEvents();
                 const int shown = shownFrame(player);
-                QVERIFY2(shown == 59, qPrintable(QStringLiteral("run %1: frame %2 shown at the end")
-                                                     .arg(run)
-                                                     .arg(shown)));
+                QVERIFY2(
+                    shown == 59,
+                    qPrintable(
+                        QStringLiteral("run %1: frame %2 shown at the end").arg(run).arg(shown)));
             }
             QCOMPARE(player->currentTime(), Time(2 * S));
         }
@@ -379,7 +391,10 @@ private:
                 const qint64 before = clockOf(player);
                 const int shown = shownFrame(player);
                 const qint64 after = clockOf(player);
-                m_why = QStringLiteral("frame %1 shown at %2..%3 ticks").arg(shown).arg(before).arg(after);
+                m_why = QStringLiteral("frame %1 shown at %2..%3 ticks")
+                            .arg(shown)
+                            .arg(before)
+                            .arg(after);
                 return shown >= 0 && (framesApart(shown, int((before / kFrame) % 30)) <= 1 ||
                                       framesApart(shown, int((after / kFrame) % 30)) <= 1);
             },
@@ -410,9 +425,10 @@ private:
             // Cut by half a frame, so that position n × 333,333 shows frame n, away from a
             // boundary.
             auto clip = m_doc->addClip(track, Enums::VideoClip, QStringLiteral("v"), 0,
-                                       kLength - kFrame / 2, sound ? m_sound : m_silent, kLength, {},
-                                       QSize(64, 64), sound);
-            clip->setProperty(QStringLiteral("LeftTrimSize"), QVariant::fromValue(Time(kFrame / 2)));
+                                       kLength - kFrame / 2, sound ? m_sound : m_silent, kLength,
+                                       {}, QSize(64, 64), sound);
+            clip->setProperty(QStringLiteral("LeftTrimSize"),
+                              QVariant::fromValue(Time(kFrame / 2)));
             clip->setProperty(QStringLiteral("RightTrimSize"), QVariant::fromValue(Time(0)));
         }
         m_doc->doc->updateDurations();
