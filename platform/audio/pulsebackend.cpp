@@ -6,8 +6,10 @@
 #include <QDateTime>
 #include <QHash>
 #include <QLoggingCategory>
+#include <QStringList>
 #include <algorithm>
 #include <atomic>
+#include <chrono>
 #include <cmath>
 #include <condition_variable>
 #include <deque>
@@ -27,13 +29,17 @@ class Dispatcher
 {
 public:
     Dispatcher() : m_thread(plat::crash::prepared([this] { run(); })) {}
-    ~Dispatcher()
+    ~Dispatcher() { stop(); }
+    // Ends the thread; what is still queued is dropped.
+    void stop()
     {
         {
             std::lock_guard<std::mutex> lock(m_mutex);
             m_stop = true;
         }
         m_cv.notify_all();
+        if (!m_thread.joinable())
+            return;
         if (std::this_thread::get_id() == m_thread.get_id())
             m_thread.detach();
         else
@@ -47,6 +53,15 @@ public:
         }
         m_cv.notify_one();
     }
+    // Runs fn once the delay has passed, after what was posted before it is due.
+    void postAfter(std::chrono::milliseconds delay, std::function<void()> fn)
+    {
+        {
+            std::lock_guard<std::mutex> lock(m_mutex);
+            m_delayed.emplace_back(std::chrono::steady_clock::now() + delay, std::move(fn));
+        }
+        m_cv.notify_one();
+    }
 
 private:
     void run()
@@ -55,9 +70,26 @@ private:
             std::function<void()> fn;
             {
                 std::unique_lock<std::mutex> lock(m_mutex);
-                m_cv.wait(lock, [this] { return m_stop || !m_queue.empty(); });
-                if (m_stop)
-                    return;
+                for (;;) {
+                    if (m_stop)
+                        return;
+                    const auto now = std::chrono::steady_clock::now();
+                    auto due = m_delayed.end();
+                    for (auto it = m_delayed.begin(); it != m_delayed.end(); ++it) {
+                        if (due == m_delayed.end() || it->first < due->first)
+                            due = it;
+                    }
+                    if (due != m_delayed.end() && due->first <= now) {
+                        m_queue.push_back(std::move(due->second));
+                        m_delayed.erase(due);
+                    }
+                    if (!m_queue.empty())
+                        break;
+                    if (due != m_delayed.end())
+                        m_cv.wait_until(lock, due->first);
+                    else
+                        m_cv.wait(lock);
+                }
                 fn = std::move(m_queue.front());
                 m_queue.pop_front();
             }
@@ -68,6 +100,7 @@ private:
     std::mutex m_mutex;
     std::condition_variable m_cv;
     std::deque<std::function<void()>> m_queue;
+    std::vector<std::pair<std::chrono::steady_clock::time_point, std::function<void()>>> m_delayed;
     bool m_stop = false;
     std::thread m_thread;
 };
@@ -236,6 +269,11 @@ struct PulseBackend::Private
     // With the loop lock held: calls f for every living volume of the sink (dropping the dead).
     template <class F> void forSinkVolume(uint32_t index, F f);
 
+    // On the dispatcher's thread: tries to reach the server again until it answers, then tells
+    // the listeners about its devices, as a system that gained devices would.
+    void reconnectLater();
+    void announceDevices();
+
     static void contextStateCb(pa_context *c, void *ud);
     static void subscribeCb(pa_context *c, pa_subscription_event_type_t t, uint32_t idx, void *ud);
 
@@ -244,6 +282,7 @@ struct PulseBackend::Private
     pa_context *ctx = nullptr;
     std::atomic<bool> ready{false};
     qint64 lastAttemptMs = -1;
+    std::atomic<bool> reconnecting{false};
     // Under the loop lock.
     QHash<uint32_t, QString> sinkNames;
     QString defaultSink;
@@ -599,12 +638,14 @@ public:
         dropFifo();
         m_p->waitOp(pa_stream_flush(m_stream, successCb, m_p->loop));
         m_p->waitOp(pa_stream_update_timing_info(m_stream, successCb, m_p->loop));
-        // The clock counts the stream's playback from here; the device's own latency is a
-        // constant lead on top.
-        m_zeroUsec = 0;
-        pa_usec_t now = 0;
-        if (pa_stream_get_time(m_stream, &now) >= 0)
-            m_zeroUsec = now;
+        // The clock counts the bytes the server reads from here on. The library's own stream
+        // time is no origin: on a stream that sat corked since it was opened it reports the
+        // idle time as played, and its monotonic guard then holds the clock still until real
+        // playback has caught up with that idle time.
+        m_startIndex = 0;
+        if (const pa_timing_info *ti = pa_stream_get_timing_info(m_stream))
+            m_startIndex = ti->read_index;
+        m_lastUsec = 0;
         m_p->waitOp(pa_stream_cork(m_stream, 0, successCb, m_p->loop));
         m_paused = false;
         m_lastTime = 0;
@@ -658,12 +699,24 @@ public:
 private:
     Result timeLocked(qint64 *ticks)
     {
-        pa_usec_t usec = 0;
-        if (pa_stream_get_time(m_stream, &usec) < 0) {
-            *ticks = 0;
+        *ticks = 0;
+        const pa_timing_info *ti = pa_stream_get_timing_info(m_stream);
+        if (!ti)
             return pa_context_errno(m_p->ctx) == PA_ERR_NODATA ? kOk : kFail;
-        }
-        *ticks = usec > m_zeroUsec ? qint64(usec - m_zeroUsec) * 10 : 0;
+        const auto usecOf = [this](int64_t bytes) {
+            return bytes > 0 ? qint64(pa_bytes_to_usec(uint64_t(bytes), &m_spec)) : qint64(0);
+        };
+        qint64 usec = usecOf(ti->read_index - m_startIndex);
+        // Between two timing updates the server goes on reading at the sample rate, but never
+        // past what was written.
+        if (ti->playing && !m_paused)
+            usec += qint64(pa_timeval_age(&ti->timestamp));
+        if (!ti->write_index_corrupt)
+            usec = std::min(usec, usecOf(ti->write_index - m_startIndex));
+        // What the server has read, the device still holds for its latency.
+        usec = std::max<qint64>(0, usec - qint64(ti->sink_usec));
+        m_lastUsec = std::max(m_lastUsec, usec);
+        *ticks = m_lastUsec * 10;
         return kOk;
     }
     void dropFifo()
@@ -731,7 +784,8 @@ private:
     uint32_t m_index = PA_INVALID_INDEX;
     QByteArray m_fifo;
     int m_fifoPos = 0;
-    pa_usec_t m_zeroUsec = 0;
+    int64_t m_startIndex = 0; // the server's read index at the last start
+    qint64 m_lastUsec = 0;    // the clock never runs backwards between two starts
     bool m_paused = true; // created corked
     qint64 m_pausedAt = 0;
     qint64 m_lastTime = 0;
@@ -916,6 +970,8 @@ void serverChangedCb(pa_context *, const pa_server_info *i, void *ud)
 
 PulseBackend::Private::~Private()
 {
+    // No reconnection attempt may run while the loop goes.
+    dispatcher.stop();
     if (!loop)
         return;
     {
@@ -1038,11 +1094,47 @@ void PulseBackend::Private::contextStateCb(pa_context *c, void *ud)
         return;
     p->ready = false;
     qCWarning(lcPulse) << "sound server connection lost";
-    std::lock_guard<std::mutex> lock(p->sessionsMutex);
-    for (const auto &weak : qAsConst(p->sessions)) {
-        if (auto s = weak.lock())
-            s->disconnect(DisconnectReason::ServerShutdown);
+    {
+        std::lock_guard<std::mutex> lock(p->sessionsMutex);
+        for (const auto &weak : qAsConst(p->sessions)) {
+            if (auto s = weak.lock())
+                s->disconnect(DisconnectReason::ServerShutdown);
+        }
     }
+    // A server that went away sends no notification when it comes back: the layer asks.
+    if (!p->reconnecting.exchange(true))
+        p->reconnectLater();
+}
+
+void PulseBackend::Private::reconnectLater()
+{
+    dispatcher.postAfter(std::chrono::milliseconds(1000), [this] {
+        if (!ready && !ensureConnected()) {
+            reconnectLater();
+            return;
+        }
+        reconnecting = false;
+        qCInfo(lcPulse) << "sound server reachable again";
+        announceDevices();
+    });
+}
+
+void PulseBackend::Private::announceDevices()
+{
+    QString defaultName;
+    QStringList names;
+    {
+        LoopLock lock(loop);
+        defaultName = defaultSink;
+        for (const QString &name : qAsConst(sinkNames))
+            names << name;
+    }
+    listeners.forEach([&](DeviceListener *l) {
+        for (const QString &name : qAsConst(names))
+            l->deviceAdded(name);
+        if (!defaultName.isEmpty())
+            l->defaultDeviceChanged(defaultName);
+    });
 }
 
 void PulseBackend::Private::subscribeCb(pa_context *c, pa_subscription_event_type_t t, uint32_t idx,

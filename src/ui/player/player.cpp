@@ -627,6 +627,10 @@ void Player::Private::onClockChange()
     if (clockTime() >= end.ticks()) {
         qCDebug(lcPlayer) << "Document end reached, pause playing";
         const bool ranged = stopTime.isValid();
+        // The timer may have caught the clock just before the last frame came due: the end
+        // shows the last frame of the range, from the frames made ahead, every time.
+        if (!ranged && state == Playing)
+            processor->presentFrame(end.ticks() - 1);
         if (state != Scrubbing)
             onPause();
         if (!ranged) {
@@ -1331,7 +1335,10 @@ void Player::openAudioDevice(const QString &deviceId)
                                    ? d->audioManager->createDefaultDevice(&device)
                                    : d->audioManager->createDevice(deviceId, &device);
     bool opened = false;
-    if (plat::succeeded(found) && device) {
+    if (plat::failed(found) || !device) {
+        // No device means no output: the old one must not go on playing behind the page's back.
+        d->audioRender->releaseSink();
+    } else {
         audiorender::DeviceInitState initState = audiorender::Ok;
         if (plat::succeeded(d->audioRender->applySettings(device, &initState))) {
             d->volumeManager->attach(device);
@@ -1423,13 +1430,24 @@ void Player::Private::onAudioSessionDisconnected(qint64 time, bool playing, int 
             processor->play();
         return;
     }
-    if (id == kDefaultDevice)
+    if (id == kDefaultDevice && reason != int(DisconnectReason::ServerShutdown))
         return;
+    // A sound server that went away sends no default-device notification: the default device
+    // is gone with it. Play goes on silently until the server's devices come back.
+    const bool serverLost = id == kDefaultDevice;
+    plat::audio::DevicePtr current;
+    if (serverLost && plat::succeeded(audioRender->currentDevice(&current)))
+        return; // already reopened on the server that came back
     qCInfo(lcPlayer) << "Audio session disconnected";
     audioRender->releaseSink();
     audioRender->setTime(time);
     if (playing)
         audioRender->start();
+    if (!serverLost)
+        return;
+    volumeButton->setEnabled(false);
+    showSilentModeBox(300, QCoreApplication::translate(
+                               "Errors", "Sound device error. Application will use silent mode."));
 }
 
 UiEnums::DecoderEngine Player::resolveDecoderEngine(UiEnums::DecoderEngine requested,
