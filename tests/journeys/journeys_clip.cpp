@@ -308,6 +308,8 @@ void ClipJourneys::setUpClips()
 
     // Each placed from its tile's menu, after the tile selected last.
     QAbstractItemModel *shown = s.view->model();
+    auto *render = s.player->findChild<QWidget *>(QStringLiteral("RenderContainer"));
+    QVERIFY(render);
     for (const QString &name : {kVideo, kPhoto, kSound}) {
         const QPersistentModelIndex item = indexOfFile(shown, name);
         QVERIFY(item.isValid());
@@ -319,6 +321,12 @@ void ClipJourneys::setUpClips()
         click(menuEntry(QStringLiteral("Add 1 items to timeline")));
         JOURNEY_WAIT(QStringLiteral("%1 is on the storyboard").arg(name),
                      !clipOf(name).isEmpty() && !shownMenu());
+        if (name != kVideo)
+            continue;
+        // The first clip of an empty project: its picture shows without any other click.
+        JOURNEY_WAIT(QStringLiteral("the preview shows the first placed video at once"),
+                     litShare(screenOf(render)) > 0.5);
+        snap(QStringLiteral("first-clip-placed"));
     }
     m_video = clipOf(kVideo);
     m_photo = clipOf(kPhoto);
@@ -334,8 +342,6 @@ void ClipJourneys::setUpClips()
                  buttonWithText(s.window, QStringLiteral("General"))->isVisible() &&
                      buttonWithText(s.window, QStringLiteral("Audio"))->isVisible());
     // The preview shows the selected video's first frame, not a black picture.
-    auto *render = s.player->findChild<QWidget *>(QStringLiteral("RenderContainer"));
-    QVERIFY(render);
     JOURNEY_WAIT(QStringLiteral("the preview shows the video's first frame"),
                  litShare(screenOf(render)) > 0.5);
     snap(QStringLiteral("video-selected"));

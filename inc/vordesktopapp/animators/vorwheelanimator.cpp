@@ -16,6 +16,9 @@ public:
     {
         double delta = 0;
         int remaining = 0;
+        // What its ticks gave so far: the last one gives the rest, so that the profile's
+        // rounding never shortens a notch.
+        double given = 0;
     };
 
     QWidget *viewport = nullptr;
@@ -34,6 +37,9 @@ public:
     int ticksPerStep = 24;
     QList<Step> steps;
     QList<qint64> recent;
+    // What the last tick's rounding held back: the next tick sends it, so that a scroll ends
+    // where its notches lead instead of a few pixels short.
+    double carry = 0;
 
     double weight(const Step &step) const
     {
@@ -177,11 +183,17 @@ bool VorWheelAnimator::eventFilter(QObject *watched, QEvent *event)
 
 void VorWheelAnimator::tick()
 {
-    double sum = 0;
+    double sum = d->carry;
     for (Private::Step &step : d->steps) {
-        sum += d->weight(step);
+        const double share = !d->enabled           ? 0
+                             : step.remaining <= 1 ? step.delta - step.given
+                                                   : d->weight(step);
+        step.given += share;
+        sum += share;
         --step.remaining;
     }
+    const int delta = qRound(sum);
+    d->carry = sum - delta;
     while (!d->steps.isEmpty() && d->steps.first().remaining <= 0)
         d->steps.removeFirst();
     if (d->lastEvent) {
@@ -208,7 +220,6 @@ void VorWheelAnimator::tick()
             }
         }
         if (target) {
-            const int delta = qRound(sum);
             const QPoint angleDelta =
                 orientation == Qt::Horizontal ? QPoint(delta, 0) : QPoint(0, delta);
             QWheelEvent synthetic(d->lastEvent->position(), d->lastEvent->globalPosition(),
@@ -217,6 +228,8 @@ void VorWheelAnimator::tick()
             QCoreApplication::sendEvent(target, &synthetic);
         }
     }
-    if (d->steps.isEmpty())
+    if (d->steps.isEmpty()) {
         d->timer.stop();
+        d->carry = 0;
+    }
 }

@@ -65,6 +65,10 @@ class TstVorWheelAnimator : public QObject
 private slots:
     void defaults();
     void stepSizeAndAcceleration();
+    void notchGivesItsWholeStep_data();
+    void notchGivesItsWholeStep();
+    void barMovesTheWholeStep_data();
+    void barMovesTheWholeStep();
     void verticalScroll();
     void inverted();
     void onlyHorizontalUsable();
@@ -107,6 +111,66 @@ void TstVorWheelAnimator::stepSizeAndAcceleration()
     a.wheel(QPoint(0, 120));
     a.settle();
     QCOMPARE(recorder.sum, 40);
+}
+
+void TstVorWheelAnimator::notchGivesItsWholeStep_data()
+{
+    QTest::addColumn<int>("profile");
+    QTest::addColumn<int>("angle");
+    QTest::addColumn<double>("acceleration");
+    QTest::newRow("raised cosine, down") << 3 << -120 << 2.5;
+    QTest::newRow("raised cosine, up") << 3 << 120 << 2.5;
+    QTest::newRow("raised cosine, down, no acceleration") << 3 << -120 << 0.0;
+    QTest::newRow("uniform, up") << 0 << 120 << 2.5;
+    QTest::newRow("triangle, down") << 1 << -120 << 2.5;
+}
+
+// The program's own timing (24 ticks a notch): whatever each tick rounds, the notch's ticks
+// add up to its step.
+void TstVorWheelAnimator::notchGivesItsWholeStep()
+{
+    QFETCH(int, profile);
+    QFETCH(int, angle);
+    QFETCH(double, acceleration);
+    Area a(QSize(100, 100000));
+    a.animator->setFrequency(120);
+    a.animator->setDuration(200);
+    a.animator->setProfile(profile);
+    a.animator->setAcceleration(acceleration);
+    a.animator->setStepRatio(1.0 / 3);
+    a.area.verticalScrollBar()->setValue(50000);
+    WheelRecorder recorder;
+    a.area.verticalScrollBar()->installEventFilter(&recorder);
+    a.wheel(QPoint(0, angle));
+    a.settle();
+    // A lone notch counts as a burst of one.
+    QCOMPARE(recorder.sum, qRound(angle / 3.0 * (1 + acceleration / 15)));
+}
+
+void TstVorWheelAnimator::barMovesTheWholeStep_data()
+{
+    QTest::addColumn<int>("notches");
+    QTest::newRow("one notch") << 1;
+    QTest::newRow("three notches") << 3;
+}
+
+// Each notch moves the bar by its lines of single steps, the last one included: nothing is
+// left a pixel short.
+void TstVorWheelAnimator::barMovesTheWholeStep()
+{
+    QFETCH(int, notches);
+    Area a(QSize(100, 100000));
+    a.animator->setFrequency(120);
+    a.animator->setDuration(200);
+    a.animator->setAcceleration(0);
+    a.animator->setStepRatio(1.0 / 3);
+    QScrollBar *bar = a.area.verticalScrollBar();
+    bar->setSingleStep(20);
+    for (int i = 0; i < notches; ++i) {
+        a.wheel(QPoint(0, -120));
+        a.settle();
+    }
+    QCOMPARE(bar->value(), notches * QApplication::wheelScrollLines() * 20 / 3);
 }
 
 void TstVorWheelAnimator::verticalScroll()
