@@ -717,7 +717,7 @@ void TstPrivateTextPage::screenshot()
             plain = shownFrame();
             return !plain.isNull();
         },
-        20000));
+        TestWaits::kCeilingMs));
 
     type(QStringLiteral("Caption"));
     choosePreset(P::Classic);
@@ -734,7 +734,7 @@ void TstPrivateTextPage::screenshot()
             changed += captioned.pixel(x, y) != plain.pixel(x, y) ? 1 : 0;
         return changed > captioned.width() / 20;
     };
-    QVERIFY(QTest::qWaitFor(differs, 20000));
+    QVERIFY(QTest::qWaitFor(differs, TestWaits::kCeilingMs));
 
     // The pointer over the chosen preset brings its play button.
     PresetPreviewManager *manager = previewManager();
@@ -749,7 +749,7 @@ void TstPrivateTextPage::screenshot()
         auto *fade = play->findChild<VorVisibilityAnimatable::VisibilityAnimatorImpl *>();
         return play->isVisible() && (!fade || fade->readOpacityFromTarget() >= 1.0);
     };
-    QVERIFY(QTest::qWaitFor(shown, 10000));
+    QVERIFY(QTest::qWaitFor(shown, TestWaits::kCeilingMs));
 
     // The sheet: the composed frame without and with the caption, and the page that made it, all
     // in device pixels.
