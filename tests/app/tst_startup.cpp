@@ -478,14 +478,12 @@ void tst_Startup::fullRunUnderXvfb()
     quint32 window = 0;
     QTRY_VERIFY2_WITH_TIMEOUT((window = x.findWindow(title)) != 0,
                               "a viewable window titled \"Vornaxa Video Editor 2.4.5\"", kWaitMs);
-    // The picture once the window has painted its first frame: the screen stands still and the
-    // window covers a good part of the server's black root.
-    QImage last;
+    // The picture once the window has painted its first frame: it covers a good part of the
+    // server's black root. (A text cursor blinks in it: the screen never stands still.)
     QImage shot;
     const auto painted = [&] {
-        last = shot;
         shot = x.grab();
-        if (shot.isNull() || shot != last)
+        if (shot.isNull())
             return false;
         qint64 lit = 0;
         for (int y = 0; y < shot.height(); ++y) {
