@@ -38,6 +38,36 @@ function(vve_add_library name)
   set_property(GLOBAL APPEND PROPERTY VVE_ALL_LIBS ${name})
 endfunction()
 
+# vve_use_test_pch(target): the test programs share one precompiled header (Qt Widgets, QtTest's
+# waits and the waits' ceilings, tests/common/testwaits.h), made once by vve_testpch with the
+# flags every test program is compiled with; parsing those headers was most of a test's compile
+# time. The moc file of a test whose classes are in its .cpp is empty: loading the header there
+# would cost more than it saves.
+function(vve_use_test_pch target)
+  target_compile_options(${target} PRIVATE ${VVE_WARNINGS})
+  # The code under test is in the libraries, built optimised; the test bodies themselves are
+  # mostly glue, and some two hundred of them are compiled on every clean build: -O1 saves a
+  # quarter of their compile time and keeps the asserts. (A precompiled header is only used
+  # where the flags match.)
+  if(CMAKE_BUILD_TYPE STREQUAL "RelWithDebInfo")
+    target_compile_options(${target} PRIVATE -O1)
+  endif()
+  if(CMAKE_DISABLE_PRECOMPILE_HEADERS)
+    # The waits' ceilings still hold without the shared header.
+    target_compile_options(${target} PRIVATE
+                           -include ${PROJECT_SOURCE_DIR}/tests/common/testwaits.h)
+    return()
+  endif()
+  if(NOT target STREQUAL "vve_testpch")
+    target_precompile_headers(${target} REUSE_FROM vve_testpch)
+  endif()
+  get_target_property(_automoc ${target} AUTOMOC)
+  if(_automoc)
+    set_source_files_properties(${CMAKE_CURRENT_BINARY_DIR}/${target}_autogen/mocs_compilation.cpp
+                                PROPERTIES SKIP_PRECOMPILE_HEADERS ON)
+  endif()
+endfunction()
+
 # vve_add_test(name SOURCES ... LIBS ... [MEDIA] [LABELS ...] [ENV ...])
 # One QtTest executable, registered with ctest, headless. MEDIA: the test uses the generated
 # media fixtures (tests/common/testfixtures.h); ctest then runs the fixture set-up first.
@@ -45,16 +75,10 @@ function(vve_add_test name)
   cmake_parse_arguments(A "MEDIA;NO_UNITY" "TIMEOUT" "SOURCES;LIBS;LABELS;ENV" ${ARGN})
   add_executable(${name} ${A_SOURCES})
   target_link_libraries(${name} PRIVATE Qt5::Test vve_testsupport ${A_LIBS})
-  target_compile_options(${name} PRIVATE ${VVE_WARNINGS})
-  # The code under test is in the libraries, built optimised; the test bodies themselves are
-  # mostly glue, and some two hundred of them are compiled on every clean build: -O1 saves a
-  # quarter of their compile time and keeps the asserts.
-  if(CMAKE_BUILD_TYPE STREQUAL "RelWithDebInfo")
-    target_compile_options(${name} PRIVATE -O1)
-  endif()
   if(NOT A_NO_UNITY)
     set_target_properties(${name} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE 16)
   endif()
+  vve_use_test_pch(${name})
   add_test(NAME ${name} COMMAND ${name})
   if(NOT A_TIMEOUT)
     set(A_TIMEOUT 300)

@@ -17,7 +17,8 @@
 
 namespace {
 
-const int kWaitMs = 60000;
+// A start of the program takes seconds, five times as long on a loaded machine.
+const int kWaitMs = TestWaits::kLongCeilingMs;
 const char kAppName[] = "Vornaxa Video Editor";
 
 // The lines in this order, each after the previous one; empty when all are there, else the first
@@ -215,8 +216,9 @@ void tst_Startup::wholeStartUpAndNormalEnd()
     program.start(QStringLiteral(VVE_PROGRAM), QStringList());
     QVERIFY(program.waitForStarted(kWaitMs));
     // The first update check comes 5 s after start-up, from the running event loop.
-    QTRY_VERIFY_WITH_TIMEOUT(
-        logText().contains(QLatin1String("No update check address is configured")), kWaitMs);
+    QTRY_VERIFY2_WITH_TIMEOUT(
+        logText().contains(QLatin1String("No update check address is configured")),
+        "the update check's log line, 5 s after start-up", kWaitMs);
     // A second start is handed over to this one.
     {
         QProcess second;
@@ -277,7 +279,8 @@ void tst_Startup::runUntilStarted(const QString &programPath, const QStringList 
     startProgram(program, programPath, arguments);
     if (QTest::currentTestFailed())
         return;
-    QTRY_VERIFY_WITH_TIMEOUT(logText().count(QLatin1String("Start-up done in")) > before, kWaitMs);
+    QTRY_VERIFY2_WITH_TIMEOUT(logText().count(QLatin1String("Start-up done in")) > before,
+                              "the start-up's end in the log", kWaitMs);
     // The clean-up task may still be running: ending the program joins it.
     QCOMPARE(kill(pid_t(program.processId()), SIGTERM), 0);
     QVERIFY(program.waitForFinished(kWaitMs));
@@ -325,8 +328,10 @@ void tst_Startup::crashReportCarriesFilesAndWaitsForNextStart()
 {
     QProcess program;
     startProgram(program, QStringLiteral(VVE_PROGRAM));
-    QTRY_VERIFY_WITH_TIMEOUT(logText().contains(QLatin1String("Start-up done in")), kWaitMs);
-    QTRY_VERIFY_WITH_TIMEOUT(logText().contains(QLatin1String("Dxdiag tool completed")), kWaitMs);
+    QTRY_VERIFY2_WITH_TIMEOUT(logText().contains(QLatin1String("Start-up done in")),
+                              "the start-up's end in the log", kWaitMs);
+    QTRY_VERIFY2_WITH_TIMEOUT(logText().contains(QLatin1String("Dxdiag tool completed")),
+                              "the system report's end in the log", kWaitMs);
     QCOMPARE(kill(pid_t(program.processId()), SIGSEGV), 0);
     QVERIFY(program.waitForFinished(kWaitMs));
     QCOMPARE(program.exitStatus(), QProcess::CrashExit);
@@ -343,8 +348,9 @@ void tst_Startup::crashReportCarriesFilesAndWaitsForNextStart()
     }
 
     startProgram(program, QStringLiteral(VVE_PROGRAM));
-    QTRY_VERIFY_WITH_TIMEOUT(
-        logText().contains(QLatin1String("Crash reports kept on disk, no https address")), kWaitMs);
+    QTRY_VERIFY2_WITH_TIMEOUT(
+        logText().contains(QLatin1String("Crash reports kept on disk, no https address")),
+        "the next start's word on the crash report", kWaitMs);
     QCOMPARE(kill(pid_t(program.processId()), SIGTERM), 0);
     QVERIFY(program.waitForFinished(kWaitMs));
     QCOMPARE(program.exitCode(), 0);
@@ -370,7 +376,7 @@ void tst_Startup::endRequestDuringStartUp()
     QFETCH(QString, when);
     QProcess program;
     startProgram(program, QStringLiteral(VVE_PROGRAM));
-    QTRY_VERIFY_WITH_TIMEOUT(logText().contains(when), kWaitMs);
+    QTRY_VERIFY2_WITH_TIMEOUT(logText().contains(when), qPrintable(when), kWaitMs);
     QCOMPARE(kill(pid_t(program.processId()), SIGTERM), 0);
     const bool ended = program.waitForFinished(kWaitMs);
     if (!ended)
@@ -396,7 +402,7 @@ void tst_Startup::capabilityRefusalEndsAfterSplash()
     startProgram(program, QStringLiteral(VVE_PROGRAM_NODEVICE), {}, x.display());
     const QString refusal =
         QStringLiteral("Hardware based DirectX 11 is not supported on this PC.");
-    QTRY_VERIFY_WITH_TIMEOUT(logText().contains(refusal), kWaitMs);
+    QTRY_VERIFY2_WITH_TIMEOUT(logText().contains(refusal), qPrintable(refusal), kWaitMs);
     // The user answers the box, if one is up, as with the window's close button.
     QElapsedTimer waited;
     waited.start();
@@ -433,15 +439,14 @@ void tst_Startup::fullRunUnderXvfb()
     startProgram(program, QStringLiteral(VVE_PROGRAM), {QStringLiteral("--inst")}, x.display());
 
     const QString shots = QStringLiteral(VVE_SCREENSHOT_DIR);
-    QTRY_VERIFY_WITH_TIMEOUT(logText().contains(QLatin1String("Init SSL libraries: begin")),
-                             kWaitMs);
-    // The busy bar's dots run in cycles with a pause: shots are taken until one shows them.
+    QTRY_VERIFY2_WITH_TIMEOUT(logText().contains(QLatin1String("Init SSL libraries: begin")),
+                              "the splash's step \"Init SSL libraries\" in the log", kWaitMs);
+    // The busy bar's dots run in cycles with a pause: the screen is read until it shows them.
     const QString splashShot = shots + QStringLiteral("/startup_splash.png");
     QRect dots;
     QRect bar;
     while (dots.isNull() && !logText().contains(QLatin1String("Main window shown"))) {
-        QVERIFY(x.screenshot(splashShot));
-        const QImage shot(splashShot);
+        const QImage shot = x.grab();
         QVERIFY(!shot.isNull());
         QRect splash;
         dots = QRect();
@@ -456,6 +461,8 @@ void tst_Startup::fullRunUnderXvfb()
             }
         }
         bar = QRect(splash.topLeft() + QPoint(283, 273), QSize(345, 9));
+        if (!dots.isNull())
+            QVERIFY(shot.save(splashShot));
     }
     QVERIFY2(!dots.isNull(), "no busy bar while the splash was up");
     QVERIFY2(bar.adjusted(-1, -1, 1, 1).contains(dots),
@@ -466,11 +473,29 @@ void tst_Startup::fullRunUnderXvfb()
                             .arg(dots.height())));
 
     const QString title = QStringLiteral("Vornaxa Video Editor 2.4.5");
-    QTRY_VERIFY_WITH_TIMEOUT(logText().contains(QLatin1String("Main window shown")), kWaitMs);
+    QTRY_VERIFY2_WITH_TIMEOUT(logText().contains(QLatin1String("Main window shown")),
+                              "the main window's showing in the log", kWaitMs);
     quint32 window = 0;
-    QTRY_VERIFY_WITH_TIMEOUT((window = x.findWindow(title)) != 0, kWaitMs);
-    QTest::qWait(500); // the first frame
-    QVERIFY(x.screenshot(shots + QStringLiteral("/startup_window.png")));
+    QTRY_VERIFY2_WITH_TIMEOUT((window = x.findWindow(title)) != 0,
+                              "a viewable window titled \"Vornaxa Video Editor 2.4.5\"", kWaitMs);
+    // The picture once the window has painted its first frame: it covers a good part of the
+    // server's black root. (A text cursor blinks in it: the screen never stands still.)
+    QImage shot;
+    const auto painted = [&] {
+        shot = x.grab();
+        if (shot.isNull())
+            return false;
+        qint64 lit = 0;
+        for (int y = 0; y < shot.height(); ++y) {
+            const auto *line = reinterpret_cast<const QRgb *>(shot.constScanLine(y));
+            for (int x = 0; x < shot.width(); ++x)
+                lit += (line[x] & 0xFFFFFF) != 0 ? 1 : 0;
+        }
+        return lit > qint64(shot.width()) * shot.height() / 4;
+    };
+    QTRY_VERIFY2_WITH_TIMEOUT(painted(), "the main window painted and still on the screen",
+                              kWaitMs);
+    QVERIFY(shot.save(shots + QStringLiteral("/startup_window.png")));
 
     QVERIFY(x.closeWindow(window));
     QVERIFY(program.waitForFinished(kWaitMs));

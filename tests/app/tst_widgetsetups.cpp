@@ -360,7 +360,7 @@ void tst_WidgetSetups::roundButtonsTakeClicksInsideTheCircle()
     // A fading button (1031) starts hidden until its owner shows it.
     button->setVisibleAnimated(true, false);
     window.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    QVERIFY(QTest::qWaitForWindowExposed(&window, TestWaits::kCeilingMs));
     QSignalSpy clicks(button, &VorButton::clicked);
     QSignalSpy toggles(button, &VorButton::toggled); // 1034 is checkable
 
@@ -508,7 +508,7 @@ void tst_WidgetSetups::badgeShadowFollowsTheBadge()
     VorButton *badge = m_style->createButton(1037, ":/svg/filters-12x20.svg", &host);
     badge->move(10, 10);
     host.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&host));
+    QVERIFY(QTest::qWaitForWindowExposed(&host, TestWaits::kCeilingMs));
     BadgeShadow *shadow = BadgeShadow::of(badge);
     QVERIFY(shadow);
     const QRect first = shadow->shadowRect();
@@ -811,7 +811,7 @@ void tst_WidgetSetups::toolTipShowsPlainText()
     QFETCH(QString, shown);
     QWidget window;
     window.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    QVERIFY(QTest::qWaitForWindowExposed(&window, TestWaits::kCeilingMs));
     Style::showToolTip(text, window.mapToGlobal(QPoint(10, 10)));
     QTRY_VERIFY(QToolTip::isVisible());
     QCOMPARE(QToolTip::text(), shown);

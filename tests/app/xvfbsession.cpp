@@ -2,6 +2,7 @@
 
 #include <QStandardPaths>
 #include <cstdlib>
+#include <cstring>
 #include <xcb/xcb.h>
 
 XvfbSession::XvfbSession() = default;
@@ -124,14 +125,31 @@ bool XvfbSession::closeWindow(quint32 window)
     return xcb_flush(m_connection) > 0;
 }
 
+QImage XvfbSession::grab()
+{
+    if (!m_connection)
+        return QImage();
+    // Read over the test's own connection: a grabber started as a process takes seconds to
+    // come up on a loaded machine, longer than a splash is on the screen.
+    const xcb_screen_t *screen = xcb_setup_roots_iterator(xcb_get_setup(m_connection)).data;
+    xcb_get_image_reply_t *reply = xcb_get_image_reply(
+        m_connection,
+        xcb_get_image(m_connection, XCB_IMAGE_FORMAT_Z_PIXMAP, screen->root, 0, 0,
+                      screen->width_in_pixels, screen->height_in_pixels, ~0u),
+        nullptr);
+    QImage image;
+    const int width = screen->width_in_pixels;
+    const int height = screen->height_in_pixels;
+    if (reply && reply->depth == 24 && xcb_get_image_data_length(reply) >= width * height * 4) {
+        image = QImage(xcb_get_image_data(reply), width, height, width * 4, QImage::Format_RGB32)
+                    .copy();
+    }
+    std::free(reply);
+    return image;
+}
+
 bool XvfbSession::screenshot(const QString &path)
 {
-    const QString ffmpeg = QStandardPaths::findExecutable(QStringLiteral("ffmpeg"));
-    if (ffmpeg.isEmpty())
-        return false;
-    QProcess grab;
-    grab.start(ffmpeg, {QStringLiteral("-loglevel"), QStringLiteral("error"), QStringLiteral("-y"),
-                        QStringLiteral("-f"), QStringLiteral("x11grab"), QStringLiteral("-i"),
-                        m_display, QStringLiteral("-frames:v"), QStringLiteral("1"), path});
-    return grab.waitForFinished(30000) && grab.exitCode() == 0;
+    const QImage image = grab();
+    return !image.isNull() && image.save(path);
 }

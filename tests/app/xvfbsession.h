@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QByteArray>
+#include <QImage>
 #include <QProcess>
 #include <QString>
 #include <memory>
@@ -26,7 +27,9 @@ public:
     QString windowTitle(quint32 window);
     // Sends WM_DELETE_WINDOW.
     bool closeWindow(quint32 window);
-    // A PNG of the whole screen, by ffmpeg's X11 grabber.
+    // The whole screen as the X server holds it now; null when it cannot be read.
+    QImage grab();
+    // A PNG of the whole screen.
     bool screenshot(const QString &path);
 
 private:

@@ -314,7 +314,8 @@ int JourneyHarness::runReopenCheck(char *program, const QStringList &expected)
         };
         QWidget *window = VorUi::instance()->mainWindow();
         window->activateWindow();
-        check(QStringLiteral("the window becomes active"), QTest::qWaitForWindowActive(window));
+        check(QStringLiteral("the window becomes active"),
+              QTest::qWaitForWindowActive(window, TestWaits::kCeilingMs));
         Document *doc = Application::instance()->currentDocument();
         const QSize size(expected.value(1).toInt(), expected.value(2).toInt());
         bool ok = check(QStringLiteral("the project closed last is current again"),

@@ -290,7 +290,7 @@ void ClipJourneys::setUpClips()
                             QStringLiteral("14. Clip properties: a video, a photo and a sound"));
     JOURNEY_SCREEN(s);
     s.window->activateWindow();
-    QVERIFY(QTest::qWaitForWindowActive(s.window));
+    QVERIFY(QTest::qWaitForWindowActive(s.window, TestWaits::kCeilingMs));
 
     // The three files dropped on the window.
     QList<QUrl> urls;

@@ -102,7 +102,7 @@ void MaintenanceJourneys::maintenance()
     recorder().beginJourney(QStringLiteral("20-maintenance"), QStringLiteral("20. Maintenance"));
     JOURNEY_SCREEN(s);
     s.window->activateWindow();
-    QVERIFY(QTest::qWaitForWindowActive(s.window));
+    QVERIFY(QTest::qWaitForWindowActive(s.window, TestWaits::kCeilingMs));
 
     // A project of three tiles, placed from the library.
     const QString media = harness()->mediaFolder();
@@ -154,7 +154,7 @@ void MaintenanceJourneys::maintenance()
     const QRect storyboardArea(s.storyboard->mapToGlobal(QPoint()), s.storyboard->size());
     service->setGeometry(40, 40, 1840, qMax(400, storyboardArea.top() - 80));
     service->activateWindow();
-    QVERIFY(QTest::qWaitForWindowActive(service));
+    QVERIFY(QTest::qWaitForWindowActive(service, TestWaits::kCeilingMs));
     auto *tabs = service->findChild<QTabWidget *>(QStringLiteral("ServiceTabs"));
     QVERIFY(tabs);
     QStringList names;
@@ -212,7 +212,7 @@ void MaintenanceJourneys::maintenance()
         const int zoom = timeline->zoomSlider()->value();
         XTestInput::fake(XCB_BUTTON_PRESS, 4);
         XTestInput::fake(XCB_BUTTON_RELEASE, 4);
-        if (!QTest::qWaitFor([&] { return timeline->zoomSlider()->value() != zoom; }, 5000))
+        if (!QTest::qWaitFor([&] { return timeline->zoomSlider()->value() != zoom; }, kWaitMs))
             break;
     }
     JOURNEY_CHECK(QStringLiteral("the wheel spreads the tiles over half the view"),

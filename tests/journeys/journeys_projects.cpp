@@ -306,7 +306,7 @@ void ProjectJourneys::prepareProject()
 {
     JOURNEY_SCREEN(s);
     s.window->activateWindow();
-    QVERIFY(QTest::qWaitForWindowActive(s.window));
+    QVERIFY(QTest::qWaitForWindowActive(s.window, TestWaits::kCeilingMs));
     // The clip, a sound and a video the storyboard does not use, dropped on the window.
     QMimeData data;
     QList<QUrl> urls;
@@ -614,7 +614,7 @@ void ProjectJourneys::exportPackage()
     auto dialogDriver =
         std::make_shared<TopLevelDriver<ExportDocumentDialog>>([&](ExportDocumentDialog *dialog) {
             checked = true;
-            if (!QTest::qWaitForWindowExposed(dialog))
+            if (!QTest::qWaitForWindowExposed(dialog, TestWaits::kCeilingMs))
                 qWarning("The dialog was not shown in time");
             dialog->folderEdit()->setPath(QDir(packageFolder()).absolutePath());
             QTest::qWait(0);
@@ -683,7 +683,7 @@ void ProjectJourneys::importPackage()
     const auto before = storage()->allDocuments();
     QStringList findings;
     auto chooser = std::make_shared<TopLevelDriver<QFileDialog>>([&](QFileDialog *dialog) {
-        if (QTest::qWaitForWindowExposed(dialog))
+        if (QTest::qWaitForWindowExposed(dialog, TestWaits::kCeilingMs))
             QApplication::processEvents();
         snap(QStringLiteral("import-choose-file"));
         if (dialog->windowTitle() != QStringLiteral("Select project file to import"))
@@ -703,7 +703,7 @@ void ProjectJourneys::importPackage()
     });
     auto importer =
         std::make_shared<TopLevelDriver<ImportDocumentDialog>>([&](ImportDocumentDialog *dialog) {
-            if (!QTest::qWaitForWindowExposed(dialog))
+            if (!QTest::qWaitForWindowExposed(dialog, TestWaits::kCeilingMs))
                 qWarning("The dialog was not shown in time");
             if (QFileInfo(dialog->filePath()) != QFileInfo(m_package))
                 findings << QStringLiteral("the import shows ") + dialog->filePath();
@@ -852,7 +852,7 @@ void ProjectJourneys::runExport(const ExportRun &run)
 // failed one ends this function and the caller closes the dialog.
 void ProjectJourneys::driveExportDialog(ExportDialog *dialog, const ExportRun &run)
 {
-    if (!QTest::qWaitForWindowExposed(dialog))
+    if (!QTest::qWaitForWindowExposed(dialog, TestWaits::kCeilingMs))
         qWarning("The dialog was not shown in time");
     const auto child = [dialog](const char *name) {
         return dialog->findChild<QWidget *>(QLatin1String(name));
@@ -949,11 +949,10 @@ void ProjectJourneys::driveExportDialog(ExportDialog *dialog, const ExportRun &r
     if (!waitFor([&] { return page() == "DonePage"; }, kExportWaitMs))
         JOURNEY_CHECK(QStringLiteral("the export ends on the done page"), false);
     const double seconds = clock.elapsed() / 1000.0;
-    QTest::qWait(300);
+    JOURNEY_WAIT(QStringLiteral("\"Your new video was created!\""),
+                 dialog->windowTitle() == QStringLiteral("Your new video was created!") ||
+                     anyVisibleTextContains(QStringLiteral("Your new video was created!")));
     snap(QStringLiteral("%1-done").arg(run.format));
-    JOURNEY_CHECK(QStringLiteral("\"Your new video was created!\""),
-                  dialog->windowTitle() == QStringLiteral("Your new video was created!") ||
-                      anyVisibleTextContains(QStringLiteral("Your new video was created!")));
     if (run.format != QLatin1String("mp3"))
         m_speeds << QStringLiteral("%1 %2×%3: %4 frames/s")
                         .arg(run.format)

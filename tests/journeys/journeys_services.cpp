@@ -406,7 +406,7 @@ void ServiceJourneys::exportProject(const QString &name, bool turnOff,
     bool acted = false;
     TopLevelDriver<ExportDialog> driver([&](ExportDialog *dialog) {
         acted = true;
-        QVERIFY(QTest::qWaitForWindowExposed(dialog));
+        QVERIFY(QTest::qWaitForWindowExposed(dialog, TestWaits::kCeilingMs));
         auto *fileName = dialog->findChild<QLineEdit *>(QStringLiteral("FileNameEdit"));
         auto *sizes = dialog->findChild<VorComboBox *>(QStringLiteral("ResolutionCombo"));
         if (!fileName || !sizes) {
@@ -447,7 +447,7 @@ ServiceJourneys::answerBox(int press, ShownBox *shown, const QString &stepName)
 {
     return std::make_shared<TopLevelDriver<VorMessageBox>>(
         [this, press, shown, stepName](VorMessageBox *box) {
-            if (!QTest::qWaitForWindowExposed(box))
+            if (!QTest::qWaitForWindowExposed(box, TestWaits::kCeilingMs))
                 qWarning("The box was not shown");
             shown->title = box->titleBar()->titleLabel()->text();
             shown->text = box->textLabel()->text();
@@ -465,7 +465,7 @@ void ServiceJourneys::withSettings(const std::function<void(SettingsDialog *)> &
     auto *button = window->findChild<VorButton *>(QStringLiteral("SettingsButton"));
     QVERIFY(button);
     TopLevelDriver<SettingsDialog> driver([&](SettingsDialog *dialog) {
-        QVERIFY(QTest::qWaitForWindowExposed(dialog));
+        QVERIFY(QTest::qWaitForWindowExposed(dialog, TestWaits::kCeilingMs));
         inDialog(dialog);
         if (dialog->isVisible())
             dialog->done(0);

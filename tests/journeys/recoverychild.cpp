@@ -155,12 +155,12 @@ void RecoveryChild::watchForCrashReportQuestion()
             m_questionText = box->textLabel()->text();
             // Its picture once it has faded in. Without a window manager nothing keeps the box
             // above the main window that shows after it: it is raised as a window manager would.
-            if (QTest::qWaitForWindowExposed(box) &&
+            if (QTest::qWaitForWindowExposed(box, TestWaits::kCeilingMs) &&
                 QTest::qWaitFor([box] { return box->windowOpacity() > 0.99; }, kWaitMs)) {
                 box->raise();
                 box->activateWindow();
                 check(QStringLiteral("the question comes to the front"),
-                      QTest::qWaitForWindowActive(box));
+                      QTest::qWaitForWindowActive(box, TestWaits::kCeilingMs));
             }
             step(QStringLiteral("asked"));
             const bool send = m_stage == QLatin1String(kAccept);
@@ -183,7 +183,8 @@ int RecoveryChild::steps()
     QWidget *window = mainWindow();
     if (window) {
         window->activateWindow();
-        check(QStringLiteral("the window becomes active"), QTest::qWaitForWindowActive(window));
+        check(QStringLiteral("the window becomes active"),
+              QTest::qWaitForWindowActive(window, TestWaits::kCeilingMs));
     }
     bool ok = window != nullptr;
     if (m_stage == QLatin1String(kEdit))

@@ -236,7 +236,7 @@ void tst_Journeys::startUp()
     MainWindow *window = mainWindow();
     QVERIFY(window);
     window->activateWindow();
-    QVERIFY(QTest::qWaitForWindowActive(window));
+    QVERIFY(QTest::qWaitForWindowActive(window, TestWaits::kCeilingMs));
     recorder().step(QStringLiteral("main-window"));
     JOURNEY_CHECK(QStringLiteral("titled \"Vornaxa Video Editor 2.4.5\""),
                   window->windowTitle().startsWith(QStringLiteral("Vornaxa Video Editor 2.4.5")));
@@ -272,7 +272,7 @@ void tst_Journeys::startUp()
     JOURNEY_WAIT(QStringLiteral("the window is back in front"),
                  !window->isMinimized() && window->isVisible());
     window->activateWindow();
-    QVERIFY(QTest::qWaitForWindowActive(window));
+    QVERIFY(QTest::qWaitForWindowActive(window, TestWaits::kCeilingMs));
     recorder().step(QStringLiteral("second-start-handed-over"));
 }
 
@@ -294,7 +294,7 @@ void tst_Journeys::import()
     // The import dialog, answered as a user types the names into it.
     const auto answerDialog = [this](const QStringList &names, const QString &stepName) {
         auto driver = std::make_shared<TopLevelDriver<QFileDialog>>([=](QFileDialog *dialog) {
-            if (QTest::qWaitForWindowExposed(dialog))
+            if (QTest::qWaitForWindowExposed(dialog, TestWaits::kCeilingMs))
                 QApplication::processEvents();
             recorder().step(stepName);
             recorder().check(QStringLiteral("titled \"Select files to import\""),
@@ -414,7 +414,7 @@ void tst_Journeys::browseLibrary()
 
     // The search: Ctrl+F opens it, a text narrows the tiles, Escape clears and then closes it.
     window->activateWindow();
-    QVERIFY(QTest::qWaitForWindowActive(window));
+    QVERIFY(QTest::qWaitForWindowActive(window, TestWaits::kCeilingMs));
     QTest::keyClick(window, Qt::Key_F, Qt::ControlModifier);
     JOURNEY_WAIT(QStringLiteral("Ctrl+F opens the search"), library->searchGeomProgress() == 1.0);
     QLineEdit *search = nullptr;
@@ -1180,7 +1180,8 @@ void tst_Journeys::playPauseScrub()
             QPoint(slider->pointFromValue(TimeSlider::valueFromTime(to)).x(), start.y()));
         bool scrubbing = false;
         pullWithPointer(start, end, [&] {
-            scrubbing = QTest::qWaitFor([&] { return player->state() == Player::Scrubbing; }, 5000);
+            scrubbing =
+                QTest::qWaitFor([&] { return player->state() == Player::Scrubbing; }, kWaitMs);
             picture(what + QStringLiteral("-held"));
         });
         JOURNEY_CHECK(QStringLiteral("pulling the %1 scrubs").arg(what), scrubbing);
@@ -1304,11 +1305,11 @@ void tst_Journeys::fullScreen()
     QString differs;
     const auto activeHost = [&] {
         host()->activateWindow();
-        return QTest::qWaitForWindowActive(host());
+        return QTest::qWaitForWindowActive(host(), TestWaits::kCeilingMs);
     };
     const auto activeWindow = [&] {
         s.window->activateWindow();
-        return QTest::qWaitForWindowActive(s.window);
+        return QTest::qWaitForWindowActive(s.window, TestWaits::kCeilingMs);
     };
 
     // The button; the hint; the toolbar fades when the pointer rests; Escape returns.

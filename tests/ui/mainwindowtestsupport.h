@@ -36,7 +36,7 @@ inline bool showActive(MainWindow *window)
 {
     window->showAndActivate(VorWindow::NoChange, false);
     window->activateWindow();
-    return QTest::qWaitForWindowActive(window);
+    return QTest::qWaitForWindowActive(window, TestWaits::kCeilingMs);
 }
 
 inline VorButton *buttonWithText(QWidget *root, const QString &text)

@@ -457,7 +457,7 @@ void TstMainWindow::settingsRunsAfterTheClick()
     QVERIFY(window);
     window->showAndActivate(VorWindow::NoChange, false);
     window->activateWindow();
-    QVERIFY(QTest::qWaitForWindowActive(window));
+    QVERIFY(QTest::qWaitForWindowActive(window, TestWaits::kCeilingMs));
     auto *settings = window->findChild<VorButton *>("SettingsButton");
     QVERIFY(settings);
     const auto openDialog = [] {
@@ -566,7 +566,7 @@ void TstMainWindow::screenshots()
         MainWindow *window = createMainWindow();
         QVERIFY(window);
         window->showAndActivate(VorWindow::NoChange, false);
-        QVERIFY(QTest::qWaitForWindowExposed(window));
+        QVERIFY(QTest::qWaitForWindowExposed(window, TestWaits::kCeilingMs));
         QTest::qWait(100);
         const QImage shot = window->grab().toImage();
         QVERIFY(!shot.isNull());

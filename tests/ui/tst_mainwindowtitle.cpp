@@ -263,7 +263,7 @@ void TstMainWindowTitle::screenshots()
     makeWindow();
     m_doc->setTitle(QStringLiteral("Summer trip"));
     m_window->showAndActivate(VorWindow::NoChange, false);
-    QVERIFY(QTest::qWaitForWindowExposed(m_window));
+    QVERIFY(QTest::qWaitForWindowExposed(m_window, TestWaits::kCeilingMs));
     QTest::qWait(100);
     const QImage shot = m_window->grab().toImage();
     QVERIFY(!shot.isNull());

@@ -259,7 +259,7 @@ void tst_ProgressDialog::delayedFinishFromAWorker()
     // The call came back while the dialog still shows: it did not wait for the delay.
     QTRY_VERIFY(worker.isFinished());
     QVERIFY(m_dialog->isVisible());
-    QTRY_VERIFY_WITH_TIMEOUT(!m_dialog->isVisible(), 10000);
+    QTRY_VERIFY_WITH_TIMEOUT(!m_dialog->isVisible(), TestWaits::kCeilingMs);
 }
 
 void tst_ProgressDialog::staleFinishLeavesTheNewRunOpen()

@@ -349,7 +349,7 @@ void tst_Dropbox::refusedStoredTokenLeadsToOneSignIn()
         m_fake->accessToken = QStringLiteral("stale-token");
         QSignalSpy finished(uploader.get(), &BaseUploader::finished);
         uploader->startUpload(local, QString());
-        QVERIFY(finished.wait(20000));
+        QVERIFY(finished.wait(TestWaits::kCeilingMs));
     }
     m_fake->validAccessTokens = QStringList{QStringLiteral("sl.fresh-token")};
     m_fake->accessToken = QStringLiteral("sl.fresh-token");
@@ -360,7 +360,7 @@ void tst_Dropbox::refusedStoredTokenLeadsToOneSignIn()
     QSignalSpy finished(uploader.get(), &BaseUploader::finished);
     QSignalSpy failed(uploader.get(), &BaseUploader::failed);
     uploader->startUpload(local, QString());
-    QVERIFY(finished.wait(20000));
+    QVERIFY(finished.wait(TestWaits::kCeilingMs));
     QCOMPARE(failed.count(), 0);
     QCOMPARE(m_fake->openedUrls.size(), 1);
     QCOMPARE(m_fake->count(QStringLiteral("/2/users/get_current_account")), 1);
@@ -370,7 +370,7 @@ void tst_Dropbox::refusedStoredTokenLeadsToOneSignIn()
     auto again = makeUploader();
     QSignalSpy finishedAgain(again.get(), &BaseUploader::finished);
     again->startUpload(local, QString());
-    QVERIFY(finishedAgain.wait(20000));
+    QVERIFY(finishedAgain.wait(TestWaits::kCeilingMs));
     QCOMPARE(m_fake->openedUrls.size(), 1);
     QCOMPARE(m_fake->count(QStringLiteral("/2/users/get_current_account")), 2);
 }
@@ -382,7 +382,7 @@ void tst_Dropbox::finishedCarriesFileNameAndFolderLink()
     QSignalSpy finished(uploader.get(), &BaseUploader::finished);
     QSignalSpy started(uploader.get(), &BaseUploader::started);
     uploader->startUpload(local, QStringLiteral("ignored title"));
-    QTRY_COMPARE_WITH_TIMEOUT(finished.count(), 1, 20000);
+    QTRY_COMPARE_WITH_TIMEOUT(finished.count(), 1, TestWaits::kCeilingMs);
     QCOMPARE(started.count(), 1);
     QCOMPARE(finished.first().at(0).toString(), QStringLiteral("my clip.mp4"));
     const QString link = finished.first().at(1).toString();
@@ -448,7 +448,7 @@ void tst_Dropbox::tokenAnswerIsReadByContentType()
     QSignalSpy finished(uploader.get(), &BaseUploader::finished);
     QSignalSpy failed(uploader.get(), &BaseUploader::failed);
     uploader->startUpload(local, QString());
-    QTRY_VERIFY_WITH_TIMEOUT(finished.count() + failed.count() > 0, 20000);
+    QTRY_VERIFY_WITH_TIMEOUT(finished.count() + failed.count() > 0, TestWaits::kCeilingMs);
     if (!token.isEmpty()) {
         QCOMPARE(failed.count(), 0);
         QCOMPARE(contentCalls(*m_fake), QStringList{"upload:100"});
@@ -475,7 +475,7 @@ void tst_Dropbox::notDeletableWhileTransferring()
             [&](int) { deletableDuringProgress << uploader->canBeDeleted(); });
     QSignalSpy finished(uploader.get(), &BaseUploader::finished);
     uploader->startUpload(local, QString());
-    QTRY_COMPARE_WITH_TIMEOUT(finished.count(), 1, 20000);
+    QTRY_COMPARE_WITH_TIMEOUT(finished.count(), 1, TestWaits::kCeilingMs);
     QVERIFY(!deletableAtStart);
     QVERIFY(!deletableDuringProgress.isEmpty());
     QVERIFY(!deletableDuringProgress.contains(true));
@@ -498,7 +498,7 @@ void tst_Dropbox::cancelDuringTransferGivesCanceledOnly()
                     QTimer::singleShot(0, uploader.get(), &BaseUploader::abort);
             });
     uploader->startUpload(local, QString());
-    QTRY_COMPARE_WITH_TIMEOUT(canceled.count(), 1, 20000);
+    QTRY_COMPARE_WITH_TIMEOUT(canceled.count(), 1, TestWaits::kCeilingMs);
     QTRY_VERIFY(uploader->canBeDeleted());
     QTest::qWait(100);
     QCOMPARE(failed.count(), 0);

@@ -127,7 +127,7 @@ void tst_GoogleUploads::storeRefreshToken(const QString &service, const QString 
     auto uploader = makeUploader(service);
     QSignalSpy finished(uploader.get(), &BaseUploader::finished);
     uploader->startUpload(m_video, QString());
-    QVERIFY(finished.wait(20000));
+    QVERIFY(finished.wait(TestWaits::kCeilingMs));
     QCOMPARE(m_fake->openedUrls.size(), 1);
     m_fake->openedUrls.clear();
     m_fake->server().requests.clear();
@@ -252,7 +252,7 @@ void tst_GoogleUploads::metadataAndFileAreSent()
     auto uploader = makeUploader(service);
     QSignalSpy finished(uploader.get(), &BaseUploader::finished);
     uploader->startUpload(m_video, title);
-    QVERIFY(finished.wait(20000));
+    QVERIFY(finished.wait(TestWaits::kCeilingMs));
 
     const QList<HttpRequest> uploads = m_fake->requestsTo(uploadPath(service));
     QCOMPARE(uploads.size(), 1);
@@ -309,7 +309,7 @@ void tst_GoogleUploads::storedTokenIsRefreshedOrSignInStarts()
     QSignalSpy finished(uploader.get(), &BaseUploader::finished);
     QSignalSpy failed(uploader.get(), &BaseUploader::failed);
     uploader->startUpload(m_video, QString());
-    QVERIFY(finished.wait(20000));
+    QVERIFY(finished.wait(TestWaits::kCeilingMs));
     QCOMPARE(failed.count(), 0);
     QCOMPARE(m_fake->openedUrls.size(), browser ? 1 : 0);
     const QList<HttpRequest> uploads = m_fake->requestsTo(uploadPath(service));
@@ -336,7 +336,7 @@ void tst_GoogleUploads::signInWithoutRefreshTokenClearsStoredToken()
         auto uploader = makeUploader(service);
         QSignalSpy finished(uploader.get(), &BaseUploader::finished);
         uploader->startUpload(m_video, QString());
-        QVERIFY(finished.wait(20000));
+        QVERIFY(finished.wait(TestWaits::kCeilingMs));
     }
     QCOMPARE(m_fake->openedUrls.size(), 1);
     QVERIFY(FakeServicesFixture::settings()->value(tokenKey(service)).toByteArray().isEmpty());
@@ -345,7 +345,7 @@ void tst_GoogleUploads::signInWithoutRefreshTokenClearsStoredToken()
     QSignalSpy finished(uploader.get(), &BaseUploader::finished);
     m_fake->server().requests.clear();
     uploader->startUpload(m_video, QString());
-    QVERIFY(finished.wait(20000));
+    QVERIFY(finished.wait(TestWaits::kCeilingMs));
     QCOMPARE(m_fake->openedUrls.size(), 2);
     QCOMPARE(m_fake->count(QStringLiteral("/oauth2/v4/token")), 1);
     m_fake->problems.removeAll(QStringLiteral("POST /oauth2/v4/token: unknown refresh token"));
@@ -373,7 +373,7 @@ void tst_GoogleUploads::codeIsDecodedBeforeTheFlow()
     auto uploader = makeUploader(kYoutube);
     QSignalSpy finished(uploader.get(), &BaseUploader::finished);
     uploader->startUpload(m_video, QString());
-    QVERIFY(finished.wait(20000));
+    QVERIFY(finished.wait(TestWaits::kCeilingMs));
     QVERIFY(m_fake->openedUrls.first().toString().contains(QLatin1String("code_challenge=")));
 }
 
@@ -424,7 +424,7 @@ void tst_GoogleUploads::cancelDuringTransferGivesCanceledOnly()
     QSignalSpy canceled(uploader.get(), &BaseUploader::canceled);
     QSignalSpy started(uploader.get(), &BaseUploader::started);
     uploader->startUpload(m_video, QString());
-    QTRY_VERIFY_WITH_TIMEOUT(m_fake->count(uploadPath(service)) == 1, 20000);
+    QTRY_VERIFY_WITH_TIMEOUT(m_fake->count(uploadPath(service)) == 1, TestWaits::kCeilingMs);
     QCOMPARE(started.count(), 1);
     uploader->abort();
     QCOMPARE(canceled.count(), 1);

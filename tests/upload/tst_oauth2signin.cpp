@@ -133,7 +133,7 @@ void tst_Oauth2SignIn::firstUploadSignsInWithPkceAndStoresProtectedToken()
     QSignalSpy failed(uploader.get(), &BaseUploader::failed);
     QSignalSpy played(m_fake.get(), &ServiceFake::consentPlayed);
     uploader->startUpload(QStringLiteral("/tmp/x.mp4"), QString());
-    QVERIFY(finished.wait(20000));
+    QVERIFY(finished.wait(TestWaits::kCeilingMs));
     QCOMPARE(failed.count(), 0);
     QCOMPARE(finished.first().at(0).toString(), m_fake->accessToken);
     QCOMPARE(finished.first().at(1).toString(), m_fake->refreshToken);
@@ -157,7 +157,7 @@ void tst_Oauth2SignIn::firstUploadSignsInWithPkceAndStoresProtectedToken()
     QCOMPARE(uploader->loadToken(QStringLiteral("yt")), m_fake->refreshToken);
 
     if (played.isEmpty())
-        QVERIFY(played.wait(10000));
+        QVERIFY(played.wait(TestWaits::kCeilingMs));
     QVERIFY(m_fake->lastAnswerPage.contains("Service has been connected"));
     QVERIFY(m_fake->lastAnswerPage.contains("successfully"));
     QVERIFY(m_fake->lastAnswerPage.contains("data:image/png;base64,iVBOR"));
@@ -169,7 +169,7 @@ void tst_Oauth2SignIn::secondUploadRefreshesWithoutBrowser()
     uploader->saveToken(QStringLiteral("yt"), m_fake->refreshToken.toUtf8());
     QSignalSpy finished(uploader.get(), &BaseUploader::finished);
     uploader->startUpload(QStringLiteral("/tmp/x.mp4"), QString());
-    QVERIFY(finished.wait(20000));
+    QVERIFY(finished.wait(TestWaits::kCeilingMs));
     QCOMPARE(uploader->refreshed, QStringList{m_fake->refreshedAccessToken});
     QVERIFY(m_fake->openedUrls.isEmpty());
     const QList<HttpRequest> refreshes = m_fake->requestsTo(QStringLiteral("/oauth2/v4/token"));
@@ -208,7 +208,7 @@ void tst_Oauth2SignIn::refreshFailureStartsBrowserSignIn()
     QSignalSpy finished(uploader.get(), &BaseUploader::finished);
     QSignalSpy failed(uploader.get(), &BaseUploader::failed);
     uploader->startUpload(QStringLiteral("/tmp/x.mp4"), QString());
-    QVERIFY(finished.wait(20000));
+    QVERIFY(finished.wait(TestWaits::kCeilingMs));
     QCOMPARE(failed.count(), 0);
     QCOMPARE(m_fake->openedUrls.size(), 1);
     QVERIFY(uploader->refreshed.isEmpty());
@@ -264,7 +264,7 @@ void tst_Oauth2SignIn::signInOutcomes()
     QSignalSpy failed(uploader.get(), &BaseUploader::failed);
     QSignalSpy played(m_fake.get(), &ServiceFake::consentPlayed);
     uploader->startUpload(QStringLiteral("/tmp/x.mp4"), QString());
-    QTRY_VERIFY_WITH_TIMEOUT(finished.count() + failed.count() > 0, 20000);
+    QTRY_VERIFY_WITH_TIMEOUT(finished.count() + failed.count() > 0, TestWaits::kCeilingMs);
     if (failure.isEmpty()) {
         QCOMPARE(failed.count(), 0);
         QCOMPARE(finished.count(), 1);
@@ -278,7 +278,7 @@ void tst_Oauth2SignIn::signInOutcomes()
         QVERIFY(uploader->loadToken(QStringLiteral("yt")).isEmpty());
     }
     if (played.isEmpty())
-        QVERIFY(played.wait(10000));
+        QVERIFY(played.wait(TestWaits::kCeilingMs));
     QVERIFY2(m_fake->lastAnswerPage.contains(page), m_fake->lastAnswerPage.constData());
     // Exactly one outcome, also once the late signals have had their turn.
     QTest::qWait(50);
@@ -292,7 +292,7 @@ void tst_Oauth2SignIn::forgedStateIsRefused()
     QSignalSpy finished(uploader.get(), &BaseUploader::finished);
     QSignalSpy played(m_fake.get(), &ServiceFake::consentPlayed);
     uploader->startUpload(QStringLiteral("/tmp/x.mp4"), QString());
-    QVERIFY(played.wait(20000));
+    QVERIFY(played.wait(TestWaits::kCeilingMs));
     QTest::qWait(100);
     QCOMPARE(m_fake->count(QStringLiteral("/oauth2/v4/token")), 0);
     QCOMPARE(finished.count(), 0);
@@ -390,7 +390,7 @@ void tst_Oauth2SignIn::abortIgnoresLateAnswers()
     QCOMPARE(canceled.count(), 1);
     m_fake->consentError = consentError;
     m_fake->playConsent(shown.first());
-    QVERIFY(played.wait(20000));
+    QVERIFY(played.wait(TestWaits::kCeilingMs));
     QTest::qWait(100);
     QCOMPARE(finished.count(), 0);
     QCOMPARE(failed.count(), 0);

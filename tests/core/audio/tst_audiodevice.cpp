@@ -198,7 +198,7 @@ void tst_AudioDevice::timerPollsPeak()
     AudioDevice dev;
     QSignalSpy peaks(&dev, &AudioDevice::peakChanged);
     QCOMPARE(dev.open("d"), plat::kOk);
-    QVERIFY(peaks.wait(10000));
+    QVERIFY(peaks.wait(TestWaits::kCeilingMs));
     dev.close();
     const int seen = peaks.count();
     QTest::qWait(300);
@@ -243,11 +243,12 @@ void tst_AudioDevice::realServerPeakAndVolume()
     // Our own change reaches the sink and is not echoed; the system mixer's is heard.
     QCOMPARE(dev.setVolume(0.5f), plat::kOk);
     AudioDevice reader;
-    QTRY_VERIFY_WITH_TIMEOUT(
-        reader.open(sink.name()) == plat::kOk && std::fabs(reader.volume() - 0.5f) < 0.01f, 10000);
+    QTRY_VERIFY_WITH_TIMEOUT(reader.open(sink.name()) == plat::kOk &&
+                                 std::fabs(reader.volume() - 0.5f) < 0.01f,
+                             TestWaits::kCeilingMs);
     reader.close();
     QVERIFY(pactl({"set-sink-mute", sink.name(), "1"}));
-    QTRY_VERIFY_WITH_TIMEOUT(!mute.isEmpty(), 10000);
+    QTRY_VERIFY_WITH_TIMEOUT(!mute.isEmpty(), TestWaits::kCeilingMs);
     QCOMPARE(mute.last().at(0).toBool(), true);
     // Our own volume change never came back: the only notification is the mixer's mute
     // (the server reports changes in order, so an echo would have come first).

@@ -159,7 +159,8 @@ void tst_AudioProcessor::silentPacketsAreStamped()
         QCOMPARE(s->data, QByteArray(1024 * 8, '\0'));
     }
     // The queue fills up to its bound and stays there.
-    QTRY_COMPARE_WITH_TIMEOUT(ap.queuedSamples(), audioprocessor::kQueueLimit, 20000);
+    QTRY_COMPARE_WITH_TIMEOUT(ap.queuedSamples(), audioprocessor::kQueueLimit,
+                              TestWaits::kCeilingMs);
     QTest::qWait(120);
     QCOMPARE(ap.queuedSamples(), audioprocessor::kQueueLimit);
     QVERIFY(ap.isQueueAlmostFull());
@@ -210,7 +211,7 @@ void tst_AudioProcessor::settersAndEnd()
     ap.setPosition(4000000);
     // 0.1 s before the end is 0.47 packets: the mixer ends the document with its first packet.
     QVERIFY(nextPacket(ap));
-    QTRY_VERIFY_WITH_TIMEOUT(ap.isEndOfDocument(), 20000);
+    QTRY_VERIFY_WITH_TIMEOUT(ap.isEndOfDocument(), TestWaits::kCeilingMs);
     ap.setClip("{a}", true);
     ap.setClip("{a}", false); // same uuid: keeps the first flag
     ap.clearClip();

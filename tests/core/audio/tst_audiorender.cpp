@@ -185,11 +185,12 @@ void tst_AudioRender::startDropsQueuedPackets()
     auto &fake = p.fake;
     auto &r = p.output;
     // On a busy machine the output could otherwise run ahead of the mixer and queue silence.
-    QTRY_VERIFY_WITH_TIMEOUT(p.mixer.isQueueAlmostFull(), 20000);
+    QTRY_VERIFY_WITH_TIMEOUT(p.mixer.isQueueAlmostFull(), TestWaits::kCeilingMs);
     r.startThread();
     r.start();
     // The output thread fills the stream up to its bound.
-    QTRY_VERIFY_WITH_TIMEOUT(fake->queued("d") >= audiorender::kMaxQueuedBytes, 20000);
+    QTRY_VERIFY_WITH_TIMEOUT(fake->queued("d") >= audiorender::kMaxQueuedBytes,
+                             TestWaits::kCeilingMs);
     QVERIFY(fake->queued("d") < audiorender::kMaxQueuedBytes + 8192);
     // What plays is the mixer's tone, from the start.
     fake->advance(200000);
@@ -223,7 +224,7 @@ void tst_AudioRender::sessionLoss()
     fake->advance(1000000);
     fake->disconnectSession("d", plat::audio::DisconnectReason::FormatChanged);
     fake->disconnectSession("d", plat::audio::DisconnectReason::DeviceRemoval); // ignored
-    QTRY_COMPARE_WITH_TIMEOUT(lost.count(), 1, 10000);
+    QTRY_COMPARE_WITH_TIMEOUT(lost.count(), 1, TestWaits::kCeilingMs);
     QCOMPARE(lost.at(0).at(0).toLongLong(), qint64(41000000));
     QCOMPARE(lost.at(0).at(1).toBool(), true);
     QCOMPARE(lost.at(0).at(2).toInt(), int(plat::audio::DisconnectReason::FormatChanged));
@@ -250,7 +251,7 @@ void tst_AudioRender::stopLeavesRestartable()
     r.stop(); // twice is harmless
     r.startThread();
     r.start();
-    QTRY_VERIFY_WITH_TIMEOUT(fake->queued("d") > 0, 20000);
+    QTRY_VERIFY_WITH_TIMEOUT(fake->queued("d") > 0, TestWaits::kCeilingMs);
     r.shutdown();
 }
 

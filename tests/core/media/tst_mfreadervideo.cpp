@@ -341,7 +341,7 @@ private slots:
         QCOMPARE(r.open(m_framecount, true, false, -1), plat::kOk);
         QSignalSpy done(&r, &mfreadervideo::seekDone);
         r.requestPosition(at(33));
-        QVERIFY(done.wait(5000));
+        QVERIFY(done.wait(TestWaits::kCeilingMs));
         mfreadervideo::Sample s;
         QCOMPARE(r.currentFrame(&s, true), plat::kOk);
         QCOMPARE(frameNumber(s->image()), 33);
@@ -350,8 +350,8 @@ private slots:
         for (int f : {5, 50, 12, 40, 21})
             r.requestPosition(at(f));
         QTRY_VERIFY_WITH_TIMEOUT(r.currentFrame(&s) == plat::kOk && frameNumber(s->image()) == 21,
-                                 5000);
-        QTRY_VERIFY_WITH_TIMEOUT(r.isSeekDone(), 5000);
+                                 TestWaits::kCeilingMs);
+        QTRY_VERIFY_WITH_TIMEOUT(r.isSeekDone(), TestWaits::kCeilingMs);
 
         // Forward by a frame: decoded on, not sought.
         r.requestPosition(at(22));

@@ -115,7 +115,7 @@ private slots:
         QSignalSpy changed(&s, &scrubbingservice::currentFrameChanged);
         s.setPosition(nullptr, position, false, {"v1"}, false);
         QCOMPARE(s.lastPosition(), position);
-        QVERIFY(changed.wait(5000));
+        QVERIFY(changed.wait(TestWaits::kCeilingMs));
         plat::media::VideoSamplePtr sample;
         QSize size;
         int rotation = -1;

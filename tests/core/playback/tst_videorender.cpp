@@ -51,7 +51,7 @@ struct PlayingRender
         w.setMediaProcessor(&mp);
         w.resize(size);
         w.show();
-        if (!QTest::qWaitForWindowExposed(&w))
+        if (!QTest::qWaitForWindowExposed(&w, TestWaits::kCeilingMs))
             return;
         mp.play();
         ready = comptest::waitFor([&] { return clock.isRunning(); });

@@ -299,7 +299,7 @@ void tst_AudioLayer::pulseDevicesAndEvents()
             pactl({"unload-module", *m});
     };
     std::unique_ptr<QString, decltype(unload)> guard(&module, unload);
-    QTRY_VERIFY_WITH_TIMEOUT(l.take().contains("added:" + name), 10000);
+    QTRY_VERIFY_WITH_TIMEOUT(l.take().contains("added:" + name), TestWaits::kCeilingMs);
     QVector<DeviceInfo> list;
     QCOMPARE(b->devices(&list), plat::kOk);
     QVERIFY(
@@ -313,8 +313,8 @@ void tst_AudioLayer::pulseDevicesAndEvents()
     session->addListener(&sl);
     QVERIFY(pactl({"unload-module", module}));
     module.clear();
-    QTRY_VERIFY_WITH_TIMEOUT(l.take().contains("removed:" + name), 10000);
-    QTRY_COMPARE_WITH_TIMEOUT(int(sl.disconnects().size()), 1, 10000);
+    QTRY_VERIFY_WITH_TIMEOUT(l.take().contains("removed:" + name), TestWaits::kCeilingMs);
+    QTRY_COMPARE_WITH_TIMEOUT(int(sl.disconnects().size()), 1, TestWaits::kCeilingMs);
     QCOMPARE(sl.disconnects().front(), int(DisconnectReason::DeviceRemoval));
     QCOMPARE(s->write("abcdefgh", 8), plat::kFalse);
     session->removeListener(&sl);
@@ -392,7 +392,7 @@ void tst_AudioLayer::pulseOutsideVolumeChange()
     session->addListener(&l);
     const QUuid own = QUuid::createUuid();
     session->setVolume(0.7f, own);
-    QTRY_COMPARE_WITH_TIMEOUT(int(l.snapshot().size()), 1, 5000);
+    QTRY_COMPARE_WITH_TIMEOUT(int(l.snapshot().size()), 1, TestWaits::kCeilingMs);
     // The server's echo of our own change is not reported again.
     QTest::qWait(300);
     QCOMPARE(int(l.snapshot().size()), 1);
@@ -416,7 +416,7 @@ void tst_AudioLayer::pulseOutsideVolumeChange()
     QVERIFY(!ours.isEmpty());
     for (const QString &idx : ours)
         pactl({"set-sink-input-volume", idx, "50%"});
-    QTRY_VERIFY_WITH_TIMEOUT(l.snapshot().size() >= 2, 5000);
+    QTRY_VERIFY_WITH_TIMEOUT(l.snapshot().size() >= 2, TestWaits::kCeilingMs);
     const auto changes = l.snapshot();
     QVERIFY(changes.back().ctx.isNull());
     float v = 0;
@@ -438,7 +438,7 @@ void tst_AudioLayer::pulseClock()
     QCOMPARE(s->start(), plat::kOk);
     s->write(tone.constData(), tone.size());
     qint64 t = 0;
-    QTRY_VERIFY_WITH_TIMEOUT((s->time(&t), t > 2000000), 5000); // 200 ms played
+    QTRY_VERIFY_WITH_TIMEOUT((s->time(&t), t > 2000000), TestWaits::kCeilingMs); // 200 ms played
     QCOMPARE(s->pause(), plat::kOk);
     qint64 a = 0, c = 0;
     s->time(&a);

@@ -38,7 +38,7 @@ void tst_Termination::endRequestsArriveOnTheEventLoop()
     QVERIFY(watcher.isActive());
     QSignalSpy spy(&watcher, &plat::TerminationWatcher::terminationRequested);
     QCOMPARE(raise(signalNumber), 0);
-    QVERIFY(spy.wait(20000));
+    QVERIFY(spy.wait(TestWaits::kCeilingMs));
     QCOMPARE(spy.count(), 1);
     QCOMPARE(spy.at(0).at(0).toInt(), signalNumber);
 }
@@ -71,7 +71,7 @@ void tst_Termination::secondWatcherStaysInactive()
     QVERIFY(!second.isActive());
     QSignalSpy spy(&first, &plat::TerminationWatcher::terminationRequested);
     QCOMPARE(raise(SIGTERM), 0);
-    QVERIFY(spy.wait(20000));
+    QVERIFY(spy.wait(TestWaits::kCeilingMs));
 }
 
 QTEST_MAIN(tst_Termination)

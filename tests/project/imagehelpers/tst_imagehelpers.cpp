@@ -1,6 +1,7 @@
 // The test registers its own image format, built in, to reach the loaders' fallback roads.
 #define QT_STATICPLUGIN
 #include "project/imagehelpers.h"
+#include "testwaits.h"
 
 #include <QBuffer>
 #include <QColor>

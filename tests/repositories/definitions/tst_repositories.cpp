@@ -332,7 +332,7 @@ private slots:
         QVERIFY(library.setData(sepia, true, MediaLibraryModel::FavoriteRole));
         QVERIFY(library.setData(blur, true, MediaLibraryModel::FavoriteRole));
         QVERIFY(saver.isDirty());
-        QTRY_VERIFY_WITH_TIMEOUT(!saver.isDirty(), 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(!saver.isDirty(), TestWaits::kCeilingMs);
         QCOMPARE(made, 1); // one write for the burst
         EffectRepository reader;
         // In the order of the library's items.

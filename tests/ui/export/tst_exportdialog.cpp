@@ -650,7 +650,7 @@ void tst_ExportDialog::errorIsShownAndTheDialogCloses()
     child<FileNameLineEdit>(dialog.get(), "FileNameEdit")->setText(QStringLiteral("broken"));
     BoxAnswer ok(1);
     dialog->done(ExportDialog::Next);
-    QTRY_VERIFY_WITH_TIMEOUT(ok.driver.done(), 20000);
+    QTRY_VERIFY_WITH_TIMEOUT(ok.driver.done(), TestWaits::kCeilingMs);
     QCOMPARE(ok.text, QStringLiteral("Can't create video processor context for encoding."));
     QTRY_VERIFY(!dialog->isVisible());
     QVERIFY(!QFileInfo::exists(m_files.filePath(QStringLiteral("broken.mp4"))));

@@ -286,7 +286,7 @@ void tst_UploadController::titlesFollowThePhases()
         },
         Qt::QueuedConnection);
 
-    QTRY_VERIFY_WITH_TIMEOUT(complete.driver.done(), 20000);
+    QTRY_VERIFY_WITH_TIMEOUT(complete.driver.done(), TestWaits::kCeilingMs);
     QCOMPARE(titleAtStart, QStringLiteral("Upload to service: ") + service);
     QVERIFY(authorizedAtStart);
     QCOMPARE(complete.shown.title, QStringLiteral("Upload complete!"));
@@ -365,7 +365,7 @@ void tst_UploadController::cancelDuringSignIn()
     // The user finishes the sign-in in the browser after all: nothing of the program follows.
     QSignalSpy played(m_fake.get(), &ServiceFake::consentPlayed);
     m_fake->playConsent(m_signInPages.first());
-    QVERIFY(played.wait(10000));
+    QVERIFY(played.wait(TestWaits::kCeilingMs));
     QTest::qWait(100);
     const QList<HttpRequest> &requests = m_fake->server().requests;
     QCOMPARE(requests.size(), requestsBefore + 1);
@@ -394,7 +394,7 @@ void tst_UploadController::cancelDuringTransfer()
     useRealUploaders();
     TopLevelDriver<VorMessageBox> anyBox([](VorMessageBox *box) { box->done(1); });
     controller()->upload(m_video, service, QString());
-    QTRY_VERIFY_WITH_TIMEOUT(progress()->property("autorized").toBool(), 20000);
+    QTRY_VERIFY_WITH_TIMEOUT(progress()->property("autorized").toBool(), TestWaits::kCeilingMs);
     QCOMPARE(progress()->windowTitle(), QStringLiteral("Upload to service: ") + service);
     progress()->done(0);
     QTRY_VERIFY(!progress()->isVisible());
@@ -461,7 +461,7 @@ void tst_UploadController::failureWritesItsClass()
     MessageCapture capture;
     BoxAnswer box(1);
     controller()->upload(path, service, QString());
-    QTRY_VERIFY_WITH_TIMEOUT(box.driver.done(), 20000);
+    QTRY_VERIFY_WITH_TIMEOUT(box.driver.done(), TestWaits::kCeilingMs);
     // The box shows the error as text: nothing of it becomes markup.
     QCOMPARE(box.shown.text, message.toHtmlEscaped());
     QVERIFY(!progress()->isVisible());

@@ -333,7 +333,7 @@ void tst_LibraryDelegates::pressedOnlyWithAttention()
     window.resize(400, 400);
     window.show();
     window.activateWindow();
-    QVERIFY(QTest::qWaitForWindowActive(&window));
+    QVERIFY(QTest::qWaitForWindowActive(&window, TestWaits::kCeilingMs));
     auto *delegate = new MediaLibraryDelegate(view);
     QStandardItemModel model;
     model.appendRow(mediaItem(Enums::AudioClip, QString()));

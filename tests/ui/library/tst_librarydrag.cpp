@@ -117,7 +117,7 @@ void tst_LibraryDrag::realDragOntoTheRows()
     window.move(0, 0);
     window.show();
     window.activateWindow();
-    QVERIFY(QTest::qWaitForWindowActive(&window));
+    QVERIFY(QTest::qWaitForWindowActive(&window, TestWaits::kCeilingMs));
     view->selectionModel()->select(model.index(0, 0), QItemSelectionModel::Select);
     view->selectionModel()->select(model.index(1, 0), QItemSelectionModel::Select);
 
@@ -132,7 +132,7 @@ void tst_LibraryDrag::realDragOntoTheRows()
         placeholderWhileOver = target->placeholderShown;
         refusalsWhileOver = target->refusals;
     });
-    QTRY_VERIFY_WITH_TIMEOUT(m_visuals.resets == 1, 5000);
+    QTRY_VERIFY_WITH_TIMEOUT(m_visuals.resets == 1, TestWaits::kCeilingMs);
 
     QCOMPARE(m_visuals.params.size(), 1);
     QVERIFY(m_visuals.params.first().graphic);

@@ -83,7 +83,7 @@ void tst_LibraryHoverManagers::makeView(const QVector<TestItem> &items, const QS
     m_view->move(0, 0);
     m_view->show();
     m_view->activateWindow();
-    QVERIFY(QTest::qWaitForWindowActive(m_view));
+    QVERIFY(QTest::qWaitForWindowActive(m_view, TestWaits::kCeilingMs));
 }
 
 QRect tst_LibraryHoverManagers::tileRect(int row) const

@@ -143,7 +143,7 @@ void tst_MediaLibraryView::makeView(const QVector<TestItem> &items, int delegate
     m_window->move(0, 0);
     m_window->show();
     m_window->activateWindow();
-    QVERIFY(QTest::qWaitForWindowActive(m_window));
+    QVERIFY(QTest::qWaitForWindowActive(m_window, TestWaits::kCeilingMs));
 }
 
 void tst_MediaLibraryView::select(const QList<int> &rows)

@@ -199,7 +199,7 @@ void tst_MediaLibraryWidget::showPage(const QSize &size)
     m_page->move(0, 0);
     m_page->show();
     m_page->activateWindow();
-    QVERIFY(QTest::qWaitForWindowActive(m_page));
+    QVERIFY(QTest::qWaitForWindowActive(m_page, TestWaits::kCeilingMs));
 }
 
 void tst_MediaLibraryWidget::addMedia(const QVector<TestItem> &items)

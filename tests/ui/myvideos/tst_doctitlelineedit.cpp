@@ -218,7 +218,7 @@ private slots:
         DocTitleLineEdit edit;
         edit.setDocument(doc);
         edit.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&edit));
+        QVERIFY(QTest::qWaitForWindowExposed(&edit, TestWaits::kCeilingMs));
         QVERIFY(edit.isEnabled());
         storage()->removeDocument(doc);
         delete doc.data();

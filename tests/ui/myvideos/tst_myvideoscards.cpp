@@ -195,7 +195,7 @@ private slots:
         doc->setThumbnailParams(params);
         MyVideosClipWidget card(doc);
         card.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&card));
+        QVERIFY(QTest::qWaitForWindowExposed(&card, TestWaits::kCeilingMs));
         const QRect close = card.closeButtonRect();
         QVERIFY(!close.isEmpty());
         // The card's own painting only: the close button is a child and stays out.
@@ -268,7 +268,7 @@ private slots:
         const int strip = VorStyle::instance()->metric(1023);
         QCOMPARE(card.size(), VorStyle::instance()->size(1004) + QSize(0, strip));
         card.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&card));
+        QVERIFY(QTest::qWaitForWindowExposed(&card, TestWaits::kCeilingMs));
         QCOMPARE(card.menuButton()->geometry().bottom(), card.height() - 1);
         QCOMPARE(card.menuButton()->geometry().right(), card.width() - 1);
         QCOMPARE(card.titleEdit()->text(), doc->title());

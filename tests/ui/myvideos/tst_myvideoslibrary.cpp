@@ -141,7 +141,7 @@ private slots:
         m_page->resize(900, 700);
         m_page->show();
         m_page->activateWindow();
-        QVERIFY(QTest::qWaitForWindowActive(m_page.data()));
+        QVERIFY(QTest::qWaitForWindowActive(m_page.data(), TestWaits::kCeilingMs));
         m_urls.urls.clear();
         m_storageUi.boxes.clear();
     }
@@ -611,7 +611,7 @@ private slots:
         emit storage()->storageChanged(storage()->allDocuments());
         m_page->show();
         m_page->activateWindow();
-        QVERIFY(QTest::qWaitForWindowActive(m_page.data()));
+        QVERIFY(QTest::qWaitForWindowActive(m_page.data(), TestWaits::kCeilingMs));
         m_page->clipWidget(docs[2])->setChecked(true);
         QTest::qWait(50);
         shots.prepend(m_page->grab());
@@ -628,7 +628,7 @@ private slots:
         exporter.setModeSizes({{DocumentsStorage::Full, qint64(700) << 20},
                                {DocumentsStorage::UsedOnly, qint64(120) << 20}});
         exporter.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&exporter));
+        QVERIFY(QTest::qWaitForWindowExposed(&exporter, TestWaits::kCeilingMs));
         QTest::qWait(50);
         shots << exporter.grab();
         exporter.hide();
@@ -638,7 +638,7 @@ private slots:
         VolumeSpace::setSource([](const QString &) { return qint64(1000); });
         importer.folderEdit()->setPath(m_files.path());
         importer.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&importer));
+        QVERIFY(QTest::qWaitForWindowExposed(&importer, TestWaits::kCeilingMs));
         QTest::qWait(50);
         shots << importer.grab();
         importer.hide();
@@ -680,7 +680,8 @@ private:
             dialog->done(1);
         });
         emit m_page->importButton()->clicked();
-        return QTest::qWaitFor([&importer] { return importer.done(); }) && chooser.done();
+        return QTest::qWaitFor([&importer] { return importer.done(); }, TestWaits::kCeilingMs) &&
+               chooser.done();
     }
 
     QTemporaryDir m_files;

@@ -1205,7 +1205,7 @@ private slots:
         ColorProject p;
         Player *player = p.player.get();
         player->show();
-        QVERIFY(QTest::qWaitForWindowExposed(player));
+        QVERIFY(QTest::qWaitForWindowExposed(player, TestWaits::kCeilingMs));
         auto *render = player->findChild<RenderContainer *>(QStringLiteral("RenderContainer"));
         auto *slider = player->findChild<TimeSlider *>(QStringLiteral("PlayerPosSlider"));
         auto *play = player->findChild<QWidget *>(QStringLiteral("PlayButton"));
@@ -1233,7 +1233,7 @@ private slots:
         // The main window gives its pages this background.
         VorWidget::setBackgroundColor(player, VorStyle::instance()->color(1011));
         player->show();
-        QVERIFY(QTest::qWaitForWindowExposed(player));
+        QVERIFY(QTest::qWaitForWindowExposed(player, TestWaits::kCeilingMs));
         player->setCurrentTime(Time(S));
         auto *render = player->findChild<RenderContainer *>(QStringLiteral("RenderContainer"));
         QVERIFY(waitFor([&] {
@@ -1271,7 +1271,7 @@ private slots:
             trim->resize(720, 460);
             VorWidget::setBackgroundColor(trim, VorStyle::instance()->color(1011));
             trim->show();
-            QVERIFY(QTest::qWaitForWindowExposed(trim));
+            QVERIFY(QTest::qWaitForWindowExposed(trim, TestWaits::kCeilingMs));
             runSteps(board, {"seek 3000", "select a", "page Trim"});
             QTest::qWait(400); // the handle's move
             shots << trim->grab();
@@ -1352,7 +1352,7 @@ private slots:
     {
         Player *player = board.player.get();
         player->show();
-        if (!QTest::qWaitForWindowExposed(player))
+        if (!QTest::qWaitForWindowExposed(player, TestWaits::kCeilingMs))
             return nullptr;
         runSteps(board, {"select a", "page Pip"});
         player->setPipClip(o, withToolbar);

@@ -110,7 +110,7 @@ private slots:
         QVERIFY(hasLine(capture.warnings,
                         QStringLiteral("Sound device error. Can't find previously selected sound device.")));
         QVERIFY(box.text.isEmpty()); // shown a second later, not at once
-        QTRY_VERIFY_WITH_TIMEOUT(box.driver.done(), 5000);
+        QTRY_VERIFY_WITH_TIMEOUT(box.driver.done(), TestWaits::kCeilingMs);
         QCOMPARE(box.text, kSilentBox);
         QVERIFY(volumeButtonOf(p.player.get())->isEnabled());
         QCOMPARE(m_fake->openStreams(), 0);
@@ -143,7 +143,7 @@ private slots:
         QVERIFY(hasLine(capture.infos, QStringLiteral("\nserr\t\t\r")));
         QVERIFY(hasLine(capture.warnings, kErrorBox));
         QVERIFY(hasLine(capture.warnings, QStringLiteral("audio render init code:")));
-        QTRY_VERIFY_WITH_TIMEOUT(box.driver.done(), 5000);
+        QTRY_VERIFY_WITH_TIMEOUT(box.driver.done(), TestWaits::kCeilingMs);
         QCOMPARE(box.text, kErrorBox);
         QVERIFY(!volumeButtonOf(p.player.get())->isEnabled());
         QCOMPARE(m_fake->openStreams(), 0);
@@ -241,7 +241,7 @@ private slots:
         BoxAnswer box;
         ColorProject p;
         p.player->show();
-        QTRY_VERIFY_WITH_TIMEOUT(box.driver.done(), 5000);
+        QTRY_VERIFY_WITH_TIMEOUT(box.driver.done(), TestWaits::kCeilingMs);
         QCOMPARE(m_fake->openStreams(), 0);
         MessageCapture capture;
         m_fake->addDevice(QStringLiteral("e"), QStringLiteral("Headphones"));
@@ -454,7 +454,7 @@ private slots:
         ColorProject p;
         Player *player = p.player.get();
         player->show();
-        QVERIFY(QTest::qWaitForWindowExposed(player));
+        QVERIFY(QTest::qWaitForWindowExposed(player, TestWaits::kCeilingMs));
         VolumeButton *button = volumeButtonOf(player);
         QVERIFY(button->isEnabled());
         emit button->hovered();
@@ -479,7 +479,7 @@ private slots:
         ColorProject p;
         Player *player = p.player.get();
         player->show();
-        QVERIFY(QTest::qWaitForWindowExposed(player));
+        QVERIFY(QTest::qWaitForWindowExposed(player, TestWaits::kCeilingMs));
         VolumeButton *button = volumeButtonOf(player);
         button->showPopupNow();
         QTRY_VERIFY(button->isPopupVisible());

@@ -77,10 +77,10 @@ private slots:
         player->move(area.topLeft() + QPoint(40, 40));
         player->show();
         QCOMPARE(player->screen(), screens.at(screen));
-        QVERIFY(QTest::qWaitForWindowExposed(player));
+        QVERIFY(QTest::qWaitForWindowExposed(player, TestWaits::kCeilingMs));
         player->toggleFullscreen();
         auto *host = player->findChild<FullscreenContainer *>(QStringLiteral("FullscreenContainer"));
-        QVERIFY(QTest::qWaitForWindowExposed(host));
+        QVERIFY(QTest::qWaitForWindowExposed(host, TestWaits::kCeilingMs));
         QTRY_COMPARE(host->geometry(), area);
 
         // The window manager's close is refused: the picture never strands there.

@@ -247,11 +247,12 @@ struct FiltersFixture : PanelFixture
 
     bool open()
     {
-        if (!QTest::qWaitFor([this]() { return followsDocument(); }) || !page || !owner)
+        if (!QTest::qWaitFor([this]() { return followsDocument(); }, TestWaits::kCeilingMs) ||
+            !page || !owner)
             return false;
         show(owner, Page::Prop_Filters);
         panel->show();
-        return QTest::qWaitForWindowExposed(panel.data());
+        return QTest::qWaitForWindowExposed(panel.data(), TestWaits::kCeilingMs);
     }
 
     QModelIndex effectRow(const QString &effect) const { return rowOf(view, effect); }
@@ -337,18 +338,20 @@ struct StickersFixture : PanelFixture
     bool seek(double seconds)
     {
         player->setCurrentTime(DocTest::sec(seconds));
-        return QTest::qWaitFor([&]() { return player->currentTime() == DocTest::sec(seconds); });
+        return QTest::qWaitFor([&]() { return player->currentTime() == DocTest::sec(seconds); },
+                               TestWaits::kCeilingMs);
     }
 
     // The panel shown on the stickers page for the clip, from another page, as a user opens it.
     bool open()
     {
-        if (!QTest::qWaitFor([this]() { return followsDocument() && page->hasDocument(); }) ||
+        if (!QTest::qWaitFor([this]() { return followsDocument() && page->hasDocument(); },
+                             TestWaits::kCeilingMs) ||
             !page || !owner)
             return false;
         show(owner, Page::Prop_General);
         panel->show();
-        if (!QTest::qWaitForWindowExposed(panel.data()))
+        if (!QTest::qWaitForWindowExposed(panel.data(), TestWaits::kCeilingMs))
             return false;
         panel->setPage(Page::Prop_Stickers);
         return page->isVisible();
@@ -366,10 +369,11 @@ struct StickersFixture : PanelFixture
     bool focusTitle()
     {
         panel->activateWindow();
-        if (!QTest::qWaitForWindowActive(panel.data()))
+        if (!QTest::qWaitForWindowActive(panel.data(), TestWaits::kCeilingMs))
             return false;
         page->titleEdit()->setFocus();
-        return QTest::qWaitFor([this]() { return page->titleEdit()->hasFocus(); });
+        return QTest::qWaitFor([this]() { return page->titleEdit()->hasFocus(); },
+                               TestWaits::kCeilingMs);
     }
 
     QStringList linked() const
@@ -747,7 +751,7 @@ private slots:
         VorButton *check = buttonOf(f.panel->editor(key));
         QSignalSpy toggled(check, &VorButton::toggled);
         check->setChecked(true);
-        QVERIFY(toggled.wait());
+        QVERIFY(toggled.wait(TestWaits::kCeilingMs));
         QCOMPARE(f.undoCount(), before);
         QCOMPARE(clip->property(key), original);
     }
@@ -1194,7 +1198,7 @@ private slots:
         PrivateEffectsPage filters;
         filters.resize(420, 520);
         filters.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&filters));
+        QVERIFY(QTest::qWaitForWindowExposed(&filters, TestWaits::kCeilingMs));
         filters.setDocClip(preview.doc.data(), preview.owner);
         QVERIFY(filters.isEnabled());
         Player *player = preview.player.data();
@@ -1530,7 +1534,7 @@ private slots:
         page.resize(400, 560);
         darkGround(&page);
         page.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&page));
+        QVERIFY(QTest::qWaitForWindowExposed(&page, TestWaits::kCeilingMs));
         const QSharedPointer<DocClip> sticker = page.currentStickerClip();
         QVERIFY(sticker);
         QCOMPARE(preview.owner->property(ClipProperties::LinkedClips).toStringList(),
@@ -1674,12 +1678,12 @@ private slots:
         // to 100 ms after the last.
         f.clock = 120;
         QSignalSpy fired(timer, &QTimer::timeout);
-        QVERIFY(fired.wait());
+        QVERIFY(fired.wait(TestWaits::kCeilingMs));
         QCOMPARE(countOf(messages.debugs, kRefreshLine), dueAfterFirstDelay ? 1 : 0);
         if (!dueAfterFirstDelay) {
             QVERIFY(timer->isActive());
             f.clock = 160;
-            QVERIFY(fired.wait());
+            QVERIFY(fired.wait(TestWaits::kCeilingMs));
             QCOMPARE(countOf(messages.debugs, kRefreshLine), 1);
         }
         QVERIFY(!timer->isActive());
@@ -1865,7 +1869,7 @@ private slots:
         palette.setColor(QPalette::Window, QColor(0x29, 0x29, 0x29));
         f.panel->setPalette(palette);
         f.panel->show();
-        QVERIFY(QTest::qWaitForWindowExposed(f.panel.data()));
+        QVERIFY(QTest::qWaitForWindowExposed(f.panel.data(), TestWaits::kCeilingMs));
 
         const QList<Page> pages{Page::Prop_General, Page::Prop_Audio,   Page::Prop_Crop,
                                 Page::Prop_Text,    Page::Prop_Filters, Page::Prop_Pip,

@@ -378,7 +378,7 @@ private slots:
         editor.resize(400, 300);
         editor.setParams(params(QSize(1920, 1080), QRectF(0, 0, 0.5, 1)));
         editor.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&editor));
+        QVERIFY(QTest::qWaitForWindowExposed(&editor, TestWaits::kCeilingMs));
         QTRY_VERIFY(editor.overlay()->isVisible());
         const QRectF before = editor.overlay()->screenSelection();
         QCOMPARE(before, QRectF(0, 37.5, 200, 225));
@@ -411,7 +411,7 @@ private slots:
         editor.setParams(params(QSize(1920, 1080), QRectF(0.25, 0.25, 0.5, 0.5)));
         QVERIFY(editor.keepAspectCheckBox()->isChecked());
         editor.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&editor));
+        QVERIFY(QTest::qWaitForWindowExposed(&editor, TestWaits::kCeilingMs));
         QTRY_VERIFY(editor.overlay()->isVisible());
 
         ResizerOverlay *overlay = editor.overlay();

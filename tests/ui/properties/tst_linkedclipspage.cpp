@@ -425,7 +425,7 @@ private slots:
         PipPage page;
         f.follow(&page);
         page.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&page));
+        QVERIFY(QTest::qWaitForWindowExposed(&page, TestWaits::kCeilingMs));
         QCOMPARE(page.libraryView()->model()->rowCount(), 0);
         QString shown;
         TopLevelDriver<VorMessageBox> driver([&](VorMessageBox *box) {
@@ -446,7 +446,7 @@ private slots:
         PipPage page;
         f.follow(&page);
         page.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&page));
+        QVERIFY(QTest::qWaitForWindowExposed(&page, TestWaits::kCeilingMs));
         QCOMPARE(page.width(), 400);
         QAbstractItemModel *model = page.libraryView()->model();
         // Videos and photos of the media folder only.
@@ -485,7 +485,7 @@ private slots:
         PipPage page;
         f.follow(&page);
         page.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&page));
+        QVERIFY(QTest::qWaitForWindowExposed(&page, TestWaits::kCeilingMs));
         QCOMPARE(page.currentLinkedClip(), pip);
         QCOMPARE(page.modeGroup()->checkedData().toBool(), true);
         QTest::mouseClick(page.modeGroup()->buttonByData(false), Qt::LeftButton);
@@ -517,7 +517,7 @@ private slots:
         f.follow(&page);
         if (shown) {
             page.show();
-            QVERIFY(QTest::qWaitForWindowExposed(&page));
+            QVERIFY(QTest::qWaitForWindowExposed(&page, TestWaits::kCeilingMs));
             QVERIFY(page.libraryView()->isVisible());
         }
         QTEST(page.acceptDroppedFiles(files), "accepted");
@@ -529,7 +529,7 @@ private slots:
         PipPage page;
         f.follow(&page);
         page.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&page));
+        QVERIFY(QTest::qWaitForWindowExposed(&page, TestWaits::kCeilingMs));
         QVERIFY(!page.currentLinkedClip());
         page.hide();
         OpenLinkedPage &base = f.base;
@@ -557,7 +557,7 @@ private slots:
         f.follow(&page);
         page.setPlayer(&player);
         page.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&page));
+        QVERIFY(QTest::qWaitForWindowExposed(&page, TestWaits::kCeilingMs));
         QCOMPARE(logic->pipClip(), QSharedPointer<const DocClip>(pip));
         page.hide();
         QVERIFY(!logic->pipClip());

@@ -410,7 +410,7 @@ private slots:
             last = button;
         }
         window.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        QVERIFY(QTest::qWaitForWindowExposed(&window, TestWaits::kCeilingMs));
         CropPopup *popup = CropPopup::instance();
         for (CropPopupButton *button : window.findChildren<CropPopupButton *>()) {
             popup->hide();

@@ -856,7 +856,7 @@ void TstPrivateTextPage::screenshot()
             plain = shownFrame();
             return !plain.isNull();
         },
-        20000));
+        TestWaits::kCeilingMs));
 
     QImage captioned;
     // The caption's letters lie across the middle of the picture.
@@ -899,7 +899,7 @@ void TstPrivateTextPage::screenshot()
         auto *fade = play->findChild<VorVisibilityAnimatable::VisibilityAnimatorImpl *>();
         return play->isVisible() && (!fade || fade->readOpacityFromTarget() >= 1.0);
     };
-    QVERIFY(QTest::qWaitFor(shown, 10000));
+    QVERIFY(QTest::qWaitFor(shown, TestWaits::kCeilingMs));
 
     // The sheet: the composed frame without and with the caption, and the page that made it, all
     // in device pixels.

@@ -505,7 +505,7 @@ private slots:
         for (int c = 0; c < 4; ++c)
             grid->setColumnMinimumWidth(c, 290);
         panel.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&panel));
+        QVERIFY(QTest::qWaitForWindowExposed(&panel, TestWaits::kCeilingMs));
         QTest::qWait(50);
         const QPixmap shot = panel.grab();
         // The crop editors ask for their picture in device pixels: sharp at every ratio.
@@ -546,7 +546,7 @@ private slots:
         QCOMPARE(button->size(), QSize(20, 20));
         editor->setValueSilently(QColor(Qt::red));
         window.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        QVERIFY(QTest::qWaitForWindowExposed(&window, TestWaits::kCeilingMs));
         QSignalSpy spy(editor, &PropertyEditor::valueChanged);
         QColor initial;
         QWidget *parent = nullptr;

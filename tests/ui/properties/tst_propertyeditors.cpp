@@ -416,7 +416,7 @@ private slots:
         connect(undo, &QAction::triggered, doc->undoStack(), &QUndoStack::undo);
         window.show();
         window.activateWindow();
-        QVERIFY(QTest::qWaitForWindowActive(&window));
+        QVERIFY(QTest::qWaitForWindowActive(&window, TestWaits::kCeilingMs));
         editor->setFocus();
         QTRY_VERIFY(editor->hasFocus());
 

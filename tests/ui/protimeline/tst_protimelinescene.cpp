@@ -303,7 +303,7 @@ void tst_ProTimelineScene::init()
     m_view.reset(new QGraphicsView);
     m_view->resize(800, 400);
     m_view->show();
-    QVERIFY(QTest::qWaitForWindowExposed(m_view.data()));
+    QVERIFY(QTest::qWaitForWindowExposed(m_view.data(), TestWaits::kCeilingMs));
     m_scene = new ProTimelineScene(m_view.data(), m_headers.data());
     m_headers->scene = m_scene;
     m_doc.reset(DocTest::newProject(nullptr));

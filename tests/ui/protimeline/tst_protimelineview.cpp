@@ -203,7 +203,7 @@ void tst_ProTimelineView::init()
     m_page = std::make_unique<ProTimelineWidget>();
     m_page->resize(900, 420);
     m_page->show();
-    QVERIFY(QTest::qWaitForWindowExposed(m_page.get()));
+    QVERIFY(QTest::qWaitForWindowExposed(m_page.get(), TestWaits::kCeilingMs));
     QTRY_COMPARE(m_page->document(), m_doc.data());
     QTRY_VERIFY(view()->availableWidth() > 0);
     layout();
@@ -332,7 +332,7 @@ void tst_ProTimelineView::zoomBeforeFirstResizeWaitsForIt()
     QCOMPARE(fresh.horizontalScale(), 1.0);
     fresh.resize(600, 300);
     fresh.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&fresh));
+    QVERIFY(QTest::qWaitForWindowExposed(&fresh, TestWaits::kCeilingMs));
     QTRY_VERIFY(fresh.availableWidth() > 0);
     QCOMPARE(fresh.zoom(), 100);
     QVERIFY(qAbs(fresh.horizontalScale() - 12.0) < 1e-9);

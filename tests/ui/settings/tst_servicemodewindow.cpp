@@ -360,7 +360,7 @@ void tst_ServiceModeWindow::mouseMoveShowsTheWidgetUnderTheCursor()
     ServiceModeWindow *window = openFromMenu();
     QVERIFY(window);
     window->activateWindow();
-    QVERIFY(QTest::qWaitForWindowExposed(window));
+    QVERIFY(QTest::qWaitForWindowExposed(window, TestWaits::kCeilingMs));
     QPushButton *close = pushButton(window, QStringLiteral("Close"));
     QVERIFY(close);
     const QPoint inside = close->mapToGlobal(close->rect().center());
@@ -510,7 +510,7 @@ void tst_ServiceModeWindow::screenshots()
     ServiceModeWindow *window = openFromMenu();
     QVERIFY(window);
     window->resize(900, 520);
-    QVERIFY(QTest::qWaitForWindowExposed(window));
+    QVERIFY(QTest::qWaitForWindowExposed(window, TestWaits::kCeilingMs));
     auto *tabs = window->findChild<QTabWidget *>(QStringLiteral("ServiceTabs"));
     // The active-window lines come with the window's first update.
     QTRY_VERIFY(!labelText(window, "ActiveWindowInfo").isEmpty());

@@ -191,7 +191,7 @@ void tst_SettingsDialog::firstOpeningQueuesSetWithOneThenZero()
 void tst_SettingsDialog::languageClickSwitchesAtOnceAndRecentres()
 {
     SettingsDialog *dialog = openDialog();
-    QVERIFY(QTest::qWaitForWindowExposed(dialog));
+    QVERIFY(QTest::qWaitForWindowExposed(dialog, TestWaits::kCeilingMs));
     const QPoint centre = dialog->geometry().center();
     const QSize englishSize = dialog->size();
     QCOMPARE(dialog->windowTitle(), QStringLiteral("Settings"));
@@ -455,7 +455,7 @@ void tst_SettingsDialog::screenshots()
         settings()->set_localeName(locale);
         QTRY_COMPARE(translator()->currentLocale(), locale);
         SettingsDialog *dialog = openDialog();
-        QVERIFY(QTest::qWaitForWindowExposed(dialog));
+        QVERIFY(QTest::qWaitForWindowExposed(dialog, TestWaits::kCeilingMs));
         QVERIFY(dialog->windowTitle() != QLatin1String("Settings") ||
                 locale == englishLocale());
         QImage shot = dialog->grab().toImage();

@@ -115,7 +115,8 @@ struct TileBoard : Storyboard
     {
         window.show();
         window.activateWindow();
-        return QTest::qWaitForWindowExposed(&window) && QTest::qWaitForWindowActive(&window);
+        return QTest::qWaitForWindowExposed(&window, TestWaits::kCeilingMs) &&
+               QTest::qWaitForWindowActive(&window, TestWaits::kCeilingMs);
     }
 };
 

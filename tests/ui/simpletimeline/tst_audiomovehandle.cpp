@@ -196,7 +196,7 @@ void tst_AudioMoveHandle::modifierSwitchesAtOnce()
         PointerArrival arrival(pointer);
         QCursor::setPos(pointer);
         if (QGuiApplication::platformName() == QLatin1String("xcb") &&
-            !QTest::qWaitFor([&] { return arrival.arrived(); }, 5000))
+            !QTest::qWaitFor([&] { return arrival.arrived(); }, TestWaits::kCeilingMs))
             qWarning("The pointer's move did not reach the program");
     }
     settle();

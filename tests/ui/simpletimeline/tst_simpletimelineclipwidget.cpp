@@ -584,7 +584,7 @@ void tst_SimpleTimelineClipWidget::tooltipFilterShowsPlainText()
         return text;
     });
     widget.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&widget));
+    QVERIFY(QTest::qWaitForWindowExposed(&widget, TestWaits::kCeilingMs));
     QHelpEvent event(QEvent::ToolTip, QPoint(7, 9), widget.mapToGlobal(QPoint(7, 9)));
     QVERIFY(!QApplication::sendEvent(&widget, &event) || event.isAccepted());
     QCOMPARE(asked, QPoint(7, 9));

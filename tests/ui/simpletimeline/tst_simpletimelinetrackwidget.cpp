@@ -235,7 +235,8 @@ struct RowBoard : Storyboard
     {
         window.show();
         window.activateWindow();
-        return QTest::qWaitForWindowExposed(&window) && QTest::qWaitForWindowActive(&window);
+        return QTest::qWaitForWindowExposed(&window, TestWaits::kCeilingMs) &&
+               QTest::qWaitForWindowActive(&window, TestWaits::kCeilingMs);
     }
 
     QPoint inWindow(QWidget *w, const QPoint &pos) const { return w->mapTo(&window, pos); }
@@ -905,7 +906,7 @@ void tst_SimpleTimelineTrackWidget::selfCheckOnTimer()
     QVERIFY(board.graphic->isSelfCheckPending());
     MessageCapture log;
     QTRY_COMPARE_WITH_TIMEOUT(metricValues().value(QStringLiteral("err8")),
-                              QStringLiteral("layout has unwanted widget"), 15000);
+                              QStringLiteral("layout has unwanted widget"), TestWaits::kCeilingMs);
     QVERIFY(log.warnings.contains(QStringLiteral("End spacer is not in the end! Move them")));
     QCOMPARE(layout->itemAt(layout->count() - 1)->spacerItem() != nullptr, true);
     QCOMPARE(layout->indexOf(&stranger), 1);

@@ -790,7 +790,7 @@ private slots:
         board.add('C', 4);
         board.add('A', 6);
         board.page->show();
-        QVERIFY(QTest::qWaitForWindowExposed(board.page.data()));
+        QVERIFY(QTest::qWaitForWindowExposed(board.page.data(), TestWaits::kCeilingMs));
         board.settle();
         board.page->selectClip(middle);
         board.settle();
@@ -851,7 +851,7 @@ private slots:
         board.add('P', 3);
         board.add('A', 6);
         board.page->show();
-        QVERIFY(QTest::qWaitForWindowExposed(board.page.data()));
+        QVERIFY(QTest::qWaitForWindowExposed(board.page.data(), TestWaits::kCeilingMs));
         board.settle();
         Application::instance()->setMaintenanceMode(maintenance);
         if (dragging) {
@@ -1330,7 +1330,8 @@ private slots:
         // The drag's own loop runs these.
         // The row hovers a while before the release, as a user's drag does.
         XTestInput::drag(this, start, end, [] { QTest::qWait(150); });
-        QTRY_COMPARE_WITH_TIMEOUT(board.doc->sortedClipsOfTrack(board.row).size(), 5, 20000);
+        QTRY_COMPARE_WITH_TIMEOUT(board.doc->sortedClipsOfTrack(board.row).size(), 5,
+                                  TestWaits::kCeilingMs);
         QTRY_VERIFY(!board.page->isPlacing());
         QCOMPARE(board.doc->undoStack()->undoText(), QStringLiteral("Add clips"));
         const QStringList order = board.doc->sortedClipsOfTrack(board.row);
@@ -1357,7 +1358,7 @@ private slots:
         board.page->move(0, 0);
         board.page->show();
         board.page->activateWindow();
-        QVERIFY(QTest::qWaitForWindowActive(board.page.data()));
+        QVERIFY(QTest::qWaitForWindowActive(board.page.data(), TestWaits::kCeilingMs));
         board.settle();
         const QStringList before = board.doc->sortedClipsOfTrack(board.row);
         SimpleTimelineClipWidget *moved = board.tile(before.at(0));

@@ -132,7 +132,8 @@ struct ButtonBoard : TileBoard
 bool openFor(SimpleTimelineTransitionButton *button)
 {
     button->setChecked(true);
-    return QTest::qWaitFor([] { return popup()->isVisible() && popup()->target(); });
+    return QTest::qWaitFor([] { return popup()->isVisible() && popup()->target(); },
+                           TestWaits::kCeilingMs);
 }
 
 void clickApplyToAll()
@@ -720,7 +721,7 @@ void tst_TransitionPopup::previewStaysOutAfterChoice()
     QTRY_VERIFY(preview->isVisible());
     // Back in when its delay ran out, and from then on it follows the pointer soon again.
     hided.clear();
-    QVERIFY(hided.wait(20000));
+    QVERIFY(hided.wait(TestWaits::kCeilingMs));
     QTRY_VERIFY(!preview->isVisible());
     QCOMPARE(button->previewRelayoutDelay(), 750);
     QSignalSpy previewClicked(button, &SimpleTimelineTransitionButton::previewClicked);

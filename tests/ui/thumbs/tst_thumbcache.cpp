@@ -36,7 +36,7 @@ public:
     bool showAndSettle()
     {
         show();
-        if (!QTest::qWaitForWindowExposed(this))
+        if (!QTest::qWaitForWindowExposed(this, TestWaits::kCeilingMs))
             return false;
         QCoreApplication::processEvents();
         paints = 0;

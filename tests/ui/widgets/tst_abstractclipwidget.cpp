@@ -112,7 +112,7 @@ void tst_AbstractClipWidget::showHost()
     m_host->show();
     // Without a window manager nobody activates the window but the test.
     m_host->activateWindow();
-    QVERIFY(QTest::qWaitForWindowActive(m_host));
+    QVERIFY(QTest::qWaitForWindowActive(m_host, TestWaits::kCeilingMs));
     m_other->setFocus();
     QTRY_VERIFY(m_other->hasFocus());
 }

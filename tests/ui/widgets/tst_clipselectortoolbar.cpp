@@ -109,7 +109,7 @@ void tst_ClipSelectorToolbar::showHost()
 {
     m_host->show();
     m_host->activateWindow();
-    QVERIFY(QTest::qWaitForWindowActive(m_host));
+    QVERIFY(QTest::qWaitForWindowActive(m_host, TestWaits::kCeilingMs));
 }
 
 void tst_ClipSelectorToolbar::setItems_data()

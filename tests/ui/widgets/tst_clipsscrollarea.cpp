@@ -131,7 +131,7 @@ ColourTile *tst_ClipsScrollArea::addTile(int x, const QString &name, const QColo
 void tst_ClipsScrollArea::showArea()
 {
     m_area->show();
-    QVERIFY(QTest::qWaitForWindowExposed(m_area));
+    QVERIFY(QTest::qWaitForWindowExposed(m_area, TestWaits::kCeilingMs));
     QCOMPARE(m_area->horizontalScrollBar()->maximum(), kContentWidth - kViewWidth);
 }
 

@@ -110,7 +110,7 @@ void tst_CursorPoller::dragMovesReportTheirGlobalPosition()
     DropArea child(&window);
     child.setGeometry(40, 30, 100, 100);
     window.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    QVERIFY(QTest::qWaitForWindowExposed(&window, TestWaits::kCeilingMs));
 
     // The source stays put: only the drag move can report the new place.
     CursorPoller poller;

@@ -314,7 +314,7 @@ void tst_DndVisualizer::initTestCase()
     window->setGeometry(20, 20, 600, 380);
     window->show();
     window->activateWindow();
-    QVERIFY(QTest::qWaitForWindowExposed(window));
+    QVERIFY(QTest::qWaitForWindowExposed(window, TestWaits::kCeilingMs));
 }
 
 void tst_DndVisualizer::nullPixmapStoresAndShowsNothing_data()
@@ -659,7 +659,7 @@ void tst_DndVisualizer::dragBetweenWidgets()
     layout->addWidget(target, 1);
     window->setCentralWidget(content);
     window->activateWindow();
-    QVERIFY(QTest::qWaitForWindowActive(window));
+    QVERIFY(QTest::qWaitForWindowActive(window, TestWaits::kCeilingMs));
     QTest::qWait(100);
 
     const double ratio = window->devicePixelRatioF();
@@ -718,7 +718,7 @@ void tst_DndVisualizer::dragBetweenWidgets()
         record(atStart, start + QPoint(12, 6));
         // The icon window needs its first paint before the screen shows it.
         if (dragIcon())
-            atStart.iconVisible = QTest::qWaitForWindowExposed(dragIcon());
+            atStart.iconVisible = QTest::qWaitForWindowExposed(dragIcon(), TestWaits::kCeilingMs);
         QTest::qWait(10);
         shoot(QStringLiteral("1_started"), start + QPoint(12, 6));
     };
@@ -761,7 +761,7 @@ void tst_DndVisualizer::dragBetweenWidgets()
             steps.at(next++)();
     });
     timer.start();
-    QTRY_VERIFY_WITH_TIMEOUT(done, 20000);
+    QTRY_VERIFY_WITH_TIMEOUT(done, TestWaits::kCeilingMs);
     timer.stop();
 
     const QString suffix = ratio > 1.5 ? QStringLiteral("2x") : QStringLiteral("1x");

@@ -47,10 +47,10 @@ bool showAndFocus(QWidget *window, QWidget *target)
 {
     window->show();
     window->activateWindow();
-    if (!QTest::qWaitForWindowActive(window))
+    if (!QTest::qWaitForWindowActive(window, TestWaits::kCeilingMs))
         return false;
     target->setFocus(Qt::OtherFocusReason);
-    return QTest::qWaitFor([target] { return target->hasFocus(); });
+    return QTest::qWaitFor([target] { return target->hasFocus(); }, TestWaits::kCeilingMs);
 }
 
 } // namespace

@@ -80,12 +80,12 @@ void tst_OverlayWindow::clicksReachTheWindowBelow()
     ClickCounter below;
     below.setGeometry(100, 100, 300, 200);
     below.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&below));
+    QVERIFY(QTest::qWaitForWindowExposed(&below, TestWaits::kCeilingMs));
 
     CountingOverlay overlay;
     overlay.setGeometry(150, 150, 200, 100);
     overlay.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&overlay));
+    QVERIFY(QTest::qWaitForWindowExposed(&overlay, TestWaits::kCeilingMs));
     overlay.raise();
     QTest::qWait(50);
 
@@ -100,12 +100,12 @@ void tst_OverlayWindow::showingKeepsTheActiveWindow()
     main.setGeometry(100, 100, 300, 200);
     main.show();
     main.activateWindow();
-    QVERIFY(QTest::qWaitForWindowActive(&main));
+    QVERIFY(QTest::qWaitForWindowActive(&main, TestWaits::kCeilingMs));
 
     OverlayWindow overlay;
     overlay.setGeometry(150, 150, 200, 100);
     overlay.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&overlay));
+    QVERIFY(QTest::qWaitForWindowExposed(&overlay, TestWaits::kCeilingMs));
     QTest::qWait(100);
     QCOMPARE(QApplication::activeWindow(), &main);
     QVERIFY(!overlay.isActiveWindow());

@@ -311,7 +311,7 @@ void tst_PageWithToolbar::applyAtTheRightEnd()
     page.applyStyle();
     page.resize(600, 400);
     page.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&page));
+    QVERIFY(QTest::qWaitForWindowExposed(&page, TestWaits::kCeilingMs));
     QWidget *footer = page.footerContainer();
     QWidget *apply = page.footerButton(PageWithToolbar::Apply);
     const QMargins margins = VorStyle::instance()->margins(1012);
@@ -392,7 +392,7 @@ void tst_PageWithToolbar::buttonsSignalButFrameNeverFinishes()
     page.retranslate();
     page.resize(600, 400);
     page.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&page));
+    QVERIFY(QTest::qWaitForWindowExposed(&page, TestWaits::kCeilingMs));
 
     QList<VorButton *> buttons{page.toolbar()->expandButton(), page.toolbar()->collapseButton()};
     for (auto id : {PageWithToolbar::Reset, PageWithToolbar::Cancel, PageWithToolbar::Apply})
@@ -402,7 +402,7 @@ void tst_PageWithToolbar::buttonsSignalButFrameNeverFinishes()
         QSignalSpy clicked(button, &VorButton::clicked);
         QTest::mouseClick(button, Qt::LeftButton, Qt::NoModifier, button->rect().center());
         // The button reports its click after the mouse handler has returned.
-        QVERIFY(clicked.wait(5000));
+        QVERIFY(clicked.wait(TestWaits::kCeilingMs));
         QCOMPARE(clicked.count(), 1);
     }
     QCOMPARE(finished.count(), 0);
@@ -444,7 +444,7 @@ void tst_PageWithToolbar::sheet()
     page.retranslate();
     page.resize(520, 320);
     page.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&page));
+    QVERIFY(QTest::qWaitForWindowExposed(&page, TestWaits::kCeilingMs));
 
     for (int ratio : {1, 2}) {
         QImage image(page.size() * ratio, QImage::Format_ARGB32_Premultiplied);

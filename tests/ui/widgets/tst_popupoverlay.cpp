@@ -31,7 +31,7 @@ void tst_PopupOverlay::init()
     m_window = new QWidget;
     m_window->setGeometry(100, 100, 400, 300);
     m_window->show();
-    QVERIFY(QTest::qWaitForWindowExposed(m_window));
+    QVERIFY(QTest::qWaitForWindowExposed(m_window, TestWaits::kCeilingMs));
     m_bubble = new PopupOverlay(m_window);
     m_bubble->setPadding(QMargins(8, 4, 8, 4));
     m_bubble->setAlignment(Qt::AlignTop | Qt::AlignHCenter);

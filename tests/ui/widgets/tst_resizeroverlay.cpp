@@ -506,7 +506,7 @@ void tst_ResizerOverlay::pressesPassedOn()
     QFETCH(bool, nullSelection);
     QFETCH(bool, accepted);
     m_parent->show();
-    QVERIFY(QTest::qWaitForWindowExposed(m_parent));
+    QVERIFY(QTest::qWaitForWindowExposed(m_parent, TestWaits::kCeilingMs));
     m_overlay->setWorkingRect(kWork);
     if (!nullSelection)
         m_overlay->setScreenSelection(kSelection);
@@ -528,7 +528,7 @@ void tst_ResizerOverlay::pressesPassedOn()
 void tst_ResizerOverlay::dragSignalOrder()
 {
     m_parent->show();
-    QVERIFY(QTest::qWaitForWindowExposed(m_parent));
+    QVERIFY(QTest::qWaitForWindowExposed(m_parent, TestWaits::kCeilingMs));
     m_overlay->setWorkingRect(kWork);
     m_overlay->setScreenSelection(kSelection);
     Recorder rec(m_overlay);
@@ -574,7 +574,7 @@ void tst_ResizerOverlay::freeMoveAgainstTheBorder()
     QFETCH(QRectF, start);
     QFETCH(QRectF, expected);
     m_parent->show();
-    QVERIFY(QTest::qWaitForWindowExposed(m_parent));
+    QVERIFY(QTest::qWaitForWindowExposed(m_parent, TestWaits::kCeilingMs));
     m_overlay->setWorkingRect(kWork);
     m_overlay->setScreenSelection(start);
     const QPoint from = start.center().toPoint();
@@ -590,7 +590,7 @@ void tst_ResizerOverlay::freeMoveAgainstTheBorder()
 void tst_ResizerOverlay::keepAspectDragAndFlash()
 {
     m_parent->show();
-    QVERIFY(QTest::qWaitForWindowExposed(m_parent));
+    QVERIFY(QTest::qWaitForWindowExposed(m_parent, TestWaits::kCeilingMs));
     const double ratio = 16.0 / 9.0;
     m_overlay->setWorkingRect(kWork);
     m_overlay->setScreenSelection(QRectF(100, 100, 160, 90));
@@ -658,7 +658,7 @@ void tst_ResizerOverlay::arrowKeys()
     QFETCH(int, modifiers);
     QFETCH(QPointF, moved);
     m_parent->show();
-    QVERIFY(QTest::qWaitForWindowExposed(m_parent));
+    QVERIFY(QTest::qWaitForWindowExposed(m_parent, TestWaits::kCeilingMs));
     m_overlay->setAllowedOperations(allowed);
     m_overlay->setWorkingRect(kWork);
     m_overlay->setScreenSelection(kSelection);
@@ -673,7 +673,7 @@ void tst_ResizerOverlay::arrowKeys()
 void tst_ResizerOverlay::otherKeysGoToTheParent()
 {
     m_parent->show();
-    QVERIFY(QTest::qWaitForWindowExposed(m_parent));
+    QVERIFY(QTest::qWaitForWindowExposed(m_parent, TestWaits::kCeilingMs));
     m_overlay->setWorkingRect(kWork);
     m_overlay->setScreenSelection(kSelection);
     m_overlay->setFocus();
@@ -686,7 +686,7 @@ void tst_ResizerOverlay::otherKeysGoToTheParent()
 void tst_ResizerOverlay::keysIgnoredDuringADrag()
 {
     m_parent->show();
-    QVERIFY(QTest::qWaitForWindowExposed(m_parent));
+    QVERIFY(QTest::qWaitForWindowExposed(m_parent, TestWaits::kCeilingMs));
     m_overlay->setWorkingRect(kWork);
     m_overlay->setScreenSelection(kSelection);
     m_overlay->setFocus();

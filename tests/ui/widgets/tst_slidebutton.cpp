@@ -75,10 +75,10 @@ struct Scene
     bool show()
     {
         window.show();
-        if (!QTest::qWaitForWindowExposed(&window))
+        if (!QTest::qWaitForWindowExposed(&window, TestWaits::kCeilingMs))
             return false;
         pointAt(overNothing);
-        if (!QTest::qWaitFor([this]() { return button->isHidden(); }, 5000))
+        if (!QTest::qWaitFor([this]() { return button->isHidden(); }, TestWaits::kCeilingMs))
             return false;
         QCoreApplication::processEvents();
         button->calls.clear();

@@ -178,14 +178,14 @@ void TstVorAnimators::forwardRunFinishes()
     QSignalSpy finished(animation, &QAbstractAnimation::finished);
     animator.setState(valueName, true);
     QVERIFY(animator.isRunning(valueName));
-    QVERIFY(finished.wait(5000));
+    QVERIFY(finished.wait(TestWaits::kCeilingMs));
     QCOMPARE(target.value(), 1.0);
     QCOMPARE(animator.finished.size(), 1);
     QCOMPARE(animator.finished.first().first, QStringLiteral("value"));
     QVERIFY(animator.finished.first().second);
     animator.setState(valueName, false);
     QCOMPARE(animation->easingCurve().type(), QEasingCurve::InCubic);
-    QVERIFY(finished.wait(5000));
+    QVERIFY(finished.wait(TestWaits::kCeilingMs));
     QCOMPARE(target.value(), 0.0);
     QVERIFY(!animator.finished.last().second);
 }
@@ -333,13 +333,13 @@ void TstVorAnimators::showAndHideAnimated()
     animator.showAnimated();
     QVERIFY(child->isVisible());
     QVERIFY(animator.isRunning());
-    QVERIFY(finished.wait(5000));
+    QVERIFY(finished.wait(TestWaits::kCeilingMs));
     QCOMPARE(dynamic_cast<QCustomOpacityEffect *>(child->graphicsEffect())->opacity(), 1.0);
     // Visible and idle: nothing to do.
     animator.showAnimated();
     QVERIFY(!animator.isRunning());
     animator.hideAnimated();
-    QVERIFY(finished.wait(5000));
+    QVERIFY(finished.wait(TestWaits::kCeilingMs));
     QVERIFY(!child->isVisible());
     animator.setVisible(true, false);
     QVERIFY(child->isVisible());
@@ -362,7 +362,7 @@ void TstVorAnimators::geometryAnimator()
     QSignalSpy finished(&animator, &VorAbstractAnimator::finished);
     animator.setGeometry(QRect(10, 10, 50, 60), true, 20);
     QVERIFY(animator.isRunning());
-    QVERIFY(finished.wait(5000));
+    QVERIFY(finished.wait(TestWaits::kCeilingMs));
     QCOMPARE(child->geometry(), QRect(10, 10, 50, 60));
     animator.setGeometry(QRect(0, 0, 40, 40), true, 10, true);
     QCOMPARE(child->geometry(), QRect(0, 0, 40, 40));
@@ -397,13 +397,14 @@ void TstVorAnimators::visibilityFade()
     QVERIFY(impl->isRunning("opacity"));
     // Shown at the first step above zero.
     QVERIFY(!child->isShowingOrVisible());
-    QTRY_VERIFY_WITH_TIMEOUT(child->isVisible() && !impl->isRunning("opacity"), 5000);
+    QTRY_VERIFY_WITH_TIMEOUT(child->isVisible() && !impl->isRunning("opacity"),
+                             TestWaits::kCeilingMs);
     QCOMPARE(impl->readOpacityFromTarget(), 1.0);
 
     child->hideAnimated();
     child->hideAnimated();
     QVERIFY(child->isHidingOrHidden());
-    QTRY_VERIFY_WITH_TIMEOUT(!child->isVisible(), 5000);
+    QTRY_VERIFY_WITH_TIMEOUT(!child->isVisible(), TestWaits::kCeilingMs);
 
     // Not animated with a fade set: visibility changes directly.
     child->setVisibleAnimated(true, false);
@@ -421,7 +422,7 @@ void TstVorAnimators::visibilityHiddenByParent()
     child->showAnimated();
     auto *impl = child->findChild<VorVisibilityAnimatable::VisibilityAnimatorImpl *>();
     QVERIFY(impl->state("opacity"));
-    QTRY_VERIFY_WITH_TIMEOUT(child->isVisible(), 5000);
+    QTRY_VERIFY_WITH_TIMEOUT(child->isVisible(), TestWaits::kCeilingMs);
     QVERIFY(child->isShowingOrVisible());
     child->hide();
     QVERIFY(!impl->state("opacity"));
@@ -434,7 +435,7 @@ void TstVorAnimators::visibilityOfWindow()
     FadingWidget window;
     window.setAnimationParams(params(10, 10, 0.0, 1.0));
     window.showAnimated();
-    QTRY_VERIFY_WITH_TIMEOUT(window.isVisible(), 5000);
+    QTRY_VERIFY_WITH_TIMEOUT(window.isVisible(), TestWaits::kCeilingMs);
     QVERIFY(!window.graphicsEffect());
 }
 
@@ -509,7 +510,7 @@ void TstVorAnimators::hideToTray()
     QVERIFY(animator.hideToTray());
     QVERIFY(animator.isAnimating());
     QVERIFY(!animator.hideToTray());
-    QTRY_VERIFY_WITH_TIMEOUT(!animator.isAnimating(), 5000);
+    QTRY_VERIFY_WITH_TIMEOUT(!animator.isAnimating(), TestWaits::kCeilingMs);
     QVERIFY(!window.isVisible());
 }
 

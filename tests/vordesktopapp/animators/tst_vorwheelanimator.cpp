@@ -51,7 +51,7 @@ struct Area
         return !event.isAccepted() || !timerRunning();
     }
     bool timerRunning() const { return animator->isScrolling(); }
-    void settle() { QTRY_VERIFY_WITH_TIMEOUT(!timerRunning(), 5000); }
+    void settle() { QTRY_VERIFY_WITH_TIMEOUT(!timerRunning(), TestWaits::kCeilingMs); }
     QScrollArea area;
     VorWheelAnimator *animator = nullptr;
 };

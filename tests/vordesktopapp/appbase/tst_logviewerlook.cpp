@@ -149,7 +149,7 @@ void TstLogViewerLook::checkBoxesInToolkitLook()
     VorLoggerSetupWidget widget;
     widget.resize(320, 300);
     widget.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&widget));
+    QVERIFY(QTest::qWaitForWindowExposed(&widget, TestWaits::kCeilingMs));
     auto *view = widget.findChild<QTableView *>(QStringLiteral("categoriesView"));
     QVERIFY(view);
     QAbstractItemModel *model = view->model();

@@ -82,12 +82,12 @@ void tst_VorProgressAnimator::runsForwardAndBackward()
     a.forward();
     QVERIFY(a.state());
     QVERIFY(a.isRunning());
-    QTRY_VERIFY_WITH_TIMEOUT(!a.isRunning(), 10000);
+    QTRY_VERIFY_WITH_TIMEOUT(!a.isRunning(), TestWaits::kCeilingMs);
     QCOMPARE(a.progress(), 1.0);
     QCOMPARE(spy.last().at(0).toDouble(), 1.0);
     a.backward();
     QVERIFY(!a.state());
-    QTRY_VERIFY_WITH_TIMEOUT(!a.isRunning(), 10000);
+    QTRY_VERIFY_WITH_TIMEOUT(!a.isRunning(), TestWaits::kCeilingMs);
     QCOMPARE(a.progress(), 0.0);
 }
 
@@ -99,7 +99,7 @@ void tst_VorProgressAnimator::jumpForwardDuringBackwardRun()
     a.backward();
     QVERIFY(a.isRunning());
     // Let the run move the value away from the end.
-    QTRY_VERIFY_WITH_TIMEOUT(a.progress() < 1.0, 10000);
+    QTRY_VERIFY_WITH_TIMEOUT(a.progress() < 1.0, TestWaits::kCeilingMs);
     QSignalSpy spy(&a, &VorProgressAnimator::progressChanged);
     a.jumpForward();
     QVERIFY(!a.isRunning());

@@ -456,7 +456,7 @@ void TstVorApplication::defaultAppQuestion()
                         QStringLiteral("editor.desktop"), QStringLiteral("https://help"));
     QCOMPARE(settings.registerAsDefaultApp(), false);
     QVERIFY(registry->asked.isEmpty()); // asked later, not during start-up
-    QTRY_COMPARE_WITH_TIMEOUT(registry->asked.size(), 1, 20000);
+    QTRY_COMPARE_WITH_TIMEOUT(registry->asked.size(), 1, TestWaits::kCeilingMs);
     QCOMPARE(registry->asked.first(), QStringLiteral(".mp4|Editor"));
     // The answer "do not ask again" is kept; the yes made the program the default.
     QCOMPARE(settings.get_checkIsNotDefault(), false);

@@ -205,7 +205,7 @@ void TstVorWatchers::globalMouseReportsMovesAndPresses()
     QWidget window;
     window.resize(100, 100);
     window.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    QVERIFY(QTest::qWaitForWindowExposed(&window, TestWaits::kCeilingMs));
     VorGlobalMouseWatcher watcher;
     QSignalSpy moved(&watcher, &VorGlobalMouseWatcher::mouseMoved);
     QSignalSpy pressed(&watcher, &VorGlobalMouseWatcher::mousePressed);
@@ -259,7 +259,7 @@ void TstVorWatchers::scrollAreaHoverFollowsContent()
     area.setWidgetResizable(true);
     auto *watcher = new VorScrollAreaWatcher(&area);
     area.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&area));
+    QVERIFY(QTest::qWaitForWindowExposed(&area, TestWaits::kCeilingMs));
     QVERIFY(content->hasMouseTracking());
     QCursor::setPos(area.viewport()->mapToGlobal(QPoint(50, 25)));
     area.verticalScrollBar()->setValue(1);

@@ -182,7 +182,7 @@ void TstVorStyleSetup::buttonClicksAndToggles()
     QTest::mouseClick(&button, Qt::LeftButton);
     // Reported on the next turn of the event loop.
     QCOMPARE(clicked.count(), 0);
-    QVERIFY(clicked.wait(5000));
+    QVERIFY(clicked.wait(TestWaits::kCeilingMs));
     QTest::mouseClick(&button, Qt::RightButton);
     QCoreApplication::processEvents();
     QCOMPARE(clicked.count(), 1);
@@ -191,7 +191,7 @@ void TstVorStyleSetup::buttonClicksAndToggles()
     QVERIFY(!button.isChecked());
     button.setCheckable(true);
     QTest::mouseClick(&button, Qt::LeftButton);
-    QVERIFY(toggled.wait(5000));
+    QVERIFY(toggled.wait(TestWaits::kCeilingMs));
     QVERIFY(button.isChecked());
     QCOMPARE(button.state(), Checked);
     QCOMPARE(clicked.count(), 1);

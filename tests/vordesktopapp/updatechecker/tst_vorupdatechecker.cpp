@@ -148,7 +148,7 @@ void TstVorUpdateChecker::answer()
     QSignalSpy error(&checker, &VorUpdateChecker::error);
     checker.checkForUpdates(20000);
     QVERIFY(checker.isRunning());
-    QVERIFY(finished.wait(20000));
+    QVERIFY(finished.wait(TestWaits::kCeilingMs));
     QCOMPARE(finished.count(), 1);
     QVERIFY(!checker.isRunning());
     QCOMPARE(newer.count(), announced ? 1 : 0);
@@ -171,7 +171,7 @@ void TstVorUpdateChecker::requestQuery()
     checker.setHashConstant(QStringLiteral("abcdefghijk1m"));
     QSignalSpy finished(&checker, &VorUpdateChecker::finished);
     checker.checkForUpdates(20000);
-    QVERIFY(finished.wait(20000));
+    QVERIFY(finished.wait(TestWaits::kCeilingMs));
     QCOMPARE(server.targets.size(), 1);
 
     const QString mh = VorUpdateChecker::md5Hex(CpuInfo::deviceId() + "abcdefghijk1m");
@@ -191,7 +191,7 @@ void TstVorUpdateChecker::valuesAreEncoded()
                              QString());
     QSignalSpy finished(&checker, &VorUpdateChecker::finished);
     checker.checkForUpdates(20000);
-    QVERIFY(finished.wait(20000));
+    QVERIFY(finished.wait(TestWaits::kCeilingMs));
     QCOMPARE(server.targets.size(), 1);
     const QUrl sent(QString::fromLatin1(server.targets.at(0)));
     QVERIFY(!server.targets.at(0).contains('#'));
@@ -214,7 +214,7 @@ void TstVorUpdateChecker::timeout()
     QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral(
                                            "^Update checker reply error: \"Operation canceled\"")));
     checker.checkForUpdates(100);
-    QVERIFY(finished.wait(20000));
+    QVERIFY(finished.wait(TestWaits::kCeilingMs));
     QCOMPARE(finished.count(), 1);
     QCOMPARE(newer.count(), 0);
     QVERIFY(!checker.isRunning());
@@ -229,13 +229,13 @@ void TstVorUpdateChecker::secondCheckAbortsFirst()
     QSignalSpy finished(&checker, &VorUpdateChecker::finished);
     QSignalSpy newer(&checker, &VorUpdateChecker::newVersionAvalible);
     checker.checkForUpdates(20000);
-    QTRY_COMPARE_WITH_TIMEOUT(server.targets.size(), 1, 20000);
+    QTRY_COMPARE_WITH_TIMEOUT(server.targets.size(), 1, TestWaits::kCeilingMs);
     QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral(
                                            "^Update checker reply error: \"Operation canceled\"")));
     checker.checkForUpdates(20000);
     QCOMPARE(finished.count(), 1); // the first check ended at once
     QVERIFY(checker.isRunning());
-    QVERIFY(finished.wait(20000));
+    QVERIFY(finished.wait(TestWaits::kCeilingMs));
     QCOMPARE(finished.count(), 2);
     QCOMPARE(newer.count(), 1);
     QCOMPARE(newer.at(0).at(0).toString(), QStringLiteral("3.0"));

@@ -63,12 +63,12 @@ void TstVorExclusiveButtonGroup::setCheckedData()
     QSignalSpy toggled(&group, &VorExclusiveButtonGroup::toggled);
     QVERIFY(!group.setCheckedData(QStringLiteral("none")));
     QVERIFY(group.setCheckedData(QStringLiteral("a")));
-    QVERIFY(toggled.wait(5000));
+    QVERIFY(toggled.wait(TestWaits::kCeilingMs));
     QCOMPARE(group.checkedData().toString(), QStringLiteral("a"));
     QVERIFY(group.setCheckedData(QStringLiteral("b")));
     // The other button is unchecked only when the toggle arrives on the next loop turn.
     QVERIFY(a.isChecked());
-    QVERIFY(toggled.wait(5000));
+    QVERIFY(toggled.wait(TestWaits::kCeilingMs));
     QVERIFY(!a.isChecked());
     QVERIFY(b.isChecked());
     QCOMPARE(toggled.last().at(1).toString(), QStringLiteral("b"));
@@ -113,7 +113,7 @@ void TstVorExclusiveButtonGroup::clicks()
     QVERIFY(a.isChecked());
     QCOMPARE(toggled.count(), 0);
     QTest::mouseClick(&b, Qt::LeftButton);
-    QVERIFY(toggled.wait(5000));
+    QVERIFY(toggled.wait(TestWaits::kCeilingMs));
     QCOMPARE(toggled.count(), 1);
     QCOMPARE(reported, QList<VorButton *>{&b});
     QVERIFY(!a.isChecked());

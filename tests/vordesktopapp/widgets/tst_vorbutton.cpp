@@ -22,13 +22,13 @@ bool hoverOver(VorButton *button)
 {
     button->resize(40, 20);
     button->show();
-    if (!QTest::qWaitForWindowExposed(button))
+    if (!QTest::qWaitForWindowExposed(button, TestWaits::kCeilingMs))
         return false;
     // A fresh position each time, so the window system sees a real move into the button.
     static int shift = 0;
     shift = (shift + 1) % 10;
     QTest::mouseMove(button, QPoint(5 + shift, 5));
-    return QTest::qWaitFor([button]() { return button->isHovered(); }, 5000);
+    return QTest::qWaitFor([button]() { return button->isHovered(); }, TestWaits::kCeilingMs);
 }
 
 } // namespace
@@ -69,7 +69,7 @@ void TstVorButton::clickIsDeferred()
     release(&button);
     QVERIFY(!button.isDown());
     QCOMPARE(clicked.count(), 0); // not from inside the mouse handler
-    QVERIFY(clicked.wait(5000));
+    QVERIFY(clicked.wait(TestWaits::kCeilingMs));
     QCOMPARE(clicked.count(), 1);
     QCOMPARE(toggled.count(), 0);
 }
@@ -94,7 +94,7 @@ void TstVorButton::checkableToggles()
     release(&button);
     QCOMPARE(button.isChecked(), !initiallyChecked);
     QCOMPARE(toggled.count(), 0);
-    QVERIFY(toggled.wait(5000));
+    QVERIFY(toggled.wait(TestWaits::kCeilingMs));
     QCOMPARE(toggled.at(0).at(0).toBool(), !initiallyChecked);
     QCoreApplication::processEvents();
     QCOMPARE(clicked.count(), 0); // a checkable button never clicks
@@ -176,7 +176,7 @@ void TstVorButton::setCheckedRules()
     button.setChecked(true);
     QVERIFY(button.isChecked());
     QCOMPARE(button.state(), VorPainting::Checked);
-    QVERIFY(toggled.wait(5000));
+    QVERIFY(toggled.wait(TestWaits::kCeilingMs));
     button.setChecked(true);    // unchanged: nothing
     button.setCheckable(false); // clears checked silently
     QVERIFY(!button.isChecked());
@@ -266,7 +266,7 @@ void TstVorButton::focusHighlightThroughProxy()
     button->setFocusHighlightMode(1);
     QCOMPARE(button->focusHighlightMode(), 1);
     window.show();
-    QVERIFY(QTest::qWaitForWindowActive(&window));
+    QVERIFY(QTest::qWaitForWindowActive(&window, TestWaits::kCeilingMs));
     other->setFocus();
     QTRY_COMPARE(button->state(), VorPainting::Normal);
     edit->setFocus();

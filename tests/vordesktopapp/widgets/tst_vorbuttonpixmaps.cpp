@@ -23,7 +23,7 @@ bool showAt(QWidget *widget, const QSize &size)
 {
     widget->resize(size);
     widget->show();
-    return QTest::qWaitForWindowExposed(widget);
+    return QTest::qWaitForWindowExposed(widget, TestWaits::kCeilingMs);
 }
 
 QColor centre(const QPixmap &pixmap)

@@ -395,7 +395,7 @@ void TstVorComboBox::popupWidthModes()
     QCOMPARE(combo->sizePolicy().verticalPolicy(), QSizePolicy::Fixed);
     combo->resize(120, 30);
     window.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    QVERIFY(QTest::qWaitForWindowExposed(&window, TestWaits::kCeilingMs));
     combo->showPopupNow();
     QCOMPARE(combo->popup()->centralWidget()->width(), 120);
     VorPopup::closeAllPopups();

@@ -149,7 +149,7 @@ void TstVorLabel::wrapGrowsDownwards()
     // The label keeps its height fixed to the height for its width.
     label.resize(150, 10);
     label.show(); // the resize arrives as an event
-    QVERIFY(QTest::qWaitForWindowExposed(&label));
+    QVERIFY(QTest::qWaitForWindowExposed(&label, TestWaits::kCeilingMs));
     QCOMPARE(label.width(), 150);
     QCOMPARE(label.height(), label.heightForWidth(150));
 

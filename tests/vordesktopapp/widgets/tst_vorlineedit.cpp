@@ -32,10 +32,10 @@ bool focusInWindow(QWidget *window, QWidget *target)
 {
     window->show();
     window->activateWindow();
-    if (!QTest::qWaitForWindowActive(window))
+    if (!QTest::qWaitForWindowActive(window, TestWaits::kCeilingMs))
         return false;
     target->setFocus();
-    return QTest::qWaitFor([target]() { return target->hasFocus(); }, 5000);
+    return QTest::qWaitFor([target]() { return target->hasFocus(); }, TestWaits::kCeilingMs);
 }
 
 } // namespace
@@ -240,10 +240,10 @@ void TstVorLineEdit::clearButtonClick()
     sendPlain(&edit, QEvent::Enter);
     VorButton *clear = edit.actionButton(0);
     edit.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&edit));
+    QVERIFY(QTest::qWaitForWindowExposed(&edit, TestWaits::kCeilingMs));
     QSignalSpy edited(&edit, &QLineEdit::textEdited);
     QTest::mouseClick(clear, Qt::LeftButton, Qt::NoModifier, clear->rect().center());
-    QVERIFY(edited.wait(5000)); // the button reports its click on the next turn
+    QVERIFY(edited.wait(TestWaits::kCeilingMs)); // the button reports its click on the next turn
     QCOMPARE(edit.text(), QString());
     QCOMPARE(edited.at(0).at(0).toString(), QString());
     QVERIFY(!clear->isVisible());
@@ -261,7 +261,7 @@ void TstVorLineEdit::maskedWhenUnfocused()
     QCOMPARE(edit->echoMode(), QLineEdit::Normal);
     QSignalSpy lost(edit, &VorLineEdit::focusLost);
     other->setFocus();
-    QVERIFY(QTest::qWaitFor([&]() { return lost.count() == 1; }, 5000));
+    QVERIFY(QTest::qWaitFor([&]() { return lost.count() == 1; }, TestWaits::kCeilingMs));
     QCOMPARE(edit->echoMode(), QLineEdit::Password);
 }
 
@@ -314,7 +314,7 @@ void TstVorLineEdit::rightRowAndTextMargins()
 
     edit.resize(200, 30);
     edit.show(); // the row is laid out on resize events
-    QVERIFY(QTest::qWaitForWindowExposed(&edit));
+    QVERIFY(QTest::qWaitForWindowExposed(&edit, TestWaits::kCeilingMs));
     QCOMPARE(first->geometry(), QRect(200 - 5 - w, 0, w, 30)); // first added sits rightmost
     QCOMPARE(second->geometry(), QRect(200 - 5 - 2 * w, 0, w, 30));
 
@@ -329,7 +329,7 @@ void TstVorLineEdit::hintUnderEditAndReparent()
     edit->setGeometry(10, 20, 150, 24);
     parent.resize(300, 200);
     parent.show(); // moves and resizes arrive as events
-    QVERIFY(QTest::qWaitForWindowExposed(&parent));
+    QVERIFY(QTest::qWaitForWindowExposed(&parent, TestWaits::kCeilingMs));
     edit->setHintText("Hint", Qt::blue);
     auto *label = parent.findChild<VorLabel *>();
     QVERIFY(label);
@@ -480,7 +480,7 @@ void TstVorLineEdit::focusDeferred()
     QVERIFY(focusInWindow(&window, first));
     VorLineEdit::setFocusDeferred(edit);
     QVERIFY(!edit->hasFocus());
-    QVERIFY(QTest::qWaitFor([edit]() { return edit->hasFocus(); }, 5000));
+    QVERIFY(QTest::qWaitFor([edit]() { return edit->hasFocus(); }, TestWaits::kCeilingMs));
 }
 
 QTEST_MAIN(TstVorLineEdit)

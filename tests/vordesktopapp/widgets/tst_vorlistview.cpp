@@ -89,7 +89,7 @@ void TstVorListView::scrollToVisibleOnlyRepaints()
     view.resize(100, 100);
     view.setModel(makeModel(50, &view));
     view.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&view));
+    QVERIFY(QTest::qWaitForWindowExposed(&view, TestWaits::kCeilingMs));
     view.scrollTo(view.model()->index(0, 0));
     QCOMPARE(QScroller::scroller(view.viewport())->state(), QScroller::Inactive);
     QCOMPARE(view.verticalScrollBar()->value(), 0);
@@ -101,11 +101,12 @@ void TstVorListView::scrollToHiddenScrollsKinetically()
     view.resize(100, 100);
     view.setModel(makeModel(50, &view));
     view.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&view));
+    QVERIFY(QTest::qWaitForWindowExposed(&view, TestWaits::kCeilingMs));
     const QModelIndex last = view.model()->index(49, 0);
     view.scrollTo(last, QAbstractItemView::EnsureVisible);
     QCOMPARE(view.verticalScrollBar()->value(), 0);
-    QTRY_VERIFY_WITH_TIMEOUT(view.viewport()->rect().contains(view.visualRect(last)), 10000);
+    QTRY_VERIFY_WITH_TIMEOUT(view.viewport()->rect().contains(view.visualRect(last)),
+                             TestWaits::kCeilingMs);
     // Without smooth scrolling the base class jumps at once.
     view.setSmoothScrolling(false);
     view.scrollTo(view.model()->index(0, 0));

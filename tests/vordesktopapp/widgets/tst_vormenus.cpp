@@ -47,7 +47,7 @@ void TstVorMenus::submenusOpenOnRest()
     QCOMPARE(first->openMode(), 2);
     menu.setGeometry(200, 200, 200, 80);
     menu.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&menu));
+    QVERIFY(QTest::qWaitForWindowExposed(&menu, TestWaits::kCeilingMs));
 
     restOn(first);
     QTRY_VERIFY(first->isPopupVisible());
@@ -64,7 +64,7 @@ void TstVorMenus::hidingClosesSubmenus()
     entry->popup()->addTextItem("Item", 8);
     menu.setGeometry(200, 200, 200, 40);
     menu.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&menu));
+    QVERIFY(QTest::qWaitForWindowExposed(&menu, TestWaits::kCeilingMs));
     entry->showPopupNow();
     QVERIFY(entry->isPopupVisible());
     menu.hide();
@@ -88,7 +88,7 @@ void TstVorMenus::menuShadowWindow()
     QVERIFY(menu.windowFlags() & Qt::NoDropShadowWindowHint);
     QCOMPARE(menu.iconSize(), 18);
     menu.popup(QPoint(300, 300));
-    QVERIFY(QTest::qWaitForWindowExposed(&menu));
+    QVERIFY(QTest::qWaitForWindowExposed(&menu, TestWaits::kCeilingMs));
     QWidget *shadow = menu.shadowWindow();
     QVERIFY(shadow->isVisible());
     const int r = VorStyle::instance()->metric(9);
@@ -121,7 +121,7 @@ void TstVorMenus::scrollableMenu()
     QSignalSpy scrolled(&menu, &VorPopupMenu::contentScrolled);
     menu.setGeometry(200, 100, 220, 120);
     menu.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&menu));
+    QVERIFY(QTest::qWaitForWindowExposed(&menu, TestWaits::kCeilingMs));
     QTRY_VERIFY(menu.scrollArea()->verticalScrollBar()->value() > 0);
     QVERIFY(scrolled.count() > 0);
 

@@ -84,7 +84,7 @@ void TstVorPopup::passThroughReceivesPress()
     auto *button = new VorButton(&window);
     static_cast<QWidget *>(button)->setGeometry(10, 10, 50, 30);
     window.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    QVERIFY(QTest::qWaitForWindowExposed(&window, TestWaits::kCeilingMs));
     QPointer<VorPopup> popup = openPopup(QPoint(320, 420), &window);
     popup->addPassThroughWidget(button);
     const QPoint onButton = button->mapToGlobal(QPoint(5, 5));
@@ -182,7 +182,7 @@ void TstVorPopup::passThroughList()
     static_cast<QWidget *>(button)->setGeometry(10, 10, 50, 30);
     QWidget other;
     window.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    QVERIFY(QTest::qWaitForWindowExposed(&window, TestWaits::kCeilingMs));
     QPointer<VorPopup> popup = openPopup(QPoint(320, 420), &window);
     for (const QString &step : steps) {
         if (step == QLatin1String("add")) {

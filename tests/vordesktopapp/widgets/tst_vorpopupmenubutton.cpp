@@ -62,7 +62,7 @@ private slots:
 void TstVorPopupMenuButton::clickOpensAndCloses()
 {
     Fixture f(0);
-    QVERIFY(QTest::qWaitForWindowExposed(&f.window));
+    QVERIFY(QTest::qWaitForWindowExposed(&f.window, TestWaits::kCeilingMs));
     const QPoint center = f.button->rect().center();
     WidgetMouse::click(f.button, center);
     QTRY_VERIFY(f.button->isPopupVisible()); // the toggle comes on the next turn
@@ -79,7 +79,7 @@ void TstVorPopupMenuButton::clickOpensAndCloses()
 void TstVorPopupMenuButton::pressOutsideUnchecks()
 {
     Fixture f(0);
-    QVERIFY(QTest::qWaitForWindowExposed(&f.window));
+    QVERIFY(QTest::qWaitForWindowExposed(&f.window, TestWaits::kCeilingMs));
     f.button->showPopupNow();
     QVERIFY(f.button->isPopupVisible());
     QVERIFY(f.button->isChecked());
@@ -91,7 +91,7 @@ void TstVorPopupMenuButton::pressOutsideUnchecks()
 void TstVorPopupMenuButton::hoverMode()
 {
     Fixture f(1);
-    QVERIFY(QTest::qWaitForWindowExposed(&f.window));
+    QVERIFY(QTest::qWaitForWindowExposed(&f.window, TestWaits::kCeilingMs));
     QSignalSpy toggled(f.button, &VorButton::toggled);
     QEvent enter(QEvent::Enter);
     QApplication::sendEvent(f.button, &enter);
@@ -106,7 +106,7 @@ void TstVorPopupMenuButton::hoverMode()
 void TstVorPopupMenuButton::codeOnlyMode()
 {
     Fixture f(2);
-    QVERIFY(QTest::qWaitForWindowExposed(&f.window));
+    QVERIFY(QTest::qWaitForWindowExposed(&f.window, TestWaits::kCeilingMs));
     QEvent enter(QEvent::Enter);
     QApplication::sendEvent(f.button, &enter);
     WidgetMouse::click(f.button, f.button->rect().center());
@@ -120,7 +120,7 @@ void TstVorPopupMenuButton::codeOnlyMode()
 void TstVorPopupMenuButton::vetoKeepsClosed()
 {
     Fixture f(0);
-    QVERIFY(QTest::qWaitForWindowExposed(&f.window));
+    QVERIFY(QTest::qWaitForWindowExposed(&f.window, TestWaits::kCeilingMs));
     f.button->allowShow = false;
     f.button->showPopupNow();
     QVERIFY(!f.button->isPopupVisible());
@@ -130,7 +130,7 @@ void TstVorPopupMenuButton::vetoKeepsClosed()
 void TstVorPopupMenuButton::hidingButtonClosesPopup()
 {
     Fixture f(0);
-    QVERIFY(QTest::qWaitForWindowExposed(&f.window));
+    QVERIFY(QTest::qWaitForWindowExposed(&f.window, TestWaits::kCeilingMs));
     f.button->showPopupNow();
     QVERIFY(f.button->isPopupVisible());
     f.button->hide();

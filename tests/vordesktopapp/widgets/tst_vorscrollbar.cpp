@@ -47,7 +47,7 @@ void TstVorScrollBar::mirrorsAndDrivesArea()
 {
     Fixture f(1000, 1);
     f.window.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&f.window));
+    QVERIFY(QTest::qWaitForWindowExposed(&f.window, TestWaits::kCeilingMs));
     QScrollBar *own = f.area->verticalScrollBar();
     QCOMPARE(f.area->verticalScrollBarPolicy(), Qt::ScrollBarAlwaysOff);
     QVERIFY(!own->isVisible());
@@ -79,7 +79,7 @@ void TstVorScrollBar::fittingContent()
     Fixture f(1000, mode);
     QSignalSpy spy(f.bar, &VorScrollBar::scrollAvailableChanged);
     f.window.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&f.window));
+    QVERIFY(QTest::qWaitForWindowExposed(&f.window, TestWaits::kCeilingMs));
     QTRY_VERIFY(f.bar->isScrollAvailable());
     spy.clear();
     f.content->setFixedSize(100, 10);

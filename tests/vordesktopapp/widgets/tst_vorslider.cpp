@@ -179,7 +179,7 @@ void TstVorSlider::groovePressThenDrag()
     shape(slider);
     slider->setGrooveClickBehavior(VorSlider::GrooveClickBehavior(behavior));
     window.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    QVERIFY(QTest::qWaitForWindowExposed(&window, TestWaits::kCeilingMs));
     QSignalSpy pressed(slider, &QAbstractSlider::sliderPressed);
     QSignalSpy values(slider, &QAbstractSlider::valueChanged);
     WidgetMouse::press(slider, at(20));

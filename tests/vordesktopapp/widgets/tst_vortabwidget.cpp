@@ -95,7 +95,7 @@ void TstVorTabWidget::collapseToLeft()
     stack->setGeometry(0, 0, 300, 500);
     window.resize(400, 600);
     window.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    QVERIFY(QTest::qWaitForWindowExposed(&window, TestWaits::kCeilingMs));
     SizeRecorder recorder(stack);
     const QSizePolicy policy = stack->sizePolicy();
     stack->collapseAnimated(Qt::LeftEdge);
@@ -126,7 +126,7 @@ void TstVorTabWidget::expandFromNothing()
     stack->hide();
     window.resize(400, 600);
     window.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    QVERIFY(QTest::qWaitForWindowExposed(&window, TestWaits::kCeilingMs));
     SizeRecorder recorder(stack);
     stack->expandAnimated(Qt::LeftEdge, QSize(0, 500), page, QSize(300, 500));
     QVERIFY(recorder.sawAnimationPage);

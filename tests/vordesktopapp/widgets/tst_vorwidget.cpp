@@ -57,7 +57,7 @@ void TstVorWidget::showHideSignalOrder()
     widget.resize(50, 50);
     QStringList *log = recordSignals(&widget);
     widget.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&widget));
+    QVERIFY(QTest::qWaitForWindowExposed(&widget, TestWaits::kCeilingMs));
     QVERIFY(log->indexOf("visible") >= 0);
     QCOMPARE(log->indexOf("showed"), log->indexOf("visible") + 1);
     log->clear();
@@ -84,7 +84,7 @@ void TstVorWidget::moveAndResizeSignals()
     parent.resize(300, 300);
     auto *child = new VorWidget(&parent);
     parent.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&parent));
+    QVERIFY(QTest::qWaitForWindowExposed(&parent, TestWaits::kCeilingMs));
     QStringList *log = recordSignals(child);
     QSignalSpy moved(child, &VorWidget::moved);
     QSignalSpy resized(child, &VorWidget::resized);
@@ -125,7 +125,7 @@ void TstVorWidget::heightForWidthPolicy()
     wrapped.setHeightForWidthEnabled(true);
     wrapped.resize(120, 10);
     wrapped.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&wrapped));
+    QVERIFY(QTest::qWaitForWindowExposed(&wrapped, TestWaits::kCeilingMs));
     QCOMPARE(wrapped.minimumHeight(), layout->heightForWidth(wrapped.width()));
 }
 
@@ -139,7 +139,7 @@ void TstVorWidget::heightForWidthOffLeavesHeight()
     label->setWordWrap(true);
     layout->addWidget(label);
     window.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    QVERIFY(QTest::qWaitForWindowExposed(&window, TestWaits::kCeilingMs));
     widget->resize(120, 10);
     QCOMPARE(widget->minimumHeight(), 0);
     widget->setHeightForWidthEnabled(true);

@@ -90,7 +90,7 @@ void TstDwmAdapter::hitTestOnWindow()
                      nullptr, VorWindow::ShadowRendererType::Not_Set);
     window.setGeometry(100, 100, 400, 300);
     window.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    QVERIFY(QTest::qWaitForWindowExposed(&window, TestWaits::kCeilingMs));
     auto *adapter = new DwmAdapter(&window);
     QCOMPARE(adapter->parent(), &window);
     QCOMPARE(adapter->hitTest(100, 200), int(DwmAdapter::HtLeft));

@@ -135,7 +135,7 @@ void TstVorSplash::dotsCycle()
                 result << m;
         return result;
     };
-    QTRY_VERIFY_WITH_TIMEOUT(lines().size() >= 5, 20000);
+    QTRY_VERIFY_WITH_TIMEOUT(lines().size() >= 5, TestWaits::kCeilingMs);
     const QStringList expected = {QStringLiteral("Animate dots: \"Loading\""),
                                   QStringLiteral("Animate dots: \"Loading.\""),
                                   QStringLiteral("Animate dots: \"Loading..\""),
@@ -165,7 +165,7 @@ void TstVorSplash::closesWithoutMainWindow()
     QPointer<VorSplash> splash = makeSplash(0);
     QSignalSpy reached(splash.data(), &VorSplash::minDurationReached);
     splash->show();
-    QTRY_VERIFY_WITH_TIMEOUT(splash.isNull(), 20000);
+    QTRY_VERIFY_WITH_TIMEOUT(splash.isNull(), TestWaits::kCeilingMs);
     QCOMPARE(reached.count(), 1);
     app()->mainWindowNeeded = true;
 }
@@ -178,7 +178,7 @@ void TstVorSplash::finishesIntoExistingMainWindow()
     QVERIFY(!ui.mainWindow()->isVisible());
     QPointer<VorSplash> splash = makeSplash(0);
     splash->show();
-    QTRY_VERIFY_WITH_TIMEOUT(splash.isNull(), 20000);
+    QTRY_VERIFY_WITH_TIMEOUT(splash.isNull(), TestWaits::kCeilingMs);
     QVERIFY(ui.mainWindow()->isVisible());
 }
 
@@ -191,13 +191,13 @@ void TstVorSplash::waitsForMainWindow()
     QTRY_VERIFY_WITH_TIMEOUT(
         capture.infos.contains(
             QStringLiteral("Main window still not exists, connect to vorUi->mainWindowCreated()")),
-        20000);
+        TestWaits::kCeilingMs);
     // Still up and animating until the window arrives.
     const int ticks = capture.debugs.size();
-    QTRY_VERIFY_WITH_TIMEOUT(capture.debugs.size() > ticks + 2, 20000);
+    QTRY_VERIFY_WITH_TIMEOUT(capture.debugs.size() > ticks + 2, TestWaits::kCeilingMs);
     QVERIFY(!splash.isNull());
     ui.createMainWindowIfNotExists();
-    QTRY_VERIFY_WITH_TIMEOUT(splash.isNull(), 20000);
+    QTRY_VERIFY_WITH_TIMEOUT(splash.isNull(), TestWaits::kCeilingMs);
     QVERIFY(ui.mainWindow()->isVisible());
 }
 

@@ -167,7 +167,7 @@ void TstVorWindow::edgeResizeWithoutCompositor()
     window.centralWidget()->setMinimumSize(100, 80);
     window.setGeometry(200, 200, 400, 300);
     window.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    QVERIFY(QTest::qWaitForWindowExposed(&window, TestWaits::kCeilingMs));
     // Hovering an edge shows the resize cursor; leaving it restores the normal one.
     mouse(&window, QEvent::MouseMove, QPoint(1, 150), Qt::NoButton);
     QCOMPARE(window.cursor().shape(), Qt::SizeHorCursor);
@@ -197,7 +197,7 @@ void TstVorWindow::dragThreshold()
     VorWindow window(VorWindow::Movable | VorWindow::HasTitleBar);
     window.setGeometry(200, 200, 300, 200);
     window.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    QVERIFY(QTest::qWaitForWindowExposed(&window, TestWaits::kCeilingMs));
     const QPoint start = window.pos();
     mouse(&window, QEvent::MouseButtonPress, QPoint(20, 5), Qt::LeftButton);
     mouse(&window, QEvent::MouseMove, QPoint(22, 7), Qt::LeftButton); // 4: not yet
@@ -229,7 +229,7 @@ void TstVorWindow::doubleClickAboveCentralWidget()
     VorWindow window(VorWindow::HasTitleBar | VorWindow::MaximizeButton);
     window.resize(300, 200);
     window.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    QVERIFY(QTest::qWaitForWindowExposed(&window, TestWaits::kCeilingMs));
     const int top = window.centralWidget()->y();
     QVERIFY(top > 1);
     mouse(&window, QEvent::MouseButtonDblClick, QPoint(50, top + 5), Qt::LeftButton);
@@ -282,7 +282,7 @@ void TstVorWindow::closeHidesTranslucentOwnedWindows()
     window.resize(200, 150);
     auto *resizer = new Resizer(&window);
     window.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    QVERIFY(QTest::qWaitForWindowExposed(&window, TestWaits::kCeilingMs));
     QTRY_VERIFY(resizer->isVisible());
     auto *translucent = new QWidget(&window, Qt::Tool);
     translucent->setAttribute(Qt::WA_TranslucentBackground);

@@ -225,7 +225,7 @@ void TstWindowFrame::titleBalance()
     wide->setFixedWidth(200);
     bar->rightWidgetsLayout()->addWidget(wide);
     window.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    QVERIFY(QTest::qWaitForWindowExposed(&window, TestWaits::kCeilingMs));
     QTRY_COMPARE(bar->rightPartWidth(), bar->button(VorTitleBar::Close)->sizeHint().width() +
                                             bar->rightWidgetsContainer()->sizeHint().width());
     const int left = bar->leftWidgetsContainer()->sizeHint().width() +

@@ -91,7 +91,7 @@ void TstWindowsX11::compositorDecidesTheShadow()
         QCOMPARE(window.shadowColor(), VorStyle::instance()->color(4));
         window.setGeometry(200, 200, 300, 200);
         window.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        QVERIFY(QTest::qWaitForWindowExposed(&window, TestWaits::kCeilingMs));
         QTRY_COMPARE(window.visibleShadowSize(), window.shadowSize());
     }
     VorWindow none(VorWindow::Resizable, nullptr, VorWindow::ShadowRendererType::Not_Set);
@@ -103,7 +103,7 @@ void TstWindowsX11::dragMovesRealWindow()
     VorWindow window(VorWindow::Movable | VorWindow::HasTitleBar);
     window.setGeometry(100, 100, 300, 200);
     window.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    QVERIFY(QTest::qWaitForWindowExposed(&window, TestWaits::kCeilingMs));
     const QPoint start = window.pos();
     mouse(&window, QEvent::MouseButtonPress, QPoint(20, 5), Qt::LeftButton);
     mouse(&window, QEvent::MouseMove, QPoint(30, 5), Qt::LeftButton);
@@ -120,7 +120,7 @@ void TstWindowsX11::resizerDragsLeftEdge()
     window.centralWidget()->setMinimumSize(150, 100);
     window.setGeometry(300, 200, 400, 300);
     window.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    QVERIFY(QTest::qWaitForWindowExposed(&window, TestWaits::kCeilingMs));
     auto *resizer = window.findChild<Resizer *>();
     QTRY_VERIFY(resizer && resizer->isVisible());
     const QRect before = window.geometry();

@@ -3,6 +3,7 @@
 // as it draws itself. Run under a virtual X server: xvfb-run -a window_screenshot <out>. Built
 // with VVE_PROGRAM_STYLE it installs the program's style first and writes
 // program_windows_screenshot.png and program_splash.png.
+#include "tests/common/testwaits.h"
 #include "vordesktopapp/painting/voricon.h"
 #include "vordesktopapp/painting/voriconsprovider.h"
 #include "vordesktopapp/vorstyle.h"
@@ -56,7 +57,7 @@ int main(int argc, char **argv)
     desktop.setAutoFillBackground(true);
     desktop.setGeometry(0, 0, 1024, 768);
     desktop.show();
-    QTest::qWaitForWindowExposed(&desktop);
+    QTest::qWaitForWindowExposed(&desktop, TestWaits::kCeilingMs);
 
     VorWindow window(0x1F);
     window.setObjectName(QStringLiteral("MainWindow"));
@@ -71,7 +72,7 @@ int main(int argc, char **argv)
     content->addStretch(1);
     window.setGeometry(60, 40, 760, 480);
     window.show();
-    QTest::qWaitForWindowExposed(&window);
+    QTest::qWaitForWindowExposed(&window, TestWaits::kCeilingMs);
 
     VorMessageBox box(&window);
     box.setTitle(QStringLiteral("Export"));
