@@ -38,33 +38,18 @@ function(vve_add_library name)
   set_property(GLOBAL APPEND PROPERTY VVE_ALL_LIBS ${name})
 endfunction()
 
-# vve_use_test_pch(target): the test programs share one precompiled header (Qt Widgets, QtTest's
-# waits and the waits' ceilings, tests/common/testwaits.h), made once by vve_testpch with the
-# flags every test program is compiled with; parsing those headers was most of a test's compile
-# time. The moc file of a test whose classes are in its .cpp is empty: loading the header there
-# would cost more than it saves.
-function(vve_use_test_pch target)
-  target_compile_options(${target} PRIVATE ${VVE_WARNINGS})
+# vve_test_compile_options(target): how every test program is compiled. Each test source sees
+# tests/common/testwaits.h first, so QtTest's waits get ceilings that hold on a loaded machine.
+# (A precompiled header shared by the tests was measured and cost more than it saved: with Qt
+# Widgets and QtTest it is some 220 MB, and loading it took longer than parsing what a test uses.)
+function(vve_test_compile_options target)
+  target_compile_options(${target} PRIVATE ${VVE_WARNINGS}
+                         -include ${PROJECT_SOURCE_DIR}/tests/common/testwaits.h)
   # The code under test is in the libraries, built optimised; the test bodies themselves are
   # mostly glue, and some two hundred of them are compiled on every clean build: -O1 saves a
-  # quarter of their compile time and keeps the asserts. (A precompiled header is only used
-  # where the flags match.)
+  # quarter of their compile time and keeps the asserts.
   if(CMAKE_BUILD_TYPE STREQUAL "RelWithDebInfo")
     target_compile_options(${target} PRIVATE -O1)
-  endif()
-  if(CMAKE_DISABLE_PRECOMPILE_HEADERS)
-    # The waits' ceilings still hold without the shared header.
-    target_compile_options(${target} PRIVATE
-                           -include ${PROJECT_SOURCE_DIR}/tests/common/testwaits.h)
-    return()
-  endif()
-  if(NOT target STREQUAL "vve_testpch")
-    target_precompile_headers(${target} REUSE_FROM vve_testpch)
-  endif()
-  get_target_property(_automoc ${target} AUTOMOC)
-  if(_automoc)
-    set_source_files_properties(${CMAKE_CURRENT_BINARY_DIR}/${target}_autogen/mocs_compilation.cpp
-                                PROPERTIES SKIP_PRECOMPILE_HEADERS ON)
   endif()
 endfunction()
 
@@ -78,7 +63,7 @@ function(vve_add_test name)
   if(NOT A_NO_UNITY)
     set_target_properties(${name} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE 16)
   endif()
-  vve_use_test_pch(${name})
+  vve_test_compile_options(${name})
   add_test(NAME ${name} COMMAND ${name})
   if(NOT A_TIMEOUT)
     set(A_TIMEOUT 300)

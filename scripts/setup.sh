@@ -26,9 +26,6 @@ export CCACHE_MAXSIZE="${CCACHE_MAXSIZE:-5G}"
 # the preprocessor a second time: a first build on a new machine costs little more than without
 # ccache.
 export CCACHE_DEPEND="${CCACHE_DEPEND:-1}"
-# The tests share a precompiled header: ccache serves the sources that use it only when it may
-# ignore the header's own macros and times.
-export CCACHE_SLOPPINESS="${CCACHE_SLOPPINESS:-pch_defines,time_macros,include_file_mtime,include_file_ctime}"
 
 build="$root/build"
 jobs=$(nproc)
