@@ -1265,24 +1265,34 @@ void tst_ProTimelineScene::randomEditsKeepInvariants_data()
 {
     QTest::addColumn<quint32>("seed");
     QTest::addColumn<int>("steps");
+    QTest::addColumn<int>("docType");
     for (const quint32 seed : {20261215u, 7u, 4242u, 99u})
-        QTest::addRow("seed %u", seed) << seed << 400;
+        QTest::addRow("seed %u", seed) << seed << 400 << int(Enums::Pro);
     // Longer sequences reach states the short ones do not: rows emptied and refilled, new
     // tracks made by drags, trims worked back and forth.
     for (const quint32 seed : {51u, 1709u})
-        QTest::addRow("long, seed %u", seed) << seed << 3000;
+        QTest::addRow("long, seed %u", seed) << seed << 3000 << int(Enums::Pro);
+    // In a storyboard project every step also leaves the main video row as the storyboard
+    // shows it.
+    for (const quint32 seed : {20261215u, 7u, 4242u})
+        QTest::addRow("storyboard, seed %u", seed) << seed << 400 << int(Enums::Simple);
+    QTest::addRow("storyboard, long, seed %u", 51u) << 51u << 3000 << int(Enums::Simple);
 }
 
 void tst_ProTimelineScene::randomEditsKeepInvariants()
 {
     QFETCH(quint32, seed);
     QFETCH(int, steps);
+    QFETCH(int, docType);
+    m_doc->setDocType(Enums::DocType(docType));
     QRandomGenerator random(seed);
     const QStringList tracks{addTrack(Enums::VideoTrack), addTrack(Enums::VideoTrack),
                              addTrack(Enums::AudioTrack)};
     for (int i = 0; i < 6; ++i) {
         // Photos and videos of 250 frames, cut to fit, on the picture rows; music under them.
-        addClip(i % 3 == 2 ? Enums::VideoClip : Enums::PhotoClip, tracks[i % 2], i * 150, 100);
+        // A storyboard's main row starts end to end, as the storyboard shows it.
+        const double x = docType == Enums::Simple && i % 2 == 0 ? i / 2 * 100 : i * 150;
+        addClip(i % 3 == 2 ? Enums::VideoClip : Enums::PhotoClip, tracks[i % 2], x, 100);
         addClip(Enums::AudioClip, tracks[2], i * 150, 120);
     }
     // The set-up wrote the clips directly, outside the undo stack that keeps the lengths.
@@ -1312,6 +1322,8 @@ void tst_ProTimelineScene::randomEditsKeepInvariants()
             breach = mediaBreach(m_doc.data());
         if (breach.isEmpty())
             breach = durationBreach(m_doc.data(), m_scene, toldGraphical, toldTotal);
+        if (breach.isEmpty())
+            breach = storyboardBreach(m_doc.data());
         if (!breach.isEmpty())
             QFAIL(qPrintable(QStringLiteral("step %1 (%2): %3").arg(step).arg(what, breach)));
     };
