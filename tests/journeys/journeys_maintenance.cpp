@@ -2,6 +2,7 @@
 // window over a project, and what the next start brings back after the program was killed or
 // crashed, with the crash report offered and sent only with consent.
 #include "application.h"
+#include "document/docclip.h"
 #include "document/document.h"
 #include "httpsserver.h"
 #include "journeytest.h"
@@ -232,6 +233,20 @@ void MaintenanceJourneys::maintenance()
     const QStringList moved = QStringList(before.mid(1)) << before.first();
     JOURNEY_WAIT(QStringLiteral("the first tile is now after the last, as one undo step"),
                  order() == moved && s.doc->undoStack()->index() == undoBefore + 1);
+    // The storyboard lays its tiles end to end: the project keeps no gap where the tile was, and
+    // the player plays exactly what the storyboard shows.
+    const auto packedEnd = [&s, &order] {
+        Time end;
+        for (const QString &uuid : order()) {
+            const QSharedPointer<DocClip> clip = s.doc->clip(uuid);
+            if (!clip || end < clip->position())
+                return Time::invalid();
+            end = qMax(end, clip->position() + clip->duration());
+        }
+        return end;
+    };
+    JOURNEY_WAIT(QStringLiteral("no gap is left where the tile was, and the project ends with it"),
+                 packedEnd().isValid() && s.doc->graphicalDuration() == packedEnd());
     const auto tileX = [&s](const QString &clip) {
         SimpleTimelineClipWidget *tile = s.storyboard->clipWidget(clip);
         return tile ? tile->mapTo(s.storyboard, QPoint()).x() : -1;

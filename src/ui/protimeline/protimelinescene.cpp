@@ -883,6 +883,8 @@ bool ProTimelineScene::writeClipChanges(const QString &clipUuid,
             writeRowTransitions(trackItem(formerTrack));
     }
     m_committing = false;
+    if (!m_committingGroup)
+        closeUpStoryboardRow();
     doc->endMacro();
     // The document holds trims within the media: the item shows what it took.
     if (ownLength &&
@@ -892,6 +894,56 @@ bool ProTimelineScene::writeClipChanges(const QString &clipUuid,
         item->update();
     }
     return true;
+}
+
+void ProTimelineScene::commitClipGroup(const QStringList &clipUuids)
+{
+    Document *doc = liveDocument();
+    if (!doc || clipUuids.isEmpty())
+        return;
+    if (clipUuids.size() == 1) {
+        commitClipChanges(clipUuids.first());
+        return;
+    }
+    doc->beginMacro(QStringLiteral("Group: multiple clips modified"));
+    // Closing up after each clip would move the items not yet written away from where the
+    // drag left them.
+    m_committingGroup = true;
+    for (const QString &clip : clipUuids)
+        commitClipChanges(clip);
+    m_committingGroup = false;
+    closeUpStoryboardRow();
+    doc->endMacro();
+}
+
+// A storyboard project shows its main video row end to end from 0, and plays what it shows:
+// a gap that a move here left on that row is closed inside the same undo step, the clips after
+// it moving up with their owned, linked and transition clips.
+void ProTimelineScene::closeUpStoryboardRow()
+{
+    Document *doc = liveDocument();
+    if (!doc || doc->docType() != Enums::Simple)
+        return;
+    const QString track = doc->mainVideoTrack();
+    if (track.isEmpty())
+        return;
+    const QStringList order = doc->sortedClipsOfTrack(track);
+    Time rowEnd;
+    for (const QString &uuid : order) {
+        if (const QSharedPointer<DocClip> clip = doc->clip(uuid))
+            rowEnd = qMax(rowEnd, clip->position() + clip->duration());
+    }
+    rowEnd += Time(1);
+    Time end;
+    for (const QString &uuid : order) {
+        const QSharedPointer<DocClip> clip = doc->clip(uuid);
+        if (!clip)
+            continue;
+        const Time start = clip->position();
+        if (end < start)
+            doc->shiftClips(track, TimePair{start, rowEnd}, end - start, {});
+        end = qMax(end, clip->position() + clip->duration());
+    }
 }
 
 void ProTimelineScene::takeOverPlaceholder(const QString &trackUuid)
@@ -1377,6 +1429,7 @@ bool ProTimelineScene::dropLibraryItem(Enums::ClipType type, const QString &libr
             writeRowTransitions(sceneRowOf(item));
         }
     }
+    closeUpStoryboardRow();
     doc->endMacro();
     hideDropTarget();
     requestSelection({clipUuid}, 1);
@@ -1399,6 +1452,7 @@ void ProTimelineScene::placeOnTimeline(Enums::ClipType type, const QString &libr
     const QString clipUuid =
         doc->addClip(type, track, libraryUuid, framesToTime(x), framesToTime(durationFrames));
     fitNewClip(doc, clipUuid, framesToTime(durationFrames));
+    closeUpStoryboardRow();
     doc->endMacro();
     requestSelection({clipUuid}, 2);
 }

@@ -115,6 +115,8 @@ public:
 
     // Writing a dragged clip item to the document, or putting it back.
     void commitClipChanges(const QString &clipUuid);
+    // The clip items of one gesture, written as one undo step.
+    void commitClipGroup(const QStringList &clipUuids);
     void restoreClipItem(const QString &clipUuid);
 
     // Trial moves while dragging: the items move, the document does not change.
@@ -190,6 +192,7 @@ private:
     void giveUpTransitions(ProTimelineClipItem *item);
     // Moves every clip item waiting on the placeholder row onto the row of the given track.
     void takeOverPlaceholder(const QString &trackUuid);
+    void closeUpStoryboardRow();
     void writeRowTransitions(ProTimelineTrackItem *row);
     void updateSideTransition(ProTimelineClipItem *item, bool right);
     void endJoin(ProTimelineClipItem *item, bool right);
@@ -219,5 +222,7 @@ private:
     ProTimelineTrackItem *m_placeholderTrack = nullptr;
     ProTimelineDropTarget *m_dropTarget = nullptr;
     bool m_committing = false;
+    // While a group of clips is written, the storyboard row closes up once, at its end.
+    bool m_committingGroup = false;
     QList<QMetaObject::Connection> m_viewConnections;
 };

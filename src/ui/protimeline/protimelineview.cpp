@@ -450,14 +450,7 @@ void ProTimelineView::Private::commitPressedDrag()
 
 void ProTimelineView::Private::commitClips(const QStringList &clipUuids)
 {
-    if (clipUuids.size() == 1) {
-        scene->commitClipChanges(clipUuids.first());
-    } else if (Document *document = scene->document(); document && !clipUuids.isEmpty()) {
-        document->beginMacro(QStringLiteral("Group: multiple clips modified"));
-        for (const QString &clip : clipUuids)
-            scene->commitClipChanges(clip);
-        document->endMacro();
-    }
+    scene->commitClipGroup(clipUuids);
     scene->invalidateTracks();
 }
 

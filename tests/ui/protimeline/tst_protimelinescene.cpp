@@ -192,6 +192,28 @@ QString durationBreach(Document *doc, ProTimelineScene *scene, const Time &toldG
     return QString();
 }
 
+// A storyboard project lays its main video row out from 0, each clip starting where the one
+// before it ends or inside it (a transition); where the document leaves a gap, the storyboard
+// shows less than the player plays.
+QString storyboardBreach(Document *doc)
+{
+    if (doc->docType() != Enums::Simple)
+        return QString();
+    const QString main = doc->mainVideoTrack(false);
+    if (main.isEmpty())
+        return QString();
+    Time end;
+    for (const QString &uuid : doc->sortedClipsOfTrack(main)) {
+        const QSharedPointer<DocClip> clip = doc->clip(uuid);
+        if (end < clip->position())
+            return QStringLiteral("the storyboard packs away a gap of %1 before %2")
+                .arg(timeToFrames(clip->position() - end))
+                .arg(uuid);
+        end = qMax(end, clip->position() + clip->duration());
+    }
+    return QString();
+}
+
 QString invariantBreach(Document *doc)
 {
     using namespace ClipProperties;
@@ -281,6 +303,8 @@ private slots:
     void headerMute();
     void headerReorder_data();
     void headerReorder();
+    void storyboardRowClosesUp_data();
+    void storyboardRowClosesUp();
     void randomEditsKeepInvariants_data();
     void randomEditsKeepInvariants();
 
@@ -1153,28 +1177,122 @@ void tst_ProTimelineScene::headerReorder()
     QCOMPARE(m_doc->trackUuidsByIndex().size(), 3);
 }
 
+void tst_ProTimelineScene::storyboardRowClosesUp_data()
+{
+    QTest::addColumn<int>("docType");
+    QTest::addColumn<QList<int>>("moved");
+    QTest::addColumn<double>("dx");
+    QTest::addColumn<bool>("toOtherRow");
+    QTest::addColumn<QList<double>>("expected");
+    QTest::addColumn<double>("pictureLength");
+    // Three 3 s photos end to end, 75 frames each.
+    QTest::newRow("storyboard: middle tile past the last")
+        << int(Enums::Simple) << QList<int>{1} << 160.0 << false << QList<double>{0, 150, 75}
+        << 225.0;
+    QTest::newRow("storyboard: first tile past the last")
+        << int(Enums::Simple) << QList<int>{0} << 300.0 << false << QList<double>{150, 0, 75}
+        << 225.0;
+    QTest::newRow("storyboard: two tiles to the right")
+        << int(Enums::Simple) << QList<int>{1, 2} << 100.0 << false << QList<double>{0, 75, 150}
+        << 225.0;
+    QTest::newRow("storyboard: tile onto another row")
+        << int(Enums::Simple) << QList<int>{1} << 0.0 << true << QList<double>{0, 75, 75} << 150.0;
+    QTest::newRow("multi-track project keeps the gap")
+        << int(Enums::Pro) << QList<int>{1} << 160.0 << false << QList<double>{0, 235, 150}
+        << 310.0;
+}
+
+void tst_ProTimelineScene::storyboardRowClosesUp()
+{
+    QFETCH(int, docType);
+    QFETCH(QList<int>, moved);
+    QFETCH(double, dx);
+    QFETCH(bool, toOtherRow);
+    QFETCH(QList<double>, expected);
+    QFETCH(double, pictureLength);
+    m_doc->setDocType(Enums::DocType(docType));
+    const QString main = addTrack(Enums::VideoTrack);
+    const QString other = addTrack(Enums::VideoTrack);
+    QCOMPARE(m_doc->mainVideoTrack(false), main);
+    QStringList clips;
+    for (int i = 0; i < 3; ++i)
+        clips << addClip(Enums::PhotoClip, main, i * 75, 75);
+    m_doc->updateDurations();
+    layout();
+    Time told = m_doc->graphicalDuration();
+    connect(m_doc.data(), &Document::graphicalDurationChanged, this,
+            [&](const Time &d) { told = d; });
+    QCOMPARE(told, frames(225));
+    QUndoStack *stack = m_doc->undoStack();
+    const int before = stack->index();
+
+    QList<ProTimelineAbstractItem *> group;
+    QStringList uuids;
+    for (int i : moved) {
+        group << item(clips[i]);
+        uuids << clips[i];
+    }
+    if (toOtherRow) {
+        m_scene->highlightTracksOfType(Enums::VideoTrack);
+        QVERIFY(m_scene->moveItemsToTrackAt(row(other)->sceneBoundingRect().center().y(), group,
+                                            true, dx) == row(other));
+    } else {
+        QVERIFY(m_scene->moveItems(group, true, dx));
+    }
+    m_scene->commitClipGroup(uuids);
+    m_scene->hideDropTarget();
+    m_scene->updateLayout();
+
+    QCOMPARE(stack->index(), before + 1);
+    for (int i = 0; i < clips.size(); ++i)
+        QCOMPARE(timeToFrames(m_doc->clip(clips[i])->position()), expected[i]);
+    QCOMPARE(m_doc->trackOfClip(clips[moved.first()]), toOtherRow ? other : main);
+    QCOMPARE(storyboardBreach(m_doc.data()), QString());
+    QCOMPARE(itemMismatch(m_doc.data(), m_scene), QString());
+    QCOMPARE(timeToFrames(m_doc->graphicalDuration()), pictureLength);
+    QCOMPARE(told, m_doc->graphicalDuration());
+
+    stack->undo();
+    m_scene->updateLayout();
+    for (int i = 0; i < clips.size(); ++i)
+        QCOMPARE(timeToFrames(m_doc->clip(clips[i])->position()), i * 75.0);
+    QCOMPARE(m_doc->trackOfClip(clips[moved.first()]), main);
+    QCOMPARE(itemMismatch(m_doc.data(), m_scene), QString());
+    QCOMPARE(told, frames(225));
+}
+
 void tst_ProTimelineScene::randomEditsKeepInvariants_data()
 {
     QTest::addColumn<quint32>("seed");
     QTest::addColumn<int>("steps");
+    QTest::addColumn<int>("docType");
     for (const quint32 seed : {20261215u, 7u, 4242u, 99u})
-        QTest::addRow("seed %u", seed) << seed << 400;
+        QTest::addRow("seed %u", seed) << seed << 400 << int(Enums::Pro);
     // Longer sequences reach states the short ones do not: rows emptied and refilled, new
     // tracks made by drags, trims worked back and forth.
     for (const quint32 seed : {51u, 1709u})
-        QTest::addRow("long, seed %u", seed) << seed << 3000;
+        QTest::addRow("long, seed %u", seed) << seed << 3000 << int(Enums::Pro);
+    // In a storyboard project every step also leaves the main video row as the storyboard
+    // shows it.
+    for (const quint32 seed : {20261215u, 7u, 4242u})
+        QTest::addRow("storyboard, seed %u", seed) << seed << 400 << int(Enums::Simple);
+    QTest::addRow("storyboard, long, seed %u", 51u) << 51u << 3000 << int(Enums::Simple);
 }
 
 void tst_ProTimelineScene::randomEditsKeepInvariants()
 {
     QFETCH(quint32, seed);
     QFETCH(int, steps);
+    QFETCH(int, docType);
+    m_doc->setDocType(Enums::DocType(docType));
     QRandomGenerator random(seed);
     const QStringList tracks{addTrack(Enums::VideoTrack), addTrack(Enums::VideoTrack),
                              addTrack(Enums::AudioTrack)};
     for (int i = 0; i < 6; ++i) {
         // Photos and videos of 250 frames, cut to fit, on the picture rows; music under them.
-        addClip(i % 3 == 2 ? Enums::VideoClip : Enums::PhotoClip, tracks[i % 2], i * 150, 100);
+        // A storyboard's main row starts end to end, as the storyboard shows it.
+        const double x = docType == Enums::Simple && i % 2 == 0 ? i / 2 * 100 : i * 150;
+        addClip(i % 3 == 2 ? Enums::VideoClip : Enums::PhotoClip, tracks[i % 2], x, 100);
         addClip(Enums::AudioClip, tracks[2], i * 150, 120);
     }
     // The set-up wrote the clips directly, outside the undo stack that keeps the lengths.
@@ -1204,17 +1322,17 @@ void tst_ProTimelineScene::randomEditsKeepInvariants()
             breach = mediaBreach(m_doc.data());
         if (breach.isEmpty())
             breach = durationBreach(m_doc.data(), m_scene, toldGraphical, toldTotal);
+        if (breach.isEmpty())
+            breach = storyboardBreach(m_doc.data());
         if (!breach.isEmpty())
             QFAIL(qPrintable(QStringLiteral("step %1 (%2): %3").arg(step).arg(what, breach)));
     };
     // Writes the items to the document as the view does at the end of a drag: one step.
     const auto commit = [this](const QList<ProTimelineAbstractItem *> &group) {
-        if (group.size() > 1)
-            m_doc->beginMacro(QStringLiteral("Group: multiple clips modified"));
+        QStringList uuids;
         for (ProTimelineAbstractItem *moved : group)
-            m_scene->commitClipChanges(static_cast<ProTimelineClipItem *>(moved)->clipUuid());
-        if (group.size() > 1)
-            m_doc->endMacro();
+            uuids << static_cast<ProTimelineClipItem *>(moved)->clipUuid();
+        m_scene->commitClipGroup(uuids);
     };
     for (int step = 0; step < steps; ++step) {
         // Uuids are new each run: the clips are taken in the order of their places.

@@ -128,6 +128,8 @@ private slots:
     void ctrlDragCopiesNothing();
     void oneUndoStepPerDrag_data();
     void oneUndoStepPerDrag();
+    void storyboardDragLeavesNoGap_data();
+    void storyboardDragLeavesNoGap();
     void cancelledDragRestoresTheClips_data();
     void cancelledDragRestoresTheClips();
     void mutedTrackClipStartsNoDrag();
@@ -589,6 +591,49 @@ void tst_ProTimelineView::oneUndoStepPerDrag()
     m_doc->undoStack()->undo();
     for (int i = 0; i < 3; ++i)
         QCOMPARE(docX(uuids.at(i)), 200.0 * i + 100);
+}
+
+void tst_ProTimelineView::storyboardDragLeavesNoGap_data()
+{
+    QTest::addColumn<int>("clips");
+    QTest::addColumn<int>("dx");
+    QTest::addColumn<QList<double>>("expected");
+
+    // Three 3 s tiles end to end; the dragged ones start with the middle one.
+    QTest::newRow("middle tile past the last") << 1 << 160 << QList<double>{0, 150, 75};
+    QTest::newRow("two tiles to the right") << 2 << 100 << QList<double>{0, 75, 150};
+}
+
+void tst_ProTimelineView::storyboardDragLeavesNoGap()
+{
+    QFETCH(int, clips);
+    QFETCH(int, dx);
+    QFETCH(QList<double>, expected);
+    m_doc->setDocType(Enums::Simple);
+    setScale(1.0);
+    QStringList uuids;
+    for (int i = 0; i < 3; ++i)
+        uuids << addClip(m_video, 75 * i, 75);
+    m_doc->updateDurations();
+    for (int i = 1; i <= clips; ++i)
+        item(uuids.at(i))->setSelected(true);
+    const int steps = m_doc->undoStack()->count();
+    drag(clipPoint(uuids.at(1), 0.5), clipPoint(uuids.at(1), 0.5) + QPoint(dx, 0));
+    layout();
+    QCOMPARE(m_doc->undoStack()->count(), steps + 1);
+    for (int i = 0; i < 3; ++i) {
+        QCOMPARE(docX(uuids.at(i)), expected.at(i));
+        QCOMPARE(item(uuids.at(i))->x(), expected.at(i));
+    }
+    // The player plays what the storyboard shows: three tiles, 9 s.
+    QCOMPARE(m_doc->graphicalDuration(), frames(225));
+    m_doc->undoStack()->undo();
+    layout();
+    for (int i = 0; i < 3; ++i) {
+        QCOMPARE(docX(uuids.at(i)), 75.0 * i);
+        QCOMPARE(item(uuids.at(i))->x(), 75.0 * i);
+    }
+    QCOMPARE(m_doc->graphicalDuration(), frames(225));
 }
 
 void tst_ProTimelineView::cancelledDragRestoresTheClips_data()
