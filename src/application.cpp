@@ -115,6 +115,18 @@ void Application::Private::noteSaveResult(Document *doc, bool saved)
             .arg(doc->title()));
 }
 
+void Application::Private::noteSettingsSaveFailed()
+{
+    // At quit the window is gone and a box would stand alone on the desktop: the log keeps it.
+    if (quitting) {
+        qCWarning(lcApp) << "The settings could not be saved at quit, the last saved file is kept";
+        return;
+    }
+    ShellUi::instance()->showError(QCoreApplication::translate(
+        "Errors", "The settings could not be saved. Their last saved version is kept. Check the "
+                  "free space on the disk."));
+}
+
 void Application::Private::restartAutosaveTimer()
 {
     SettingsProvider *settings = SettingsProvider::instance();
@@ -309,6 +321,8 @@ bool Application::init()
     if (SettingsProvider *settings = SettingsProvider::instance()) {
         connect(settings, &SettingsProvider::autosaveIntervalChanged, d.get(),
                 [this] { d->restartAutosaveTimer(); });
+        connect(settings, &SettingsProvider::saveFailed, d.get(),
+                [this] { d->noteSettingsSaveFailed(); });
     }
     if (VorUi *registry = ui()) {
         registry->createMainWindowIfNotExists();
@@ -532,6 +546,10 @@ void Application::Private::runSwitch(Document *doc)
                 noteSaveResult(guarded.data(), saved);
             }
         }
+        // The project now current is the one the next start opens: it reaches the disk with the
+        // switch, where a failure is told, rather than on some later turn of the loop.
+        if (SettingsProvider *settings = SettingsProvider::instance())
+            settings->sync();
     } else {
         qCWarning(lcApp) << "Can't load document" << doc->uuid();
         ui->showError(QCoreApplication::translate("Errors",

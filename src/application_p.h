@@ -30,6 +30,7 @@ public:
     void restartAutosaveTimer();
     // Tells the user when a save failed and the last saved project stays on disk.
     void noteSaveResult(Document *doc, bool saved);
+    void noteSettingsSaveFailed();
     void onAutosaveTimerTimeout();
     void showProgressCheck();
     // The capability checks of start-up: false, with the user told, when the machine cannot run

@@ -24,6 +24,15 @@ GuardedSettings::~GuardedSettings()
 
 void GuardedSettings::sync()
 {
+    const bool failedBefore = m_failed;
+    guardedSync();
+    // The last save, at destruction, has nobody left to tell; the log keeps it.
+    if (m_failed && !failedBefore && !m_closing)
+        emit saveFailed();
+}
+
+void GuardedSettings::guardedSync()
+{
     const QString path = fileName();
     if (path.isEmpty()) {
         QSettings::sync();

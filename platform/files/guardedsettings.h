@@ -22,10 +22,16 @@ public:
     // The last save could not write a whole file and the previous one was kept.
     bool lastSaveFailed() const { return m_failed; }
 
+signals:
+    // A save kept the previous file after the last one had succeeded: once per run of failed
+    // saves, so a full disk is told once and not at every key that changes meanwhile.
+    void saveFailed();
+
 protected:
     bool event(QEvent *event) override;
 
 private:
+    void guardedSync();
     bool fileHoldsEveryValue() const;
 
     bool m_failed = false;

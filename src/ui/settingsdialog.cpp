@@ -323,8 +323,11 @@ void SettingsDialog::done(int index)
 {
     if (index == 1) {
         d->applyChanges();
-        if (d->settings)
+        if (d->settings) {
             d->settings->writeSettings();
+            // Saved while the user is still here, so a full disk is told now.
+            d->settings->sync();
+        }
     }
     close();
 }

@@ -108,6 +108,7 @@ private slots:
     void quitSaves();
     void failedSaveIsReported_data();
     void failedSaveIsReported();
+    void failedSettingsSaveIsReportedOnce();
 
     void crashPropertiesAndMaintenanceMode();
     void crashPropertiesFromManyThreads();
@@ -479,6 +480,10 @@ void tst_Application::failedSaveIsReported()
     const QByteArray before = saved.readAll();
     saved.close();
     doc->setTitle(QStringLiteral("Edited <title>"));
+    // Settings changed by earlier cases reach the disk while it has room; a failed save of
+    // theirs would be a report of its own.
+    m_settings->sync();
+    QVERIFY(!m_settings->lastSaveFailed());
     m_ui.errors.clear();
 
     {
@@ -494,8 +499,13 @@ void tst_Application::failedSaveIsReported()
             m_app->handleAboutToQuit();
         }
     }
-    QVERIFY2(m_ui.errors.size() == 1, qPrintable(m_ui.errors.join(QStringLiteral(" | "))));
-    QVERIFY(m_ui.errors.first().contains(QStringLiteral("Edited <title>")));
+    // A switch to another project saves the settings too, whose failure is a report of its own.
+    const bool choiceChanged = when == "switch" && other->uuid() != doc->uuid();
+    QVERIFY2(m_ui.errors.size() == (choiceChanged ? 2 : 1),
+             qPrintable(m_ui.errors.join(QStringLiteral(" | "))));
+    QCOMPARE(m_ui.errors.filter(QStringLiteral("Edited <title>")).size(), 1);
+    if (choiceChanged)
+        QCOMPARE(m_ui.errors.filter(QStringLiteral("The settings could not be saved")).size(), 1);
     QVERIFY(saved.open(QIODevice::ReadOnly));
     QCOMPARE(saved.readAll(), before);
     saved.close();
@@ -507,6 +517,80 @@ void tst_Application::failedSaveIsReported()
         d()->onAutosaveTimerTimeout();
         QVERIFY(m_ui.errors.isEmpty());
     }
+}
+
+// A switch on a full disk keeps the previous whole settings file, so the next start still
+// opens the project chosen before; the user is told once per run of failed saves, and at quit,
+// with the window gone, only the log hears of it.
+void tst_Application::failedSettingsSaveIsReportedOnce()
+{
+    resetProjects();
+    Document *first = newProject(QStringLiteral("first"), 1);
+    Document *second = newProject(QStringLiteral("second"), 2);
+    Document *third = newProject(QStringLiteral("third"), 3);
+    QVERIFY(first && second && third);
+    m_app->setCurrentDocument(first);
+    m_settings->sync();
+    QVERIFY(!m_settings->lastSaveFailed());
+    const QString path = m_settings->fileName();
+    const auto fileContent = [&path] {
+        QFile f(path);
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+    };
+    const QByteArray before = fileContent();
+    QVERIFY(!before.isEmpty());
+    const auto settingsErrors = [this] {
+        return m_ui.errors.filter(QStringLiteral("The settings could not be saved"));
+    };
+    m_ui.errors.clear();
+
+    {
+        FileSizeLimit limit{0};
+        QVERIFY(limit.isValid());
+        MessageCapture capture;
+        m_app->setCurrentDocument(second);
+        m_app->setCurrentDocument(third);
+        m_settings->set_playerVolume(m_settings->get_playerVolume() == 40 ? 41 : 40);
+        QCoreApplication::processEvents();
+        QVERIFY2(settingsErrors().size() == 1, qPrintable(m_ui.errors.join(QStringLiteral(" | "))));
+        QCOMPARE(fileContent(), before);
+    }
+    const QString copy = path + QStringLiteral(".copy");
+    QFile::remove(copy);
+    QVERIFY(QFile::copy(path, copy));
+    QCOMPARE(QSettings(copy, QSettings::IniFormat).value(QStringLiteral("lastOpenedDocUuid")),
+             QVariant(first->uuid()));
+    QFile::remove(copy);
+
+    // Room again: the switch's choice reaches the file and a later full disk is told anew.
+    m_settings->sync();
+    QVERIFY(!m_settings->lastSaveFailed());
+    m_ui.errors.clear();
+    {
+        FileSizeLimit limit{0};
+        QVERIFY(limit.isValid());
+        MessageCapture capture;
+        m_app->setCurrentDocument(second);
+        QVERIFY2(settingsErrors().size() == 1, qPrintable(m_ui.errors.join(QStringLiteral(" | "))));
+    }
+
+    m_settings->sync();
+    QVERIFY(!m_settings->lastSaveFailed());
+    m_app->handleAboutToQuit();
+    m_ui.errors.clear();
+    {
+        FileSizeLimit limit{0};
+        QVERIFY(limit.isValid());
+        MessageCapture capture;
+        m_settings->set_lastOpenedDocUuid(third->uuid());
+        m_settings->sync();
+        QVERIFY(m_settings->lastSaveFailed());
+        QVERIFY2(settingsErrors().isEmpty(), qPrintable(m_ui.errors.join(QStringLiteral(" | "))));
+        QVERIFY2(!capture.warnings.filter(QStringLiteral("settings could not be saved")).isEmpty(),
+                 qPrintable(capture.warnings.join(QStringLiteral(" | "))));
+    }
+    m_settings->sync();
+    QVERIFY(!m_settings->lastSaveFailed());
 }
 
 void tst_Application::crashPropertiesAndMaintenanceMode()

@@ -1,6 +1,7 @@
 #include "core/core.h"
 #include "document/metatypes.h"
 #include "fakespeakers.h"
+#include "filesizelimit.h"
 #include "httpsserver.h"
 #include "metrics/metricsender.h"
 #include "metrics/metricsmessagehandler.h"
@@ -109,6 +110,7 @@ private slots:
     void okWritesOnlyWhatDiffers_data();
     void okWritesOnlyWhatDiffers();
     void cancelWritesNothing();
+    void okOnAFullDiskSavesAtOnceAndKeepsTheFile();
     void screenshots();
     void deviceChoiceMovesThePlayersSound();
 
@@ -446,6 +448,38 @@ void tst_SettingsDialog::cancelWritesNothing()
     QVERIFY2(file.allKeys().isEmpty(), qPrintable(file.allKeys().join(QLatin1Char(','))));
     QVERIFY(settings()->updateCheckerEnabled());
     QCOMPARE(settings()->get_autosaveInterval(), UiEnums::AutosaveInterval::Every_5_mins);
+}
+
+// Ok saves while the user is still there, so a full disk is known at once (and told by the
+// application); the file on disk stays the previous whole one and the choice is kept for the
+// next save with room.
+void tst_SettingsDialog::okOnAFullDiskSavesAtOnceAndKeepsTheFile()
+{
+    settings()->set_lastOpenedDocUuid(QStringLiteral("{11111111-1111-4111-8111-111111111111}"));
+    settings()->sync();
+    QVERIFY(!settings()->lastSaveFailed());
+    const auto fileContent = [] {
+        QFile f(settings()->fileName());
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+    };
+    const QByteArray before = fileContent();
+    QVERIFY(!before.isEmpty());
+
+    SettingsDialog *dialog = openDialog();
+    list(dialog, "AutosaveList")->setCurrentData(int(UiEnums::AutosaveInterval::Every_1_mins));
+    QPointer<SettingsDialog> guard(dialog);
+    {
+        FileSizeLimit limit{0};
+        QVERIFY(limit.isValid());
+        dialog->done(1);
+        QVERIFY(settings()->lastSaveFailed());
+        QCOMPARE(fileContent(), before);
+    }
+    QTRY_VERIFY2_WITH_TIMEOUT(!guard, "the dialog closes", 30000);
+    QCOMPARE(settings()->get_autosaveInterval(), UiEnums::AutosaveInterval::Every_1_mins);
+    settings()->sync();
+    QVERIFY(!settings()->lastSaveFailed());
+    QVERIFY(fileContent().contains("autosaveInterval"));
 }
 
 void tst_SettingsDialog::screenshots()
