@@ -211,8 +211,8 @@ private slots:
     void sameFileUnderLoad_data()
     {
         QTest::addColumn<QString>("suffix");
+        // MP4 only: a WebM file carries a random segment id and is never the same twice.
         QTest::newRow("mp4") << "mp4";
-        QTest::newRow("webm") << "webm";
     }
     void sameFileUnderLoad()
     {

@@ -373,8 +373,15 @@ private slots:
         }
         const QByteArray a = contents(prompt);
         QVERIFY(!a.isEmpty());
-        if (a != contents(late))
+        // A WebM file carries a random segment id: there the packets must be the same.
+        if (suffix == QLatin1String("webm")) {
+            const QStringList packets = packetList(prompt);
+            QVERIFY(!packets.isEmpty());
+            if (packets != packetList(late))
+                QFAIL(qPrintable(describeDifference(prompt, late)));
+        } else if (a != contents(late)) {
             QFAIL(qPrintable(describeDifference(prompt, late)));
+        }
     }
 
     // A mixer whose thread ended before the end of the sound is a failure with its reason, not

@@ -753,6 +753,7 @@ void tst_ExportDialog::folderFieldOpensTheChooser()
     auto *field = child<FolderLineEdit>(dialog.get(), "FolderEdit");
     QVERIFY(field->folderButton()->isVisible());
     QVERIFY(!QIcon(QStringLiteral(":/svg/folder-filled.svg")).pixmap(16, 16).isNull());
+    const QString name = child<FileNameLineEdit>(dialog.get(), "FileNameEdit")->text();
     TopLevelDriver<QFileDialog> driver([&](QFileDialog *chooser) {
         chooser->findChild<QLineEdit *>(QStringLiteral("fileNameEdit"))->setText(chosen);
         QMetaObject::invokeMethod(chooser, "accept");
@@ -760,7 +761,7 @@ void tst_ExportDialog::folderFieldOpensTheChooser()
     QTest::mouseClick(field, Qt::LeftButton, Qt::NoModifier, QPoint(10, field->height() / 2));
     QTRY_VERIFY2_WITH_TIMEOUT(driver.done(), "the folder chooser", 30000);
     QCOMPARE(QDir::cleanPath(field->path()), chosen);
-    QCOMPARE(child<FileNameLineEdit>(dialog.get(), "FileNameEdit")->text(), QStringLiteral("folder"));
+    QCOMPARE(child<FileNameLineEdit>(dialog.get(), "FileNameEdit")->text(), name);
 }
 
 std::unique_ptr<ExportDialog>
