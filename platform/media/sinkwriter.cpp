@@ -62,6 +62,82 @@ bool syncFile(const QString &path)
     return ok;
 }
 
+// The file under the muxer. Its writes never fail towards the muxer: what the disk refuses (full,
+// over a quota) waits in memory, in order, and goes out once the disk takes it again. So a
+// refused write leaves the container whole and can be retried later, where a failed write of
+// FFmpeg's own file layer would have left it damaged for good.
+struct OutputFile
+{
+    struct Block
+    {
+        qint64 offset;
+        QByteArray data;
+    };
+    int fd = -1;
+    qint64 position = 0;
+    qint64 size = 0;
+    std::deque<Block> pending;
+    int error = 0; // errno of the last refused write
+
+    static constexpr int kBufferSize = 65536;
+
+    // Writes what waits, in order; false while the disk refuses some of it.
+    bool flush()
+    {
+        while (!pending.empty()) {
+            Block &b = pending.front();
+            const ssize_t n = ::pwrite(fd, b.data.constData(), size_t(b.data.size()), b.offset);
+            if (n < 0 && errno == EINTR)
+                continue;
+            if (n <= 0) {
+                error = n < 0 ? errno : ENOSPC;
+                return false;
+            }
+            if (n < b.data.size()) {
+                b.data.remove(0, int(n));
+                b.offset += n;
+                continue;
+            }
+            pending.pop_front();
+        }
+        return true;
+    }
+
+    static int write(void *opaque, uint8_t *data, int count)
+    {
+        auto *file = static_cast<OutputFile *>(opaque);
+        file->pending.push_back(
+            Block{file->position, QByteArray(reinterpret_cast<const char *>(data), count)});
+        file->position += count;
+        file->size = std::max(file->size, file->position);
+        file->flush();
+        return count;
+    }
+
+    static int64_t seek(void *opaque, int64_t offset, int whence)
+    {
+        auto *file = static_cast<OutputFile *>(opaque);
+        switch (whence & ~AVSEEK_FORCE) {
+        case AVSEEK_SIZE:
+            return file->size;
+        case SEEK_SET:
+            break;
+        case SEEK_CUR:
+            offset += file->position;
+            break;
+        case SEEK_END:
+            offset += file->size;
+            break;
+        default:
+            return AVERROR(EINVAL);
+        }
+        if (offset < 0)
+            return AVERROR(EINVAL);
+        file->position = offset;
+        return offset;
+    }
+};
+
 } // namespace
 
 // One encoded stream of the file.
@@ -82,6 +158,7 @@ struct SinkWriter::Private
     AVPacket *packet = nullptr;
     bool writing = false;
     bool fileOpen = false;
+    OutputFile out;
     std::atomic<qint64> videoPackets{0};
     std::atomic<qint64> audioPackets{0};
     QMutex writeMutex; // packet writes and closing
@@ -338,6 +415,35 @@ struct SinkWriter::Private
         return true;
     }
 
+    // Hands the muxer's buffer to the file, writes what waits and closes it; the errno when some
+    // of it never reached the disk or the close failed, else 0.
+    int closeFile()
+    {
+        if (!fileOpen)
+            return 0;
+        fileOpen = false;
+        if (fmt && fmt->pb) {
+            avio_flush(fmt->pb);
+            av_freep(&fmt->pb->buffer);
+            avio_context_free(&fmt->pb);
+        }
+        int error = out.flush() ? 0 : out.error;
+        if (::close(out.fd) != 0 && error == 0)
+            error = errno;
+        out = OutputFile();
+        return error;
+    }
+
+    // Before the next picture or sound is taken: what the disk refused earlier must be written
+    // first, else the caller keeps its data and may try again.
+    Result writePending()
+    {
+        QMutexLocker lock(&writeMutex);
+        if (!fileOpen || out.flush())
+            return kOk;
+        return avFailure(AVERROR(out.error), QStringLiteral("write"), &lastError);
+    }
+
     void freeStream(EncodedStream &s)
     {
         avcodec_free_context(&s.codec);
@@ -350,9 +456,7 @@ struct SinkWriter::Private
     {
         stopVideoThread(true);
         queue.error = kOk;
-        if (fmt && fileOpen)
-            avio_closep(&fmt->pb);
-        fileOpen = false;
+        closeFile();
         freeStream(video);
         freeStream(audio);
         avformat_free_context(fmt);
@@ -593,11 +697,25 @@ Result SinkWriter::begin()
     if (!d->fmt || d->writing || (!d->video.codec && !d->audio.codec))
         return d->fail(kInvalidRequest, QStringLiteral("begin: not in this state"));
     if (!(d->fmt->oformat->flags & AVFMT_NOFILE)) {
-        // The file protocol only: a name is never read as another protocol or a URL.
-        const QByteArray url = (QStringLiteral("file:") + d->path).toUtf8();
-        const int ret = avio_open(&d->fmt->pb, url.constData(), AVIO_FLAG_WRITE);
-        if (ret < 0)
-            return d->failAv(ret, QStringLiteral("Can not open file for write"));
+        // A local file only: a name is never read as a protocol or a URL.
+        const QByteArray name = QFile::encodeName(d->path);
+        const int fd = ::open(name.constData(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+        if (fd < 0)
+            return d->failAv(AVERROR(errno), QStringLiteral("Can not open file for write"));
+        d->out = OutputFile();
+        d->out.fd = fd;
+        auto *buffer = static_cast<unsigned char *>(av_malloc(OutputFile::kBufferSize));
+        d->fmt->pb = buffer ? avio_alloc_context(buffer, OutputFile::kBufferSize, 1, &d->out,
+                                                 nullptr, &OutputFile::write, &OutputFile::seek)
+                            : nullptr;
+        if (!d->fmt->pb) {
+            av_free(buffer);
+            ::close(fd);
+            d->out = OutputFile();
+            return d->fail(kOutOfMemory, QStringLiteral("Can not open file for write"));
+        }
+        d->fmt->pb->seekable = AVIO_SEEKABLE_NORMAL;
+        d->fmt->flags |= AVFMT_FLAG_CUSTOM_IO;
         d->fileOpen = true;
     }
     const int ret = avformat_write_header(d->fmt, nullptr);
@@ -631,6 +749,9 @@ Result SinkWriter::writeVideo(const uchar *bgra, int stride, const QSize &size, 
     const Result earlier = d->videoThreadError();
     if (failed(earlier))
         return earlier;
+    const Result disk = d->writePending();
+    if (failed(disk))
+        return disk;
 
     AVFrame *frame = d->takeFreeFrame();
     if (!frame)
@@ -684,6 +805,9 @@ Result SinkWriter::writeAudio(const qint16 *samples, int frames)
         return kOk;
     if (!samples)
         return d->fail(kInvalidArg, QStringLiteral("audio: no samples"));
+    const Result disk = d->writePending();
+    if (failed(disk))
+        return disk;
     void *planes[1] = {const_cast<qint16 *>(samples)};
     if (av_audio_fifo_write(d->fifo, planes, frames) < frames)
         return d->fail(kOutOfMemory, QStringLiteral("audio fifo write"));
@@ -731,10 +855,9 @@ Result SinkWriter::finish()
     if (ret < 0 && succeeded(result))
         result = d->failAv(ret, QStringLiteral("write trailer"));
     if (d->fileOpen) {
-        ret = avio_closep(&d->fmt->pb);
-        d->fileOpen = false;
-        if (ret < 0 && succeeded(result))
-            result = d->failAv(ret, QStringLiteral("close file"));
+        const int error = d->closeFile();
+        if (error != 0 && succeeded(result))
+            result = d->failAv(AVERROR(error), QStringLiteral("close file"));
         if (succeeded(result) && !syncFile(d->path))
             result = d->fail(kFail, QStringLiteral("sync file: ") +
                                         QString::fromLocal8Bit(std::strerror(errno)));

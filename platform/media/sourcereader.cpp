@@ -6,6 +6,7 @@
 
 #include <QElapsedTimer>
 #include <QFileInfo>
+#include <atomic>
 #include <cmath>
 #include <limits>
 
@@ -90,6 +91,7 @@ struct SourceReader::Private
     qint64 timeoutMs = 20000;
     int maxPackets = 200000;
     bool interrupted = false;
+    std::atomic<qint64> damaged{0};
 
     ~Private() { closeAll(); }
 
@@ -188,8 +190,11 @@ struct SourceReader::Private
         int badPackets = 0;
         for (;;) {
             int ret = avcodec_receive_frame(dec, frame);
-            if (ret == 0)
+            if (ret == 0) {
+                if (frame->decode_error_flags || (frame->flags & AV_FRAME_FLAG_CORRUPT))
+                    ++damaged;
                 return kOk;
+            }
             if (ret == AVERROR_EOF) {
                 decoderDrained = true;
                 *ended = true;
@@ -217,6 +222,7 @@ struct SourceReader::Private
                 if (ret != AVERROR_EOF) {
                     // A damaged or cut file: decode what is buffered, then end.
                     lastError = QStringLiteral("read error: ") + avErrorText(ret);
+                    ++damaged;
                 }
                 continue;
             }
@@ -230,6 +236,7 @@ struct SourceReader::Private
             av_packet_unref(pkt);
             if (ret < 0 && ret != AVERROR(EAGAIN)) {
                 // A damaged packet is skipped, as long as good ones follow.
+                ++damaged;
                 if (++badPackets > 256)
                     return fail(kFail, QStringLiteral("decoding failed: ") + avErrorText(ret));
             } else {
@@ -728,6 +735,11 @@ Result SourceReader::readAudio(AudioSamplePtr *sample, quint32 *flags)
         *sample = s;
         return kOk;
     }
+}
+
+qint64 SourceReader::damagedCount() const
+{
+    return d->damaged.load();
 }
 
 void SourceReader::setLimits(int timeoutMs, int maxPackets)

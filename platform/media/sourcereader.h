@@ -26,6 +26,9 @@ public:
     QString path() const;
     // Text of the last failure (empty after a successful step).
     QString lastError() const;
+    // Packets of the read streams that could not be read or decoded, and pictures the decoder
+    // marked damaged, since the file was opened: each is a picture or a sound that is missing.
+    qint64 damagedCount() const;
 
     QVector<StreamInfo> streams() const;
     int firstStream(MediaKind kind) const; // -1 when there is none (attached pictures skipped)

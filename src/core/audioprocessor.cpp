@@ -752,6 +752,15 @@ bool audioprocessor::isEndOfDocument() const
     return d->mixPosition >= duration;
 }
 
+bool audioprocessor::isMixing() const
+{
+    std::lock_guard<std::mutex> lock(d->threadMutex);
+    if (!d->thread.joinable())
+        return false;
+    std::lock_guard<std::mutex> f(d->finishedMutex);
+    return !d->finished;
+}
+
 void audioprocessor::shutdown()
 {
     d->events.signal(MixerEvents::Stop);

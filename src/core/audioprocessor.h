@@ -43,6 +43,9 @@ public:
     // The oldest packet; false when none is queued.
     bool popSample(plat::media::AudioSamplePtr *sample);
     bool isEndOfDocument() const;
+    // Whether the mixing thread runs: false before the first position and once it has ended,
+    // when no further packet will come.
+    bool isMixing() const;
     void shutdown();
 
     int queuedSamples() const;

@@ -359,6 +359,11 @@ void mediaprocessor::stopVideoThread(int timeoutMs)
     m_thread = nullptr;
 }
 
+bool mediaprocessor::isComposing() const
+{
+    return m_thread && !m_thread->isFinished();
+}
+
 void mediaprocessor::shutdown()
 {
     if (m_audio) {

@@ -134,6 +134,9 @@ public:
     // Waits at most `ms` until readFrameForEncoder has enough frames cached to answer.
     void waitForEncoderFrame(int ms);
     bool isEndOfDocument() const;
+    // Whether the video thread is there to compose frames: false before it started and once it
+    // has ended, when a wait for a frame would never end.
+    bool isComposing() const;
     bool isIndexBuilding() const;
     QPixmap clipSourceFrame(const QSize &target);
 

@@ -352,6 +352,11 @@ plat::Result mfreadervideo::getVideoFrame3(qint64 time, Sample *sample)
     }
 }
 
+qint64 mfreadervideo::damagedCount() const
+{
+    return m_reader ? m_reader->damagedCount() : 0;
+}
+
 qint64 mfreadervideo::currentFrameTime() const
 {
     return m_current ? m_current->time() - m_firstTimestamp : -1;

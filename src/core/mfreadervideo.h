@@ -83,6 +83,8 @@ public:
     double pixelAspectRatio() const { return m_pixelAspectRatio; }
     bool isTopDown() const { return m_topDown; }
     bool isEndOfStream() const { return m_endOfStream; }
+    // Pictures of the file that could not be decoded so far (damaged or unreadable data).
+    qint64 damagedCount() const;
     int streamIndex() const { return m_streamIndex; }
     quint32 lastReadFlags() const { return m_lastReadFlags; }
     bool isAdvancedProcessing() const { return m_advancedProcessing; }

@@ -681,6 +681,10 @@ bool videoprocessor::getImageFromReader(qint64 position, VideoProcessorContext *
         if (reader->isEndOfStream() &&
             (*sample)->time() + kFrozenLimit < mediaTime + reader->firstTimestamp())
             context->noteUnreadableFile(clip->filePath());
+        // Data that did not decode (a file overwritten while it was read, a damaged one) left
+        // pictures out on the way to this one, however near it is to the time asked.
+        if (reader->damagedCount() > 0)
+            context->noteUnreadableFile(clip->filePath());
         *frameSize = reader->originalSize();
         context->clipState(clip->uuid())->mediaRotation = clip->rotation();
         return true;

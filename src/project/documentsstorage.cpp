@@ -843,6 +843,14 @@ void DocumentsStorage::exportDocument(Document *document, const QString &package
             ui->openLinkInExplorer(packagePath);
         return;
     }
+    if (package->nameTooLong()) {
+        // Room on the disk would not help: the name itself is refused.
+        qCWarning(lcDocumentsStorage) << "The file name is too long:" << packagePath;
+        ui->messageBox(
+            QCoreApplication::translate("Dialog_ExportProject", "The file name is too long."),
+            QString(), StorageUi::Info, {});
+        return;
+    }
     qCWarning(lcDocumentsStorage)
         << "Can't write project export file. Check available space on storage.";
     ui->messageBox(QCoreApplication::translate(

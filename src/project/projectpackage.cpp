@@ -93,7 +93,9 @@ bool ProjectPackage::open(const QString &path, bool write)
     if (write) {
         // An older package at the path stays whole until the new one is complete.
         m_target = std::make_unique<plat::files::ExportTarget>(path);
+        m_nameTooLong = false;
         if (!m_target->reserve()) {
+            m_nameTooLong = m_target->nameTooLong();
             m_target.reset();
             return fail(QStringLiteral("Cannot open the package file: Cannot create a file in its "
                                        "folder"));
@@ -364,6 +366,11 @@ void ProjectPackage::cancel()
 qint64 ProjectPackage::progress() const
 {
     return m_copied.loadAcquire();
+}
+
+bool ProjectPackage::nameTooLong() const
+{
+    return m_nameTooLong;
 }
 
 QString ProjectPackage::errorString() const

@@ -95,6 +95,9 @@ public:
 
     // Why the last failing operation failed (empty before any failure).
     QString errorString() const;
+    // The last open for writing failed because the file's name is longer than its folder's file
+    // system takes.
+    bool nameTooLong() const;
     // The last entry header read found the end of the package rather than a header: the entries
     // were walked to the end, none is damaged.
     bool isAtEnd() const;
@@ -113,6 +116,7 @@ private:
     QAtomicInteger<qint64> m_copied;
     std::unique_ptr<QFile> m_device;
     std::unique_ptr<plat::files::ExportTarget> m_target;
+    bool m_nameTooLong = false;
     bool m_writeMode = false;
     QDateTime m_entryModified;
     QDateTime m_entryCreated;

@@ -97,6 +97,9 @@ public:
 
     bool confirmReplace(const QString &path);
     void switchToProgressPage();
+    void startWhenFrozen();
+    QString pageTitle() const;
+    QString doneText() const;
     void switchToDonePage();
     void showDonePage();
     void startCountdown();
@@ -155,6 +158,13 @@ public:
     bool cancelling = false;
     // The player's processor this dialog froze, until it is given back.
     QPointer<mediaprocessor> frozenProcessor;
+    // Between the press of Export and the start, while the player lets go of its processor: the
+    // window goes on answering meanwhile.
+    bool startPending = false;
+    int freezePolls = 0;
+    float scale = 1.0f;
+    // What went wrong in an export that completed all the same, for the done page.
+    QString exportWarning;
 };
 
 VorLabel *ExportDialog::Private::caption(QVBoxLayout *layout)
@@ -443,6 +453,10 @@ void ExportDialog::Private::switchToProgressPage()
     connect(
         encoder, &mediaencoder::error, this, [this](const QString &message) { onError(message); },
         Qt::QueuedConnection);
+    // Sent just before the completion: the done page tells it instead of a plain success.
+    connect(
+        encoder, &mediaencoder::warning, this,
+        [this](const QString &message) { exportWarning = message; }, Qt::QueuedConnection);
 
     const qint64 limit = duration->currentData().toLongLong() * kTicksPerMinute;
     const QSize size = resolution->currentData().toSize();
@@ -453,23 +467,10 @@ void ExportDialog::Private::switchToProgressPage()
     encoder->setUseHardwareEncoder(settings->get_useHardwareEncoder());
     encoder->setDurationLimit(limit);
 
-    float scale = 1.0f;
+    scale = 1.0f;
     Player *player = exportUi() ? exportUi()->player() : nullptr;
     if (player && !player->previewSize().isNull())
         scale = float(size.height()) / float(player->previewSize().height());
-    if (mediaprocessor *processor = player ? player->mediaProcessor() : nullptr) {
-        processor->freeze();
-        frozenProcessor = processor;
-        bool frozen = false;
-        for (int i = 0; i < kFreezePolls && !(frozen = processor->isFrozen()); ++i)
-            QThread::msleep(10);
-        if (!frozen)
-            qCWarning(lcExport) << "Can't freeze mediaprocessor for encoding!!!";
-    }
-    encoder->setScaleFactor(scale);
-    encoder->setDecodingEngine(settings->get_decoderEngine() == UiEnums::DecoderEngine::Dx11 ? 11
-                                                                                             : 9);
-    encoder->start();
 
     indicator->setCancelling(false);
     quint64 total = doc ? quint64(std::max<qint64>(0, doc->graphicalDuration().ticks())) : 0;
@@ -482,7 +483,56 @@ void ExportDialog::Private::switchToProgressPage()
     pages->setCurrentWidget(progressPage);
     updateButtons();
     q->setMinimizeButtonVisible(true);
-    q->setTitle(QString());
+    q->setTitle(pageTitle());
+
+    if (mediaprocessor *processor = player ? player->mediaProcessor() : nullptr) {
+        processor->freeze();
+        frozenProcessor = processor;
+    }
+    startPending = true;
+    freezePolls = 0;
+    startWhenFrozen();
+}
+
+void ExportDialog::Private::startWhenFrozen()
+{
+    if (!startPending)
+        return;
+    // The player's processor lets go on its own thread: asked again from the event loop, never
+    // waited for here.
+    if (frozenProcessor && !frozenProcessor->isFrozen() && freezePolls < kFreezePolls) {
+        ++freezePolls;
+        QTimer::singleShot(10, this, [this] { startWhenFrozen(); });
+        return;
+    }
+    if (frozenProcessor && !frozenProcessor->isFrozen())
+        qCWarning(lcExport) << "Can't freeze mediaprocessor for encoding!!!";
+    startPending = false;
+    mediaencoder *encoder = mediaencoder::instance();
+    encoder->setScaleFactor(scale);
+    encoder->setDecodingEngine(settings->get_decoderEngine() == UiEnums::DecoderEngine::Dx11 ? 11
+                                                                                             : 9);
+    encoder->start();
+    updateButtons();
+}
+
+QString ExportDialog::Private::doneText() const
+{
+    if (!exportWarning.isEmpty())
+        return translated("Dialog_ExportDone",
+                          "Your new video was created, but not as the project shows it.") +
+               QStringLiteral("\n\n") + exportWarning;
+    return translated("Dialog_ExportDone",
+                      "Congratulations your new video was created and prepared for uploading");
+}
+
+QString ExportDialog::Private::pageTitle() const
+{
+    if (currentPage() == progressPage)
+        return translated("Dialog_ExportProgress", "Exporting video");
+    if (currentPage() == donePage)
+        return translated("Dialog_ExportDone", "Your new video was created!");
+    return translated("Dialog_ExportParams", "Export video");
 }
 
 void ExportDialog::Private::onCurrentTime(qlonglong ticks)
@@ -549,10 +599,12 @@ void ExportDialog::Private::showDonePage()
     qCInfo(lcExport) << "Switch to ExportDone page";
     const VorStyle *style = VorStyle::instance();
     q->setMinimizeButtonVisible(false);
-    q->setTitle(translated("Dialog_ExportDone", "Your new video was created!"));
     button(Youtube)->setText(translated("Dialog_ExportDone", "Youtube"));
 
     pages->setCurrentWidget(donePage);
+    q->setTitle(pageTitle());
+    if (!exportWarning.isEmpty())
+        doneMessage->setText(doneText());
     // The stack follows the done page's height alone.
     parametersPage->setFixedHeight(0);
     progressPage->setFixedHeight(0);
@@ -744,7 +796,11 @@ bool ExportDialog::Private::askCancel()
         indicator->setCancelling(true);
         QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
         encoder->start();
-        encoder->cancel();
+        if (!encoder->cancel()) {
+            // Too late: the new file is already at its place, and its completion follows.
+            cancelling = false;
+            indicator->setCancelling(false);
+        }
     } else if (!wasPaused) {
         resumePending = true;
         encoder->start();
@@ -866,6 +922,11 @@ void ExportDialog::done(int result)
 
 void ExportDialog::closeEvent(QCloseEvent *event)
 {
+    if (d->startPending) {
+        // Closed before the export started: it never will.
+        d->startPending = false;
+        d->releasePlayer();
+    }
     if (d->currentPage() == d->progressPage && mediaencoder::instance()->isRunning()) {
         event->ignore();
         if (!d->cancelling)
@@ -881,7 +942,7 @@ void ExportDialog::translateUi()
     const char *params = "Dialog_ExportParams";
     const char *progress = "Dialog_ExportProgress";
     const char *doneContext = "Dialog_ExportDone";
-    setTitle(translated(params, "Export video"));
+    setTitle(d->pageTitle());
     d->fileNameCaption->setText(translated(params, "Filename"));
     d->folderCaption->setText(translated(params, "Save to"));
     d->formatCaption->setText(translated(params, "Format"));
@@ -893,8 +954,7 @@ void ExportDialog::translateUi()
                            translated(progress, "Claculating..."), translated(progress, "Paused"),
                            translated(progress, "Cancelling..."));
     d->turnOff->setText(translated(progress, "Turn off PC when finished"));
-    d->doneMessage->setText(translated(
-        doneContext, "Congratulations your new video was created and prepared for uploading"));
+    d->doneMessage->setText(d->doneText());
     d->titleCaption->setText(translated(doneContext, "Title"));
     if (!d->buttons.isEmpty()) {
         d->button(Gdrive)->setText(translated(doneContext, "Gdrive"));

@@ -51,6 +51,11 @@ public:
     // The oldest mixed packet; false while none is queued.
     virtual bool popSample(MixedAudioPacket *packet) = 0;
     virtual bool isAudioEndOfDocument() = 0;
+    // Whether the threads that compose the frames and mix the sound are still there. However
+    // long a frame or a packet takes on a loaded machine, the export waits for it while they
+    // are; only a producer that has ended makes it give up.
+    virtual bool isComposing() const { return true; }
+    virtual bool isMixing() const { return true; }
     // The media files whose pictures could not be read while composing; asked before shutdown.
     virtual QStringList unreadableFiles() const { return {}; }
     // Stops the processor's threads; nothing is read afterwards.

@@ -137,6 +137,7 @@ struct ExportRun
     bool failed = false;
     bool begun = false; // the writer began the file
     int misses = 0;
+    qint64 writtenSoFar = 0; // sample frames of sound handed to the writer, for the log
 
     void phase(const QString &text) { d->setPhase(text); }
 
@@ -194,44 +195,70 @@ struct ExportRun
         return {};
     }
 
-    // The next mixed packet, waiting up to the frame wait limit while the mixer is not at the
-    // end; false when none came.
+    // The next mixed packet, waiting for it as long as the mixer runs and is not at the end
+    // (a late block is never replaced by a gap); false when none will come. A mixer that ended
+    // before the end of the sound fails the export.
     bool packet(MixedAudioPacket *out, int pollMs)
     {
-        const qint64 deadline = QDateTime::currentMSecsSinceEpoch() + d->frameWaitLimitMs;
+        qint64 nextNote = QDateTime::currentMSecsSinceEpoch() + d->frameWaitLimitMs;
         for (;;) {
             if (source->popSample(out))
                 return true;
-            if (source->isAudioEndOfDocument() || cancelled() ||
-                QDateTime::currentMSecsSinceEpoch() >= deadline)
+            if (cancelled())
                 return false;
+            // The last block may have been queued between the two questions.
+            if (source->isAudioEndOfDocument())
+                return source->popSample(out);
+            if (!source->isMixing()) {
+                if (source->popSample(out))
+                    return true;
+                qCWarning(lcExport) << "The mixing thread has ended before the end of the sound";
+                fail(tr("Can't read audio from mediaprocessor."));
+                return false;
+            }
+            const qint64 now = QDateTime::currentMSecsSinceEpoch();
+            if (now >= nextNote) {
+                qCInfo(lcExport) << "Still waiting for the sound block after sample"
+                                 << writtenSoFar;
+                nextNote = now + std::max(1, d->frameWaitLimitMs);
+            }
             QThread::msleep(pollMs);
         }
     }
 
-    // Runs the write up to the retry limit; on the last failure pauses the export.
+    // Runs the write up to the retry limit; on the last failure pauses the export and reports
+    // the error. Resuming tries the same write again (the writer took none of its data), so a
+    // disk that got room again gives a whole file; a cancel ends the export.
     template <typename Write> bool retried(Write write, const char *logText, const char *errorText)
     {
-        plat::Result r = plat::kFail;
-        for (int attempt = 0; attempt < d->writeAttempts; ++attempt) {
-            r = write();
-            if (plat::succeeded(r))
-                return true;
-            if (attempt + 1 < d->writeAttempts) {
-                // The wait between attempts looks at a cancel: a cancelled export ends now,
-                // not after its retries.
-                for (int waited = 0; waited < d->writeRetryIntervalMs && !cancelled();
-                     waited += kRetrySliceMs)
-                    QThread::msleep(std::min(kRetrySliceMs, d->writeRetryIntervalMs - waited));
-                if (cancelled())
-                    return false;
+        for (;;) {
+            plat::Result r = plat::kFail;
+            for (int attempt = 0; attempt < d->writeAttempts; ++attempt) {
+                r = write();
+                if (plat::succeeded(r))
+                    return true;
+                if (attempt + 1 < d->writeAttempts) {
+                    // The wait between attempts looks at a cancel: a cancelled export ends now,
+                    // not after its retries.
+                    for (int waited = 0; waited < d->writeRetryIntervalMs && !cancelled();
+                         waited += kRetrySliceMs)
+                        QThread::msleep(
+                            std::min(kRetrySliceMs, d->writeRetryIntervalMs - waited));
+                    if (cancelled())
+                        return false;
+                }
             }
+            qCWarning(lcExport) << logText << plat::resultText(r);
+            d->pauseEvent.reset();
+            emit encoder->paused();
+            emit encoder->error(withKeptFile(tr(errorText)));
+            if (!d->pauseEvent.wait(d->cancelRequested)) {
+                // The message named the unfinished file: a cancel from here keeps it.
+                failed = true;
+                return false;
+            }
+            qCInfo(lcExport) << "Resumed after a failed write; writing again";
         }
-        qCWarning(lcExport) << logText << plat::resultText(r);
-        d->pauseEvent.reset();
-        emit encoder->paused();
-        fail(tr(errorText));
-        return false;
     }
 
     void stepDone(qint64 position)
@@ -284,6 +311,7 @@ void ExportRun::runMp4()
             retried([&] { return writer.WriteAudioFrame(p); },
                     "WriteAudioFrame: ", QT_TRANSLATE_NOOP("Errors", "Can't write audio frame."));
         writtenSamples += p.data.size() / 4;
+        writtenSoFar = writtenSamples;
     };
     while (!cancelled() && proceed(videoPosition)) {
         if (d->withAudio && audioPosition <= videoPosition) {
@@ -296,6 +324,8 @@ void ExportRun::runMp4()
                     if (p.data.size() >= 4)
                         frames = p.data.size() / 4;
                     writeAudio(p);
+                } else if (failed) {
+                    break;
                 }
                 audioSamples += frames;
             }
@@ -393,6 +423,8 @@ void ExportRun::runFfmpeg(bool mp3)
         while (filled < frameBytes) {
             if (!haveCurrent) {
                 if (!packet(&current, 50)) {
+                    if (failed)
+                        return false;
                     std::memset(buffer + filled, 0, size_t(frameBytes - filled));
                     filled = frameBytes;
                     break;
@@ -414,6 +446,7 @@ void ExportRun::runFfmpeg(bool mp3)
             return false;
         }
         audioSamples += frameSize;
+        writtenSoFar = audioSamples;
         audioPosition = audioSamples * kExportTicksPerSecond / rate;
         return true;
     };
@@ -536,7 +569,8 @@ void mediaencoder::threadProc()
     ExportRun run{this, d.get(), source.get(), &output, QString(), d->size, int(d->frameRate), end};
     if (!output.reserve()) {
         qCWarning(lcExport) << "Can't create a file in the folder of" << path;
-        run.fail(tr("Can't start encoder."));
+        run.fail(output.nameTooLong() ? tr("The file name is too long.")
+                                      : tr("Can't start encoder."));
     } else {
         run.path = output.workingPath();
         if (suffix == QLatin1String("mp4"))
@@ -551,41 +585,67 @@ void mediaencoder::threadProc()
     source->shutdown();
     source.reset();
 
-    if (d->cancelRequested.load()) {
+    const auto cancelledNow = [&] {
         // A cancelled export is not a completed one and leaves the target as it was.
         qCInfo(lcExport) << "encoding canceled";
         metric("cancel", QStringLiteral("1"), QString());
+    };
+    if (d->cancelRequested.load()) {
+        cancelledNow();
     } else if (!run.failed && d->running.load()) {
         qCInfo(lcExport) << "checking encoding result...";
-        quint32 streams = 0;
-        qint32 audio = 0;
-        qint32 video = 0;
-        quint64 duration = 0;
-        const plat::Result r = mfhelper::getFileInfo(run.path, &streams, &audio, &video, &duration);
-        const qint64 difference = qAbs(qint64(duration) - end) * 100 / end;
-        const bool good = plat::succeeded(r) && streams == (mp3 ? 1u : 2u) && audio &&
-                          (mp3 || video) && difference < 10;
-        if (!good) {
+        d->setPhase(QStringLiteral("checking the file"));
+        const mediaencoder::FileCheck check =
+            d->fileCheck ? d->fileCheck : [](const QString &file, qint64 duration, bool audioOnly) {
+                quint32 streams = 0;
+                qint32 audio = 0;
+                qint32 video = 0;
+                quint64 probed = 0;
+                const plat::Result r =
+                    mfhelper::getFileInfo(file, &streams, &audio, &video, &probed);
+                const qint64 difference = qAbs(qint64(probed) - duration) * 100 / duration;
+                return plat::succeeded(r) && streams == (audioOnly ? 1u : 2u) && audio &&
+                       (audioOnly || video) && difference < 10;
+            };
+        const bool good = check(run.path, end, mp3);
+        // Only here the export decides between the cancel and the target: a cancel that came
+        // during the check wins, one that comes later is refused (the file is then in place).
+        const auto mayReplace = [this] {
+            std::lock_guard<std::mutex> lock(d->commitMutex);
+            if (d->cancelRequested.load())
+                return false;
+            d->committing = true;
+            return true;
+        };
+        if (d->cancelRequested.load()) {
+            cancelledNow();
+        } else if (!good) {
             metric("err1", QString(), QString());
             run.fail(tr("The exported file is damaged."));
-        } else if (!output.commit()) {
-            qCWarning(lcExport) << "Can't rename" << run.path << "to" << path;
-            run.fail(tr("The exported file could not be saved as %1.")
-                         .arg(QDir::toNativeSeparators(path)));
-        }
-        metric("end", QString::number((d->nowMsec() - d->startTime) / 1000), QString());
-        if (!run.failed) {
-            // The composition went on without them, so some pictures are missing or frozen.
-            if (!unreadable.isEmpty()) {
-                qCWarning(lcExport) << "Frames could not be read from" << unreadable;
-                QStringList names;
-                for (const QString &file : unreadable)
-                    names << QDir::toNativeSeparators(file);
-                emit warning(tr("Some pictures could not be read from these files, so they are "
-                                "missing in the exported video: %1")
-                                 .arg(names.join(QStringLiteral(", "))));
+        } else if (!output.commit(mayReplace)) {
+            if (d->cancelRequested.load()) {
+                cancelledNow();
+            } else {
+                qCWarning(lcExport) << "Can't rename" << run.path << "to" << path;
+                run.fail(tr("The exported file could not be saved as %1.")
+                             .arg(QDir::toNativeSeparators(path)));
             }
-            emit completed();
+        }
+        if (!d->cancelRequested.load()) {
+            metric("end", QString::number((d->nowMsec() - d->startTime) / 1000), QString());
+            if (!run.failed) {
+                // The composition went on without them, so some pictures are missing or frozen.
+                if (!unreadable.isEmpty()) {
+                    qCWarning(lcExport) << "Frames could not be read from" << unreadable;
+                    QStringList names;
+                    for (const QString &file : unreadable)
+                        names << QDir::toNativeSeparators(file);
+                    emit warning(tr("Some pictures could not be read from these files, so they "
+                                    "are missing in the exported video: %1")
+                                     .arg(names.join(QStringLiteral(", "))));
+                }
+                emit completed();
+            }
         }
     }
     // A failed export keeps what it wrote, under its working name (the error says so).

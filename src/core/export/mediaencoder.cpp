@@ -7,6 +7,7 @@
 #include "document/document.h"
 #include "platform/crash/crashhandler.h"
 #include "platform/sysinfo/sysinfo.h"
+#include "shared/logger.h"
 
 #include <QDateTime>
 #include <QFile>
@@ -74,6 +75,7 @@ mediaencoder::~mediaencoder()
 
 void mediaencoder::shutdown()
 {
+    d->startPending = false;
     if (!d->thread.joinable())
         return;
     d->cancelRequested = true;
@@ -134,8 +136,8 @@ int mediaencoder::quality() const
 bool mediaencoder::isRunning() const
 {
     // A cancelled export is over for its caller, while its thread may still be dropping the
-    // half-written file.
-    return d->running.load() && !d->cancelRequested.load();
+    // half-written file; the next export runs for its caller from its start on.
+    return (d->running.load() && !d->cancelRequested.load()) || d->startPending;
 }
 
 bool mediaencoder::isPaused() const
@@ -181,6 +183,11 @@ void mediaencoder::setSourceFactory(SourceFactory factory)
 void mediaencoder::setFrameWaitLimit(int ms)
 {
     d->frameWaitLimitMs = std::max(0, ms);
+}
+
+void mediaencoder::setFileCheck(FileCheck check)
+{
+    d->fileCheck = std::move(check);
 }
 
 void mediaencoder::setWriteRetry(int attempts, int intervalMs)
@@ -254,14 +261,27 @@ void mediaencoder::start()
     }
     if (isRunning())
         return;
-    // A cancelled export's thread may still be ending: the next one starts after it.
+    // A cancelled export's thread may still be ending (dropping its file, stopping its
+    // renderer): the next one starts once it has, without holding up the caller meanwhile.
+    if (d->thread.joinable() && !d->threadEnded.load()) {
+        d->startPending = true;
+        return;
+    }
     if (d->thread.joinable())
         d->thread.join();
+    d->startPending = false;
+    d->threadEnded = false;
     d->running = true;
     d->cancelRequested = false;
+    d->committing = false;
     d->pauseEvent.set();
     d->eventExists = true;
-    d->thread = std::thread(plat::crash::prepared([this] { threadProc(); }));
+    d->thread = std::thread(plat::crash::prepared([this] {
+        threadProc();
+        d->threadEnded = true;
+        // A destroyed controller has joined this thread and drops the call.
+        QMetaObject::invokeMethod(this, &mediaencoder::runPendingStart, Qt::QueuedConnection);
+    }));
 }
 
 void mediaencoder::pause()
@@ -272,17 +292,37 @@ void mediaencoder::pause()
     }
 }
 
-void mediaencoder::cancel()
+bool mediaencoder::cancel()
 {
     if (!isRunning())
-        return;
-    d->cancelRequested = true;
+        return false;
+    if (d->startPending) {
+        // The export never began: nothing to stop or to drop.
+        d->startPending = false;
+        emit canceled();
+        return true;
+    }
+    {
+        std::lock_guard<std::mutex> lock(d->commitMutex);
+        if (d->committing)
+            return false;
+        d->cancelRequested = true;
+    }
     // A paused export wakes up to see the request. The caller gets its answer at once; the
     // thread drops the unfinished file and ends on its own, and a next start or the
     // destructor waits for it. Everything the thread uses stays alive until then.
     d->pauseEvent.set();
     d->eventExists = false;
     emit canceled();
+    return true;
+}
+
+void mediaencoder::runPendingStart()
+{
+    if (d->startPending) {
+        d->startPending = false;
+        start();
+    }
 }
 
 void mediaencoder::onCompleted()
@@ -297,14 +337,28 @@ void mediaencoder::onCompleted()
 std::shared_ptr<QImage> mediaencoder::readFrame(EncodingSource *source, qint64 time,
                                                 bool &endOfDocument)
 {
-    const qint64 deadline = QDateTime::currentMSecsSinceEpoch() + d->frameWaitLimitMs;
+    // A slow machine only makes the frame late: skipping or repeating it would change the file.
+    // So the wait goes on as long as the composing thread is there, and is only logged.
+    qint64 nextNote = QDateTime::currentMSecsSinceEpoch() + d->frameWaitLimitMs;
     for (;;) {
         std::shared_ptr<QImage> frame = source->readFrameForEncoder(time);
         if (frame)
             return frame;
         endOfDocument = source->isEndOfDocument();
-        if (d->cancelRequested.load() || QDateTime::currentMSecsSinceEpoch() >= deadline)
+        if (d->cancelRequested.load())
             return {};
+        if (!source->isComposing()) {
+            // It may have left the frame just before it ended.
+            frame = source->readFrameForEncoder(time);
+            if (!frame)
+                qCWarning(lcExport) << "The composing thread has ended; no frame at" << time;
+            return frame;
+        }
+        const qint64 now = QDateTime::currentMSecsSinceEpoch();
+        if (now >= nextNote) {
+            qCInfo(lcExport) << "Still waiting for the frame at" << time;
+            nextNote = now + std::max(1, d->frameWaitLimitMs);
+        }
         source->waitForFrame(10);
     }
 }

@@ -18,6 +18,10 @@ class mediaencoder : public QObject
 
 public:
     using SourceFactory = std::function<std::unique_ptr<EncodingSource>()>;
+    // Whether the finished working file holds the project: its streams and its duration in
+    // 100-ns ticks (one audio stream only for an audio export).
+    using FileCheck =
+        std::function<bool(const QString &path, qint64 duration, bool audioOnly)>;
 
     static mediaencoder *instance();
 
@@ -54,6 +58,8 @@ public:
     void setSourceFactory(SourceFactory factory);
     // How long one frame or audio packet is waited for before it counts as missing.
     void setFrameWaitLimit(int ms);
+    // How the finished file is checked before it replaces the target (a probe by default).
+    void setFileCheck(FileCheck check);
     // Attempts and pause of the retried MP4 writes.
     void setWriteRetry(int attempts, int intervalMs);
     // The wall clock of the estimate and the "end" metric (milliseconds since the epoch).
@@ -82,7 +88,9 @@ public:
 public slots:
     void start();
     void pause();
-    void cancel();
+    // Ends the export without touching its target. False, cancelling nothing, when it is too
+    // late: the new file has already replaced the target and the export completes.
+    bool cancel();
 
 signals:
     void started();
@@ -100,6 +108,8 @@ private:
     friend struct ExportRun;
     void threadProc();
     void onCompleted();
+    // Runs a start that waited for the previous export's thread to end.
+    void runPendingStart();
 
     struct Private;
     std::unique_ptr<Private> d;

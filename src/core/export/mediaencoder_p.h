@@ -38,11 +38,19 @@ struct mediaencoder::Private
     PauseEvent pauseEvent;
     bool eventExists = false;
     std::thread thread;
+    // The thread's body has returned: joining it waits for nothing.
+    std::atomic<bool> threadEnded{true};
+    // A start asked for while a cancelled export's thread was still ending; it follows that end.
+    bool startPending = false;
     bool withAudio = true;
     qint64 startTime = 0;
     int quality = 0;
     qint64 durationLimit = 0;
     std::atomic<bool> cancelRequested{false};
+    // A cancel and the replacing of the target exclude each other: whichever comes first wins.
+    std::mutex commitMutex;
+    bool committing = false;
+    FileCheck fileCheck;
 
     SourceFactory sourceFactory;
     int frameWaitLimitMs = 10000;

@@ -112,6 +112,16 @@ bool MediaProcessorSource::isAudioEndOfDocument()
     return !m_audio || m_audio->isEndOfDocument();
 }
 
+bool MediaProcessorSource::isComposing() const
+{
+    return m_processor && m_processor->isComposing();
+}
+
+bool MediaProcessorSource::isMixing() const
+{
+    return m_audio && m_audio->isMixing();
+}
+
 void MediaProcessorSource::shutdown()
 {
     if (m_ownsAudio) {

@@ -27,6 +27,8 @@ public:
     bool isEndOfDocument() override;
     bool popSample(MixedAudioPacket *packet) override;
     bool isAudioEndOfDocument() override;
+    bool isComposing() const override;
+    bool isMixing() const override;
     QStringList unreadableFiles() const override;
     void shutdown() override;
 

@@ -7,6 +7,7 @@
 
 #include <QDir>
 #include <QFileInfo>
+#include <QMouseEvent>
 #include <QPointer>
 
 class FolderLineEdit::Private
@@ -36,6 +37,8 @@ FolderLineEdit::~FolderLineEdit() = default;
 void FolderLineEdit::setMode(int mode)
 {
     d->mode = mode;
+    const bool chooses = mode == ChooseFolder || mode == ChooseFile;
+    setCursor(chooses ? Qt::PointingHandCursor : Qt::IBeamCursor);
     if (mode == ShowFolder)
         VorWidget::setBackgroundColor(this, Qt::transparent);
     else if (mode == ChooseFolder || mode == ChooseFile)
@@ -95,6 +98,14 @@ void FolderLineEdit::setDialogCaption(const QString &caption)
 void FolderLineEdit::setFileFilter(const QString &filter)
 {
     d->filter = filter;
+}
+
+void FolderLineEdit::mouseReleaseEvent(QMouseEvent *event)
+{
+    VorLineEdit::mouseReleaseEvent(event);
+    if (event->button() == Qt::LeftButton && rect().contains(event->pos()) &&
+        (d->mode == ChooseFolder || d->mode == ChooseFile))
+        onBrowseClicked();
 }
 
 void FolderLineEdit::onBrowseClicked()

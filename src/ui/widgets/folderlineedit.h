@@ -7,7 +7,8 @@
 class VorButton;
 
 // A read-only path field with a folder button that shows the path in the file manager or
-// chooses a folder or a file, by mode.
+// chooses a folder or a file, by mode. In the choosing modes a click on the field chooses too:
+// the field takes no typing, so it must not look like it waits for some.
 class FolderLineEdit : public VorLineEdit
 {
     Q_OBJECT
@@ -32,6 +33,9 @@ public:
     void setButtonToolTip(const QString &toolTip);
     void setDialogCaption(const QString &caption);
     void setFileFilter(const QString &filter);
+
+protected:
+    void mouseReleaseEvent(QMouseEvent *event) override;
 
 private:
     void onBrowseClicked();

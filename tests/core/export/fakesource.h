@@ -4,6 +4,7 @@
 #include "document/document.h"
 #include "exportfixtures.h"
 
+#include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -29,6 +30,16 @@ public:
         // A renderer that falls behind: frames and sound blocks come only after up to this many
         // asks, irregularly (some at once, some late).
         int busyAsks = 0;
+        // The mixer ends at this time (ticks) of the sound, before the project's end; negative:
+        // never.
+        qint64 soundStopsAt = -1;
+        // This sound block and this frame come only after `lateMs` of asking, counted from the
+        // first ask (a producer starved by the machine); negative: none.
+        int lateBlock = -1;
+        int lateFrame = -1;
+        int lateMs = 0;
+        // Files whose pictures the composition could not read.
+        QStringList unreadable;
     };
     explicit FakeSource(Options options) : m_options(options) {}
 
@@ -61,15 +72,19 @@ public:
             return {};
         if (!ready(ticks))
             return {};
+        if (m_step > 0 && ticks / m_step == m_options.lateFrame && held(&m_frameSince))
+            return {};
         return std::make_shared<QImage>(picture(m_size, int(ticks * 30 / kTicks)));
     }
     bool isEndOfDocument() override { return m_position >= m_end; }
     bool popSample(MixedAudioPacket *packet) override
     {
         seen("popSample");
-        if (m_samples * kTicks / 48000 >= m_end)
+        if (m_samples * kTicks / 48000 >= m_end || !isMixing())
             return false;
         if (!ready(-1 - m_samples))
+            return false;
+        if (m_samples / 1024 == m_options.lateBlock && held(&m_blockSince))
             return false;
         packet->time = m_samples * kTicks / 48000;
         packet->duration = 1024 * kTicks / 48000;
@@ -77,7 +92,14 @@ public:
         m_samples += 1024;
         return true;
     }
+    QStringList unreadableFiles() const override { return m_options.unreadable; }
     bool isAudioEndOfDocument() override { return m_samples * kTicks / 48000 >= m_end; }
+    // A renderer whose frames never come has no thread left that could compose them.
+    bool isComposing() const override { return !m_options.framesNever; }
+    bool isMixing() const override
+    {
+        return m_options.soundStopsAt < 0 || m_samples * kTicks / 48000 < m_options.soundStopsAt;
+    }
     void shutdown() override
     {
         seen("shutdown");
@@ -107,6 +129,14 @@ private:
         return m_asks++ >= (m_items * 5 + 3) % (m_options.busyAsks + 1);
     }
 
+    bool held(qint64 *since) const
+    {
+        const qint64 now = QDateTime::currentMSecsSinceEpoch();
+        if (*since == 0)
+            *since = now;
+        return now - *since < m_options.lateMs;
+    }
+
     void seen(const char *call)
     {
         if (m_options.observe)
@@ -122,6 +152,8 @@ private:
     qint64 m_waitingKey = std::numeric_limits<qint64>::min();
     qint64 m_asks = 0;
     qint64 m_items = 0;
+    qint64 m_frameSince = 0;
+    qint64 m_blockSince = 0;
 };
 
 } // namespace ExportFixtures

@@ -13,6 +13,7 @@
 #include <QFileInfo>
 #include <QGuiApplication>
 #include <QProcess>
+#include <QSemaphore>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QThread>
@@ -184,6 +185,12 @@ private slots:
         QTest::newRow("mp4, name outside ASCII")
             << QString::fromUtf8("projekt ü 漢字.MP4") << "h264"
             << "aac";
+        // The longest names the folder takes, where the working name needs room for its tag.
+        QTest::newRow("mp4, 250-byte name") << QString(246, QLatin1Char('n')) + ".mp4" << "h264"
+                                            << "aac";
+        QTest::newRow("webm, 255-byte name outside ASCII")
+            << QString(123, QChar(0xfc)) + "n.webm" << "vp9"
+            << "opus";
     }
     void endToEnd()
     {
@@ -322,6 +329,96 @@ private slots:
             QFAIL(qPrintable(describeDifference(straight, other)));
     }
 
+    // A frame or a sound block that comes later than the logged wait, on any writer: the file
+    // is the prompt export's, not one with a gap or a repeated picture.
+    void lateProducersAreWaitedFor_data()
+    {
+        QTest::addColumn<QString>("suffix");
+        QTest::addColumn<int>("lateBlock");
+        QTest::addColumn<int>("lateFrame");
+        QTest::newRow("mp4, late sound") << "mp4" << 12 << -1;
+        QTest::newRow("mp4, late frame") << "mp4" << -1 << 9;
+        QTest::newRow("webm, late sound") << "webm" << 12 << -1;
+        QTest::newRow("mp3, late sound") << "mp3" << 12 << -1;
+        QTest::newRow("webm, late frame and sound") << "webm" << 20 << 14;
+    }
+    void lateProducersAreWaitedFor()
+    {
+        QFETCH(QString, suffix);
+        QFETCH(int, lateBlock);
+        QFETCH(int, lateFrame);
+        const QString folder = rowFolder();
+        QVERIFY(!folder.isEmpty());
+        Document document;
+        makeDocument(document, kTicks);
+        const QString prompt = QDir(folder).filePath(QStringLiteral("prompt.") + suffix);
+        const QString late = QDir(folder).filePath(QStringLiteral("late.") + suffix);
+        for (const QString &path : {prompt, late}) {
+            FakeSource::Options options;
+            if (path == late) {
+                options.lateBlock = lateBlock;
+                options.lateFrame = lateFrame;
+                // Well past the wait after which a block used to count as missing.
+                options.lateMs = 1500;
+            }
+            mediaencoder encoder;
+            setUp(encoder, &document, path, options);
+            encoder.setFrameWaitLimit(200);
+            QSignalSpy completed(&encoder, &mediaencoder::completed);
+            QSignalSpy errors(&encoder, &mediaencoder::error);
+            encoder.start();
+            QVERIFY(waitIdle(encoder));
+            QVERIFY2(errors.isEmpty(), qPrintable(errors.value(0).value(0).toString()));
+            QCOMPARE(completed.size(), 1);
+        }
+        const QByteArray a = contents(prompt);
+        QVERIFY(!a.isEmpty());
+        // A WebM file carries a random segment id: there the packets must be the same.
+        if (suffix == QLatin1String("webm")) {
+            const QStringList packets = packetList(prompt);
+            QVERIFY(!packets.isEmpty());
+            if (packets != packetList(late))
+                QFAIL(qPrintable(describeDifference(prompt, late)));
+        } else if (a != contents(late)) {
+            QFAIL(qPrintable(describeDifference(prompt, late)));
+        }
+    }
+
+    // A mixer whose thread ended before the end of the sound is a failure with its reason, not
+    // a file with silence or a wait without end.
+    void stoppedMixerFails_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::newRow("mp4") << "stopped.mp4";
+        QTest::newRow("webm") << "stopped.webm";
+        QTest::newRow("mp3") << "stopped.mp3";
+    }
+    void stoppedMixerFails()
+    {
+        QFETCH(QString, name);
+        const QString folder = rowFolder();
+        QVERIFY(!folder.isEmpty());
+        const QString path = QDir(folder).filePath(name);
+        Document document;
+        makeDocument(document, 2 * kTicks);
+        mediaencoder encoder;
+        FakeSource::Options options;
+        options.soundStopsAt = kTicks / 2;
+        setUp(encoder, &document, path, options);
+        encoder.setFrameWaitLimit(30);
+        QSignalSpy errors(&encoder, &mediaencoder::error);
+        QSignalSpy completed(&encoder, &mediaencoder::completed);
+        encoder.start();
+        QTRY_VERIFY_WITH_TIMEOUT(!errors.isEmpty() || !completed.isEmpty(), 60000);
+        QVERIFY(waitIdle(encoder));
+        QCOMPARE(completed.size(), 0);
+        QCOMPARE(errors.size(), 1);
+        QVERIFY2(errors.first().first().toString().startsWith(
+                     QStringLiteral("Can't read audio from mediaprocessor.")),
+                 qPrintable(errors.first().first().toString()));
+        QVERIFY(!QFile::exists(path));
+    }
+
     void pauseWhenIdleDoesNothing()
     {
         mediaencoder encoder;
@@ -429,6 +526,9 @@ private slots:
         QTest::newRow("frames never come, webm")
             << "late.webm" << 2 * kTicks << false << true
             << "Can't read video frame from mediaprocessor." << true;
+        QTest::newRow("name too long")
+            << QString(252, QLatin1Char('n')) + ".mp4" << 2 * kTicks << false << false
+            << "The file name is too long." << false;
         QTest::newRow("folder missing")
             << "missing/out.mp4" << 2 * kTicks << false << false << "Can't start encoder." << false;
         QTest::newRow("folder missing, webm") << "missing/out.webm" << 2 * kTicks << false << false
@@ -642,6 +742,115 @@ private slots:
         QVERIFY2(text == "Can't write video frame." + kept ||
                      text == "Can't write audio frame." + kept,
                  qPrintable(text));
+    }
+
+    // A write the disk refused pauses the export with the error; once there is room again,
+    // resuming writes it again and the export completes with the file a prompt export writes.
+    // The paused export is resumed twice, the first time while the disk is still full.
+    void resumeAfterFailedWrite()
+    {
+        const QString folder = rowFolder();
+        QVERIFY(!folder.isEmpty());
+        Document document;
+        makeDocument(document, 6 * kTicks);
+        const QString prompt = QDir(folder).filePath(QStringLiteral("prompt.mp4"));
+        {
+            mediaencoder encoder;
+            setUp(encoder, &document, prompt);
+            QSignalSpy completed(&encoder, &mediaencoder::completed);
+            encoder.start();
+            QVERIFY(waitIdle(encoder));
+            QCOMPARE(completed.size(), 1);
+        }
+        const QString path = QDir(folder).filePath(QStringLiteral("resumed.mp4"));
+        QVERIFY(writeFile(path, kOlderData));
+        mediaencoder encoder;
+        setUp(encoder, &document, path);
+        encoder.setWriteRetry(2, 0);
+        QSignalSpy errors(&encoder, &mediaencoder::error);
+        QSignalSpy paused(&encoder, &mediaencoder::paused);
+        QSignalSpy completed(&encoder, &mediaencoder::completed);
+        {
+            FileSizeLimit limit(40000);
+            QVERIFY(limit.isValid());
+            encoder.start();
+            QTRY_VERIFY_WITH_TIMEOUT(paused.size() == 1 && errors.size() == 1, 60000);
+            QVERIFY(encoder.isPaused());
+            QVERIFY(encoder.isRunning());
+            QCOMPARE(contents(path), kOlderData);
+            // Still no room: the same write fails again and pauses again.
+            encoder.start();
+            QTRY_VERIFY_WITH_TIMEOUT(paused.size() == 2 && errors.size() == 2, 60000);
+            QVERIFY(encoder.isPaused());
+        }
+        encoder.start();
+        QVERIFY(waitIdle(encoder));
+        QCOMPARE(errors.size(), 2);
+        QCOMPARE(completed.size(), 1);
+        QCOMPARE(document.lastExportedPath(), path);
+        QCOMPARE(filesIn(folder), (QStringList{QStringLiteral("prompt.mp4"),
+                                               QStringLiteral("resumed.mp4")}));
+        if (contents(prompt) != contents(path))
+            QFAIL(qPrintable(describeDifference(prompt, path)));
+    }
+
+    // The user cancels while the finished file is being checked: the cancel holds, and the
+    // target is what it was (an older file, or nothing).
+    void cancelDuringTheFinalCheck_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<bool>("older");
+        QTest::newRow("mp4, no older file") << "checked.mp4" << false;
+        QTest::newRow("mp4, older file") << "checked.mp4" << true;
+        QTest::newRow("mp3, older file") << "checked.mp3" << true;
+    }
+    void cancelDuringTheFinalCheck()
+    {
+        QFETCH(QString, name);
+        QFETCH(bool, older);
+        const QString folder = rowFolder();
+        QVERIFY(!folder.isEmpty());
+        const QString path = QDir(folder).filePath(name);
+        if (older)
+            QVERIFY(writeFile(path, kOlderData));
+        Document document;
+        makeDocument(document, kTicks);
+        mediaencoder encoder;
+        setUp(encoder, &document, path);
+        QSemaphore cancelDone;
+        std::atomic<bool> accepted{false};
+        std::atomic<bool> checked{false};
+        encoder.setFileCheck([&](const QString &, qint64, bool) {
+            checked = true;
+            QMetaObject::invokeMethod(
+                &encoder,
+                [&] {
+                    accepted = encoder.cancel();
+                    cancelDone.release();
+                },
+                Qt::QueuedConnection);
+            // The check lasts until the user's cancel went through.
+            return cancelDone.tryAcquire(1, 60000);
+        });
+        QSignalSpy canceled(&encoder, &mediaencoder::canceled);
+        QSignalSpy completed(&encoder, &mediaencoder::completed);
+        QSignalSpy errors(&encoder, &mediaencoder::error);
+        encoder.start();
+        QTRY_VERIFY2_WITH_TIMEOUT(checked && !canceled.isEmpty(), "the check and the cancel",
+                                  60000);
+        QVERIFY(waitIdle(encoder));
+        encoder.shutdown(); // its thread has dropped the file
+        QVERIFY(accepted);
+        QCOMPARE(completed.size(), 0);
+        QCOMPARE(errors.size(), 0);
+        if (older) {
+            QCOMPARE(contents(path), kOlderData);
+            QCOMPARE(filesIn(folder), QStringList{name});
+        } else {
+            QVERIFY(!QFile::exists(path));
+            QCOMPARE(filesIn(folder), QStringList());
+        }
+        QVERIFY(document.lastExportedPath().isEmpty());
     }
 
     // A write that keeps failing is tried again after a pause; a cancel in that pause ends the

@@ -407,6 +407,45 @@ private slots:
         }
     }
 
+    // Data that does not decode counts, whatever happened to the file: an untouched file reads
+    // with none, one overwritten with random bytes while it is read with some.
+    void damagedDataIsCounted_data()
+    {
+        QTest::addColumn<bool>("overwrite");
+        QTest::newRow("untouched") << false;
+        QTest::newRow("overwritten while read") << true;
+    }
+    void damagedDataIsCounted()
+    {
+        QFETCH(bool, overwrite);
+        const QString path =
+            m_tmp.filePath(QStringLiteral("damaged-%1.mp4").arg(overwrite ? 1 : 0));
+        QFile::remove(path);
+        QVERIFY(QFile::copy(TestFixtures::path(QStringLiteral("clip_h264_aac.mp4")), path));
+        SourceReader r;
+        QCOMPARE(r.open(path), plat::kOk);
+        QCOMPARE(r.selectStream(r.firstStream(MediaKind::Video)), plat::kOk);
+        VideoSamplePtr s;
+        quint32 flags = 0;
+        for (int i = 0; i < 5; ++i)
+            QCOMPARE(r.readVideo(&s, &flags), plat::kOk);
+        if (overwrite) {
+            QFile file(path);
+            QVERIFY(file.open(QIODevice::ReadWrite));
+            QByteArray garbage(int(file.size()), Qt::Uninitialized);
+            QRandomGenerator generator(7);
+            for (char &c : garbage)
+                c = char(generator.generate());
+            QCOMPARE(file.write(garbage), qint64(garbage.size()));
+        }
+        for (int i = 0; i < 200 && r.readVideo(&s, &flags) == plat::kOk && s; ++i) {
+        }
+        if (overwrite)
+            QVERIFY(r.damagedCount() > 0);
+        else
+            QCOMPARE(r.damagedCount(), qint64(0));
+    }
+
     void fitBoxScalesOutput_data()
     {
         QTest::addColumn<QSize>("box");

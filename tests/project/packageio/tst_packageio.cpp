@@ -652,6 +652,26 @@ private slots:
             QVERIFY(storage.loadDocumentContent(copy));
             QCOMPARE(copy->clipUuids().size(), 1);
         }
+    // The longest name the folder takes works; a longer one says why it fails.
+    void exportNameLengths_data()
+    {
+        QTest::addColumn<int>("bytes");
+        QTest::addColumn<QString>("box");
+        QTest::newRow("255 bytes") << 255 << "Your project was successfully exported!";
+        QTest::newRow("256 bytes") << 256 << "The file name is too long.";
+    }
+    void exportNameLengths()
+    {
+        QFETCH(int, bytes);
+        QFETCH(QString, box);
+        reset();
+        DocumentsStorage storage;
+        Document *doc = project(storage, "Long");
+        const QString name = QString(bytes - 4, QLatin1Char('p')) + QStringLiteral(".qpk");
+        const QString package = path(name);
+        storage.exportDocument(doc, package, DocumentsStorage::Full);
+        QCOMPARE(m_ui.boxes, QStringList{box});
+        QCOMPARE(QFileInfo::exists(package), bytes <= 255);
     }
 
     void cancelledImportRemovesExtractedMedia()

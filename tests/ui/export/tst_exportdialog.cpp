@@ -4,6 +4,7 @@
 #include "core/export/mediaencoder.h"
 #include "core/mediaprocessor.h"
 #include "document/document.h"
+#include "guiwatchdog.h"
 #include "messagecapture.h"
 #include "notificationwindows.h"
 #include "platform/shell/poweroff.h"
@@ -30,6 +31,9 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileDialog>
+#include <QLabel>
+#include <QLineEdit>
 #include <QPainter>
 #include <QProcess>
 #include <QScreen>
@@ -128,6 +132,9 @@ private slots:
     void refusedReplaceStaysOnParameters();
     void errorIsShownAndTheDialogCloses();
     void titleAfterLanguageChange();
+    void windowAnswersThroughExportCancelAndNextExport();
+    void missingPicturesReachTheDonePage();
+    void folderFieldOpensTheChooser();
     void countdownEndsInThePowerOff_data();
     void countdownEndsInThePowerOff();
     void cancelledCountdownShowsTheDonePage_data();
@@ -616,7 +623,9 @@ void tst_ExportDialog::unconfirmedFreezeStartsAnyway()
     QFile::remove(m_files.filePath(QStringLiteral("unconfirmed.mp4")));
     MessageCapture capture;
     dialog->done(ExportDialog::Next);
-    QVERIFY(capture.warnings.contains(QStringLiteral("Can't freeze mediaprocessor for encoding!!!")));
+    QTRY_VERIFY_WITH_TIMEOUT(
+        capture.warnings.contains(QStringLiteral("Can't freeze mediaprocessor for encoding!!!")),
+        60000);
     QTRY_COMPARE_WITH_TIMEOUT(currentPage(dialog.get())->objectName(), QStringLiteral("DonePage"),
                               120000);
     player->mediaProcessor()->setDocument(doc);
@@ -664,9 +673,103 @@ void tst_ExportDialog::titleAfterLanguageChange()
     QCOMPARE(dialog->windowTitle(), QStringLiteral("Export video"));
     child<VorComboBox>(dialog.get(), "ResolutionCombo")->setCurrentData(smallest(dialog.get()));
     dialog->done(ExportDialog::Next);
-    QCOMPARE(dialog->windowTitle(), QString());
+    QCOMPARE(dialog->windowTitle(), QStringLiteral("Exporting video"));
     dialog->translateUi();
-    QCOMPARE(dialog->windowTitle(), QStringLiteral("Export video"));
+    QCOMPARE(dialog->windowTitle(), QStringLiteral("Exporting video"));
+}
+
+// The window keeps answering while an export starts (the preview never confirms its freeze),
+// while it is cancelled and while the next one starts (the cancelled one still ends).
+void tst_ExportDialog::windowAnswersThroughExportCancelAndNextExport()
+{
+    Document *doc = project(180 * kSecond);
+    auto *ui = qobject_cast<Ui *>(VorUi::instance());
+    Player *player = ui ? ui->player() : nullptr;
+    QVERIFY(player && player->mediaProcessor());
+    player->mediaProcessor()->setDocument(nullptr);
+    // A cancelled export takes a while to let go of its renderer.
+    FakeSource::Options options;
+    options.observe = [](const char *call) {
+        if (qstrcmp(call, "shutdown") == 0)
+            QThread::msleep(1500);
+    };
+    useSource(options);
+    GuiWatchdog watchdog;
+    {
+        auto dialog = open(QStringLiteral("watched"));
+        child<FileNameLineEdit>(dialog.get(), "FileNameEdit")->setText(QStringLiteral("watched"));
+        child<VorComboBox>(dialog.get(), "ResolutionCombo")->setCurrentData(smallest(dialog.get()));
+        watchdog.setPhase(QStringLiteral("Export"));
+        dialog->done(ExportDialog::Next);
+        QTRY_VERIFY2_WITH_TIMEOUT(dialog->button(ExportDialog::Cancel)->isEnabled(),
+                                  "the export to run", 60000);
+        watchdog.setPhase(QStringLiteral("Cancel"));
+        BoxAnswer yes(2);
+        dialog->done(ExportDialog::Cancel);
+        QTRY_VERIFY2_WITH_TIMEOUT(!dialog->isVisible(), "the cancelled dialog to close", 60000);
+    }
+    {
+        auto dialog = open(QStringLiteral("watched again"));
+        child<FileNameLineEdit>(dialog.get(), "FileNameEdit")
+            ->setText(QStringLiteral("watched again"));
+        child<VorComboBox>(dialog.get(), "ResolutionCombo")->setCurrentData(smallest(dialog.get()));
+        watchdog.setPhase(QStringLiteral("next Export"));
+        dialog->done(ExportDialog::Next);
+        QTRY_VERIFY2_WITH_TIMEOUT(dialog->button(ExportDialog::Cancel)->isEnabled(),
+                                  "the next export to run", 60000);
+        watchdog.setPhase(QString());
+        mediaencoder::instance()->cancel();
+        QTRY_VERIFY2_WITH_TIMEOUT(!dialog->isVisible(), "the dialog to close", 60000);
+    }
+    player->mediaProcessor()->setDocument(doc);
+    QVERIFY2(watchdog.longestBlockMs() <= 100,
+             qPrintable(QStringLiteral("the window did not answer for %1 ms at %2")
+                            .arg(watchdog.longestBlockMs())
+                            .arg(watchdog.longestBlockPhase())));
+}
+
+// An export that completed without some pictures says so on the done page, naming the files.
+void tst_ExportDialog::missingPicturesReachTheDonePage()
+{
+    project(kSecond);
+    FakeSource::Options options;
+    const QString gone = m_files.filePath(QStringLiteral("gone clip.mp4"));
+    options.unreadable = QStringList{gone};
+    useSource(options);
+    auto dialog = open(QStringLiteral("missing"));
+    child<FileNameLineEdit>(dialog.get(), "FileNameEdit")->setText(QStringLiteral("missing"));
+    child<VorComboBox>(dialog.get(), "ResolutionCombo")->setCurrentData(smallest(dialog.get()));
+    dialog->done(ExportDialog::Next);
+    QTRY_COMPARE_WITH_TIMEOUT(currentPage(dialog.get())->objectName(), QStringLiteral("DonePage"),
+                              120000);
+    const QString text = child<QLabel>(dialog.get(), "DoneMessage")->text();
+    QVERIFY2(text.contains(QStringLiteral("Some pictures could not be read")), qPrintable(text));
+    QVERIFY2(text.contains(QDir::toNativeSeparators(gone)), qPrintable(text));
+    QVERIFY2(!text.startsWith(QStringLiteral("Congratulations")), qPrintable(text));
+    // A language change keeps it.
+    dialog->translateUi();
+    QCOMPARE(child<QLabel>(dialog.get(), "DoneMessage")->text(), text);
+}
+
+// The folder field takes no typing: a click on it chooses the folder, and its button shows.
+void tst_ExportDialog::folderFieldOpensTheChooser()
+{
+    project(kSecond);
+    const QString chosen = QFileInfo(m_files.filePath(QStringLiteral("chosen"))).absoluteFilePath();
+    QVERIFY(QDir().mkpath(chosen));
+    auto dialog = open(QStringLiteral("folder"));
+    auto *field = child<FolderLineEdit>(dialog.get(), "FolderEdit");
+    QVERIFY(field->folderButton()->isVisible());
+    QVERIFY(!QIcon(QStringLiteral(":/svg/folder-filled.svg")).pixmap(16, 16).isNull());
+    const QString name = child<FileNameLineEdit>(dialog.get(), "FileNameEdit")->text();
+    TopLevelDriver<QFileDialog> driver([&](QFileDialog *chooser) {
+        chooser->findChild<QLineEdit *>(QStringLiteral("fileNameEdit"))->setText(chosen);
+        QMetaObject::invokeMethod(chooser, "accept");
+    });
+    QTest::mouseClick(field, Qt::LeftButton, Qt::NoModifier, QPoint(10, field->height() / 2));
+    QTRY_VERIFY2_WITH_TIMEOUT(driver.done(), "the folder chooser", 30000);
+    QCOMPARE(QDir::cleanPath(field->path()), chosen);
+    QCOMPARE(child<FileNameLineEdit>(dialog.get(), "FileNameEdit")->text(), name);
 }
 
 std::unique_ptr<ExportDialog>
