@@ -98,7 +98,6 @@ public:
     bool confirmReplace(const QString &path);
     void switchToProgressPage();
     void startWhenFrozen();
-    QString pageTitle() const;
     QString doneText() const;
     void switchToDonePage();
     void showDonePage();
@@ -483,7 +482,7 @@ void ExportDialog::Private::switchToProgressPage()
     pages->setCurrentWidget(progressPage);
     updateButtons();
     q->setMinimizeButtonVisible(true);
-    q->setTitle(pageTitle());
+    q->setTitle(QString());
 
     if (mediaprocessor *processor = player ? player->mediaProcessor() : nullptr) {
         processor->freeze();
@@ -524,15 +523,6 @@ QString ExportDialog::Private::doneText() const
                QStringLiteral("\n\n") + exportWarning;
     return translated("Dialog_ExportDone",
                       "Congratulations your new video was created and prepared for uploading");
-}
-
-QString ExportDialog::Private::pageTitle() const
-{
-    if (currentPage() == progressPage)
-        return translated("Dialog_ExportProgress", "Exporting video");
-    if (currentPage() == donePage)
-        return translated("Dialog_ExportDone", "Your new video was created!");
-    return translated("Dialog_ExportParams", "Export video");
 }
 
 void ExportDialog::Private::onCurrentTime(qlonglong ticks)
@@ -602,7 +592,7 @@ void ExportDialog::Private::showDonePage()
     button(Youtube)->setText(translated("Dialog_ExportDone", "Youtube"));
 
     pages->setCurrentWidget(donePage);
-    q->setTitle(pageTitle());
+    q->setTitle(translated("Dialog_ExportDone", "Your new video was created!"));
     if (!exportWarning.isEmpty())
         doneMessage->setText(doneText());
     // The stack follows the done page's height alone.
@@ -942,7 +932,7 @@ void ExportDialog::translateUi()
     const char *params = "Dialog_ExportParams";
     const char *progress = "Dialog_ExportProgress";
     const char *doneContext = "Dialog_ExportDone";
-    setTitle(d->pageTitle());
+    setTitle(translated(params, "Export video"));
     d->fileNameCaption->setText(translated(params, "Filename"));
     d->folderCaption->setText(translated(params, "Save to"));
     d->formatCaption->setText(translated(params, "Format"));

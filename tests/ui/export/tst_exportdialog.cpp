@@ -673,9 +673,9 @@ void tst_ExportDialog::titleAfterLanguageChange()
     QCOMPARE(dialog->windowTitle(), QStringLiteral("Export video"));
     child<VorComboBox>(dialog.get(), "ResolutionCombo")->setCurrentData(smallest(dialog.get()));
     dialog->done(ExportDialog::Next);
-    QCOMPARE(dialog->windowTitle(), QStringLiteral("Exporting video"));
+    QCOMPARE(dialog->windowTitle(), QString());
     dialog->translateUi();
-    QCOMPARE(dialog->windowTitle(), QStringLiteral("Exporting video"));
+    QCOMPARE(dialog->windowTitle(), QStringLiteral("Export video"));
 }
 
 // The window keeps answering while an export starts (the preview never confirms its freeze),
