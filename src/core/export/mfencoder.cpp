@@ -89,7 +89,10 @@ plat::Result mfencoder::initVideoStream()
     settings.frameRate = m_frameRate;
     settings.bitrate = m_videoBitrate;
     settings.fullRange = true; // nominal range 0 to 255
-    settings.options = {{"profile", "high"}, {"preset", kX264Preset}};
+    // One encoder thread: with frame threads, libx264 at an average bitrate settles on one of two
+    // bitstreams depending on how its threads happen to be scheduled, so the same project gave a
+    // different file on a busy machine. An export is the same file however the machine is loaded.
+    settings.options = {{"profile", "high"}, {"preset", kX264Preset}, {"threads", "1"}};
     const plat::Result r = m_writer->addVideoStream(settings);
     if (r == plat::kInvalidMediaType)
         qCWarning(lcExport) << "MFENCODER: Encoder found, but invalid video media settings";
