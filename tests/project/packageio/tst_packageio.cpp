@@ -652,6 +652,8 @@ private slots:
             QVERIFY(storage.loadDocumentContent(copy));
             QCOMPARE(copy->clipUuids().size(), 1);
         }
+    }
+
     // The longest name the folder takes works; a longer one says why it fails.
     void exportNameLengths_data()
     {
