@@ -55,6 +55,9 @@ public:
     int maxDots = 0;
     int dots = 0;
     bool minDurationSignalled = false;
+    // The minimum time passed before the application made its UI registry: the hand-over is
+    // retried on the animation ticks until the registry is there.
+    bool waitingForUi = false;
 };
 
 VorSplash::VorSplash(QRect screenRect, const QPixmap &pixmap, const QString &version,
@@ -158,6 +161,10 @@ void VorSplash::Private::animate()
     if (elapsed.elapsed() >= minDuration && !minDurationSignalled) {
         minDurationSignalled = true;
         emit splash->minDurationReached();
+    } else if (waitingForUi && VorUi::instance()) {
+        waitingForUi = false;
+        QMetaObject::invokeMethod(
+            splash.data(), [this] { onMinDurationReached(); }, Qt::QueuedConnection);
     }
     timer.start(interval);
 }
@@ -179,9 +186,12 @@ void VorSplash::Private::onMinDurationReached()
         finishWith(ui->mainWindow());
         return;
     }
-    qCInfo(lcSplash) << "Main window still not exists, connect to vorUi->mainWindowCreated()";
-    if (!ui)
+    if (!ui) {
+        qCInfo(lcSplash) << "UI registry still not exists, wait for it";
+        waitingForUi = true;
         return;
+    }
+    qCInfo(lcSplash) << "Main window still not exists, connect to vorUi->mainWindowCreated()";
     QObject::connect(
         ui, &VorUi::mainWindowCreated, splash,
         [this](VorWindow *window) {

@@ -58,6 +58,7 @@ private slots:
     void closesWithoutMainWindow();
     void finishesIntoExistingMainWindow();
     void waitsForMainWindow();
+    void waitsForUiRegistry();
     void splashPicture();
 
 private:
@@ -198,6 +199,29 @@ void TstVorSplash::waitsForMainWindow()
     QVERIFY(!splash.isNull());
     ui.createMainWindowIfNotExists();
     QTRY_VERIFY_WITH_TIMEOUT(splash.isNull(), TestWaits::kCeilingMs);
+    QVERIFY(ui.mainWindow()->isVisible());
+}
+
+// On a loaded machine the minimum time can pass while start-up still works before the UI
+// registry exists: the splash must still hand over once the registry and its window come.
+void TstVorSplash::waitsForUiRegistry()
+{
+    QVERIFY(!VorUi::instance());
+    MessageCapture capture;
+    QPointer<VorSplash> splash = makeSplash(0);
+    QSignalSpy reached(splash.data(), &VorSplash::minDurationReached);
+    splash->show();
+    QTRY_VERIFY2_WITH_TIMEOUT(reached.count() == 1, "the splash's minimum time reached",
+                              TestWaits::kCeilingMs);
+    // Handled (queued) and a few more animation ticks while no registry exists.
+    const int ticks = capture.debugs.size();
+    QTRY_VERIFY2_WITH_TIMEOUT(capture.debugs.size() > ticks + 2,
+                              "animation ticks after the minimum time", TestWaits::kCeilingMs);
+    QVERIFY(!splash.isNull());
+    TestUi ui;
+    ui.createMainWindowIfNotExists();
+    QTRY_VERIFY2_WITH_TIMEOUT(splash.isNull(), "the splash handing over to the main window",
+                              TestWaits::kCeilingMs);
     QVERIFY(ui.mainWindow()->isVisible());
 }
 
