@@ -13,8 +13,12 @@
 #include <QPointer>
 #include <QScreen>
 #include <QTimer>
+#include <QWindow>
 
 namespace {
+
+// How long the splash waits for the main window to be on the screen before it goes anyway.
+constexpr qint64 kExposeWaitMs = 1000;
 
 // The application object decides whether a main window follows the splash; an application
 // that does not say so gets one.
@@ -209,5 +213,20 @@ void VorSplash::Private::finishWith(VorWindow *window)
         return;
     }
     window->showAndActivate(VorWindow::NoChange, false);
-    splash->finish(window);
+    // The splash stays until the window is on the screen, but waits for that from the event loop
+    // rather than in a loop of its own: a box raised meanwhile (a timer's warning, say) would hold
+    // such a loop, and the splash on the screen with it until the user answers.
+    const QPointer<VorWindow> target(window);
+    QElapsedTimer waited;
+    waited.start();
+    auto *poll = new QTimer(splash);
+    poll->setInterval(10);
+    QObject::connect(poll, &QTimer::timeout, splash, [this, target, waited, poll] {
+        const QWindow *handle = target ? target->windowHandle() : nullptr;
+        if (handle && !handle->isExposed() && waited.elapsed() < kExposeWaitMs)
+            return;
+        poll->stop();
+        splash->close();
+    });
+    poll->start();
 }
