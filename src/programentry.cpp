@@ -149,6 +149,15 @@ int runProgram(int argc, char *argv[])
     auto *settings = new SettingsProvider(settingsFilePath(), QSettings::IniFormat, &app);
     app.setSettings(settings);
     app.initTranslator(QStringLiteral("vorvideoeditor"));
+    // The splash goes once the main window shows. Start-up pumps events (SSL warm-up, loading
+    // the last project), so on a slow machine that can happen before the event loop runs: the
+    // connection is made before the splash is up.
+    // Asks without making the UI registry: a start-up that fails makes none.
+    QObject::connect(&app, &VorApplication::splashDestroyed, &app, [&sinceStart] {
+        VorUi *ui = VorUi::instance();
+        if (ui && ui->mainWindow() && ui->mainWindow()->isVisible())
+            qCInfo(lcApp) << "Main window shown" << sinceStart.elapsed() << "msec after start";
+    });
     if (VorSplash *splash = app.showSplash(QStringLiteral(":/splash.svg"), 2000, 400, 3, 3,
                                            QStringLiteral("Segoe UI"), 20, QPoint(283, 137),
                                            QPoint(24, 15), QColor(), QColor()))
@@ -177,12 +186,6 @@ int runProgram(int argc, char *argv[])
     qCInfo(lcApp) << "Start-up done in" << sinceStart.elapsed()
                   << "msec (the splash stays at least 2000 msec)";
 
-    // The splash goes once the main window shows.
-    QObject::connect(&app, &VorApplication::splashDestroyed, &app, [&sinceStart, &app] {
-        VorUi *ui = app.ui();
-        if (ui && ui->mainWindow() && ui->mainWindow()->isVisible())
-            qCInfo(lcApp) << "Main window shown" << sinceStart.elapsed() << "msec after start";
-    });
     // Reports of an earlier crash are offered once the window is up.
     QTimer::singleShot(0, &app, [&app] {
         app.offerCrashReports(CrashInstaller::reportFolder(),

@@ -13,8 +13,12 @@
 #include <QPointer>
 #include <QScreen>
 #include <QTimer>
+#include <QWindow>
 
 namespace {
+
+// How long the splash waits for the main window to be on the screen before it goes anyway.
+constexpr qint64 kExposeWaitMs = 1000;
 
 // The application object decides whether a main window follows the splash; an application
 // that does not say so gets one.
@@ -55,6 +59,9 @@ public:
     int maxDots = 0;
     int dots = 0;
     bool minDurationSignalled = false;
+    // The minimum time passed before the application made its UI registry: the hand-over is
+    // retried on the animation ticks until the registry is there.
+    bool waitingForUi = false;
 };
 
 VorSplash::VorSplash(QRect screenRect, const QPixmap &pixmap, const QString &version,
@@ -158,6 +165,10 @@ void VorSplash::Private::animate()
     if (elapsed.elapsed() >= minDuration && !minDurationSignalled) {
         minDurationSignalled = true;
         emit splash->minDurationReached();
+    } else if (waitingForUi && VorUi::instance()) {
+        waitingForUi = false;
+        QMetaObject::invokeMethod(
+            splash.data(), [this] { onMinDurationReached(); }, Qt::QueuedConnection);
     }
     timer.start(interval);
 }
@@ -179,9 +190,12 @@ void VorSplash::Private::onMinDurationReached()
         finishWith(ui->mainWindow());
         return;
     }
-    qCInfo(lcSplash) << "Main window still not exists, connect to vorUi->mainWindowCreated()";
-    if (!ui)
+    if (!ui) {
+        qCInfo(lcSplash) << "UI registry still not exists, wait for it";
+        waitingForUi = true;
         return;
+    }
+    qCInfo(lcSplash) << "Main window still not exists, connect to vorUi->mainWindowCreated()";
     QObject::connect(
         ui, &VorUi::mainWindowCreated, splash,
         [this](VorWindow *window) {
@@ -199,5 +213,20 @@ void VorSplash::Private::finishWith(VorWindow *window)
         return;
     }
     window->showAndActivate(VorWindow::NoChange, false);
-    splash->finish(window);
+    // The splash stays until the window is on the screen, but waits for that from the event loop
+    // rather than in a loop of its own: a box raised meanwhile (a timer's warning, say) would hold
+    // such a loop, and the splash on the screen with it until the user answers.
+    const QPointer<VorWindow> target(window);
+    QElapsedTimer waited;
+    waited.start();
+    auto *poll = new QTimer(splash);
+    poll->setInterval(10);
+    QObject::connect(poll, &QTimer::timeout, splash, [this, target, waited, poll] {
+        const QWindow *handle = target ? target->windowHandle() : nullptr;
+        if (handle && !handle->isExposed() && waited.elapsed() < kExposeWaitMs)
+            return;
+        poll->stop();
+        splash->close();
+    });
+    poll->start();
 }

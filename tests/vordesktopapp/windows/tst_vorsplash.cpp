@@ -58,6 +58,8 @@ private slots:
     void closesWithoutMainWindow();
     void finishesIntoExistingMainWindow();
     void waitsForMainWindow();
+    void waitsForUiRegistry();
+    void handsOverWhileABoxIsUp();
     void splashPicture();
 
 private:
@@ -198,6 +200,63 @@ void TstVorSplash::waitsForMainWindow()
     QVERIFY(!splash.isNull());
     ui.createMainWindowIfNotExists();
     QTRY_VERIFY_WITH_TIMEOUT(splash.isNull(), TestWaits::kCeilingMs);
+    QVERIFY(ui.mainWindow()->isVisible());
+}
+
+// On a loaded machine the minimum time can pass while start-up still works before the UI
+// registry exists: the splash must still hand over once the registry and its window come.
+void TstVorSplash::waitsForUiRegistry()
+{
+    QVERIFY(!VorUi::instance());
+    MessageCapture capture;
+    QPointer<VorSplash> splash = makeSplash(0);
+    QSignalSpy reached(splash.data(), &VorSplash::minDurationReached);
+    splash->show();
+    QTRY_VERIFY2_WITH_TIMEOUT(reached.count() == 1, "the splash's minimum time reached",
+                              TestWaits::kCeilingMs);
+    // Handled (queued) and a few more animation ticks while no registry exists.
+    const int ticks = capture.debugs.size();
+    QTRY_VERIFY2_WITH_TIMEOUT(capture.debugs.size() > ticks + 2,
+                              "animation ticks after the minimum time", TestWaits::kCeilingMs);
+    QVERIFY(!splash.isNull());
+    TestUi ui;
+    ui.createMainWindowIfNotExists();
+    QTRY_VERIFY2_WITH_TIMEOUT(splash.isNull(), "the splash handing over to the main window",
+                              TestWaits::kCeilingMs);
+    QVERIFY(ui.mainWindow()->isVisible());
+}
+
+// A box that a timer raises right after the main window shows runs its own event loop until the
+// user answers: the splash must go meanwhile, not stay on the screen behind the box.
+void TstVorSplash::handsOverWhileABoxIsUp()
+{
+    TestUi ui;
+    ui.createMainWindowIfNotExists();
+    QPointer<VorSplash> splash = makeSplash(0);
+    bool boxShown = false;
+    bool splashGoneUnderBox = false;
+    QTimer watch;
+    watch.setInterval(0);
+    connect(&watch, &QTimer::timeout, this, [&] {
+        if (boxShown || !ui.mainWindow()->isVisible())
+            return;
+        boxShown = true;
+        // Stands for the modal box: it ends once the splash is gone, or at the ceiling.
+        QEventLoop box;
+        QTimer poll;
+        connect(&poll, &QTimer::timeout, &box, [&] {
+            if (splash.isNull())
+                box.quit();
+        });
+        poll.start(5);
+        QTimer::singleShot(TestWaits::kCeilingMs, &box, &QEventLoop::quit);
+        box.exec();
+        splashGoneUnderBox = splash.isNull();
+    });
+    watch.start();
+    splash->show();
+    QTRY_VERIFY2_WITH_TIMEOUT(boxShown, "the main window shown", TestWaits::kCeilingMs);
+    QVERIFY2(splashGoneUnderBox, "the splash went while the box was up");
     QVERIFY(ui.mainWindow()->isVisible());
 }
 
