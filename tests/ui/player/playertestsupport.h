@@ -1,6 +1,7 @@
 #pragma once
 
 #include "application.h"
+#include "core/mediaprocessor.h"
 #include "platform/audio/fakebackend.h"
 #include "shared/settingsprovider.h"
 #include "soundserverhome.h"
@@ -22,6 +23,19 @@ constexpr qint64 S = PlaybackDoc::Sec;
 
 // Waits on events, never on time (the composition tests' helper).
 using comptest::waitFor;
+
+// The number the frame-numbered clips carry in their luma (16 + 3 × n), read at the centre of
+// the picture the page shows; -1 without a picture.
+inline int shownFrame(Player *player)
+{
+    // A paused engine renders on request: the widget's paint asks for the frame.
+    player->mediaProcessor()->updateFrame();
+    const auto frame = player->mediaProcessor()->lockCurrentFrame();
+    if (!frame.image() || frame.image()->isNull())
+        return -1;
+    const QImage &image = *frame.image();
+    return comptest::frameNumber(image.pixel(image.width() / 2, image.height() / 2));
+}
 
 // The process's sound layer for the tests: a fake with one default device "d".
 inline std::shared_ptr<plat::audio::FakeBackend> installFakeSound(bool withDevice = true)

@@ -24,17 +24,6 @@ namespace {
 constexpr int kSeconds = 60;
 constexpr qint64 kFrame = 333333;
 
-int shownFrame(Player *player)
-{
-    // A paused engine renders on request: the widget's paint asks for the frame.
-    player->mediaProcessor()->updateFrame();
-    const auto frame = player->mediaProcessor()->lockCurrentFrame();
-    if (!frame.image() || frame.image()->isNull())
-        return -1;
-    const QImage &image = *frame.image();
-    return comptest::frameNumber(image.pixel(image.width() / 2, image.height() / 2));
-}
-
 QTimer *clockTimerOf(Player *player)
 {
     return player->findChild<QTimer *>(QStringLiteral("PlayerClockTimer"));

@@ -28,18 +28,6 @@ constexpr int kPlayCeilingMs = 20000;
 const QString kSilentModeText =
     QStringLiteral("Sound device error. Application will use silent mode.");
 
-// The number the frame-numbered clips carry in their luma (16 + 3 × n), read at the centre of
-// the picture the page shows; -1 without a picture.
-int shownFrame(Player *player)
-{
-    // A paused engine renders on request: the widget's paint asks for the frame.
-    player->mediaProcessor()->updateFrame();
-    const auto frame = player->mediaProcessor()->lockCurrentFrame();
-    if (!frame.image() || frame.image()->isNull())
-        return -1;
-    const QImage &image = *frame.image();
-    return comptest::frameNumber(image.pixel(image.width() / 2, image.height() / 2));
-}
 
 qint64 clockOf(Player *player)
 {
