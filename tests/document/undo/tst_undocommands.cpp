@@ -33,6 +33,16 @@ QStringList addRow(Document *doc, const QString &track, int clips)
     return row;
 }
 
+// The 10 s video of the test media, with 3 s cut at each end.
+QString addTrimmedVideo(Document *doc)
+{
+    const QString clip =
+        doc->addClip(Enums::VideoClip, doc->mainVideoTrack(), "{video}", sec(0), Time());
+    doc->setClipProperty(clip, "LeftTrimSize", QVariant::fromValue(sec(3)));
+    doc->setClipProperty(clip, "RightTrimSize", QVariant::fromValue(sec(3)));
+    return clip;
+}
+
 // The clips in the order their positions give, clips sharing a position by uuid.
 QStringList sortedByPosition(Document *doc, QStringList uuids)
 {
@@ -564,10 +574,7 @@ private slots:
         QFETCH(Time, left);
         QFETCH(Time, right);
         QScopedPointer<Document> doc(DocTest::newProject(nullptr));
-        const QString clip =
-            doc->addClip(Enums::VideoClip, doc->mainVideoTrack(), "{video}", sec(0), Time());
-        doc->setClipProperty(clip, "LeftTrimSize", QVariant::fromValue(sec(3)));
-        doc->setClipProperty(clip, "RightTrimSize", QVariant::fromValue(sec(3)));
+        const QString clip = addTrimmedVideo(doc.data());
         QSignalSpy spy(doc.data(), &Document::clipPropertyChanged);
         doc->undoStack()->push(new ClipPropertyCommand(doc.data(), clip, "LeftRightTrimSize",
                                                        doc->clipProperty(clip, "LeftRightTrimSize"),
@@ -613,10 +620,7 @@ private slots:
         QFETCH(Time, left);
         QFETCH(Time, right);
         QScopedPointer<Document> doc(DocTest::newProject(nullptr));
-        const QString clip =
-            doc->addClip(Enums::VideoClip, doc->mainVideoTrack(), "{video}", sec(0), Time());
-        doc->setClipProperty(clip, "LeftTrimSize", QVariant::fromValue(sec(3)));
-        doc->setClipProperty(clip, "RightTrimSize", QVariant::fromValue(sec(3)));
+        const QString clip = addTrimmedVideo(doc.data());
         QHash<QString, QVariant> announced;
         connect(doc.data(), &Document::clipPropertyChanged, this,
                 [&](const QString &, const QString &k, const QVariant &v) { announced[k] = v; });
