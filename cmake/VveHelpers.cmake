@@ -40,16 +40,26 @@ endfunction()
 
 # vve_test_compile_options(target): how every test program is compiled. Each test source sees
 # tests/common/testwaits.h first, so QtTest's waits get ceilings that hold on a loaded machine.
+# In a unity build the header goes into the unity source, not onto the command line: a forced
+# include would also reach the target's mocs_compilation.cpp, which is empty in most tests and
+# then costs as much to compile as QtCore takes to parse, once per test program.
 # (A precompiled header shared by the tests was measured and cost more than it saved: with Qt
-# Widgets and QtTest it is some 220 MB, and loading it took longer than parsing what a test uses.)
+# Widgets and QtTest it is some 160 MB, and loading it took as long as parsing what a test uses.)
 function(vve_test_compile_options target)
-  target_compile_options(${target} PRIVATE ${VVE_WARNINGS}
-                         -include ${PROJECT_SOURCE_DIR}/tests/common/testwaits.h)
+  target_compile_options(${target} PRIVATE ${VVE_WARNINGS})
+  get_target_property(_unity ${target} UNITY_BUILD)
+  if(_unity)
+    set_target_properties(${target} PROPERTIES UNITY_BUILD_CODE_BEFORE_INCLUDE
+                          "#include \"${PROJECT_SOURCE_DIR}/tests/common/testwaits.h\"")
+  else()
+    target_compile_options(${target} PRIVATE -include ${PROJECT_SOURCE_DIR}/tests/common/testwaits.h)
+  endif()
   # The code under test is in the libraries, built optimised; the test bodies themselves are
-  # mostly glue, and some two hundred of them are compiled on every clean build: -O1 saves a
-  # quarter of their compile time and keeps the asserts.
+  # glue, and some two hundred and fifty of them are compiled on every clean build: without
+  # optimisation they compile in a third less time than at -O2 and keep the asserts. (Tests
+  # whose bodies run pixel code set their own level, after this.)
   if(CMAKE_BUILD_TYPE STREQUAL "RelWithDebInfo")
-    target_compile_options(${target} PRIVATE -O1)
+    target_compile_options(${target} PRIVATE -O0)
   endif()
 endfunction()
 
