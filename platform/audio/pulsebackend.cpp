@@ -4,18 +4,25 @@
 
 #include <QCoreApplication>
 #include <QDateTime>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
 #include <QHash>
 #include <QLoggingCategory>
 #include <QStringList>
 #include <algorithm>
 #include <atomic>
+#include <cerrno>
 #include <chrono>
 #include <cmath>
 #include <condition_variable>
 #include <deque>
 #include <mutex>
 #include <pulse/pulseaudio.h>
+#include <sys/socket.h>
+#include <sys/un.h>
 #include <thread>
+#include <unistd.h>
 #include <vector>
 
 Q_LOGGING_CATEGORY(lcPulse, "platform.audio")
@@ -250,6 +257,64 @@ quint32 maskOfMap(const pa_channel_map &map)
     return mask;
 }
 
+// How long opening the connection goes on trying while the server is there but does not take
+// it: a safety net only, a busy server takes it within moments.
+constexpr qint64 kBusyServerCeilingMs = 20000;
+
+// The local sockets the library tries, in its order, as far as the environment names them.
+QStringList serverSockets()
+{
+    QStringList paths;
+    const QString server = qEnvironmentVariable("PULSE_SERVER");
+    if (!server.isEmpty()) {
+        for (const QString &entry : server.split(QLatin1Char(' '), Qt::SkipEmptyParts)) {
+            if (entry.startsWith(QLatin1String("unix:")))
+                paths << entry.mid(5);
+            else if (entry.startsWith(QLatin1Char('/')))
+                paths << entry;
+        }
+        return paths;
+    }
+    const QString runtime = qEnvironmentVariable("PULSE_RUNTIME_PATH");
+    if (!runtime.isEmpty())
+        paths << runtime + QStringLiteral("/native");
+    const QString xdg = qEnvironmentVariable("XDG_RUNTIME_DIR");
+    if (!xdg.isEmpty())
+        paths << xdg + QStringLiteral("/pulse/native");
+    QString config = qEnvironmentVariable("XDG_CONFIG_HOME");
+    if (config.isEmpty())
+        config = QDir::homePath() + QStringLiteral("/.config");
+    const QDir pulse(config + QStringLiteral("/pulse"));
+    for (const QString &link : pulse.entryList({QStringLiteral("*-runtime")}, QDir::AllEntries))
+        paths << pulse.filePath(link) + QStringLiteral("/native");
+    return paths;
+}
+
+// Whether a server listens on one of those sockets, also one too busy to take a connection
+// right now: the library reports that as refused, like a server that is not there at all.
+bool serverListens()
+{
+    for (const QString &path : serverSockets()) {
+        const QByteArray name = QFile::encodeName(path);
+        sockaddr_un addr{};
+        if (name.isEmpty() || size_t(name.size()) >= sizeof(addr.sun_path))
+            continue;
+        addr.sun_family = AF_UNIX;
+        memcpy(addr.sun_path, name.constData(), size_t(name.size()));
+        const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
+        if (fd < 0)
+            continue;
+        const int r = ::connect(fd, reinterpret_cast<const sockaddr *>(&addr), sizeof(addr));
+        const int error = r < 0 ? errno : 0;
+        ::close(fd);
+        // A full queue of connections waiting to be taken answers EAGAIN; nobody listening,
+        // ECONNREFUSED or ENOENT.
+        if (r == 0 || error == EAGAIN || error == EINPROGRESS)
+            return true;
+    }
+    return false;
+}
+
 } // namespace pulsedetail
 using namespace pulsedetail;
 
@@ -261,6 +326,8 @@ struct PulseBackend::Private
     ~Private();
     bool ensureConnected();
     bool connectLocked();
+    // One attempt at the server, with the loop lock held; ctx is left for its error.
+    bool tryConnectLocked(const QString &app);
     void waitOp(pa_operation *op);
     // With the loop lock held.
     std::vector<SinkFacts> querySinks(const QString &name);
@@ -786,7 +853,7 @@ private:
     int m_fifoPos = 0;
     int64_t m_startIndex = 0; // the server's read index at the last start
     qint64 m_lastUsec = 0;    // the clock never runs backwards between two starts
-    bool m_paused = true; // created corked
+    bool m_paused = true;     // created corked
     qint64 m_pausedAt = 0;
     qint64 m_lastTime = 0;
     bool m_dead = false;
@@ -1038,7 +1105,7 @@ bool PulseBackend::Private::ensureConnected()
     return connectLocked();
 }
 
-bool PulseBackend::Private::connectLocked()
+bool PulseBackend::Private::tryConnectLocked(const QString &app)
 {
     if (ctx) {
         pa_context_set_state_callback(ctx, nullptr, nullptr);
@@ -1047,26 +1114,47 @@ bool PulseBackend::Private::connectLocked()
         pa_context_unref(ctx);
         ctx = nullptr;
     }
-    QString app = QCoreApplication::applicationName();
-    if (app.isEmpty())
-        app = QStringLiteral("vorvideoeditor");
     ctx = pa_context_new(pa_threaded_mainloop_get_api(loop), app.toUtf8().constData());
     if (!ctx)
         return false;
     pa_context_set_state_callback(ctx, contextStateCb, this);
-    if (pa_context_connect(ctx, nullptr, PA_CONTEXT_NOAUTOSPAWN, nullptr) < 0) {
-        qCInfo(lcPulse) << "no sound server:" << pa_strerror(pa_context_errno(ctx));
+    if (pa_context_connect(ctx, nullptr, PA_CONTEXT_NOAUTOSPAWN, nullptr) < 0)
         return false;
-    }
     for (;;) {
         const pa_context_state_t st = pa_context_get_state(ctx);
         if (st == PA_CONTEXT_READY)
+            return true;
+        if (!PA_CONTEXT_IS_GOOD(st))
+            return false;
+        pa_threaded_mainloop_wait(loop);
+    }
+}
+
+bool PulseBackend::Private::connectLocked()
+{
+    QString app = QCoreApplication::applicationName();
+    if (app.isEmpty())
+        app = QStringLiteral("vorvideoeditor");
+    // A loaded machine's server may take a new connection only after a while, and meanwhile
+    // refuses those beyond a short queue: the connection is tried again as long as the server
+    // listens, up to a generous ceiling. No server at all fails at once, as before.
+    QElapsedTimer waited;
+    waited.start();
+    int pauseMs = 10;
+    for (;;) {
+        if (tryConnectLocked(app))
             break;
-        if (!PA_CONTEXT_IS_GOOD(st)) {
+        if (!ctx)
+            return false;
+        if (waited.elapsed() >= kBusyServerCeilingMs || !serverListens()) {
             qCInfo(lcPulse) << "no sound server:" << pa_strerror(pa_context_errno(ctx));
             return false;
         }
-        pa_threaded_mainloop_wait(loop);
+        qCInfo(lcPulse) << "sound server busy, trying again:" << pa_strerror(pa_context_errno(ctx));
+        pa_threaded_mainloop_unlock(loop);
+        std::this_thread::sleep_for(std::chrono::milliseconds(pauseMs));
+        pa_threaded_mainloop_lock(loop);
+        pauseMs = std::min(pauseMs * 2, 200);
     }
     pa_context_set_subscribe_callback(ctx, subscribeCb, this);
     waitOp(pa_context_subscribe(

@@ -1,4 +1,5 @@
 // The program's start as a user meets it: the real executable in a temporary home.
+#include "soundserverhome.h"
 #include "xvfbsession.h"
 
 #include <QDir>
@@ -85,6 +86,9 @@ void tst_Startup::initTestCase()
 {
     qRegisterMetaType<QProcess::ExitStatus>();
     QVERIFY(QFile::exists(QStringLiteral(VVE_PROGRAM)));
+    // The program runs in a home of its own, but on the desktop's sound server as a user's
+    // would: without it, its silent-mode box comes up and stays open over the closing window.
+    TestSound::keepServerReachable();
 }
 
 void tst_Startup::init()

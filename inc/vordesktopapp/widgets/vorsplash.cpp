@@ -43,6 +43,7 @@ public:
     void animate();
     void onMinDurationReached();
     void finishWith(VorWindow *window);
+    void dismiss();
 
     QPointer<VorSplash> splash;
     QString text;
@@ -159,8 +160,10 @@ void VorSplash::Private::animate()
     qCDebug(lcSplash) << "Animate dots:" << text;
     // Repainting at once also processes pending events, so the dots move during start-up
     // work that blocks the event loop.
+    // Held outside this object: the splash, and this with it, may go during those events.
+    const QPointer<VorSplash> alive(splash);
     splash->repaint();
-    if (!splash)
+    if (!alive)
         return;
     if (elapsed.elapsed() >= minDuration && !minDurationSignalled) {
         minDurationSignalled = true;
@@ -178,8 +181,7 @@ void VorSplash::Private::onMinDurationReached()
     if (!isMainWindowNeeded()) {
         qCInfo(lcSplash) << "Splash min wait time is reached and app is ready. No need to show "
                             "mainwindow, simply close splash";
-        timer.stop();
-        splash->close();
+        dismiss();
         return;
     }
     qCInfo(lcSplash) << "Splash min wait time is reached and app is ready. Show existing "
@@ -209,7 +211,7 @@ void VorSplash::Private::finishWith(VorWindow *window)
 {
     timer.stop();
     if (!window) {
-        splash->close();
+        dismiss();
         return;
     }
     window->showAndActivate(VorWindow::NoChange, false);
@@ -226,7 +228,19 @@ void VorSplash::Private::finishWith(VorWindow *window)
         if (handle && !handle->isExposed() && waited.elapsed() < kExposeWaitMs)
             return;
         poll->stop();
-        splash->close();
+        dismiss();
     });
     poll->start();
+}
+
+void VorSplash::Private::dismiss()
+{
+    timer.stop();
+    splash->setAttribute(Qt::WA_DeleteOnClose, false);
+    splash->close();
+    // Deleted here, not by a deferred delete: a box that opens in the same turn of the event loop
+    // (the sound warning, say) runs a loop of its own that holds deferred deletes back until the
+    // user answers, and start-up counts as finished only when the splash is gone. Every caller
+    // returns straight after, touching neither the splash nor this.
+    delete splash.data();
 }

@@ -2,6 +2,7 @@
 #include "platform/audio/device.h"
 #include "platform/audio/fakebackend.h"
 #include "platform/audio/pulsebackend.h"
+#include "tests/ui/player/privatesoundserver.h"
 
 #include <QProcess>
 #include <QSignalSpy>
@@ -9,7 +10,12 @@
 #include <QUuid>
 #include <QtMath>
 #include <atomic>
+#include <csignal>
 #include <mutex>
+#include <sys/socket.h>
+#include <sys/un.h>
+#include <thread>
+#include <unistd.h>
 #include <vector>
 
 using namespace plat::audio;
@@ -124,6 +130,7 @@ private slots:
     void fakeDisconnect();
 
     void pulseNoServer();
+    void pulseBusyServer();
     void pulseDevicesAndEvents();
     void pulsePlaysTone();
     void pulseVolumeAndMute();
@@ -279,6 +286,103 @@ void tst_AudioLayer::pulseNoServer()
         qunsetenv("PULSE_SERVER");
     else
         qputenv("PULSE_SERVER", saved);
+}
+
+namespace {
+
+std::atomic<int> g_busyLines{0};
+QtMessageHandler g_previousHandler = nullptr;
+
+void countBusyLines(QtMsgType type, const QMessageLogContext &context, const QString &text)
+{
+    if (text.contains(QLatin1String("sound server busy")))
+        ++g_busyLines;
+    if (g_previousHandler)
+        g_previousHandler(type, context, text);
+}
+
+} // namespace
+
+// A server too busy to take new connections for a while, as on a loaded machine: its short queue
+// of connections waiting to be taken is full, and the library reports the next one as refused,
+// just as for a server that is not there. The layer waits while the server listens, and is
+// connected once the server takes connections again.
+void tst_AudioLayer::pulseBusyServer()
+{
+    PrivateSoundServer server;
+    QString error;
+    if (!server.start(&error))
+        QSKIP(qPrintable(error));
+    const QByteArray savedServer = qgetenv("PULSE_SERVER");
+    const QByteArray savedCookie = qgetenv("PULSE_COOKIE");
+    qputenv("PULSE_SERVER", server.address().toUtf8());
+    qputenv("PULSE_COOKIE", server.cookiePath().toUtf8());
+    const auto restore = [&](void *) {
+        for (const auto &[name, value] : {std::make_pair("PULSE_SERVER", savedServer),
+                                          std::make_pair("PULSE_COOKIE", savedCookie)}) {
+            if (value.isEmpty())
+                qunsetenv(name);
+            else
+                qputenv(name, value);
+        }
+    };
+    std::unique_ptr<void, decltype(restore)> envGuard(this, restore);
+
+    // Stopped, the server takes no connection: the ones made now fill its queue.
+    QCOMPARE(::kill(pid_t(server.pid()), SIGSTOP), 0);
+    std::vector<int> queued;
+    const auto resume = [&](void *) {
+        ::kill(pid_t(server.pid()), SIGCONT);
+        for (int fd : queued)
+            ::close(fd);
+    };
+    std::unique_ptr<void, decltype(resume)> resumeGuard(this, resume);
+    const QByteArray path = QFile::encodeName(server.socketPath());
+    sockaddr_un addr{};
+    addr.sun_family = AF_UNIX;
+    QVERIFY(size_t(path.size()) < sizeof(addr.sun_path));
+    memcpy(addr.sun_path, path.constData(), size_t(path.size()));
+    bool full = false;
+    while (!full && queued.size() < 256) {
+        const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
+        QVERIFY(fd >= 0);
+        if (::connect(fd, reinterpret_cast<const sockaddr *>(&addr), sizeof(addr)) == 0) {
+            queued.push_back(fd);
+            continue;
+        }
+        const int e = errno;
+        ::close(fd);
+        QVERIFY2(e == EAGAIN, qPrintable(QString::fromLocal8Bit(strerror(e))));
+        full = true;
+    }
+    QVERIFY2(full, "the stopped server's queue filled up");
+
+    g_busyLines = 0;
+    g_previousHandler = qInstallMessageHandler(countBusyLines);
+    auto b = std::make_shared<PulseBackend>();
+    std::atomic<bool> done{false};
+    bool connected = false;
+    std::thread attempt([&] {
+        connected = b->isConnected();
+        done = true;
+    });
+    const auto join = [&](void *) {
+        ::kill(pid_t(server.pid()), SIGCONT);
+        attempt.join();
+        qInstallMessageHandler(g_previousHandler);
+    };
+    std::unique_ptr<void, decltype(join)> joinGuard(this, join);
+    QTRY_VERIFY2_WITH_TIMEOUT(g_busyLines > 0 || done,
+                              "the layer's first attempt on the busy server",
+                              TestWaits::kCeilingMs);
+    QVERIFY2(!done, "the layer gave up on a server that listens");
+    joinGuard.reset();
+    QVERIFY(connected);
+    QString id;
+    QCOMPARE(b->defaultDevice(&id), plat::kOk);
+    QCOMPARE(id, QStringLiteral("vve_null"));
+    StreamPtr s;
+    QCOMPARE(b->openStream(id, &s), plat::kOk);
 }
 
 void tst_AudioLayer::pulseDevicesAndEvents()

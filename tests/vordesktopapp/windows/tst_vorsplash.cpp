@@ -12,6 +12,7 @@
 #include <QScreen>
 #include <QSignalSpy>
 #include <QtTest>
+#include <functional>
 
 // The application object answers whether a main window follows the splash.
 class SplashTestApp : public QApplication
@@ -60,6 +61,7 @@ private slots:
     void waitsForMainWindow();
     void waitsForUiRegistry();
     void handsOverWhileABoxIsUp();
+    void goesWhileABoxOpensAsItCloses();
     void splashPicture();
 
 private:
@@ -257,6 +259,69 @@ void TstVorSplash::handsOverWhileABoxIsUp()
     splash->show();
     QTRY_VERIFY2_WITH_TIMEOUT(boxShown, "the main window shown", TestWaits::kCeilingMs);
     QVERIFY2(splashGoneUnderBox, "the splash went while the box was up");
+    QVERIFY(ui.mainWindow()->isVisible());
+}
+
+namespace {
+
+// Calls its function once, when the watched widget hides.
+class HideWatcher : public QObject
+{
+public:
+    explicit HideWatcher(std::function<void()> onHide) : m_onHide(std::move(onHide)) {}
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (event->type() == QEvent::Hide && m_onHide) {
+            const auto f = std::move(m_onHide);
+            m_onHide = nullptr;
+            f();
+        }
+        return QObject::eventFilter(watched, event);
+    }
+
+private:
+    std::function<void()> m_onHide;
+};
+
+} // namespace
+
+// A box raised in the very turn of the event loop in which the splash closes (a timer's warning
+// due just then) runs a loop of its own, which holds back deletes deferred to the loop it was
+// opened from. Start-up counts as finished only once the splash is gone: it must go meanwhile.
+void TstVorSplash::goesWhileABoxOpensAsItCloses()
+{
+    TestUi ui;
+    ui.createMainWindowIfNotExists();
+    QPointer<VorSplash> splash = makeSplash(0);
+    QSignalSpy destroyed(splash.data(), &QObject::destroyed);
+    bool boxShown = false;
+    bool splashGoneUnderBox = false;
+    HideWatcher watcher([&] {
+        QMetaObject::invokeMethod(
+            this,
+            [&] {
+                boxShown = true;
+                // Stands for the modal box: it ends once the splash is gone, or at the ceiling.
+                QEventLoop box;
+                QTimer poll;
+                connect(&poll, &QTimer::timeout, &box, [&] {
+                    if (splash.isNull())
+                        box.quit();
+                });
+                poll.start(5);
+                QTimer::singleShot(TestWaits::kCeilingMs, &box, &QEventLoop::quit);
+                box.exec();
+                splashGoneUnderBox = splash.isNull();
+            },
+            Qt::QueuedConnection);
+    });
+    splash->installEventFilter(&watcher);
+    splash->show();
+    QTRY_VERIFY2_WITH_TIMEOUT(boxShown, "the splash closed and the box up", TestWaits::kCeilingMs);
+    QVERIFY2(splashGoneUnderBox, "the splash went while the box was up");
+    QCOMPARE(destroyed.count(), 1);
     QVERIFY(ui.mainWindow()->isVisible());
 }
 
