@@ -1,5 +1,5 @@
 # Read by ctest once every test is known. Seconds each test took in a full parallel run on a
-# loaded 8-core machine (load about 30; ctest's cost data), for the tests whose own timeout was
+# loaded 8-core machine (load about 30 to 50; ctest's cost data), for the tests whose own timeout was
 # less than five times that; ctest gives each five times its figure. A test that runs out of its
 # timeout is killed without saying which wait it was in: the timeouts are safety nets far above
 # the tests' own waits, which do say what they waited for.
@@ -18,11 +18,17 @@ set(_vve_test_seconds
     tst_clipsscrollarea_xvfb 31
     tst_dndvisualizer_xvfb 35
     tst_dndvisualizer_xvfb_2x 74
-    tst_exportproject 132
-    tst_mainwindowpages_xvfb 69
+    tst_exportproject 169
+    tst_googleuploads 71
+    tst_mainwindowpages_xvfb 72
+    tst_mediaencoder 230
     tst_player 72
+    tst_playersoundserver 261
     tst_playerpipeline 127
+    tst_protimelinescene 200
     tst_resizeroverlay_xvfb 37
+    tst_sourcereader 65
+    tst_thumbgenerator 78
     vve_program_style_sheet 15
     vve_style_sheet 14
     vve_style_sheet_2x 23)

@@ -155,18 +155,24 @@ double litShare(const QImage &picture)
     return middle.isNull() ? 0.0 : double(lit) / double(qint64(middle.width()) * middle.height());
 }
 
-// The picture once it stands still: two looks 150 ms apart that agree.
+// The picture once it stands still: looks 150 ms apart that agree for a second. On a loaded
+// machine the renderer can stand still for longer than one such gap in the middle of a change.
 QImage settledScreenOf(QWidget *widget)
 {
     QImage last = screenOf(widget);
     QElapsedTimer clock;
     clock.start();
+    QElapsedTimer unchanged;
+    unchanged.start();
     while (clock.elapsed() < kWaitMs) {
         QTest::qWait(150);
         const QImage now = screenOf(widget);
-        if (now == last)
+        if (now != last) {
+            last = now;
+            unchanged.restart();
+        } else if (unchanged.elapsed() >= 1000) {
             return now;
-        last = now;
+        }
     }
     return last;
 }
@@ -823,6 +829,7 @@ void ClipJourneys::textPage()
     QVERIFY(render);
     JOURNEY_WAIT(QStringLiteral("the text field has the focus"), editor->hasFocus());
     const int before = steps();
+    const QImage beforeTyping = settledScreenOf(render);
     QTest::keyClicks(editor, QStringLiteral("Hello journeys"));
     const auto textClip = [&] {
         const QStringList texts =
@@ -844,6 +851,8 @@ void ClipJourneys::textPage()
                  player->state() == Player::Paused &&
                      player->currentTime() > clip(m_photo)->position() &&
                      player->currentTime() < clip(m_photo)->end());
+    JOURNEY_WAIT(QStringLiteral("the picture shows the caption"),
+                 differingShare(screenOf(render), beforeTyping) > 0.002);
     const QImage withCaption = settledScreenOf(render);
     snap(QStringLiteral("caption-typed"));
 

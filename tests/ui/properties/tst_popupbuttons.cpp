@@ -410,7 +410,10 @@ private slots:
             last = button;
         }
         window.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&window, TestWaits::kCeilingMs));
+        // The window system's activation of the window closes an open popup: on a loaded
+        // machine it can come after the first click, so the clicks wait for it.
+        window.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&window, TestWaits::kCeilingMs));
         CropPopup *popup = CropPopup::instance();
         for (CropPopupButton *button : window.findChildren<CropPopupButton *>()) {
             popup->hide();
