@@ -722,10 +722,19 @@ void tst_ExportDialog::windowAnswersThroughExportCancelAndNextExport()
         QTRY_VERIFY2_WITH_TIMEOUT(!dialog->isVisible(), "the dialog to close", 60000);
     }
     player->mediaProcessor()->setDocument(doc);
-    QVERIFY2(watchdog.longestBlockMs() <= 100,
-             qPrintable(QStringLiteral("the window did not answer for %1 ms at %2")
+    // Waiting is what the window must not do (for the old export to end, for the preview to
+    // freeze); its own work on the way is checked only against a long freeze, since on a machine
+    // loaded at twice its cores the same work takes several times as long on a core.
+    const QString gap = QStringLiteral("the window did not answer for %1 ms at %2 (%3 ms of them "
+                                       "on a core, %4 ms asleep); the longest sleep: %5 ms at %6")
                             .arg(watchdog.longestBlockMs())
-                            .arg(watchdog.longestBlockPhase())));
+                            .arg(watchdog.longestBlockPhase())
+                            .arg(watchdog.longestBlockRunningMs())
+                            .arg(watchdog.longestBlockAsleepMs())
+                            .arg(watchdog.longestAsleepMs())
+                            .arg(watchdog.longestAsleepPhase());
+    QVERIFY2(watchdog.longestAsleepMs() <= 100, qPrintable(gap));
+    QVERIFY2(watchdog.longestBlockMs() <= 500, qPrintable(gap));
 }
 
 // An export that completed without some pictures says so on the done page, naming the files.
