@@ -45,6 +45,26 @@ protected:
     }
 };
 
+namespace {
+
+// Stands for a modal box opened meanwhile: runs a loop of its own until the splash is gone, or
+// the ceiling. Whether the splash went under it.
+bool boxUntilGone(const QPointer<VorSplash> &splash)
+{
+    QEventLoop box;
+    QTimer poll;
+    QObject::connect(&poll, &QTimer::timeout, &box, [&] {
+        if (splash.isNull())
+            box.quit();
+    });
+    poll.start(5);
+    QTimer::singleShot(TestWaits::kCeilingMs, &box, &QEventLoop::quit);
+    box.exec();
+    return splash.isNull();
+}
+
+} // namespace
+
 class TstVorSplash : public QObject
 {
     Q_OBJECT
@@ -243,17 +263,7 @@ void TstVorSplash::handsOverWhileABoxIsUp()
         if (boxShown || !ui.mainWindow()->isVisible())
             return;
         boxShown = true;
-        // Stands for the modal box: it ends once the splash is gone, or at the ceiling.
-        QEventLoop box;
-        QTimer poll;
-        connect(&poll, &QTimer::timeout, &box, [&] {
-            if (splash.isNull())
-                box.quit();
-        });
-        poll.start(5);
-        QTimer::singleShot(TestWaits::kCeilingMs, &box, &QEventLoop::quit);
-        box.exec();
-        splashGoneUnderBox = splash.isNull();
+        splashGoneUnderBox = boxUntilGone(splash);
     });
     watch.start();
     splash->show();
@@ -303,17 +313,7 @@ void TstVorSplash::goesWhileABoxOpensAsItCloses()
             this,
             [&] {
                 boxShown = true;
-                // Stands for the modal box: it ends once the splash is gone, or at the ceiling.
-                QEventLoop box;
-                QTimer poll;
-                connect(&poll, &QTimer::timeout, &box, [&] {
-                    if (splash.isNull())
-                        box.quit();
-                });
-                poll.start(5);
-                QTimer::singleShot(TestWaits::kCeilingMs, &box, &QEventLoop::quit);
-                box.exec();
-                splashGoneUnderBox = splash.isNull();
+                splashGoneUnderBox = boxUntilGone(splash);
             },
             Qt::QueuedConnection);
     });
