@@ -76,6 +76,7 @@ mediaencoder::~mediaencoder()
 void mediaencoder::shutdown()
 {
     d->startPending = false;
+    d->pausePending = false;
     if (!d->thread.joinable())
         return;
     d->cancelRequested = true;
@@ -142,7 +143,7 @@ bool mediaencoder::isRunning() const
 
 bool mediaencoder::isPaused() const
 {
-    return d->eventExists && !d->pauseEvent.isSet();
+    return d->pausePending || (d->eventExists && !d->pauseEvent.isSet());
 }
 
 Document *mediaencoder::document() const
@@ -255,6 +256,10 @@ qint64 mediaencoder::compositionStep(int fps)
 
 void mediaencoder::start()
 {
+    if (d->startPending && d->pausePending) {
+        d->pausePending = false; // resumed before it began: it begins as soon as it can
+        return;
+    }
     if (d->eventExists && !d->pauseEvent.isSet()) {
         d->pauseEvent.set(); // resume
         return;
@@ -276,6 +281,10 @@ void mediaencoder::start()
     d->committing = false;
     d->pauseEvent.set();
     d->eventExists = true;
+    if (d->pausePending) {
+        d->pausePending = false;
+        d->pauseEvent.reset();
+    }
     d->thread = std::thread(plat::crash::prepared([this] {
         threadProc();
         d->threadEnded = true;
@@ -286,6 +295,15 @@ void mediaencoder::start()
 
 void mediaencoder::pause()
 {
+    // The caller waits for the report either way, also while the start still waits for the
+    // last export's thread to end.
+    if (d->startPending) {
+        if (!d->pausePending) {
+            d->pausePending = true;
+            emit paused();
+        }
+        return;
+    }
     if (d->eventExists && d->pauseEvent.isSet()) {
         d->pauseEvent.reset();
         emit paused();
@@ -299,6 +317,7 @@ bool mediaencoder::cancel()
     if (d->startPending) {
         // The export never began: nothing to stop or to drop.
         d->startPending = false;
+        d->pausePending = false;
         emit canceled();
         return true;
     }

@@ -42,6 +42,8 @@ struct mediaencoder::Private
     std::atomic<bool> threadEnded{true};
     // A start asked for while a cancelled export's thread was still ending; it follows that end.
     bool startPending = false;
+    // Paused while its start still waits for the last export's thread: it begins paused.
+    bool pausePending = false;
     bool withAudio = true;
     qint64 startTime = 0;
     int quality = 0;

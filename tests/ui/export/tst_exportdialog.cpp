@@ -41,6 +41,7 @@
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QtTest>
+#include <atomic>
 #include <memory>
 
 using ExportFixtures::FakeSource;
@@ -127,6 +128,7 @@ private slots:
     void totalFollowsTheLimit_data();
     void totalFollowsTheLimit();
     void pauseResumeAndCloseQuestion();
+    void pauseWhileTheLastExportStillEnds();
     void cancelKeepsAnExistingFile();
     void unconfirmedFreezeStartsAnyway();
     void refusedReplaceStaysOnParameters();
@@ -676,6 +678,47 @@ void tst_ExportDialog::titleAfterLanguageChange()
     QCOMPARE(dialog->windowTitle(), QString());
     dialog->translateUi();
     QCOMPARE(dialog->windowTitle(), QStringLiteral("Export video"));
+}
+
+// The next export waits for the cancelled one's thread to end before it begins; a Pause meanwhile
+// is answered at once and holds the export when it begins, and Resume lets it run.
+void tst_ExportDialog::pauseWhileTheLastExportStillEnds()
+{
+    project(180 * kSecond);
+    FakeSource::Options options;
+    std::atomic<bool> slowShutdown{true};
+    options.observe = [&slowShutdown](const char *call) {
+        if (qstrcmp(call, "shutdown") == 0 && slowShutdown.exchange(false))
+            QThread::msleep(3000);
+    };
+    useSource(options);
+    {
+        auto dialog = open(QStringLiteral("first"));
+        child<VorComboBox>(dialog.get(), "ResolutionCombo")->setCurrentData(smallest(dialog.get()));
+        dialog->done(ExportDialog::Next);
+        QTRY_VERIFY2(dialog->button(ExportDialog::Cancel)->isEnabled(), "the first export to run");
+        BoxAnswer yes(2);
+        dialog->done(ExportDialog::Cancel);
+        QTRY_VERIFY2(!dialog->isVisible(), "the cancelled dialog to close");
+    }
+    auto dialog = open(QStringLiteral("second"));
+    child<VorComboBox>(dialog.get(), "ResolutionCombo")->setCurrentData(smallest(dialog.get()));
+    dialog->done(ExportDialog::Next);
+    VorButton *next = dialog->button(ExportDialog::Next);
+    VorButton *cancel = dialog->button(ExportDialog::Cancel);
+    QTRY_VERIFY2(next->isEnabled(), "the second export to be under way");
+
+    dialog->done(ExportDialog::Next);
+    QTRY_COMPARE(next->text(), QStringLiteral("Resume"));
+    QVERIFY(next->isEnabled() && cancel->isEnabled());
+    QVERIFY(mediaencoder::instance()->isPaused());
+
+    dialog->done(ExportDialog::Next);
+    QTRY_COMPARE(next->text(), QStringLiteral("Pause"));
+    QTRY_VERIFY2(next->isEnabled(), "the resumed export's progress");
+    QVERIFY(!mediaencoder::instance()->isPaused());
+    mediaencoder::instance()->cancel();
+    QTRY_VERIFY2(!dialog->isVisible(), "the dialog to close");
 }
 
 // The window keeps answering while an export starts (the preview never confirms its freeze),
