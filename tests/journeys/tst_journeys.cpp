@@ -1396,7 +1396,13 @@ void tst_Journeys::volume()
         player->setState(Player::Playing);
         // From the first sound on, or what plays after a moment when all is to be quiet.
         heard->skip(200);
-        const double rms = heard->measure(300, sounding).rms;
+        heard->measure(50, sounding);
+        const double rms =
+            MonitorRecorder::medianOfBlocks(heard->record(500), [](const QVector<float> &block) {
+                return MonitorRecorder::levelOf(block.constData(), block.size(),
+                                                MonitorRecorder::kRate)
+                    .rms;
+            });
         player->setState(Player::Paused);
         // The recording held the window's events back: its slider catches up first.
         if (!QTest::qWaitFor([player] { return showsPlayhead(player); }, kWaitMs))

@@ -11,27 +11,11 @@
 
 #include <QSignalSpy>
 #include <QTest>
-#include <algorithm>
 #include <cmath>
-#include <vector>
 
 using plat::audio::FakeBackend;
 
 namespace {
-
-// The median amplitude of one frequency over the 50 ms blocks of a recording.
-double medianToneAmplitude(const QVector<float> &sound, double frequency)
-{
-    constexpr int kBlock = MonitorRecorder::kRate / 20;
-    std::vector<double> blocks;
-    for (int at = 0; at + kBlock <= sound.size(); at += kBlock)
-        blocks.push_back(MonitorRecorder::toneAmplitude(sound.mid(at, kBlock), frequency,
-                                                        MonitorRecorder::kRate));
-    if (blocks.empty())
-        return 0;
-    std::nth_element(blocks.begin(), blocks.begin() + blocks.size() / 2, blocks.end());
-    return blocks[blocks.size() / 2];
-}
 
 // A document of `seconds` with the tone fixture looped under a colour clip.
 struct ToneDoc
@@ -377,11 +361,14 @@ void tst_AudioRender::realServerDucksMusic()
         tone->setProperty("Loop", true);
         p.play(d.doc);
         p.recorder->measure(100); // past the start
-        // The median of 50 ms blocks: on a busy machine the server or the mixer may drop a
-        // moment of one of the two, which would move an average over the whole recording.
         const QVector<float> sound = p.recorder->record(1000);
-        *music = medianToneAmplitude(sound, 1000);
-        *speech = medianToneAmplitude(sound, 440);
+        const auto level = [&sound](double frequency) {
+            return MonitorRecorder::medianOfBlocks(sound, [frequency](const QVector<float> &block) {
+                return MonitorRecorder::toneAmplitude(block, frequency, MonitorRecorder::kRate);
+            });
+        };
+        *music = level(1000);
+        *speech = level(440);
         return true;
     };
     double plainMusic = 0, plainSpeech = 0, duckedMusic = 0, duckedSpeech = 0;

@@ -137,6 +137,19 @@ double MonitorRecorder::toneAmplitude(const QVector<float> &samples, double freq
     return 2 * std::sqrt(std::max(0.0, power)) / samples.size();
 }
 
+double MonitorRecorder::medianOfBlocks(const QVector<float> &samples,
+                                       const std::function<double(const QVector<float> &)> &measure)
+{
+    constexpr int kBlock = kRate / 20;
+    std::vector<double> values;
+    for (int at = 0; at + kBlock <= samples.size(); at += kBlock)
+        values.push_back(measure(samples.mid(at, kBlock)));
+    if (values.empty())
+        return 0;
+    std::nth_element(values.begin(), values.begin() + values.size() / 2, values.end());
+    return values[values.size() / 2];
+}
+
 namespace {
 
 bool pactl(const QStringList &args, QString *out)

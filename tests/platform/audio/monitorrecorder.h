@@ -2,6 +2,7 @@
 
 #include <QString>
 #include <QVector>
+#include <functional>
 
 struct pa_simple;
 
@@ -34,6 +35,10 @@ public:
     static Level levelOf(const float *samples, int count, int rate);
     // Amplitude of one frequency in the samples (Goertzel).
     static double toneAmplitude(const QVector<float> &samples, double frequency, int rate);
+    // The median of a measure over the 50 ms blocks of a recording: on a busy machine the server
+    // or the player may drop a moment, which would move a figure over the whole recording.
+    static double medianOfBlocks(const QVector<float> &samples,
+                                 const std::function<double(const QVector<float> &)> &measure);
 
 private:
     pa_simple *m_simple = nullptr;
