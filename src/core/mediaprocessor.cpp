@@ -613,7 +613,9 @@ void mediaprocessor::applySettings()
     }
     if (documentChanged && m_context->scrubbingService()) {
         m_context->scrubbingService()->setDocument(m_context->document);
-        m_pendingPosition = 0;
+        // The player put its clock at the new project's start when it switched, and a seek made
+        // since may already be on it: the switch shows that position, not the start again.
+        m_pendingPosition = clockTimeOr(0);
     }
     if (clipChanged) {
         m_context->clipMode = mode;

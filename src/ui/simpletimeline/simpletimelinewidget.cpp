@@ -219,6 +219,8 @@ public:
     bool libraryEmpty = true;
     bool placing = false;
     QPointer<SimpleTimelineClipWidget> clipToSelectLater;
+    // The clip waiting to be selected is the first one of a project just shown.
+    bool selectingShownProject = false;
     bool firstDroppedSelected = false;
     SimpleTimelineAnimationController *animation = nullptr;
     SimpleTimelineBlurOverlay *blurOverlay = nullptr;
@@ -659,12 +661,14 @@ void SimpleTimelineWidget::Private::sheduleSelect(SimpleTimelineClipWidget *tile
         selectionTimer.stop();
         clipStartTimer.stop();
         clipToSelectLater.clear();
+        selectingShownProject = false;
         return;
     }
     if (tile == clipToSelectLater)
         return;
     clipStartTimer.stop();
     clipToSelectLater = tile;
+    selectingShownProject = false;
     qCDebug(lcSimpleTimeline) << "Schedule select later:" << tile;
     selectionTimer.start();
 }
@@ -681,6 +685,19 @@ void SimpleTimelineWidget::Private::processSheduledSelection()
             doc->updateDurations();
     }
     SimpleTimelineClipWidget *tile = clipToSelectLater;
+    const bool shownProject = selectingShownProject;
+    selectingShownProject = false;
+    // A project just shown stands at its start. A position set since then, by a seek in the
+    // player or a move of the playhead, is the user's: it stays, and so does the clip under it
+    // that the move selected.
+    if (shownProject && slider->timeSliderPosition() != Time()) {
+        qCDebug(lcSimpleTimeline) << "Position moved since the project was shown, keep it:"
+                                  << slider->timeSliderPosition();
+        if (!selectedClipWidget())
+            select(tile, true);
+        clipToSelectLater.clear();
+        return;
+    }
     qCDebug(lcSimpleTimeline) << "Process sheduled select. New selection:" << tile;
     select(tile, true);
     clipToSelectLater.clear();
@@ -1049,6 +1066,7 @@ void SimpleTimelineWidget::onDocumentChanged(Document *document)
     qCInfo(lcSimpleTimeline) << "Clips loaded";
     d->connectSliderToPlayer();
     d->sheduleSelect(first);
+    d->selectingShownProject = first != nullptr;
 }
 
 void SimpleTimelineWidget::onDocGraphicalDurationChanged(const Time &)

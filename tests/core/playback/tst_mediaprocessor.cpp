@@ -435,6 +435,63 @@ private slots:
         mp.shutdown();
     }
 
+    // The video thread finishes a project switch on its next pass, which may come only after
+    // the player was moved in the new project: that position is kept, for the picture and for
+    // the frames made ahead.
+    void seekDuringSwitchIsKept()
+    {
+        std::atomic<bool> hold{false};
+        std::atomic<int> held{0};
+        auto context = comptest::makeContext();
+        QVERIFY(context);
+        vormedia::Clock clock;
+        clock.setMsecSource([this] { return m_clockNow.load(); });
+        mediaprocessor mp;
+        mp.setMsecSource([this] { return m_now.load(); });
+        // A read-back waits while held: the video thread stays in its pass of the old project.
+        mp.setReadBackGate([&] {
+            if (hold) {
+                ++held;
+                while (hold)
+                    QThread::msleep(1);
+            }
+            return true;
+        });
+        mp.init(context.get(), QSize(64, 64), 30, false);
+        mp.setClock(&clock);
+        mp.setDocument(m_doc->doc);
+        QVERIFY(comptest::waitFor([&] { return shownFrame(mp) == 0; }));
+
+        PlaybackDoc next;
+        next.addClip(next.addTrack(Enums::VideoTrack), Enums::VideoClip, "v", 0, 2 * S,
+                     m_framecount, 2 * S);
+        hold = true;
+        mp.setCurrentPosition(5 * F + F / 3);
+        QVERIFY2(comptest::waitFor([&] { return held.load() > 0; }),
+                 "the video thread reads a frame back");
+        // The switch waits for the pass to end; the player is moved in the new project meanwhile.
+        QThread *switcher = QThread::create([&] { mp.setDocument(next.doc); });
+        switcher->start();
+        QVERIFY2(comptest::waitFor([&] { return mp.document() == next.doc; }),
+                 "the switch is asked for");
+        const qint64 position = 20 * F + F / 3;
+        mp.setCurrentPosition(position);
+        hold = false;
+        QVERIFY2(switcher->wait(TestWaits::kCeilingMs), "the switch ends");
+        delete switcher;
+
+        QVERIFY2(comptest::waitFor([&] {
+                     m_now += 50;
+                     mp.updateFrame();
+                     return mp.cachedFrameCount() == 30;
+                 }),
+                 "the frames ahead are made");
+        QCOMPARE(clock.time(), position);
+        QCOMPARE(mp.cachedTimestamps().first(), position);
+        QCOMPARE(shownFrame(mp), 20);
+        mp.shutdown();
+    }
+
     // A read-back that fails after the output size changed leaves the last good picture on
     // screen: not a picture of the new size that was never written.
     void failedReadBackKeepsLastPicture()

@@ -719,6 +719,44 @@ private slots:
         QCOMPARE(board.window->selectedClipName(), board.uuidAt(selected));
     }
 
+    // A project just shown starts at its start, its first clip selected once the page has
+    // loaded its tiles. A position the user sets before that (a seek in the player, a move of
+    // the playhead) is where the project stays, with the clip under it selected.
+    void loadKeepsAPositionSetMeanwhile_data()
+    {
+        QTest::addColumn<QString>("by");
+        QTest::addColumn<Time>("position");
+        QTest::addColumn<int>("selected");
+        QTest::newRow("no seek") << QString() << Time() << 0;
+        QTest::newRow("player, first clip") << QStringLiteral("player") << sec(2) << 0;
+        QTest::newRow("player, second clip") << QStringLiteral("player") << sec(5) << 1;
+        QTest::newRow("playhead, second clip") << QStringLiteral("playhead") << sec(7) << 1;
+    }
+    void loadKeepsAPositionSetMeanwhile()
+    {
+        QFETCH(QString, by);
+        QFETCH(Time, position);
+        QFETCH(int, selected);
+        WindowBoard board(QStringLiteral("C4 C6"));
+        if (QTest::currentTestFailed())
+            return;
+        // The project was left in its second clip.
+        board.player()->setCurrentTime(sec(8));
+        QTRY_COMPARE(board.slider()->timeSliderPosition(), sec(8));
+        Application::instance()->setCurrentDocument(nullptr);
+        Application::instance()->setCurrentDocument(board.doc.data());
+        QVERIFY(board.page->scheduledClipWidget());
+        QCOMPARE(board.player()->currentTime(), Time());
+        if (by == QLatin1String("player"))
+            board.player()->setCurrentTime(position);
+        else if (by == QLatin1String("playhead"))
+            board.slider()->setTimeValue(position);
+        QTRY_VERIFY2(!board.page->scheduledClipWidget(), "the page selects a clip of the project");
+        QCOMPARE(board.selected(), board.uuidAt(selected));
+        QCOMPARE(board.player()->currentTime(), position);
+        QCOMPARE(board.slider()->timeSliderPosition(), position);
+    }
+
     void playheadAndPlayerMoveEachOther()
     {
         WindowBoard board(QStringLiteral("C4 C6"));
