@@ -42,6 +42,7 @@
 #include <QTemporaryDir>
 #include <QtTest>
 #include <atomic>
+#include <cstdlib>
 #include <memory>
 
 using ExportFixtures::FakeSource;
@@ -199,9 +200,26 @@ private:
     int m_quits = 0;
 };
 
+// Saving the settings waits for the disk on the window's thread (the settings store syncs its
+// file there): on a disk busy with other tests that wait is hundreds of milliseconds, and not the
+// export's, which the watchdog tests look for. The settings live in memory where there is a
+// memory file system.
+static QString settingsFolder()
+{
+    QTemporaryDir dir(QStringLiteral("/dev/shm/vve-exportdialog-XXXXXX"));
+    if (!dir.isValid())
+        return VorApplication::appConfigDir();
+    dir.setAutoRemove(false);
+    static QString path;
+    path = dir.path();
+    // The application saves its settings once more as it ends, after the tests.
+    std::atexit([] { QDir(path).removeRecursively(); });
+    return path;
+}
+
 void tst_ExportDialog::initTestCase()
 {
-    new SettingsProvider(VorApplication::appConfigDir() + QStringLiteral("/vorvideoeditor.ini"),
+    new SettingsProvider(settingsFolder() + QStringLiteral("/vorvideoeditor.ini"),
                          QSettings::IniFormat, m_app);
     QVERIFY(m_app->init());
     QVERIFY(ui() && ui()->mainWindow());
