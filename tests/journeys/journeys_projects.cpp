@@ -23,6 +23,7 @@
 #include "ui/myvideos/volumespace.h"
 #include "ui/player/player.h"
 #include "ui/player/rendercontainer.h"
+#include "ui/progressdialog.h"
 #include "ui/properties/doctitlelineedit.h"
 #include "ui/widgets/clipsscrollarea.h"
 #include "ui/widgets/filenamelineedit.h"
@@ -236,6 +237,7 @@ private:
     void prepareProject();
     void showProjectsPage(const QString &stepName);
     MyVideosClipWidget *cardOf(Document *document);
+    void waitForNoProgress();
     void selectCard(Document *document);
     void doubleClickCard(Document *document);
     void openByMenu(Document *document, const QString &entry);
@@ -388,8 +390,17 @@ MyVideosClipWidget *ProjectJourneys::cardOf(Document *document)
     return page && document ? page->clipWidget(document) : nullptr;
 }
 
+// A switch of projects that took a while leaves "Load project..." up a moment after it ends, and
+// the window takes no input meanwhile: a user waits for it to go before using the page.
+void ProjectJourneys::waitForNoProgress()
+{
+    JOURNEY_WAIT(QStringLiteral("no progress window over the page"),
+                 !progressDialog() || !progressDialog()->isVisible());
+}
+
 void ProjectJourneys::selectCard(Document *document)
 {
+    JOURNEY_DO(waitForNoProgress());
     MyVideosClipWidget *card = cardOf(document);
     JOURNEY_CHECK(QStringLiteral("the project has a card"), card);
     projectsPage()->scrollArea()->ensureWidgetVisible(card);
@@ -399,6 +410,7 @@ void ProjectJourneys::selectCard(Document *document)
 
 void ProjectJourneys::doubleClickCard(Document *document)
 {
+    JOURNEY_DO(waitForNoProgress());
     MyVideosClipWidget *card = cardOf(document);
     JOURNEY_CHECK(QStringLiteral("the project has a card"), card);
     projectsPage()->scrollArea()->ensureWidgetVisible(card);
@@ -408,6 +420,7 @@ void ProjectJourneys::doubleClickCard(Document *document)
 
 void ProjectJourneys::openByMenu(Document *document, const QString &entry)
 {
+    JOURNEY_DO(waitForNoProgress());
     MyVideosClipWidget *card = cardOf(document);
     JOURNEY_CHECK(QStringLiteral("the project has a card"), card);
     projectsPage()->scrollArea()->ensureWidgetVisible(card);

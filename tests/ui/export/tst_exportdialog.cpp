@@ -257,8 +257,13 @@ Document *tst_ExportDialog::project(qint64 ticks, double aspect)
 {
     Document *doc = m_app->documentsStorage()->createDocument(Enums::Simple);
     m_app->setCurrentDocument(doc);
-    for (int i = 0; i < 500 && m_app->currentDocument() != doc; ++i)
-        QTest::qWait(10);
+    [&] { QTRY_VERIFY2(m_app->currentDocument() == doc, "the new project to be current"); }();
+    // A switch that took a while shows "Load project..." in the progress window the turn-off
+    // countdown uses too, and leaves it up a moment after: the export starts once it is gone.
+    [&] {
+        QTRY_VERIFY2(!progressDialog() || !progressDialog()->isVisible(),
+                     "the project's load progress to close");
+    }();
     // Set once the project is loaded, which computes its lengths from its (empty) content.
     doc = m_app->currentDocument();
     doc->setAspectRatio(aspect);
