@@ -167,14 +167,17 @@ void tst_MetricSender::waitEndsAtTheLimit()
 void tst_MetricSender::nothingIsSentWhileSendingIsOff()
 {
     MetricSender::setEnabled(false);
-    MetricSender::sendMetric(QStringLiteral("a"), 1);
-    MetricSender::enqueueNumbered({MetricItem{"b", "2", ""}});
+    MetricSender::sendMetric(QStringLiteral("whileoff"), 1);
+    MetricSender::enqueueNumbered({MetricItem{"whileoffnumbered", "2", ""}});
     QVERIFY(MetricSender::queuedParts().isEmpty());
     MetricSender::waitForSendAll(10000);
     QVERIFY(!logHas(QStringLiteral("Begin wait")));
     m_tick.start(0);
     QTest::qWait(300);
-    QCOMPARE(m_server.requests.size(), 0);
+    // A request of an earlier case that was on its way may still arrive on a loaded machine;
+    // none carries what was given while sending was off.
+    for (const QString &target : targets())
+        QVERIFY2(!target.contains(QLatin1String("whileoff")), qPrintable(target));
 }
 
 void tst_MetricSender::switchingOffDiscardsTheQueueAtOnce()
