@@ -601,10 +601,23 @@ void ProjectJourneys::projects()
                       .arg(player->currentTime().ticks()),
                   ended);
     // Which of the last frames stays shown at the end differs from run to run (the player's
-    // own matter, for its journey): one of the last two.
-    const int endFrame = shownFrame(player);
+    // own matter, for its journey): one of the last two. When the video thread is behind the
+    // clock (a loaded machine) the frames made ahead stop short of the end, and the end's
+    // picture is composed on that thread after the pause: the picture follows the pause.
+    int endFrame = -1;
+    const bool endShown = waitFor(
+        [&] {
+            endFrame = shownFrame(player);
+            return endFrame >= kClipFrames - 2 && endFrame <= kClipFrames - 1;
+        },
+        kWaitMs);
     JOURNEY_CHECK(QStringLiteral("the end shows one of the last frames (%1)").arg(endFrame),
-                  endFrame >= kClipFrames - 2 && endFrame <= kClipFrames - 1);
+                  endShown);
+    JOURNEY_CHECK(QStringLiteral("it stays paused at its end (%1, at %2 ticks)")
+                      .arg(int(player->state()))
+                      .arg(player->currentTime().ticks()),
+                  player->state() == Player::Paused &&
+                      player->currentTime().ticks() == 2 * kTicksPerSecond);
     snap(QStringLiteral("imported-played-to-end"));
 }
 

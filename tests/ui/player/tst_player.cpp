@@ -33,9 +33,11 @@
 #include <QRegularExpression>
 #include <QSignalSpy>
 #include <QTest>
+#include <QThread>
 #include <QTimer>
 #include <QUndoStack>
 #include <QWindow>
+#include <atomic>
 #include <cmath>
 
 using namespace PlayerTest;
@@ -327,6 +329,50 @@ private slots:
         QCOMPARE(clockOf(player)->time(), 4 * S);
         QVERIFY(!clockTimerOf(player)->isActive());
         QCOMPARE(positions.last().at(0).value<Time>(), Time(4 * S));
+    }
+
+    // The clock reaches the end while the video thread is still on an early frame (a loaded
+    // machine): once paused on the end, the picture is the end's last frame.
+    void endShowsTheLastFrameWhenTheVideoIsBehind()
+    {
+        std::atomic<bool> hold{false};
+        std::atomic<int> held{0};
+        PlaybackDoc doc;
+        doc.addClip(doc.addTrack(Enums::VideoTrack), Enums::VideoClip, QStringLiteral("v"), 0,
+                    2 * S, TestFixtures::path(QStringLiteral("framecount.mp4")), 2 * S, {},
+                    QSize(64, 64));
+        Player player;
+        player.resize(640, 420);
+        mediaprocessor *mp = player.mediaProcessor();
+        mp->setReadBackGate([&] {
+            if (hold) {
+                ++held;
+                while (hold)
+                    QThread::msleep(1);
+            }
+            return true;
+        });
+        player.onAppDocumentChanged(doc.doc);
+        QVERIFY2(waitFor([&] { return shownFrame(&player) == 0; }, TestWaits::kCeilingMs),
+                 "the first frame");
+        hold = true;
+        player.setState(Player::Playing);
+        QVERIFY2(waitFor([&] { return held.load() > 0; }, TestWaits::kCeilingMs),
+                 "the video thread held in a read-back");
+        clockOf(&player)->setTime(2 * S + 12345);
+        tick(&player);
+        QCOMPARE(player.state(), Player::Paused);
+        QCOMPARE(player.currentTime(), Time(2 * S));
+        // The frames made ahead end long before the end: the end's picture is composed as the
+        // still frame of the end, on the video thread, once it is free again.
+        const int atPause = shownFrame(&player);
+        hold = false;
+        const bool last = waitFor([&] { return shownFrame(&player) == 59; }, TestWaits::kCeilingMs);
+        QVERIFY2(last, qPrintable(QStringLiteral("frame %1 when paused, %2 after the release")
+                                      .arg(atPause)
+                                      .arg(shownFrame(&player))));
+        QCOMPARE(player.state(), Player::Paused);
+        QCOMPARE(player.currentTime(), Time(2 * S));
     }
 
     void playRangeStopsAtItsEndAndForgetsIt()
