@@ -1179,6 +1179,25 @@ QImage settledScreenArea(const QRect &logical, bool *settled)
     return last;
 }
 
+// The window on the screen once it shows all the window draws: the screen alike twice in a row
+// and alike the window's own picture. Two screen pictures alike alone prove little on a loaded
+// machine, where the program or the compositing manager may not get to draw for longer than the
+// pause between them, and the window would be taken half drawn.
+QImage shownWindow(QWidget *window, const QRect &logical, bool *settled)
+{
+    QImage last = screenArea(logical);
+    *settled = QTest::qWaitFor(
+        [&] {
+            QTest::qWait(150);
+            QImage next = screenArea(logical);
+            const bool same = next == last;
+            last = next;
+            return same && next == window->grab().toImage().convertToFormat(QImage::Format_RGB32);
+        },
+        30000);
+    return last;
+}
+
 // Pixels of the window outside the dialogs that are not the dimmed picture of what they showed
 // before: black boxes, or places left undimmed.
 int wronglyDimmed(const QImage &before, const QImage &after, const QRegion &skipped, QImage *marked)
@@ -1243,8 +1262,9 @@ void tst_ExportDialog::windowDimmedBehind()
     project(180 * kSecond);
     const QRect area = window->geometry();
     bool settled = false;
-    const QImage before = settledScreenArea(area, &settled);
-    QVERIFY2(settled, "the main window kept changing for 30 s before the dialog");
+    const QImage before = shownWindow(window, area, &settled);
+    QVERIFY2(settled, "the screen did not show the main window as it draws itself, unchanged, "
+                      "within 30 s before the dialog");
 
     // The export runs, paused, on the same project: the window shows nothing new meanwhile.
     std::unique_ptr<ExportDialog> dialog = open();
