@@ -1163,8 +1163,10 @@ QImage screenArea(const QRect &logical)
         .convertToFormat(QImage::Format_RGB32);
 }
 
-// The screen once what is on it has stopped changing: two pictures in a row alike.
-QImage settledScreenArea(const QRect &logical, bool *settled)
+// The screen once what is on it has stopped changing: two pictures in a row alike (and, where
+// asked, the picture meets a further condition).
+QImage settledScreenArea(const QRect &logical, bool *settled,
+                         const std::function<bool(const QImage &)> &shows = {})
 {
     QImage last = screenArea(logical);
     *settled = QTest::qWaitFor(
@@ -1173,7 +1175,7 @@ QImage settledScreenArea(const QRect &logical, bool *settled)
             QImage next = screenArea(logical);
             const bool same = next == last;
             last = next;
-            return same;
+            return same && (!shows || shows(last));
         },
         30000);
     return last;
@@ -1185,17 +1187,9 @@ QImage settledScreenArea(const QRect &logical, bool *settled)
 // pause between them, and the window would be taken half drawn.
 QImage shownWindow(QWidget *window, const QRect &logical, bool *settled)
 {
-    QImage last = screenArea(logical);
-    *settled = QTest::qWaitFor(
-        [&] {
-            QTest::qWait(150);
-            QImage next = screenArea(logical);
-            const bool same = next == last;
-            last = next;
-            return same && next == window->grab().toImage().convertToFormat(QImage::Format_RGB32);
-        },
-        30000);
-    return last;
+    return settledScreenArea(logical, settled, [window](const QImage &shown) {
+        return shown == window->grab().toImage().convertToFormat(QImage::Format_RGB32);
+    });
 }
 
 // Pixels of the window outside the dialogs that are not the dimmed picture of what they showed
