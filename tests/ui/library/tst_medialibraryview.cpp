@@ -391,13 +391,18 @@ void tst_MediaLibraryView::drag()
             carried = uuidsOf(MimeData::decodeLibraryItems(drag->mimeData()));
         }
     };
-    QTimer::singleShot(100, this, [&] {
+    // The timer belongs to this row: on a loaded machine it may not have fired by the row's end,
+    // and it must not fire into the next row with this one's locals gone.
+    QObject rowScope;
+    bool escaped = false;
+    QTimer::singleShot(100, &rowScope, [&] {
         record();
         QTest::keyClick(m_view, Qt::Key_Escape);
+        escaped = true;
     });
     m_view->startDrag(Qt::CopyAction);
     record();
-    QTest::qWait(150);
+    QTRY_VERIFY2(escaped, "the Escape that ends the drag");
 
     QModelIndexList expected;
     for (int row : dragged)
