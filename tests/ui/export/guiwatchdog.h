@@ -6,14 +6,24 @@
 #include <QString>
 #include <QTimer>
 #include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <mutex>
+#include <thread>
+#include <vector>
 
 // How long the user-interface thread went without handling its events: a timer that should tick
-// every 5 ms notes the longest gap between two ticks and what the test was doing then. The time
-// the thread stood ready while the system ran other work on every core is not the program's
+// every 5 ms notes the gaps between two ticks and what the test was doing then. The time the
+// thread stood ready while the system ran other work on every core is not the program's
 // blocking, so a gap leaves it out: on a machine loaded at twice its cores that wait alone
 // exceeds a hundred milliseconds, while a call that blocks the thread still counts in full. Of
 // what is left, the time the thread slept (waited for another thread, a lock, the disk) is noted
 // apart from the time it worked.
+//
+// A loaded virtual machine also stops now and then as a whole for about a tenth of a second: a
+// sleeping thread then wakes that much late without having waited for anything of its own. A
+// probe thread that only sleeps notes those stalls, and a gap leaves out the part of them it
+// overlaps, as it leaves out the time the thread stood ready.
 class GuiWatchdog : public QObject
 {
 public:
@@ -23,7 +33,13 @@ public:
         m_timer.setInterval(5);
         connect(&m_timer, &QTimer::timeout, this, [this] { tick(); });
         m_clock.start();
+        m_probe = std::thread([this] { probe(); });
         m_timer.start();
+    }
+    ~GuiWatchdog() override
+    {
+        m_stop = true;
+        m_probe.join();
     }
 
     // What follows until the next phase; an empty one is not watched.
@@ -32,44 +48,115 @@ public:
         tick();
         m_phase = phase;
     }
-    qint64 longestBlockMs() const { return m_longest; }
-    QString longestBlockPhase() const { return m_longestPhase; }
+    qint64 longestBlockMs() const { return longest(ByBlock).blocked; }
+    QString longestBlockPhase() const { return longest(ByBlock).phase; }
     // Of the longest gap: how long the thread ran on a core, and how long it slept (waited for
     // something: another thread, a lock, the disk).
-    qint64 longestBlockRunningMs() const { return m_longestRunning; }
-    qint64 longestBlockAsleepMs() const { return m_longest - m_longestRunning; }
+    qint64 longestBlockRunningMs() const { return longest(ByBlock).running; }
+    qint64 longestBlockAsleepMs() const { return longest(ByBlock).asleep(); }
     // The longest time asleep within one gap, and what the test was doing then.
-    qint64 longestAsleepMs() const { return m_longestAsleep; }
-    QString longestAsleepPhase() const { return m_longestAsleepPhase; }
+    qint64 longestAsleepMs() const { return longest(ByAsleep).asleep(); }
+    QString longestAsleepPhase() const { return longest(ByAsleep).phase; }
+    // How long the whole machine stood still in all, as the probe saw it.
+    qint64 machineStallsMs() const
+    {
+        std::lock_guard<std::mutex> lock(m_stallsMutex);
+        qint64 total = 0;
+        for (const Stall &stall : m_stalls)
+            total += stall.lost;
+        return total;
+    }
 
 private:
+    struct Gap
+    {
+        qint64 from = 0;
+        qint64 to = 0;
+        qint64 blocked = 0;
+        qint64 running = 0;
+        QString phase;
+        qint64 asleep() const { return blocked - running; }
+    };
+    enum Measure { ByBlock, ByAsleep };
+    struct Stall
+    {
+        qint64 from = 0;
+        qint64 to = 0;
+        qint64 lost = 0;
+    };
+
     void tick()
     {
         const qint64 now = m_clock.elapsed();
-        const Sched sched = schedMs();
-        const qint64 blocked = (now - m_last) - (sched.queued - m_lastSched.queued);
-        const qint64 running = std::min(blocked, sched.running - m_lastSched.running);
-        if (!m_phase.isEmpty() && blocked > m_longest) {
-            m_longest = blocked;
-            m_longestRunning = running;
-            m_longestPhase = m_phase;
-        }
-        if (!m_phase.isEmpty() && blocked - running > m_longestAsleep) {
-            m_longestAsleep = blocked - running;
-            m_longestAsleepPhase = m_phase;
-        }
+        const Sched ran = sched();
+        Gap gap;
+        gap.from = m_last;
+        gap.to = now;
+        gap.blocked = (now - m_last) - (ran.queued - m_lastSched.queued) / 1000000;
+        gap.running = std::min(gap.blocked, (ran.running - m_lastSched.running) / 1000000);
+        gap.phase = m_phase;
+        // Short gaps are the timer's own rhythm; only the ones that may matter are kept.
+        if (!m_phase.isEmpty() && gap.blocked > 20)
+            m_gaps.push_back(gap);
         m_last = now;
-        m_lastSched = sched;
+        m_lastSched = ran;
     }
 
-    // How long this thread has run on a core, and stood ready to run without one (Linux's
-    // scheduler figures; 0 where they are not available, so that every gap counts in full).
+    // The longest gap by that measure, with the machine's stalls left out.
+    Gap longest(Measure measure) const
+    {
+        std::vector<Stall> stalls;
+        {
+            std::lock_guard<std::mutex> lock(m_stallsMutex);
+            stalls = m_stalls;
+        }
+        Gap best;
+        for (Gap gap : m_gaps) {
+            qint64 stalled = 0;
+            for (const Stall &stall : stalls) {
+                const qint64 overlap = std::min(gap.to, stall.to) - std::max(gap.from, stall.from);
+                if (overlap > 0)
+                    stalled += std::min(overlap, stall.lost);
+            }
+            stalled = std::min(stalled, gap.blocked - gap.running);
+            gap.blocked -= stalled;
+            if (measure == ByBlock ? gap.blocked > best.blocked : gap.asleep() > best.asleep())
+                best = gap;
+        }
+        return best;
+    }
+
+    // Sleeps a millisecond at a time and notes how much longer than that each sleep took,
+    // beyond the time the probe stood ready or ran: time the machine did not run at all.
+    void probe()
+    {
+        Sched before = sched();
+        while (!m_stop) {
+            const qint64 from = m_clock.nsecsElapsed();
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+            const qint64 to = m_clock.nsecsElapsed();
+            const Sched after = sched();
+            const qint64 lost =
+                ((to - from) - (after.queued - before.queued) - (after.running - before.running)) /
+                    1000000 -
+                1;
+            before = after;
+            if (lost > 5) {
+                std::lock_guard<std::mutex> lock(m_stallsMutex);
+                m_stalls.push_back({from / 1000000, to / 1000000, lost});
+            }
+        }
+    }
+
+    // How long this thread has run on a core, and stood ready to run without one, in
+    // nanoseconds (Linux's scheduler figures; 0 where they are not available, so that every gap
+    // counts in full).
     struct Sched
     {
         qint64 running = 0;
         qint64 queued = 0;
     };
-    static Sched schedMs()
+    static Sched sched()
     {
         QFile stat(QStringLiteral("/proc/thread-self/schedstat"));
         if (!stat.open(QIODevice::ReadOnly))
@@ -77,17 +164,17 @@ private:
         const QList<QByteArray> fields = stat.readAll().simplified().split(' ');
         if (fields.size() < 2)
             return {};
-        return {fields.at(0).toLongLong() / 1000000, fields.at(1).toLongLong() / 1000000};
+        return {fields.at(0).toLongLong(), fields.at(1).toLongLong()};
     }
 
     QTimer m_timer;
     QElapsedTimer m_clock;
     qint64 m_last = 0;
-    Sched m_lastSched = schedMs();
-    qint64 m_longest = 0;
-    qint64 m_longestRunning = 0;
-    qint64 m_longestAsleep = 0;
-    QString m_longestAsleepPhase;
+    Sched m_lastSched = sched();
     QString m_phase;
-    QString m_longestPhase;
+    std::vector<Gap> m_gaps;
+    std::atomic<bool> m_stop{false};
+    mutable std::mutex m_stallsMutex;
+    std::vector<Stall> m_stalls;
+    std::thread m_probe;
 };

@@ -792,13 +792,15 @@ void tst_ExportDialog::windowAnswersThroughExportCancelAndNextExport()
     // freeze); its own work on the way is checked only against a long freeze, since on a machine
     // loaded at twice its cores the same work takes several times as long on a core.
     const QString gap = QStringLiteral("the window did not answer for %1 ms at %2 (%3 ms of them "
-                                       "on a core, %4 ms asleep); the longest sleep: %5 ms at %6")
+                                       "on a core, %4 ms asleep); the longest sleep: %5 ms at %6; "
+                                       "the machine stood still for %7 ms in all")
                             .arg(watchdog.longestBlockMs())
                             .arg(watchdog.longestBlockPhase())
                             .arg(watchdog.longestBlockRunningMs())
                             .arg(watchdog.longestBlockAsleepMs())
                             .arg(watchdog.longestAsleepMs())
-                            .arg(watchdog.longestAsleepPhase());
+                            .arg(watchdog.longestAsleepPhase())
+                            .arg(watchdog.machineStallsMs());
     QVERIFY2(watchdog.longestAsleepMs() <= 100, qPrintable(gap));
     QVERIFY2(watchdog.longestBlockMs() <= 500, qPrintable(gap));
 }
