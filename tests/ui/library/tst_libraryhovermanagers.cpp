@@ -36,6 +36,7 @@ private slots:
     void previewWritesOnlyToItsOwnModel();
     void hoverIsReportedInSourceCoordinates();
     void disablingTheButtonsReleasesTheShownOne();
+    void enablingTheButtonsShowsOneUnderTheRestingPointer();
 
 private:
     void makeView(const QVector<TestItem> &items, const QSize &size = QSize(640, 420));
@@ -382,6 +383,22 @@ void tst_LibraryHoverManagers::disablingTheButtonsReleasesTheShownOne()
     m_view->setDeleteButtonsEnabled(true);
     moveTo(0);
     QTRY_VERIFY(manager->buttonFor(sourceIndex(0)));
+}
+
+void tst_LibraryHoverManagers::enablingTheButtonsShowsOneUnderTheRestingPointer()
+{
+    makeView({video(), video()});
+    DeleteButtonsManager *manager = m_view->deleteButtonsManager();
+    m_view->setDeleteButtonsEnabled(false);
+    moveTo(1);
+    QTRY_COMPARE(m_view->previewAnimationManager()->hoveredIndex(), QModelIndex(sourceIndex(1)));
+    QVERIFY(manager->buttonsInUse().isEmpty());
+    // The pointer stays where it is.
+    m_view->setDeleteButtonsEnabled(true);
+    QCOMPARE(manager->hoveredIndex(), QModelIndex(sourceIndex(1)));
+    QTRY_VERIFY2(manager->buttonFor(sourceIndex(1)) &&
+                     manager->buttonFor(sourceIndex(1))->isVisible(),
+                 "a shown button for the tile under the resting pointer");
 }
 
 int main(int argc, char **argv)
