@@ -159,7 +159,11 @@ void MediaLibraryView::setDeleteButtonsEnabled(bool on)
     if (on == m_deleteButtons->isEnabled())
         return;
     m_deleteButtons->setEnabled(on);
-    if (!on)
+    // The view reports a tile only when the pointer enters it: a pointer that rests on a tile
+    // while the buttons come back would otherwise show none until it leaves that tile.
+    if (on)
+        m_deleteButtons->updateHoveredIndex();
+    else
         m_deleteButtons->clearHover();
 }
 

@@ -13,6 +13,23 @@
 #include <QSortFilterProxyModel>
 #include <QtTest>
 
+// Where the pointer moved last, as the view's viewport saw it.
+class SeenMoves : public QObject
+{
+public:
+    using QObject::QObject;
+    QPoint last = QPoint(-1, -1);
+
+    bool eventFilter(QObject *, QEvent *event) override
+    {
+        if (event->type() == QEvent::MouseMove)
+            last = static_cast<QMouseEvent *>(event)->pos();
+        else if (event->type() == QEvent::HoverMove || event->type() == QEvent::HoverEnter)
+            last = static_cast<QHoverEvent *>(event)->pos();
+        return false;
+    }
+};
+
 // The hover managers of the library view, driven by the pointer: offscreen the test's pointer
 // moves are synthesised, under Xvfb they move the X server's pointer.
 class tst_LibraryHoverManagers : public QObject
@@ -36,6 +53,7 @@ private slots:
     void previewWritesOnlyToItsOwnModel();
     void hoverIsReportedInSourceCoordinates();
     void disablingTheButtonsReleasesTheShownOne();
+    void enablingTheButtonsShowsOneUnderTheRestingPointer();
 
 private:
     void makeView(const QVector<TestItem> &items, const QSize &size = QSize(640, 420));
@@ -47,6 +65,7 @@ private:
     QTemporaryDir m_dir;
     MediaLibraryModel *m_model = nullptr;
     MediaLibraryView *m_view = nullptr;
+    SeenMoves *m_seen = nullptr;
 };
 
 void tst_LibraryHoverManagers::initTestCase()
@@ -81,6 +100,8 @@ void tst_LibraryHoverManagers::makeView(const QVector<TestItem> &items, const QS
     m_view->updateStyle();
     m_view->resize(size);
     m_view->move(0, 0);
+    m_seen = new SeenMoves(m_view);
+    m_view->viewport()->installEventFilter(m_seen);
     m_view->show();
     m_view->activateWindow();
     QVERIFY(QTest::qWaitForWindowActive(m_view, TestWaits::kCeilingMs));
@@ -95,9 +116,18 @@ QRect tst_LibraryHoverManagers::tileRect(int row) const
 void tst_LibraryHoverManagers::moveToPoint(const QPoint &viewportPos)
 {
     // The application drops a move to the position it saw last, even when the pointer went
-    // elsewhere outside its windows meanwhile: arrive from one pixel off.
-    QTest::mouseMove(m_view->viewport(), viewportPos + QPoint(1, 1));
-    QTest::mouseMove(m_view->viewport(), viewportPos);
+    // elsewhere outside its windows meanwhile: arrive from one pixel off. On a busy machine the
+    // X server folds the moves it has not yet delivered into the latest one, and the view reports
+    // a tile only when it sees the pointer enter it: each step waits until the viewport saw it.
+    for (const QPoint &step : {viewportPos + QPoint(1, 1), viewportPos}) {
+        QTest::mouseMove(m_view->viewport(), step);
+        QTRY_VERIFY2(m_seen->last == step,
+                     qPrintable(QStringLiteral("the viewport saw the pointer at %1,%2, not %3,%4")
+                                    .arg(step.x())
+                                    .arg(step.y())
+                                    .arg(m_seen->last.x())
+                                    .arg(m_seen->last.y())));
+    }
 }
 
 void tst_LibraryHoverManagers::moveTo(int row)
@@ -164,10 +194,10 @@ void tst_LibraryHoverManagers::returningBeforeTheFadeEndsReusesTheButton()
     QTRY_COMPARE(manager->hoveredIndex(), QModelIndex(sourceIndex(0)));
     QCOMPARE(manager->buttonFor(sourceIndex(0)), a);
     QTRY_VERIFY(a->isVisible());
-    QTest::qWait(700);
+    // B's fade-out ends and returns it to the pool; A stays.
+    QTRY_COMPARE(manager->pooledButtons(), QList<VorButton *>{b});
     QVERIFY(a->isVisible());
     QCOMPARE(manager->buttonsInUse(), QList<VorButton *>{a});
-    QCOMPARE(manager->pooledButtons(), QList<VorButton *>{b});
 }
 
 void tst_LibraryHoverManagers::noButtonWhileSeveralAreSelected()
@@ -183,10 +213,11 @@ void tst_LibraryHoverManagers::noButtonWhileSeveralAreSelected()
     QVERIFY(!manager->hoveredIndex().isValid());
     QTRY_VERIFY(!shown->isVisible());
     // Hovering with two selected shows none.
+    PreviewAnimationManager *preview = m_view->previewAnimationManager();
     moveTo(0);
-    QTest::qWait(100);
+    QTRY_COMPARE(preview->hoveredIndex(), QModelIndex(sourceIndex(0)));
     moveTo(1);
-    QTest::qWait(100);
+    QTRY_COMPARE(preview->hoveredIndex(), QModelIndex(sourceIndex(1)));
     QVERIFY(!manager->buttonFor(sourceIndex(1)));
     QVERIFY(!manager->buttonFor(sourceIndex(0)));
     QVERIFY(!manager->hoveredIndex().isValid());
@@ -375,13 +406,31 @@ void tst_LibraryHoverManagers::disablingTheButtonsReleasesTheShownOne()
     QTRY_VERIFY(manager->buttonFor(sourceIndex(0)));
     VorButton *button = manager->buttonFor(sourceIndex(0));
     m_view->setDeleteButtonsEnabled(false);
-    QTRY_VERIFY(manager->pooledButtons().contains(button));
+    QTRY_VERIFY2(manager->pooledButtons().contains(button),
+                 "the disabled buttons' shown one back in the pool");
     moveTo(1);
-    QTest::qWait(100);
+    QTRY_COMPARE(m_view->previewAnimationManager()->hoveredIndex(), QModelIndex(sourceIndex(1)));
     QVERIFY(manager->buttonsInUse().isEmpty());
     m_view->setDeleteButtonsEnabled(true);
     moveTo(0);
-    QTRY_VERIFY(manager->buttonFor(sourceIndex(0)));
+    QTRY_VERIFY2(manager->buttonFor(sourceIndex(0)),
+                 "a button for the first tile once the buttons are back and the pointer on it");
+}
+
+void tst_LibraryHoverManagers::enablingTheButtonsShowsOneUnderTheRestingPointer()
+{
+    makeView({video(), video()});
+    DeleteButtonsManager *manager = m_view->deleteButtonsManager();
+    m_view->setDeleteButtonsEnabled(false);
+    moveTo(1);
+    QTRY_COMPARE(m_view->previewAnimationManager()->hoveredIndex(), QModelIndex(sourceIndex(1)));
+    QVERIFY(manager->buttonsInUse().isEmpty());
+    // The pointer stays where it is.
+    m_view->setDeleteButtonsEnabled(true);
+    QCOMPARE(manager->hoveredIndex(), QModelIndex(sourceIndex(1)));
+    QTRY_VERIFY2(manager->buttonFor(sourceIndex(1)) &&
+                     manager->buttonFor(sourceIndex(1))->isVisible(),
+                 "a shown button for the tile under the resting pointer");
 }
 
 int main(int argc, char **argv)
