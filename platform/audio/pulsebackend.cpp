@@ -454,25 +454,32 @@ protected:
         float vol;
         bool muted;
         {
-            std::lock_guard<std::mutex> lock(m_mutex);
-            if (m_disconnected)
-                return kFail;
-            if (setVolume) {
-                m_volume = volume;
-                m_raw = pa_sw_volume_from_linear(volume);
+            // The new serial and the request go out under the loop's lock together: a question
+            // asked in between would carry the new serial, yet be answered with the level
+            // before this change, and take the session back to a level it has left.
+            LoopLock loopLock(m_p->loop);
+            {
+                std::lock_guard<std::mutex> lock(m_mutex);
+                if (m_disconnected)
+                    return kFail;
+                if (setVolume) {
+                    m_volume = volume;
+                    m_raw = pa_sw_volume_from_linear(volume);
+                }
+                if (setMute)
+                    m_mute = mute;
+                raw = m_raw;
+                vol = m_volume;
+                muted = m_mute;
+                ++m_serial;
             }
-            if (setMute)
-                m_mute = mute;
-            raw = m_raw;
-            vol = m_volume;
-            muted = m_mute;
-            ++m_serial;
+            apply(setVolume, raw, muted);
         }
-        apply(setVolume, raw, muted);
         notifyVolume(vol, muted, context);
         return kOk;
     }
-    // Sends a change to the server, without any lock held.
+    // Sends a change to the server, with the loop's lock held (it may take it again) and
+    // without the state's own lock.
     virtual void apply(bool volume, pa_volume_t raw, bool muted) = 0;
 
     void notifyVolume(float vol, bool muted, const QUuid &context)

@@ -82,6 +82,19 @@ template <typename Test> bool add(const char *name)
         JOURNEY_CHECK(what, reached_);                                                             \
     } while (false)
 
+// As JOURNEY_WAIT; a wait that runs out also says what it reached, as state tells it then.
+#define JOURNEY_WAIT_SHOWING(what, condition, state)                                               \
+    do {                                                                                           \
+        bool reached_ = false;                                                                     \
+        QElapsedTimer clock_;                                                                      \
+        clock_.start();                                                                            \
+        while (!(reached_ = bool(condition)) && clock_.elapsed() < JourneyUi::kWaitMs)             \
+            QTest::qWait(20);                                                                      \
+        if (!verify(what, reached_))                                                               \
+            QFAIL(qPrintable(QStringLiteral("check failed: ") + (what) +                           \
+                             QStringLiteral(" (reached: ") + (state) + QLatin1Char(')')));         \
+    } while (false)
+
 // The windows most journeys work in; fails the journey when one is missing.
 #define JOURNEY_SCREEN(screen)                                                                     \
     JourneyUi::Screen screen;                                                                      \

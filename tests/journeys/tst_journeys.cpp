@@ -1447,6 +1447,9 @@ void tst_Journeys::volume()
         }
         return QString();
     };
+    const auto reachedLevel = [&] {
+        return QStringLiteral("level %1, bubble \"%2\"").arg(level->value()).arg(bubbleText());
+    };
     const QList<QPair<int, int>> notches = {{5, -1}, {4, 1}};
     int now = start;
     for (const auto &notch : notches) {
@@ -1455,11 +1458,13 @@ void tst_Journeys::volume()
         const int expected = qBound(0, now + notch.second * 5, 100);
         XTestInput::fake(XCB_BUTTON_PRESS, uint8_t(notch.first));
         XTestInput::fake(XCB_BUTTON_RELEASE, uint8_t(notch.first));
-        JOURNEY_WAIT(QStringLiteral("a wheel notch %1 over the picture gives %2, with the bubble")
-                         .arg(notch.second > 0 ? QStringLiteral("up") : QStringLiteral("down"))
-                         .arg(expected),
-                     level->value() == expected &&
-                         bubbleText() == QStringLiteral("Volume: %1").arg(expected));
+        JOURNEY_WAIT_SHOWING(
+            QStringLiteral("a wheel notch %1 over the picture gives %2, with the bubble")
+                .arg(notch.second > 0 ? QStringLiteral("up") : QStringLiteral("down"))
+                .arg(expected),
+            level->value() == expected &&
+                bubbleText() == QStringLiteral("Volume: %1").arg(expected),
+            reachedLevel());
         picture(notch.second > 0 ? QStringLiteral("wheel-up") : QStringLiteral("wheel-down"));
         now = expected;
     }
@@ -1473,9 +1478,10 @@ void tst_Journeys::volume()
         XTestInput::fake(XCB_BUTTON_PRESS, wheel);
         XTestInput::fake(XCB_BUTTON_RELEASE, wheel);
     }
-    JOURNEY_WAIT(QStringLiteral("the wheel sets %1").arg(target),
-                 level->value() == target &&
-                     bubbleText() == QStringLiteral("Volume: %1").arg(target));
+    JOURNEY_WAIT_SHOWING(QStringLiteral("the wheel sets %1 from %2").arg(target).arg(now),
+                         level->value() == target &&
+                             bubbleText() == QStringLiteral("Volume: %1").arg(target),
+                         reachedLevel());
     if (hearing) {
         const double heard = heardLevel(true);
         const double ratio = loud > 0 ? heard / loud : 0;

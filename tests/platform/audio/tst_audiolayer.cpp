@@ -95,6 +95,27 @@ bool pactl(const QStringList &args, QString *out = nullptr)
     return p.exitCode() == 0;
 }
 
+// The server's indexes of the streams on the sink of that name.
+QStringList sinkInputsOf(const QString &sinkName)
+{
+    QString sinks;
+    QString inputs;
+    if (!pactl({"list", "short", "sinks"}, &sinks) ||
+        !pactl({"list", "short", "sink-inputs"}, &inputs))
+        return {};
+    QString sinkIndex;
+    for (const QString &line : sinks.split('\n', Qt::SkipEmptyParts)) {
+        if (line.section('\t', 1, 1) == sinkName)
+            sinkIndex = line.section('\t', 0, 0);
+    }
+    QStringList ours;
+    for (const QString &line : inputs.split('\n', Qt::SkipEmptyParts)) {
+        if (line.section('\t', 1, 1) == sinkIndex)
+            ours << line.section('\t', 0, 0);
+    }
+    return ours;
+}
+
 // A stream on a sink of the test's own on the real server; open() is false without a server.
 struct DefaultStream
 {
@@ -135,6 +156,8 @@ private slots:
     void pulsePlaysTone();
     void pulseVolumeAndMute();
     void pulseOutsideVolumeChange();
+    void pulseVolumeBurst_data();
+    void pulseVolumeBurst();
     void pulseClock();
 
 private:
@@ -503,20 +526,7 @@ void tst_AudioLayer::pulseOutsideVolumeChange()
     QCOMPARE(l.snapshot()[0].ctx, own);
 
     // Find our stream's sink input and change it from outside.
-    QString inputs;
-    QVERIFY(pactl({"list", "short", "sink-inputs"}, &inputs));
-    QStringList ours;
-    QString sinks;
-    QVERIFY(pactl({"list", "short", "sinks"}, &sinks));
-    QString sinkIndex;
-    for (const QString &line : sinks.split('\n', Qt::SkipEmptyParts)) {
-        if (line.section('\t', 1, 1) == id)
-            sinkIndex = line.section('\t', 0, 0);
-    }
-    for (const QString &line : inputs.split('\n', Qt::SkipEmptyParts)) {
-        if (line.section('\t', 1, 1) == sinkIndex)
-            ours << line.section('\t', 0, 0);
-    }
+    const QStringList ours = sinkInputsOf(id);
     QVERIFY(!ours.isEmpty());
     for (const QString &idx : ours)
         pactl({"set-sink-input-volume", idx, "50%"});
@@ -526,6 +536,66 @@ void tst_AudioLayer::pulseOutsideVolumeChange()
     float v = 0;
     session->volume(&v);
     QVERIFY2(qAbs(v - 0.125f) < 0.01f, qPrintable(QString::number(v))); // 50 % is cubic
+    session->removeListener(&l);
+    session->setVolume(1.f, own);
+}
+
+void tst_AudioLayer::pulseVolumeBurst_data()
+{
+    QTest::addColumn<int>("from");
+    QTest::addColumn<int>("to");
+    QTest::newRow("down") << 100 << 50;
+    QTest::newRow("up") << 50 << 90;
+}
+
+// Levels set one right after another, as a fast wheel sets them: the server's answers about
+// the earlier ones never take the session back to a level it has already left.
+void tst_AudioLayer::pulseVolumeBurst()
+{
+    QFETCH(int, from);
+    QFETCH(int, to);
+    DefaultStream d;
+    if (!d.open())
+        QSKIP("no PulseAudio server");
+    QCOMPARE(d.result, plat::kOk);
+    SessionPtr session = d.backend->session(d.id);
+    QVERIFY(session);
+    const QStringList ours = sinkInputsOf(d.id);
+    QVERIFY(!ours.isEmpty());
+    RecordingSessionListener l;
+    session->addListener(&l);
+    const QUuid own = QUuid::createUuid();
+    const int step = to > from ? 5 : -5;
+    // Rounds, so that many answers cross the next steps on their way.
+    for (int round = 0; round < 20; ++round) {
+        for (int level = from; level != to + step; level += step)
+            QCOMPARE(session->setVolume(float(level) / 100.f, own), plat::kOk);
+    }
+    float v = 0;
+    session->volume(&v);
+    QCOMPARE(qRound(v * 100), to);
+
+    // A question on the same connection comes back once the server has taken every step.
+    QVector<DeviceInfo> devices;
+    QCOMPARE(d.backend->devices(&devices), plat::kOk);
+    // A change from outside after the burst: once it is told, every answer about the burst
+    // has come before it.
+    for (const QString &idx : ours)
+        QVERIFY(pactl({"set-sink-input-volume", idx, "30%"}));
+    const auto outside = [&] {
+        QStringList told;
+        for (const auto &change : l.snapshot()) {
+            if (change.ctx.isNull())
+                told << QString::number(double(change.v), 'f', 3);
+        }
+        return told;
+    };
+    QTRY_VERIFY2_WITH_TIMEOUT(outside().contains(QStringLiteral("0.027")),
+                              "the change from outside is told", TestWaits::kCeilingMs);
+    // Only the change from outside is told, as its own level: 30 % is cubic.
+    const QStringList told = outside();
+    QVERIFY2(told == QStringList{QStringLiteral("0.027")},
+             qPrintable(QStringLiteral("told from outside: ") + told.join(QStringLiteral(", "))));
     session->removeListener(&l);
     session->setVolume(1.f, own);
 }
