@@ -472,8 +472,18 @@ void tst_AudioLayer::pulsePlaysTone()
     QCOMPARE(s->start(), plat::kOk);
     const QByteArray tone = sineFloat(f.sampleRate, f.channels, 1000, 0.5, f.sampleRate * 2);
     QCOMPARE(s->write(tone.constData(), tone.size()), plat::kOk);
-    const MonitorRecorder::Level level = rec.measure(1000);
-    QVERIFY2(level.rms > 0.3 && level.rms < 0.4, qPrintable(QString::number(level.rms)));
+    QVERIFY2(rec.waitForRms(0.01, 1.0), "the tone to reach the device's monitor");
+    const QVector<float> heard = rec.record(1000);
+    const MonitorRecorder::Level level =
+        MonitorRecorder::levelOf(heard.constData(), heard.size(), MonitorRecorder::kRate);
+    // The level of most 50 ms blocks: on a busy machine the server may drop a moment, which
+    // would lower the figure of the whole second.
+    const double rms = MonitorRecorder::medianOfBlocks(heard, [](const QVector<float> &block) {
+        return MonitorRecorder::levelOf(block.constData(), block.size(), MonitorRecorder::kRate)
+            .rms;
+    });
+    QVERIFY2(rms > 0.3 && rms < 0.4,
+             qPrintable(QStringLiteral("%1 (%2 over the whole second)").arg(rms).arg(level.rms)));
     QVERIFY2(qAbs(level.frequency - 1000.0) < 10, qPrintable(QString::number(level.frequency)));
 }
 
