@@ -71,25 +71,27 @@ template <typename Test> bool add(const char *name)
             QFAIL(qPrintable(QStringLiteral("check failed: ") + (what)));                          \
     } while (false)
 
-// Waits for the condition as a user would, with a generous ceiling.
-#define JOURNEY_WAIT(what, condition)                                                              \
-    do {                                                                                           \
-        bool reached_ = false;                                                                     \
+// Waits for the condition as a user would, with a generous ceiling; reached_ says whether it
+// came.
+#define JOURNEY_WAIT_LOOP_(condition)                                                              \
+    bool reached_ = false;                                                                         \
+    {                                                                                              \
         QElapsedTimer clock_;                                                                      \
         clock_.start();                                                                            \
         while (!(reached_ = bool(condition)) && clock_.elapsed() < JourneyUi::kWaitMs)             \
             QTest::qWait(20);                                                                      \
+    }
+
+#define JOURNEY_WAIT(what, condition)                                                              \
+    do {                                                                                           \
+        JOURNEY_WAIT_LOOP_(condition)                                                              \
         JOURNEY_CHECK(what, reached_);                                                             \
     } while (false)
 
 // As JOURNEY_WAIT; a wait that runs out also says what it reached, as state tells it then.
 #define JOURNEY_WAIT_SHOWING(what, condition, state)                                               \
     do {                                                                                           \
-        bool reached_ = false;                                                                     \
-        QElapsedTimer clock_;                                                                      \
-        clock_.start();                                                                            \
-        while (!(reached_ = bool(condition)) && clock_.elapsed() < JourneyUi::kWaitMs)             \
-            QTest::qWait(20);                                                                      \
+        JOURNEY_WAIT_LOOP_(condition)                                                              \
         if (!verify(what, reached_))                                                               \
             QFAIL(qPrintable(QStringLiteral("check failed: ") + (what) +                           \
                              QStringLiteral(" (reached: ") + (state) + QLatin1Char(')')));         \
