@@ -9,6 +9,8 @@
 #include <atomic>
 #include <chrono>
 #include <mutex>
+#include <pthread.h>
+#include <sched.h>
 #include <thread>
 #include <vector>
 
@@ -20,10 +22,11 @@
 // what is left, the time the thread slept (waited for another thread, a lock, the disk) is noted
 // apart from the time it worked.
 //
-// A loaded virtual machine also stops now and then as a whole for about a tenth of a second: a
-// sleeping thread then wakes that much late without having waited for anything of its own. A
-// probe thread that only sleeps notes those stalls, and a gap leaves out the part of them it
-// overlaps, as it leaves out the time the thread stood ready.
+// A loaded virtual machine also stops one of its cores now and then for about a tenth of a
+// second: a thread that sleeps on that core then wakes that much late without having waited for
+// anything of its own. A probe thread on each core, that only sleeps, notes those stalls, and a
+// gap leaves out the part of a stall of its thread's core that it overlaps, as it leaves out the
+// time the thread stood ready.
 class GuiWatchdog : public QObject
 {
 public:
@@ -33,13 +36,21 @@ public:
         m_timer.setInterval(5);
         connect(&m_timer, &QTimer::timeout, this, [this] { tick(); });
         m_clock.start();
-        m_probe = std::thread([this] { probe(); });
+        m_lastCpu = sched_getcpu();
+        cpu_set_t cores;
+        if (sched_getaffinity(0, sizeof(cores), &cores) == 0) {
+            for (int cpu = 0; cpu < CPU_SETSIZE; ++cpu) {
+                if (CPU_ISSET(cpu, &cores))
+                    m_probes.emplace_back([this, cpu] { probe(cpu); });
+            }
+        }
         m_timer.start();
     }
     ~GuiWatchdog() override
     {
         m_stop = true;
-        m_probe.join();
+        for (std::thread &probe : m_probes)
+            probe.join();
     }
 
     // What follows until the next phase; an empty one is not watched.
@@ -57,7 +68,7 @@ public:
     // The longest time asleep within one gap, and what the test was doing then.
     qint64 longestAsleepMs() const { return longest(ByAsleep).asleep(); }
     QString longestAsleepPhase() const { return longest(ByAsleep).phase; }
-    // How long the whole machine stood still in all, as the probe saw it.
+    // How long the cores stood still in all, as the probes saw it.
     qint64 machineStallsMs() const
     {
         std::lock_guard<std::mutex> lock(m_stallsMutex);
@@ -75,11 +86,14 @@ private:
         qint64 blocked = 0;
         qint64 running = 0;
         QString phase;
+        int cpuBefore = -1; // where the thread went to sleep, most likely
+        int cpuAfter = -1;
         qint64 asleep() const { return blocked - running; }
     };
     enum Measure { ByBlock, ByAsleep };
     struct Stall
     {
+        int cpu = -1;
         qint64 from = 0;
         qint64 to = 0;
         qint64 lost = 0;
@@ -95,11 +109,14 @@ private:
         gap.blocked = (now - m_last) - (ran.queued - m_lastSched.queued) / 1000000;
         gap.running = std::min(gap.blocked, (ran.running - m_lastSched.running) / 1000000);
         gap.phase = m_phase;
+        gap.cpuBefore = m_lastCpu;
+        gap.cpuAfter = sched_getcpu();
         // Short gaps are the timer's own rhythm; only the ones that may matter are kept.
         if (!m_phase.isEmpty() && gap.blocked > 20)
             m_gaps.push_back(gap);
         m_last = now;
         m_lastSched = ran;
+        m_lastCpu = gap.cpuAfter;
     }
 
     // The longest gap by that measure, with the machine's stalls left out.
@@ -114,6 +131,8 @@ private:
         for (Gap gap : m_gaps) {
             qint64 stalled = 0;
             for (const Stall &stall : stalls) {
+                if (stall.cpu != gap.cpuBefore && stall.cpu != gap.cpuAfter)
+                    continue;
                 const qint64 overlap = std::min(gap.to, stall.to) - std::max(gap.from, stall.from);
                 if (overlap > 0)
                     stalled += std::min(overlap, stall.lost);
@@ -126,10 +145,20 @@ private:
         return best;
     }
 
-    // Sleeps a millisecond at a time and notes how much longer than that each sleep took,
-    // beyond the time the probe stood ready or ran: time the machine did not run at all.
-    void probe()
+    // Sleeps a millisecond at a time on that core and notes how much longer than that each
+    // sleep took, beyond the time the probe stood ready or ran: time the core did not run at all.
+    void probe(int cpu)
     {
+        cpu_set_t core;
+        CPU_ZERO(&core);
+        CPU_SET(cpu, &core);
+        if (pthread_setaffinity_np(pthread_self(), sizeof(core), &core) != 0)
+            return;
+        // A probe that waits for its turn behind other work is not asleep when a stall comes, and
+        // would miss it; where real-time scheduling is allowed it is always asleep between steps.
+        sched_param realtime{};
+        realtime.sched_priority = 1;
+        pthread_setschedparam(pthread_self(), SCHED_FIFO, &realtime);
         Sched before = sched();
         while (!m_stop) {
             const qint64 from = m_clock.nsecsElapsed();
@@ -143,7 +172,7 @@ private:
             before = after;
             if (lost > 5) {
                 std::lock_guard<std::mutex> lock(m_stallsMutex);
-                m_stalls.push_back({from / 1000000, to / 1000000, lost});
+                m_stalls.push_back({cpu, from / 1000000, to / 1000000, lost});
             }
         }
     }
@@ -176,5 +205,6 @@ private:
     std::atomic<bool> m_stop{false};
     mutable std::mutex m_stallsMutex;
     std::vector<Stall> m_stalls;
-    std::thread m_probe;
+    int m_lastCpu = -1;
+    std::vector<std::thread> m_probes;
 };

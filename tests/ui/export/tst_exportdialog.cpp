@@ -793,7 +793,7 @@ void tst_ExportDialog::windowAnswersThroughExportCancelAndNextExport()
     // loaded at twice its cores the same work takes several times as long on a core.
     const QString gap = QStringLiteral("the window did not answer for %1 ms at %2 (%3 ms of them "
                                        "on a core, %4 ms asleep); the longest sleep: %5 ms at %6; "
-                                       "the machine stood still for %7 ms in all")
+                                       "its cores stood still for %7 ms in all")
                             .arg(watchdog.longestBlockMs())
                             .arg(watchdog.longestBlockPhase())
                             .arg(watchdog.longestBlockRunningMs())
