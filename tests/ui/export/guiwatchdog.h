@@ -69,7 +69,7 @@ public:
     qint64 longestAsleepMs() const { return longest(ByAsleep).asleep(); }
     QString longestAsleepPhase() const { return longest(ByAsleep).phase; }
     // How long the cores stood still in all, as the probes saw it.
-    qint64 machineStallsMs() const
+    qint64 coreStallsMs() const
     {
         std::lock_guard<std::mutex> lock(m_stallsMutex);
         qint64 total = 0;
@@ -119,7 +119,7 @@ private:
         m_lastCpu = gap.cpuAfter;
     }
 
-    // The longest gap by that measure, with the machine's stalls left out.
+    // The longest gap by that measure, with the stalls of its thread's cores left out.
     Gap longest(Measure measure) const
     {
         std::vector<Stall> stalls;

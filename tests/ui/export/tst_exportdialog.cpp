@@ -800,7 +800,7 @@ void tst_ExportDialog::windowAnswersThroughExportCancelAndNextExport()
                             .arg(watchdog.longestBlockAsleepMs())
                             .arg(watchdog.longestAsleepMs())
                             .arg(watchdog.longestAsleepPhase())
-                            .arg(watchdog.machineStallsMs());
+                            .arg(watchdog.coreStallsMs());
     QVERIFY2(watchdog.longestAsleepMs() <= 100, qPrintable(gap));
     QVERIFY2(watchdog.longestBlockMs() <= 500, qPrintable(gap));
 }
