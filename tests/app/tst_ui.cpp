@@ -406,8 +406,10 @@ void tst_Ui::noNotificationOverOwnBoxes()
     }
     int shownWhileAnswering = -1;
     TopLevelDriver<VorMessageBox> driver([&](VorMessageBox *box) {
-        // The box is up and the user reads it: whatever the X server reports meanwhile.
-        QTest::qWait(300);
+        // The box is up and the user reads it: the X server has made it the active window and the
+        // program has heard so.
+        QTRY_VERIFY2_WITH_TIMEOUT(QApplication::activeWindow() == box,
+                                  "the box did not become the active window", 30000);
         ui()->notifyIfInactive(QStringLiteral("Upload complete!"));
         shownWhileAnswering = notificationWindows().size();
         box->done(1);

@@ -177,6 +177,25 @@ QImage settledScreenOf(QWidget *widget)
     return last;
 }
 
+// Until the window on the screen shows what changed and stands still (a page slid in, a fade
+// ended): two looks in a row alike. Only a picture for the reader follows, so a window that
+// keeps changing is taken as it is at the ceiling.
+void settleScreenOf(QWidget *widget)
+{
+    if (!widget)
+        return;
+    QImage last = screenOf(widget);
+    QElapsedTimer clock;
+    clock.start();
+    while (clock.elapsed() < kWaitMs) {
+        QTest::qWait(100);
+        const QImage now = screenOf(widget);
+        if (now == last)
+            return;
+        last = now;
+    }
+}
+
 QString undoText(Document *doc)
 {
     return doc->undoStack()->undoText();
@@ -210,7 +229,7 @@ private:
     // The step's picture once the windows have painted what changed.
     void snap(const QString &name)
     {
-        QTest::qWait(250);
+        settleScreenOf(mainWindow());
         recorder().step(name);
     }
     ClipPropertiesWidget *panel() const
@@ -248,7 +267,7 @@ bool ClipJourneys::showPage(const QString &buttonText, Page page)
     while (window->currentPage() != page && clock.elapsed() < kWaitMs)
         QTest::qWait(20);
     // The stack slides the page in: the pictures show it in place.
-    QTest::qWait(300);
+    settleScreenOf(window);
     return verify(QStringLiteral("\"%1\" shows its page").arg(buttonText),
                   window->currentPage() == page);
 }
@@ -260,7 +279,11 @@ bool ClipJourneys::selectClip(const QString &uuid)
     // Property pages blur the storyboard: the library's page takes the clicks again.
     if (window->currentPage() != Page::MediaLibrary) {
         window->requestPage(Page::MediaLibrary);
-        QTest::qWait(300);
+        QElapsedTimer clock;
+        clock.start();
+        while (window->currentPage() != Page::MediaLibrary && clock.elapsed() < kWaitMs)
+            QTest::qWait(20);
+        settleScreenOf(window);
     }
     if (window->selectedClipName() == uuid)
         return true;

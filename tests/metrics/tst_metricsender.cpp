@@ -126,10 +126,9 @@ void tst_MetricSender::failedRequestIsRepeatedOnTheNextTick()
     MetricSender::sendMetric(QStringLiteral("second"), 2);
     QTRY_VERIFY(logHas(QStringLiteral("Send analitics failed:")));
     // No tick, no retry: the failed part stays first and the next one waits behind it. (The
-    // network layer itself may try a dropped GET again before it reports the failure.)
+    // network layer itself may try a dropped GET again before it reports the failure.) A retry
+    // of its own, at once or later, would show as one "first" too many in the requests below.
     const int attempts = m_server.requests.size();
-    QTest::qWait(300);
-    QCOMPARE(m_server.requests.size(), attempts);
     QCOMPARE(MetricSender::queuedParts(),
              (QStringList{QStringLiteral("&m1=first:1"), QStringLiteral("&m1=second:2")}));
     m_failing = false;
@@ -172,10 +171,16 @@ void tst_MetricSender::nothingIsSentWhileSendingIsOff()
     QVERIFY(MetricSender::queuedParts().isEmpty());
     MetricSender::waitForSendAll(10000);
     QVERIFY(!logHas(QStringLiteral("Begin wait")));
+    QSignalSpy ticked(&m_tick, &QTimer::timeout);
     m_tick.start(0);
-    QTest::qWait(300);
-    // A request of an earlier case that was on its way may still arrive on a loaded machine;
-    // none carries what was given while sending was off.
+    QTRY_VERIFY2(ticked.count() > 0, "the retry tick");
+    // Requests go out one after another: once a part sent after switching on again has arrived,
+    // anything sent before it has too. A request of an earlier case that was on its way may
+    // still arrive on a loaded machine; none carries what was given while sending was off.
+    MetricSender::setEnabled(true);
+    MetricSender::sendMetric(QStringLiteral("afteron"), 3);
+    QTRY_VERIFY2(targets().contains(expectedTarget("&m1=afteron:3")),
+                 "the part sent after switching on again");
     for (const QString &target : targets())
         QVERIFY2(!target.contains(QLatin1String("whileoff")), qPrintable(target));
 }
@@ -223,9 +228,13 @@ void tst_MetricSender::nothingIsSentWithoutAnHttpsAddress()
     MetricSender::sendMetric(QStringLiteral("a"), 1);
     MetricSender::waitForSendAll(10000);
     QVERIFY(!logHas(QStringLiteral("Begin wait")));
-    QTest::qWait(300);
-    QCOMPARE(m_server.requests.size(), 0);
     QCOMPARE(MetricSender::queuedParts().size(), 1);
+    // With the collection server's address the part goes out, and it is the first request the
+    // server ever sees: nothing went out before it.
+    settings()->setValue(MetricSender::addressKey(), m_server.baseUrl().toString());
+    m_tick.start(0);
+    QTRY_VERIFY2(!m_server.requests.isEmpty(), "the part's request once the address is good");
+    QCOMPARE(targets().first(), expectedTarget("&m1=a:1"));
 }
 
 void tst_MetricSender::untrustedServerGetsNoRequest()

@@ -76,7 +76,9 @@ bool mediaimporter::importFile(const QString &path, MediaLibraryItem &item, QStr
     if (flags == Done)
         return true;
     const QString absolute = QFileInfo(path).absoluteFilePath();
-    if (flags & (UnsupportedMedia | NoAudioVideo | ImageDataError)) {
+    // A picture no reader knows (an empty file, text under a picture's name) is refused with the
+    // same text as any other unreadable file: without one the user's drop is silently lost.
+    if (flags & (UnsupportedMedia | NoAudioVideo | MissedActualImageFmt | ImageDataError)) {
         errorText =
             QCoreApplication::translate("MainWindow_MediaLibrary", "%1 (Not supprted format)")
                 .arg(absolute);

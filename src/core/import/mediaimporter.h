@@ -42,9 +42,9 @@ public:
     QThreadPool *threadPool() const { return m_pool; }
 
     // Tests one file into an item made by MediaLibraryItem::create. True when the file is
-    // accepted. An unsupported file sets the error text; undecodable audio sets the restriction
-    // text (a video is still accepted without sound, an audio file is not). Both texts name the
-    // absolute path. Any thread; concurrent calls must use different items.
+    // accepted. An unsupported or unreadable file sets the error text; undecodable audio sets the
+    // restriction text (a video is still accepted without sound, an audio file is not). Both texts
+    // name the absolute path. Any thread; concurrent calls must use different items.
     bool importFile(const QString &path, MediaLibraryItem &item, QString &errorText,
                     QString &restrictionText);
     // The classification behind importFile: MediaImportState flags.

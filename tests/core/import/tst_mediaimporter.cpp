@@ -205,11 +205,15 @@ private slots:
             << "half.mp4" << true << none << none << int(Enums::VideoClip) << QSize(320, 240)
             << 2000 << 1 << "h264"
             << "aac";
-        // Neither an image format nor a fault of the data: refused without a text.
+        // Pictures no reader knows are refused with the text of any unreadable file.
         QTest::newRow("text named png")
             << "text"
-            << "notes.png" << false << none << none << int(Enums::PhotoClip) << QSize() << -1 << -1
-            << absent << absent;
+            << "notes.png" << false << unsupported << none << int(Enums::PhotoClip) << QSize() << -1
+            << -1 << absent << absent;
+        QTest::newRow("empty png")
+            << "empty"
+            << "empty.png" << false << unsupported << none << int(Enums::PhotoClip) << QSize() << -1
+            << -1 << absent << absent;
         QTest::newRow("truncated png")
             << "head:photo.png"
             << "cut.png" << false << unsupported << none << int(Enums::PhotoClip) << QSize(640, 480)

@@ -165,6 +165,31 @@ private slots:
         QCOMPARE(select.last().at(0).value<QVector<QPersistentModelIndex>>().first().row(), 2);
     }
 
+    // A picture that does not read is reported like any other unreadable file, not dropped
+    // without a word.
+    void unreadablePictureIsReported_data()
+    {
+        QTest::addColumn<QByteArray>("content");
+        QTest::newRow("empty png") << QByteArray();
+        QTest::newRow("text named png") << QByteArray("This is a plain text file.\n");
+    }
+    void unreadablePictureIsReported()
+    {
+        QFETCH(QByteArray, content);
+        QTemporaryDir dir;
+        const QString path = dir.filePath("picture.png");
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        QCOMPARE(file.write(content), qint64(content.size()));
+        file.close();
+        QVERIFY(importAndWait({path}));
+        QCOMPARE(m_model->rowCount(), 0);
+        QCOMPARE(m_ui.messages,
+                 QStringList{"Cant read these files:\n" +
+                             QDir::toNativeSeparators(QFileInfo(path).absoluteFilePath()) +
+                             " (Not supprted format)"});
+    }
+
     void readmitsRemovedItem()
     {
         QVERIFY(importAndWait({fixture("photo.png")}));

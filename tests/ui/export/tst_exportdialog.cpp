@@ -2,8 +2,11 @@
 #include "application.h"
 #include "core/export/exportpresets.h"
 #include "core/export/mediaencoder.h"
+#include "core/export/mediaprocessorsource.h"
 #include "core/mediaprocessor.h"
+#include "document/docclip.h"
 #include "document/document.h"
+#include "filesizelimit.h"
 #include "guiwatchdog.h"
 #include "messagecapture.h"
 #include "notificationwindows.h"
@@ -11,6 +14,7 @@
 #include "platform/x11/x11compositor.h"
 #include "programtestmain.h"
 #include "project/documentsstorage.h"
+#include "repositories/medialibraryitem.h"
 #include "shared/settingsprovider.h"
 #include "topleveldriver.h"
 #include "ui.h"
@@ -36,6 +40,7 @@
 #include <QLineEdit>
 #include <QPainter>
 #include <QProcess>
+#include <QRandomGenerator>
 #include <QScreen>
 #include <QStackedWidget>
 #include <QStandardPaths>
@@ -137,6 +142,8 @@ private slots:
     void titleAfterLanguageChange();
     void windowAnswersThroughExportCancelAndNextExport();
     void missingPicturesReachTheDonePage();
+    void refusedWriteResumesToTheDonePage();
+    void garbledMediaReachesTheDonePage();
     void folderFieldOpensTheChooser();
     void countdownEndsInThePowerOff_data();
     void countdownEndsInThePowerOff();
@@ -829,6 +836,119 @@ void tst_ExportDialog::missingPicturesReachTheDonePage()
 }
 
 // The folder field takes no typing: a click on it chooses the folder, and its button shows.
+// A write the disk refuses (a file size limit of the process stands in for a full disk): the
+// box names the error, "No" to the close question it leads to keeps the export paused, and once
+// there is room again Resume writes the rest and the done page comes, with a whole file.
+void tst_ExportDialog::refusedWriteResumesToTheDonePage()
+{
+    project(20 * kSecond);
+    auto dialog = open(QStringLiteral("limited"));
+    child<FileNameLineEdit>(dialog.get(), "FileNameEdit")->setText(QStringLiteral("limited"));
+    child<VorComboBox>(dialog.get(), "ResolutionCombo")->setCurrentData(smallest(dialog.get()));
+    child<VorComboBox>(dialog.get(), "DurationCombo")->setCurrentData(0);
+    const QString target = m_files.filePath(QStringLiteral("limited.mp4"));
+    VorButton *next = dialog->button(ExportDialog::Next);
+
+    // The error's box, then the question its close asks: "No".
+    QString errorText;
+    std::unique_ptr<BoxAnswer> question;
+    TopLevelDriver<VorMessageBox> errorBox([&](VorMessageBox *box) {
+        errorText = box->textLabel()->text();
+        question = std::make_unique<BoxAnswer>(1);
+        box->done(1);
+    });
+    {
+        FileSizeLimit limit(40000);
+        QVERIFY(limit.isValid());
+        dialog->done(ExportDialog::Next);
+        QTRY_VERIFY2_WITH_TIMEOUT(errorBox.done(), "the box of the refused write", 120000);
+        QTRY_VERIFY2(question && question->driver.done(), "the close question after the box");
+        QCOMPARE(question->title, QStringLiteral("Cancel export?"));
+        QVERIFY2(errorText.startsWith(QStringLiteral("Can't write ")), qPrintable(errorText));
+        // Still there, paused, with the working file kept.
+        QVERIFY(dialog->isVisible());
+        QCOMPARE(currentPage(dialog.get())->objectName(), QStringLiteral("ProgressPage"));
+        QVERIFY(mediaencoder::instance()->isRunning());
+        QVERIFY(mediaencoder::instance()->isPaused());
+        QTRY_COMPARE(next->text(), QStringLiteral("Resume"));
+        QTRY_VERIFY2(next->isEnabled(), "Resume to be offered");
+        QVERIFY(!QFileInfo::exists(target));
+    }
+
+    // Room again: Resume writes the refused part and the rest.
+    dialog->done(ExportDialog::Next);
+    QTRY_COMPARE_WITH_TIMEOUT(currentPage(dialog.get())->objectName(), QStringLiteral("DonePage"),
+                              120000);
+    QCOMPARE(dialog->exportedFilePath(), target);
+    const QString text = child<QLabel>(dialog.get(), "DoneMessage")->text();
+    QVERIFY2(text.startsWith(QStringLiteral("Congratulations")), qPrintable(text));
+    const ExportFixtures::Probe probe = ExportFixtures::probe(target);
+    QVERIFY2(qAbs(probe.duration - 20.0) < 0.2, qPrintable(QString::number(probe.duration)));
+    QCOMPARE(QDir(m_files.path()).entryList({QStringLiteral("limited*")}, QDir::Files),
+             QStringList{"limited.mp4"});
+}
+
+// A clip's file overwritten with garbage while the project exports, through the real
+// composition: the done page names the file whose pictures are missing instead of the plain
+// success.
+void tst_ExportDialog::garbledMediaReachesTheDonePage()
+{
+    Document *doc = project(kSecond);
+    const QString media = m_files.filePath(QStringLiteral("garbled source.mp4"));
+    QVERIFY(QFile::copy(TestFixtures::path("clip_h264_aac.mp4"), media));
+    QString track = doc->tracksOfType(Enums::VideoTrack).value(0);
+    if (track.isEmpty()) {
+        track = QStringLiteral("{garbled-track}");
+        doc->loadTrack(Enums::VideoTrack, track, 0, {});
+    }
+    MediaLibraryItem item;
+    item.type = Enums::VideoClip;
+    item.uuid = QStringLiteral("{garbled-item}");
+    item.fileInfo = QFileInfo(media);
+    item.properties.insert(QStringLiteral("Duration"), QVariant::fromValue(Time(2 * kSecond)));
+    item.properties.insert(QStringLiteral("ImageSize"), QSize(320, 240));
+    item.properties.insert(QStringLiteral("HasAudioSubtrack"), true);
+    doc->loadClip(QSharedPointer<DocClip>::create(Enums::VideoClip, track, item, Time(0),
+                                                  Time(2 * kSecond), QStringLiteral("{garbled}")),
+                  track);
+    doc->updateDurations();
+    QCOMPARE(doc->graphicalDuration().ticks(), 2 * kSecond);
+    mediaencoder::instance()->setSourceFactory(
+        [] { return std::make_unique<MediaProcessorSource>(); });
+
+    // Once the export is inside the clip, its file turns to garbage of the same size.
+    QObject context;
+    std::atomic<bool> garbled{false};
+    connect(
+        mediaencoder::instance(), &mediaencoder::currentTime, &context,
+        [&](qlonglong ticks) {
+            if (ticks < kSecond / 2 || garbled.exchange(true))
+                return;
+            QFile file(media);
+            QByteArray garbage(int(file.size()), '\0');
+            for (char &c : garbage)
+                c = char(QRandomGenerator::global()->generate());
+            if (file.open(QIODevice::ReadWrite))
+                file.write(garbage);
+        },
+        Qt::DirectConnection);
+
+    auto dialog = open(QStringLiteral("garbled"));
+    child<FileNameLineEdit>(dialog.get(), "FileNameEdit")->setText(QStringLiteral("garbled"));
+    child<VorComboBox>(dialog.get(), "ResolutionCombo")->setCurrentData(smallest(dialog.get()));
+    dialog->done(ExportDialog::Next);
+    QTRY_COMPARE_WITH_TIMEOUT(currentPage(dialog.get())->objectName(), QStringLiteral("DonePage"),
+                              120000);
+    QVERIFY(garbled);
+    const QString text = child<QLabel>(dialog.get(), "DoneMessage")->text();
+    QVERIFY2(text.startsWith(
+                 QStringLiteral("Your new video was created, but not as the project shows it.")),
+             qPrintable(text));
+    QVERIFY2(text.contains(QStringLiteral("Some pictures could not be read")), qPrintable(text));
+    QVERIFY2(text.contains(QDir::toNativeSeparators(media)), qPrintable(text));
+    QVERIFY(QFileInfo::exists(m_files.filePath(QStringLiteral("garbled.mp4"))));
+}
+
 void tst_ExportDialog::folderFieldOpensTheChooser()
 {
     project(kSecond);

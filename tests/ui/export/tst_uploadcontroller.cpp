@@ -584,7 +584,9 @@ void tst_UploadController::reaperWaitsForTheUploader()
     QCOMPARE(m_made.size(), 2);
     QPointer<ScriptedUploader> second = static_cast<ScriptedUploader *>(m_made.last().data());
     QCOMPARE(second->starts, 1);
-    QTest::qWait(250);
+    // The reaper looks again and again; the old uploader still may not go.
+    QSignalSpy looks(reaper, &QTimer::timeout);
+    QTRY_VERIFY2(looks.count() >= 2, "the reaper to look twice at the waiting uploader");
     QVERIFY(first);
     QVERIFY(reaper->isActive());
     QVERIFY(!anyBox.done());

@@ -5,6 +5,7 @@
 #include "ui/library/medialibrarydelegate.h"
 #include "ui/library/medialibraryview.h"
 #include "ui/library/previewanimationmanager.h"
+#include "vordesktopapp/animators/voropacityeffectbase.h"
 #include "vordesktopapp/widgets/vorbutton.h"
 
 #include <QScreen>
@@ -29,6 +30,13 @@ public:
         return false;
     }
 };
+
+// Shown and at the end of its fade-in.
+static bool fullyShown(QWidget *widget)
+{
+    const auto *fade = dynamic_cast<const VorOpacityEffectBase *>(widget->graphicsEffect());
+    return widget->isVisible() && (!fade || fade->opacity() > 0.999);
+}
 
 // The hover managers of the library view, driven by the pointer: offscreen the test's pointer
 // moves are synthesised, under Xvfb they move the X server's pointer.
@@ -183,8 +191,7 @@ void tst_LibraryHoverManagers::returningBeforeTheFadeEndsReusesTheButton()
     QTRY_VERIFY(manager->buttonFor(sourceIndex(0)));
     VorButton *a = manager->buttonFor(sourceIndex(0));
     // Fully shown before the pointer moves on.
-    QTRY_VERIFY(a->isVisible());
-    QTest::qWait(250);
+    QTRY_VERIFY2(fullyShown(a), "the button's fade-in to end");
     moveTo(1);
     QTRY_VERIFY(manager->buttonFor(sourceIndex(1)));
     VorButton *b = manager->buttonFor(sourceIndex(1));
@@ -260,8 +267,7 @@ void tst_LibraryHoverManagers::removedRowNeverReportsAStaleIndex()
     moveTo(0);
     QTRY_VERIFY(manager->buttonFor(sourceIndex(0)));
     QPointer<VorButton> button = manager->buttonFor(sourceIndex(0));
-    QTRY_VERIFY(button->isVisible());
-    QTest::qWait(250);
+    QTRY_VERIFY2(fullyShown(button), "the button's fade-in to end");
     // The row goes away under the button; a click that was already on its way arrives late.
     m_model->removeByUuid(sourceIndex(0).data(MediaLibraryModel::UuidRole).toString());
     // The tile now under the pointer has a button of its own; the old one fades out.

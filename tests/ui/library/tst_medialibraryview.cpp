@@ -486,9 +486,13 @@ void tst_MediaLibraryView::dragFlagOffSwallowsMoves()
     QTest::mousePress(viewport, Qt::LeftButton, Qt::NoModifier, a);
     QCOMPARE(uuidsOf(m_view->selectedIndexes()), uuidsOf({m_model->index(0, 0)}));
     bool started = false;
-    QTimer::singleShot(200, this, [&] {
+    // The timer belongs to this row, as in drag().
+    QObject rowScope;
+    bool escaped = false;
+    QTimer::singleShot(200, &rowScope, [&] {
         started = started || m_view->findChild<QDrag *>() != nullptr;
         QTest::keyClick(m_view, Qt::Key_Escape);
+        escaped = true;
     });
     // Offscreen the drag returns at once: its object lives until the next turn of the loop.
     for (int step = 1; step <= 4; ++step) {
@@ -498,7 +502,7 @@ void tst_MediaLibraryView::dragFlagOffSwallowsMoves()
         QApplication::sendEvent(viewport, &move);
         started = started || m_view->findChild<QDrag *>() != nullptr;
     }
-    QTest::qWait(300);
+    QTRY_VERIFY2(escaped, "the Escape that ends a drag to be pressed");
     QTest::mouseRelease(viewport, Qt::LeftButton, Qt::NoModifier, c);
     QCOMPARE(started, dragFlag);
     QCOMPARE(m_visuals.params.size(), dragFlag ? 1 : 0);

@@ -1379,8 +1379,18 @@ private slots:
         QCOMPARE(board.slider()->timeSliderPosition(), sec(4));
         QTRY_COMPARE(board.player()->currentTime(), sec(4));
         QVERIFY(board.doc->checkIsValid());
-        QTest::qWait(300);
-        const QImage sheet = board.window->grab().toImage();
+        // The sheet shows the row at rest: the window's picture alike in two looks in a row.
+        QImage sheet = board.window->grab().toImage();
+        QVERIFY2(QTest::qWaitFor(
+                     [&] {
+                         QTest::qWait(100);
+                         const QImage next = board.window->grab().toImage();
+                         const bool same = next == sheet;
+                         sheet = next;
+                         return same;
+                     },
+                     TestWaits::kCeilingMs),
+                 "the storyboard's picture kept changing after the drop");
         QVERIFY(sheet.save(QStringLiteral(VVE_SHEET_DIR "/storyboard_placement_drag.png")));
         XTestInput::moveTo(QPoint(5, 5));
     }

@@ -3,6 +3,7 @@
 #include "ui/widgets/clipsscrollarea.h"
 #include "ui/widgets/clipwidgetsgroup.h"
 #include "ui/widgets/clipwidgetsselectionpainter.h"
+#include "vordesktopapp/animators/vorwheelanimator.h"
 
 #include <QPainter>
 #include <QPointer>
@@ -452,7 +453,10 @@ void tst_ClipsScrollArea::wheelScrollsSidewaysWhenHorizontal()
     QScrollBar *still =
         orientation == Qt::Horizontal ? m_area->verticalScrollBar() : m_area->horizontalScrollBar();
     QTRY_VERIFY(moved->value() > 0);
-    QTest::qWait(300);
+    // The whole step is fed to the scroll bars before the other one is looked at.
+    auto *wheel = m_area->findChild<VorWheelAnimator *>();
+    QVERIFY(wheel);
+    QTRY_VERIFY2(!wheel->isScrolling(), "the wheel's smooth step to end");
     QCOMPARE(still->value(), 0);
 }
 

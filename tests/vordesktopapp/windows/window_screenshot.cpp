@@ -95,10 +95,28 @@ int main(int argc, char **argv)
     menu->placeNearRect(&window, VorWidget::globalRect(menuButton), Qt::BottomEdge, Qt::AlignLeft,
                         false, QPoint(0, 2), 1);
 
-    QTest::qWait(300);
-
+    // The three on the screen, drawn: each exposed, and the screen alike in two looks in a row.
+    if (!QTest::qWaitForWindowExposed(&box, TestWaits::kCeilingMs) ||
+        !QTest::qWaitForWindowExposed(menu, TestWaits::kCeilingMs)) {
+        std::fprintf(stderr, "the box or the menu was not shown within %d ms\n",
+                     TestWaits::kCeilingMs);
+        return 1;
+    }
     QScreen *screen = QGuiApplication::primaryScreen();
-    const QPixmap shot = screen->grabWindow(0, 0, 0, 900, 600);
+    QImage shot = screen->grabWindow(0, 0, 0, 900, 600).toImage();
+    const bool settled = QTest::qWaitFor(
+        [&] {
+            QTest::qWait(100);
+            const QImage next = screen->grabWindow(0, 0, 0, 900, 600).toImage();
+            const bool same = next == shot;
+            shot = next;
+            return same;
+        },
+        TestWaits::kCeilingMs);
+    if (!settled) {
+        std::fprintf(stderr, "the screen kept changing for %d ms\n", TestWaits::kCeilingMs);
+        return 1;
+    }
     if (!shot.save(out.filePath(prefix + QStringLiteral("windows_screenshot.png")))) {
         std::fprintf(stderr, "cannot write the screenshot\n");
         return 1;
