@@ -376,6 +376,7 @@ struct PulseBackend::Private
     QElapsedTimer clock;
     // Under the loop lock.
     QHash<uint32_t, QString> sinkNames;
+    QHash<uint32_t, QString> sinkDescriptions;
     QString defaultSink;
     QHash<uint32_t, std::weak_ptr<PulseSession>> inputSessions;
     std::vector<std::weak_ptr<SinkVolume>> sinkVolumes;
@@ -1091,6 +1092,8 @@ void newSinkCb(pa_context *, const pa_sink_info *i, int eol, void *ud)
         return;
     const QString name = QString::fromUtf8(i->name);
     p->sinkNames.insert(i->index, name);
+    p->sinkDescriptions.insert(i->index,
+                               QString::fromUtf8(i->description ? i->description : i->name));
     p->dispatcher.post(
         [p, name] { p->listeners.forEach([&](DeviceListener *l) { l->deviceAdded(name); }); });
 }
@@ -1309,8 +1312,11 @@ bool PulseBackend::Private::connectLocked()
         },
         loop));
     sinkNames.clear();
-    for (const SinkFacts &f : querySinks(QString()))
+    sinkDescriptions.clear();
+    for (const SinkFacts &f : querySinks(QString())) {
         sinkNames.insert(f.index, f.name);
+        sinkDescriptions.insert(f.index, f.description);
+    }
     defaultSink = queryDefaultSink();
     if (stopping || !PA_CONTEXT_IS_GOOD(pa_context_get_state(ctx)))
         return false;
@@ -1420,6 +1426,7 @@ void PulseBackend::Private::subscribeCb(pa_context *c, pa_subscription_event_typ
             v->disconnect(DisconnectReason::DeviceRemoval);
         });
         const QString name = p->sinkNames.take(idx);
+        p->sinkDescriptions.remove(idx);
         if (name.isEmpty())
             return;
         {
@@ -1509,9 +1516,13 @@ Result PulseBackend::devices(QVector<DeviceInfo> *list)
     list->clear();
     if (!d->available())
         return serverListens() ? kPending : kOk;
+    // What the server told on connecting, kept up to date by its notifications: the list is
+    // asked for on the window's thread, which must not wait for the server.
     LoopLock lock(d->loop);
-    for (const SinkFacts &f : d->querySinks(QString()))
-        list->append(DeviceInfo{f.name, f.description});
+    QList<uint32_t> indexes = d->sinkNames.keys();
+    std::sort(indexes.begin(), indexes.end());
+    for (uint32_t index : qAsConst(indexes))
+        list->append(DeviceInfo{d->sinkNames.value(index), d->sinkDescriptions.value(index)});
     return kOk;
 }
 
