@@ -157,6 +157,10 @@ private slots:
         QVERIFY2(waitFor([&] { return outputOpen(player) && !m_server.sinkInputs().isEmpty(); },
                          kCeilingMs),
                  "the output open on the continued server");
+        const qint64 opened = clockOf(player);
+        QVERIFY2(
+            waitFor([&] { return clockOf(player) > opened + S / 2; }, kCeilingMs),
+            qPrintable(QStringLiteral("the clock stays at %1 on the output").arg(clockOf(player))));
         expectSound();
         QCOMPARE(player->state(), Player::Playing);
         player->setState(Player::Paused);
