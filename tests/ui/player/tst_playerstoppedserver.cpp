@@ -191,11 +191,13 @@ private slots:
         QVERIFY2(picturesGoOn(player), qPrintable(QStringLiteral("stopped: ") + m_why));
         watchdog.setPhase(QStringLiteral("server continued"));
         continueServer();
-        QVERIFY2(waitFor([&] { return outputOpen(player) && !m_server.sinkInputs().isEmpty(); },
-                         kCeilingMs),
+        // Only the page is asked while the watch runs: the test's own questions to the server
+        // (a pactl run) would hold the window's thread themselves.
+        QVERIFY2(waitFor([&] { return outputOpen(player); }, kCeilingMs),
                  "the output open again on the continued server");
         QVERIFY2(picturesGoOn(player), qPrintable(QStringLiteral("continued: ") + m_why));
         watchdog.setPhase(QString());
+        QVERIFY2(!m_server.sinkInputs().isEmpty(), "a stream on the continued server");
         qInfo("the window's thread stood at most %lld ms, while the %s",
               watchdog.longestBlockMs(), qPrintable(watchdog.longestBlockPhase()));
         QVERIFY2(watchdog.longestBlockMs() <= kLongestBlockMs,
