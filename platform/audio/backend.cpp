@@ -29,6 +29,10 @@ Session::~Session() = default;
 Stream::~Stream() = default;
 Endpoint::~Endpoint() = default;
 Backend::~Backend() = default;
+bool Backend::answersAtOnce() const
+{
+    return false;
+}
 
 Result deviceNames(Backend &backend, QHash<QString, QString> *names)
 {

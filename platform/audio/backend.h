@@ -17,6 +17,9 @@ namespace plat::audio {
 
 constexpr qint64 kTicksPerSecond = 10000000;
 
+// The answer is not known yet: a server is there but has not answered.
+constexpr Result kPending = static_cast<Result>(0x8000000Au);
+
 // Why a session ended; the values of the reasons the program's logs and owners tell apart.
 enum class DisconnectReason : int {
     DeviceRemoval = 0,
@@ -140,7 +143,9 @@ class Backend
 {
 public:
     virtual ~Backend();
-    // Active output devices in the server's order; empty without a server.
+    // Active output devices in the server's order; empty without a server. Never waits for a
+    // server to be reached: while one is there but has not answered yet, the list is empty and
+    // the result kPending, and the listeners hear about its devices once it answers.
     virtual Result devices(QVector<DeviceInfo> *list) = 0;
     // kNotFound without a server or without devices.
     virtual Result defaultDevice(QString *id) = 0;
@@ -153,6 +158,9 @@ public:
     virtual Result openEndpoint(const QString &deviceId, EndpointPtr *endpoint) = 0;
     virtual void addListener(DeviceListener *listener) = 0;
     virtual void removeListener(DeviceListener *listener) = 0;
+    // Whether every call answers at once, never waiting for a server: then a caller on the
+    // window's thread needs no thread of its own to open a device.
+    virtual bool answersAtOnce() const;
 };
 using BackendPtr = std::shared_ptr<Backend>;
 

@@ -448,6 +448,13 @@ void FakeBackend::removeListener(DeviceListener *listener)
                        d->listeners.end());
 }
 
+bool FakeBackend::answersAtOnce() const
+{
+    // Its notifications run on the calling thread: the timing-exact tests see an open complete
+    // before the call returns.
+    return true;
+}
+
 void FakeBackend::addDevice(const QString &id, const QString &name, const StreamFormat &format)
 {
     std::vector<DeviceListener *> copy;

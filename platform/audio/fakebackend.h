@@ -27,6 +27,7 @@ public:
     Result openEndpoint(const QString &deviceId, EndpointPtr *endpoint) override;
     void addListener(DeviceListener *listener) override;
     void removeListener(DeviceListener *listener) override;
+    bool answersAtOnce() const override;
 
     // Test controls.
     void addDevice(const QString &id, const QString &name, const StreamFormat &format = {});

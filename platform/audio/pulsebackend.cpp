@@ -205,11 +205,6 @@ void serverInfoCb(pa_context *, const pa_server_info *i, void *ud)
     pa_threaded_mainloop_signal(q->loop, 0);
 }
 
-void successCb(pa_stream *, int, void *ud)
-{
-    pa_threaded_mainloop_signal(static_cast<pa_threaded_mainloop *>(ud), 0);
-}
-
 quint32 maskOfMap(const pa_channel_map &map)
 {
     if (map.channels == 1 && map.map[0] == PA_CHANNEL_POSITION_MONO)
@@ -260,6 +255,11 @@ quint32 maskOfMap(const pa_channel_map &map)
 // How long opening the connection goes on trying while the server is there but does not take
 // it: a safety net only, a busy server takes it within moments.
 constexpr qint64 kBusyServerCeilingMs = 20000;
+
+// A connected server that leaves a question unanswered this long is taken as gone: one that
+// answers, even on a loaded machine, does so within moments. The question goes out this often.
+constexpr qint64 kUnansweredMs = 2000;
+constexpr int kProbeIntervalMs = 250;
 
 // The local sockets the library tries, in its order, as far as the environment names them.
 QStringList serverSockets()
@@ -324,7 +324,16 @@ class SinkVolume;
 struct PulseBackend::Private
 {
     ~Private();
-    bool ensureConnected();
+    // Whether the server answers, never waiting for it: without a connection, one is asked of
+    // the connector's thread and the answer is no.
+    bool available();
+    // Has the connector try the server, unless an attempt is already due.
+    void requestConnect();
+    // Blocks until the attempt that is due now has ended; whether the server answers.
+    bool waitConnected();
+    // On the connector's thread.
+    void attemptConnect();
+    bool connectOnce();
     bool connectLocked();
     // One attempt at the server, with the loop lock held; ctx is left for its error.
     bool tryConnectLocked(const QString &app);
@@ -336,22 +345,38 @@ struct PulseBackend::Private
     // With the loop lock held: calls f for every living volume of the sink (dropping the dead).
     template <class F> void forSinkVolume(uint32_t index, F f);
 
-    // On the dispatcher's thread: tries to reach the server again until it answers, then tells
-    // the listeners about its devices, as a system that gained devices would.
+    // Tries the server again a second from now, until it answers; then the listeners hear
+    // about its devices, as a system that gained devices would.
     void reconnectLater();
     void announceDevices();
+    // On the connector's thread, while connected: a server that leaves a question unanswered
+    // for too long (stopped, hung) is let go like one that went away.
+    void watchLater();
+    void watch();
 
     static void contextStateCb(pa_context *c, void *ud);
     static void subscribeCb(pa_context *c, pa_subscription_event_type_t t, uint32_t idx, void *ud);
 
-    std::mutex connectMutex;
     pa_threaded_mainloop *loop = nullptr;
     pa_context *ctx = nullptr;
     std::atomic<bool> ready{false};
-    qint64 lastAttemptMs = -1;
-    std::atomic<bool> reconnecting{false};
+    std::atomic<bool> stopping{false};
+    // Under attemptMutex: whether an attempt is queued, running or set for later, and how many
+    // ended.
+    std::mutex attemptMutex;
+    std::condition_variable attemptEnded;
+    bool attemptDue = false;
+    quint64 attemptsEnded = 0;
+    // Set once the server was reached, or once a failure was logged: the next change is told.
+    bool wasConnected = false;
+    bool failureLogged = false;
+    // Under the loop lock: the liveness question out, and since when.
+    bool probeOut = false;
+    qint64 probeSentMs = 0;
+    QElapsedTimer clock;
     // Under the loop lock.
     QHash<uint32_t, QString> sinkNames;
+    QHash<uint32_t, QString> sinkDescriptions;
     QString defaultSink;
     QHash<uint32_t, std::weak_ptr<PulseSession>> inputSessions;
     std::vector<std::weak_ptr<SinkVolume>> sinkVolumes;
@@ -360,6 +385,9 @@ struct PulseBackend::Private
     QHash<QString, std::weak_ptr<PulseSession>> sessions;
     ListenerList<DeviceListener> listeners;
     std::weak_ptr<Private> self;
+    // Connecting waits for the server (a stopped one for the library's whole timeout), so it has
+    // a thread of its own, apart from the notifications.
+    Dispatcher connector;
     Dispatcher dispatcher; // last: its thread ends first
 };
 
@@ -633,6 +661,7 @@ public:
     ~PulseStream() override
     {
         LoopLock lock(m_p->loop);
+        dropStartOps(true);
         if (m_stream) {
             pa_stream_set_state_callback(m_stream, nullptr, nullptr);
             pa_stream_set_write_callback(m_stream, nullptr, nullptr);
@@ -710,20 +739,20 @@ public:
         if (m_dead)
             return kFail;
         dropFifo();
-        m_p->waitOp(pa_stream_flush(m_stream, successCb, m_p->loop));
-        m_p->waitOp(pa_stream_update_timing_info(m_stream, successCb, m_p->loop));
-        // The clock counts the bytes the server reads from here on. The library's own stream
-        // time is no origin: on a stream that sat corked since it was opened it reports the
-        // idle time as played, and its monotonic guard then holds the clock still until real
-        // playback has caught up with that idle time.
-        m_startIndex = 0;
-        if (const pa_timing_info *ti = pa_stream_get_timing_info(m_stream))
-            m_startIndex = ti->read_index;
+        // Sent without waiting for the server, which takes them in order: its answer to the
+        // timing question comes after the flush and before playback, and marks where the clock
+        // starts; until then the clock stands at 0.
+        unrefOp(pa_stream_flush(m_stream, nullptr, nullptr));
+        dropStartOps(false);
+        if (pa_operation *op = pa_stream_update_timing_info(m_stream, &PulseStream::startedCb, this)) {
+            ++m_startsOut;
+            m_startOps.push_back(op);
+        }
         m_lastUsec = 0;
-        m_p->waitOp(pa_stream_cork(m_stream, 0, successCb, m_p->loop));
+        unrefOp(pa_stream_cork(m_stream, 0, nullptr, nullptr));
         m_paused = false;
         m_lastTime = 0;
-        return m_dead ? kFail : kOk;
+        return kOk;
     }
     Result pause() override
     {
@@ -738,7 +767,7 @@ public:
             m_pausedAt = m_lastTime;
             m_paused = true;
         }
-        m_p->waitOp(pa_stream_cork(m_stream, 1, successCb, m_p->loop));
+        unrefOp(pa_stream_cork(m_stream, 1, nullptr, nullptr));
         return kOk;
     }
     Result flush() override
@@ -747,7 +776,7 @@ public:
         dropFifo();
         if (m_dead)
             return kFail;
-        m_p->waitOp(pa_stream_flush(m_stream, successCb, m_p->loop));
+        unrefOp(pa_stream_flush(m_stream, nullptr, nullptr));
         return kOk;
     }
     Result time(qint64 *ticks) override
@@ -771,9 +800,48 @@ public:
     }
 
 private:
+    static void unrefOp(pa_operation *op)
+    {
+        if (op)
+            pa_operation_unref(op);
+    }
+    // Lets go of the timing questions answered (all, cancelling those still out, when the stream
+    // goes: their answer would reach a stream that is no more).
+    void dropStartOps(bool all)
+    {
+        auto it = m_startOps.begin();
+        while (it != m_startOps.end()) {
+            const bool out = pa_operation_get_state(*it) == PA_OPERATION_RUNNING;
+            if (out && !all) {
+                ++it;
+                continue;
+            }
+            if (out)
+                pa_operation_cancel(*it);
+            pa_operation_unref(*it);
+            it = m_startOps.erase(it);
+        }
+    }
+    // The server's answer to the timing question of the last start: the clock counts the bytes
+    // it reads from here on. The library's own stream time is no origin: on a stream that sat
+    // corked since it was opened it reports the idle time as played, and its monotonic guard
+    // then holds the clock still until real playback has caught up with that idle time.
+    static void startedCb(pa_stream *s, int, void *ud)
+    {
+        auto *self = static_cast<PulseStream *>(ud);
+        if (--self->m_startsOut > 0)
+            return;
+        self->m_startIndex = 0;
+        if (const pa_timing_info *ti = pa_stream_get_timing_info(s))
+            self->m_startIndex = ti->read_index;
+        self->m_lastUsec = 0;
+    }
+
     Result timeLocked(qint64 *ticks)
     {
         *ticks = 0;
+        if (m_startsOut > 0)
+            return kOk;
         const pa_timing_info *ti = pa_stream_get_timing_info(m_stream);
         if (!ti)
             return pa_context_errno(m_p->ctx) == PA_ERR_NODATA ? kOk : kFail;
@@ -859,6 +927,8 @@ private:
     QByteArray m_fifo;
     int m_fifoPos = 0;
     int64_t m_startIndex = 0; // the server's read index at the last start
+    int m_startsOut = 0;      // starts whose timing answer has not come yet
+    std::vector<pa_operation *> m_startOps;
     qint64 m_lastUsec = 0;    // the clock never runs backwards between two starts
     bool m_paused = true;     // created corked
     qint64 m_pausedAt = 0;
@@ -1022,6 +1092,8 @@ void newSinkCb(pa_context *, const pa_sink_info *i, int eol, void *ud)
         return;
     const QString name = QString::fromUtf8(i->name);
     p->sinkNames.insert(i->index, name);
+    p->sinkDescriptions.insert(i->index,
+                               QString::fromUtf8(i->description ? i->description : i->name));
     p->dispatcher.post(
         [p, name] { p->listeners.forEach([&](DeviceListener *l) { l->deviceAdded(name); }); });
 }
@@ -1044,7 +1116,13 @@ void serverChangedCb(pa_context *, const pa_server_info *i, void *ud)
 
 PulseBackend::Private::~Private()
 {
-    // No reconnection attempt may run while the loop goes.
+    // No attempt may run while the loop goes: one waiting for the server is woken to end.
+    stopping = true;
+    if (loop) {
+        LoopLock lock(loop);
+        pa_threaded_mainloop_signal(loop, 0);
+    }
+    connector.stop();
     dispatcher.stop();
     if (!loop)
         return;
@@ -1066,8 +1144,10 @@ void PulseBackend::Private::waitOp(pa_operation *op)
 {
     if (!op)
         return;
-    while (pa_operation_get_state(op) == PA_OPERATION_RUNNING)
+    while (pa_operation_get_state(op) == PA_OPERATION_RUNNING && !stopping)
         pa_threaded_mainloop_wait(loop);
+    if (pa_operation_get_state(op) == PA_OPERATION_RUNNING)
+        pa_operation_cancel(op);
     pa_operation_unref(op);
 }
 
@@ -1090,24 +1170,78 @@ QString PulseBackend::Private::queryDefaultSink()
     return q.defaultSink;
 }
 
-bool PulseBackend::Private::ensureConnected()
+bool PulseBackend::Private::available()
 {
-    std::lock_guard<std::mutex> lock(connectMutex);
     if (ready)
         return true;
-    const qint64 now = QDateTime::currentMSecsSinceEpoch();
-    if (lastAttemptMs >= 0 && now - lastAttemptMs < 1000)
-        return false;
-    lastAttemptMs = now;
-    if (!loop) {
-        loop = pa_threaded_mainloop_new();
-        if (!loop || pa_threaded_mainloop_start(loop) < 0) {
-            if (loop)
-                pa_threaded_mainloop_free(loop);
-            loop = nullptr;
-            return false;
-        }
+    requestConnect();
+    return false;
+}
+
+void PulseBackend::Private::requestConnect()
+{
+    if (ready)
+        return;
+    {
+        std::lock_guard<std::mutex> lock(attemptMutex);
+        if (attemptDue || stopping)
+            return;
+        attemptDue = true;
     }
+    connector.post([this] { attemptConnect(); });
+}
+
+bool PulseBackend::Private::waitConnected()
+{
+    if (ready)
+        return true;
+    quint64 ended;
+    {
+        std::lock_guard<std::mutex> lock(attemptMutex);
+        ended = attemptsEnded;
+    }
+    requestConnect();
+    std::unique_lock<std::mutex> lock(attemptMutex);
+    attemptEnded.wait(lock, [&] { return attemptsEnded != ended || stopping; });
+    return ready;
+}
+
+void PulseBackend::Private::attemptConnect()
+{
+    if (ready) {
+        {
+            std::lock_guard<std::mutex> lock(attemptMutex);
+            ++attemptsEnded;
+            attemptDue = false;
+        }
+        attemptEnded.notify_all();
+        return;
+    }
+    const bool ok = connectOnce();
+    {
+        std::lock_guard<std::mutex> lock(attemptMutex);
+        ++attemptsEnded;
+        attemptDue = !ok && !stopping;
+    }
+    attemptEnded.notify_all();
+    if (!ok) {
+        // Until the server answers: a stopped or busy one answers later, and then its devices
+        // are announced like those of a server that came back.
+        connector.postAfter(std::chrono::milliseconds(1000), [this] { attemptConnect(); });
+        return;
+    }
+    if (wasConnected || failureLogged)
+        qCInfo(lcPulse) << "sound server reachable again";
+    wasConnected = true;
+    failureLogged = false;
+    dispatcher.post([this] { announceDevices(); });
+    watchLater();
+}
+
+bool PulseBackend::Private::connectOnce()
+{
+    if (!loop || stopping)
+        return false;
     LoopLock l(loop);
     return connectLocked();
 }
@@ -1131,7 +1265,7 @@ bool PulseBackend::Private::tryConnectLocked(const QString &app)
         const pa_context_state_t st = pa_context_get_state(ctx);
         if (st == PA_CONTEXT_READY)
             return true;
-        if (!PA_CONTEXT_IS_GOOD(st))
+        if (!PA_CONTEXT_IS_GOOD(st) || stopping)
             return false;
         pa_threaded_mainloop_wait(loop);
     }
@@ -1153,8 +1287,13 @@ bool PulseBackend::Private::connectLocked()
             break;
         if (!ctx)
             return false;
+        if (stopping)
+            return false;
         if (waited.elapsed() >= kBusyServerCeilingMs || !serverListens()) {
-            qCInfo(lcPulse) << "no sound server:" << pa_strerror(pa_context_errno(ctx));
+            // Tried again every second from now on: only the first failure is told.
+            if (!failureLogged)
+                qCInfo(lcPulse) << "no sound server:" << pa_strerror(pa_context_errno(ctx));
+            failureLogged = true;
             return false;
         }
         qCInfo(lcPulse) << "sound server busy, trying again:" << pa_strerror(pa_context_errno(ctx));
@@ -1173,9 +1312,15 @@ bool PulseBackend::Private::connectLocked()
         },
         loop));
     sinkNames.clear();
-    for (const SinkFacts &f : querySinks(QString()))
+    sinkDescriptions.clear();
+    for (const SinkFacts &f : querySinks(QString())) {
         sinkNames.insert(f.index, f.name);
+        sinkDescriptions.insert(f.index, f.description);
+    }
     defaultSink = queryDefaultSink();
+    if (stopping || !PA_CONTEXT_IS_GOOD(pa_context_get_state(ctx)))
+        return false;
+    probeOut = false;
     ready = true;
     return true;
 }
@@ -1197,21 +1342,56 @@ void PulseBackend::Private::contextStateCb(pa_context *c, void *ud)
         }
     }
     // A server that went away sends no notification when it comes back: the layer asks.
-    if (!p->reconnecting.exchange(true))
-        p->reconnectLater();
+    p->reconnectLater();
 }
 
 void PulseBackend::Private::reconnectLater()
 {
-    dispatcher.postAfter(std::chrono::milliseconds(1000), [this] {
-        if (!ready && !ensureConnected()) {
-            reconnectLater();
+    {
+        std::lock_guard<std::mutex> lock(attemptMutex);
+        if (attemptDue || stopping)
+            return;
+        attemptDue = true;
+    }
+    connector.postAfter(std::chrono::milliseconds(1000), [this] { attemptConnect(); });
+}
+
+void PulseBackend::Private::watchLater()
+{
+    connector.postAfter(std::chrono::milliseconds(kProbeIntervalMs), [this] { watch(); });
+}
+
+void PulseBackend::Private::watch()
+{
+    if (!ready || stopping)
+        return; // the road of a lost server takes over
+    {
+        LoopLock lock(loop);
+        if (!ready || !ctx)
+            return;
+        const qint64 now = clock.elapsed();
+        if (probeOut && now - probeSentMs > kUnansweredMs) {
+            qCWarning(lcPulse) << "sound server does not answer, letting it go";
+            // The state callback takes the session and the streams down as for a lost server,
+            // and wakes whoever waits for an answer.
+            pa_context_disconnect(ctx);
             return;
         }
-        reconnecting = false;
-        qCInfo(lcPulse) << "sound server reachable again";
-        announceDevices();
-    });
+        if (!probeOut) {
+            pa_operation *op = pa_context_get_server_info(
+                ctx,
+                [](pa_context *, const pa_server_info *, void *ud) {
+                    static_cast<Private *>(ud)->probeOut = false;
+                },
+                this);
+            if (op) {
+                probeOut = true;
+                probeSentMs = now;
+                pa_operation_unref(op);
+            }
+        }
+    }
+    watchLater();
 }
 
 void PulseBackend::Private::announceDevices()
@@ -1246,6 +1426,7 @@ void PulseBackend::Private::subscribeCb(pa_context *c, pa_subscription_event_typ
             v->disconnect(DisconnectReason::DeviceRemoval);
         });
         const QString name = p->sinkNames.take(idx);
+        p->sinkDescriptions.remove(idx);
         if (name.isEmpty())
             return;
         {
@@ -1313,13 +1494,19 @@ std::shared_ptr<PulseSession> PulseBackend::Private::sessionFor(const QString &i
 PulseBackend::PulseBackend() : d(std::make_shared<Private>())
 {
     d->self = d;
+    d->clock.start();
+    d->loop = pa_threaded_mainloop_new();
+    if (d->loop && pa_threaded_mainloop_start(d->loop) < 0) {
+        pa_threaded_mainloop_free(d->loop);
+        d->loop = nullptr;
+    }
 }
 
 PulseBackend::~PulseBackend() = default;
 
 bool PulseBackend::isConnected()
 {
-    return d->ensureConnected();
+    return d->waitConnected();
 }
 
 Result PulseBackend::devices(QVector<DeviceInfo> *list)
@@ -1327,11 +1514,15 @@ Result PulseBackend::devices(QVector<DeviceInfo> *list)
     if (!list)
         return kPointer;
     list->clear();
-    if (!d->ensureConnected())
-        return kOk;
+    if (!d->available())
+        return serverListens() ? kPending : kOk;
+    // What the server told on connecting, kept up to date by its notifications: the list is
+    // asked for on the window's thread, which must not wait for the server.
     LoopLock lock(d->loop);
-    for (const SinkFacts &f : d->querySinks(QString()))
-        list->append(DeviceInfo{f.name, f.description});
+    QList<uint32_t> indexes = d->sinkNames.keys();
+    std::sort(indexes.begin(), indexes.end());
+    for (uint32_t index : qAsConst(indexes))
+        list->append(DeviceInfo{d->sinkNames.value(index), d->sinkDescriptions.value(index)});
     return kOk;
 }
 
@@ -1340,7 +1531,7 @@ Result PulseBackend::defaultDevice(QString *id)
     if (!id)
         return kPointer;
     id->clear();
-    if (!d->ensureConnected())
+    if (!d->available())
         return kNotFound;
     LoopLock lock(d->loop);
     *id = d->queryDefaultSink();
@@ -1349,7 +1540,7 @@ Result PulseBackend::defaultDevice(QString *id)
 
 Result PulseBackend::findDevice(const QString &id, QString *name)
 {
-    if (id.isEmpty() || !d->ensureConnected())
+    if (id.isEmpty() || !d->available())
         return kNotFound;
     LoopLock lock(d->loop);
     const auto sinks = d->querySinks(id);
@@ -1365,7 +1556,7 @@ Result PulseBackend::openStream(const QString &deviceId, StreamPtr *stream)
     if (!stream)
         return kPointer;
     stream->reset();
-    if (deviceId.isEmpty() || !d->ensureConnected())
+    if (deviceId.isEmpty() || !d->available())
         return kNotFound;
     auto session = d->sessionFor(deviceId, true);
     LoopLock lock(d->loop);
@@ -1400,7 +1591,7 @@ Result PulseBackend::openStream(const QString &deviceId, StreamPtr *stream)
 
 SessionPtr PulseBackend::session(const QString &deviceId)
 {
-    if (deviceId.isEmpty() || !d->ensureConnected())
+    if (deviceId.isEmpty() || !d->available())
         return nullptr;
     return d->sessionFor(deviceId, true);
 }
@@ -1410,7 +1601,7 @@ Result PulseBackend::openEndpoint(const QString &deviceId, EndpointPtr *endpoint
     if (!endpoint)
         return kPointer;
     endpoint->reset();
-    if (deviceId.isEmpty() || !d->ensureConnected())
+    if (deviceId.isEmpty() || !d->available())
         return kNotFound;
     LoopLock lock(d->loop);
     const auto sinks = d->querySinks(deviceId);
@@ -1429,8 +1620,8 @@ Result PulseBackend::openEndpoint(const QString &deviceId, EndpointPtr *endpoint
 
 void PulseBackend::addListener(DeviceListener *listener)
 {
-    d->ensureConnected();
     d->listeners.add(listener);
+    d->requestConnect();
 }
 
 void PulseBackend::removeListener(DeviceListener *listener)

@@ -6,9 +6,12 @@
 
 namespace plat::audio {
 
-// The backend on a PulseAudio server, reached through libpulse's threaded main loop. Without a
-// reachable server it lists no devices and opens nothing; it tries to connect again at most once
-// a second. Notifications are delivered on a thread of their own, outside the main loop's lock.
+// The backend on a PulseAudio server, reached through libpulse's threaded main loop. Connecting
+// runs on a thread of its own, so no call waits for a server to be reached: without a connection
+// the backend lists no devices and opens nothing, and tries to connect again once a second; a
+// server that answers later has its devices announced to the listeners. A connected server that
+// stops answering is let go as one that went away. Notifications are delivered on a thread of
+// their own, outside the main loop's lock.
 class PulseBackend : public Backend
 {
 public:
@@ -24,7 +27,7 @@ public:
     void addListener(DeviceListener *listener) override;
     void removeListener(DeviceListener *listener) override;
 
-    // Whether a server answers (connecting when not yet connected).
+    // Whether a server answers: waits for an attempt to connect when not yet connected.
     bool isConnected();
 
     struct Private;

@@ -126,8 +126,51 @@ private:
 
 } // namespace
 
+plat::Result audiorender::openStream(const plat::audio::DevicePtr &device,
+                                     plat::audio::StreamPtr *stream, DeviceInitState *state)
+{
+    DeviceInitState reached = SinkCreateError;
+    const auto finish = [&](plat::Result r) {
+        if (state)
+            *state = reached;
+        if (plat::failed(r))
+            stream->reset();
+        return r;
+    };
+    if (!stream)
+        return plat::kPointer;
+    if (!device || device->id().isEmpty())
+        return finish(plat::kInvalidArg);
+    // A crash while the stream and its format are agreed with the server names this step.
+    const CrashStep step;
+    const plat::Result r = device->openStream(stream);
+    if (plat::failed(r))
+        return finish(r);
+    reached = MediaTypeError;
+    const plat::audio::StreamFormat f = (*stream)->format();
+    if (f.channels <= 0 || f.sampleRate <= 0 || f.blockAlign <= 0)
+        return finish(plat::kInvalidMediaType);
+    reached = PresentaionClockFailed;
+    return finish(plat::kOk);
+}
+
 plat::Result audiorender::applySettings(const plat::audio::DevicePtr &device,
                                         DeviceInitState *state)
+{
+    if (!device || device->id().isEmpty()) {
+        if (state)
+            *state = Init;
+        return plat::kInvalidArg;
+    }
+    plat::audio::StreamPtr stream;
+    DeviceInitState reached = Init;
+    const plat::Result opened = openStream(device, &stream, &reached);
+    return applyStream(device, std::move(stream), opened, reached, state);
+}
+
+plat::Result audiorender::applyStream(const plat::audio::DevicePtr &device,
+                                      plat::audio::StreamPtr stream, plat::Result opened,
+                                      DeviceInitState reachedOpening, DeviceInitState *state)
 {
     DeviceInitState reached = Init;
     const auto finish = [&](plat::Result r) {
@@ -160,24 +203,11 @@ plat::Result audiorender::applySettings(const plat::audio::DevicePtr &device,
         restartTimer();
     }
     m_stream.reset();
-    reached = SinkCreateError;
-    plat::Result r;
-    plat::audio::StreamFormat f;
-    {
-        // A crash while the stream and its format are agreed with the server names this step.
-        const CrashStep step;
-        r = device->openStream(&m_stream);
-        if (plat::failed(r)) {
-            m_stream.reset();
-            return finish(r);
-        }
-        reached = MediaTypeError;
-        f = m_stream->format();
-        if (f.channels <= 0 || f.sampleRate <= 0 || f.blockAlign <= 0) {
-            m_stream.reset();
-            return finish(plat::kInvalidMediaType);
-        }
-    }
+    reached = reachedOpening;
+    if (plat::failed(opened) || !stream)
+        return finish(plat::failed(opened) ? opened : plat::kFail);
+    m_stream = std::move(stream);
+    const plat::audio::StreamFormat f = m_stream->format();
     m_format.num_channels = quint32(f.channels);
     m_format.channel_mask = f.channelMask;
     m_format.bits_per_sample = quint32(f.bitsPerSample);
@@ -194,7 +224,7 @@ plat::Result audiorender::applySettings(const plat::audio::DevicePtr &device,
     reached = PresentaionClockFailed;
     m_writtenDuration = 0;
     m_lastReading = 0;
-    r = running ? m_stream->start() : m_stream->pause();
+    plat::Result r = running ? m_stream->start() : m_stream->pause();
     if (plat::failed(r))
         return finish(r);
     reached = SessionMonitorFailed;

@@ -94,6 +94,16 @@ public:
 
     // Opens the output on the device; *state tells the stage reached.
     plat::Result applySettings(const plat::audio::DevicePtr &device, DeviceInitState *state);
+    // applySettings in two steps. The first agrees a stream with the server, which may wait
+    // for it, so it runs away from the window's thread and takes no lock of the output; *state
+    // tells the stage reached.
+    static plat::Result openStream(const plat::audio::DevicePtr &device,
+                                   plat::audio::StreamPtr *stream, DeviceInitState *state);
+    // The second puts what openStream gave (its stream, result and stage) in place of the
+    // output's stream, without waiting for the server.
+    plat::Result applyStream(const plat::audio::DevicePtr &device, plat::audio::StreamPtr stream,
+                             plat::Result opened, DeviceInitState reachedOpening,
+                             DeviceInitState *state);
     AudioFormat audioFormat() const;
     void startThread();
     // Ends the output thread; startThread may start it again.

@@ -18,6 +18,7 @@
 #include "document/document.h"
 #include "document/properties.h"
 #include "metrics/metricsmessagehandler.h"
+#include "platform/crash/crashhandler.h"
 #include "platform/sysinfo/sysinfo.h"
 #include "shared/logger.h"
 #include "shared/settingsprovider.h"
@@ -45,6 +46,8 @@
 #include <QMetaEnum>
 #include <QPointer>
 #include <QTimer>
+#include <thread>
+#include <utility>
 
 namespace {
 
@@ -174,6 +177,27 @@ public:
     void connectPipeline();
     void logStage(const char *stage);
     void openInitialAudioDevice();
+    void reportNoAudioDevice(int boxDelayMs);
+    // One open of the sound device. The server's part (finding the device, agreeing a stream)
+    // may wait for the server, so it runs on a thread of its own when the sound layer may wait;
+    // the page takes the outcome on its own thread.
+    struct AudioOpen
+    {
+        QString deviceId;
+        bool reopen = false; // the position and play state carry over, read when it is taken
+        bool resume = false; // play goes on from time, playing or not
+        qint64 time = 0;
+        bool playing = false;
+        plat::Result found = plat::kFail;
+        plat::audio::DevicePtr device;
+        plat::audio::StreamPtr stream;
+        plat::Result opened = plat::kFail;
+        audiorender::DeviceInitState reached = audiorender::Init;
+    };
+    void requestAudioOpen(const std::shared_ptr<AudioOpen> &open);
+    void prepareAudioOpen(AudioOpen &open) const;
+    void onAudioOpenPrepared(const std::shared_ptr<AudioOpen> &open);
+    void finishAudioOpen(AudioOpen &open);
     void onPlay();
     void onPause();
     void onClockChange();
@@ -247,6 +271,12 @@ public:
     QPointer<VorTooltipEventFilter> tooltipFilter;
     // Set while applyDecoderEngine writes its own fallback into the setting.
     bool writingDecoderEngine = false;
+    // Set from a start on a sound server that has not answered yet until a device is opened.
+    bool awaitingServer = false;
+    // One open runs at a time; the latest asked meanwhile follows it.
+    std::thread audioOpener;
+    bool audioOpening = false;
+    std::shared_ptr<AudioOpen> nextAudioOpen;
     QElapsedTimer stageTimer;
 };
 
@@ -495,6 +525,9 @@ Player::~Player()
 {
     TraceLogger trace(QStringLiteral("Delete player"), "Player::~Player", lcPlayer(), QtInfoMsg);
     disconnectAll();
+    // An open on its way uses the output and the device list: it ends first.
+    if (d->audioOpener.joinable())
+        d->audioOpener.join();
     d->refreshTimer.stop();
     if (d->clockTimer)
         d->clockTimer->stop();
@@ -1330,65 +1363,138 @@ void Player::Private::showSilentModeBox(int delayMs, const QString &text)
 
 void Player::openAudioDevice(const QString &deviceId)
 {
-    plat::audio::DevicePtr device;
-    const plat::Result found = deviceId == kDefaultDevice
-                                   ? d->audioManager->createDefaultDevice(&device)
-                                   : d->audioManager->createDevice(deviceId, &device);
+    auto open = std::make_shared<Private::AudioOpen>();
+    open->deviceId = deviceId;
+    d->requestAudioOpen(open);
+}
+
+void Player::reopenAudioDevice(const QString &deviceId)
+{
+    auto open = std::make_shared<Private::AudioOpen>();
+    open->deviceId = deviceId;
+    open->reopen = true;
+    d->requestAudioOpen(open);
+}
+
+void Player::Private::requestAudioOpen(const std::shared_ptr<AudioOpen> &open)
+{
+    awaitingServer = false;
+    const plat::audio::BackendPtr backend = plat::audio::backend();
+    if (backend && backend->answersAtOnce()) {
+        prepareAudioOpen(*open);
+        finishAudioOpen(*open);
+        return;
+    }
+    if (audioOpening) {
+        nextAudioOpen = open;
+        return;
+    }
+    audioOpening = true;
+    if (audioOpener.joinable())
+        audioOpener.join();
+    audioOpener = std::thread(plat::crash::prepared([this, open] {
+        prepareAudioOpen(*open);
+        // The page outlives the thread (its destructor joins it); a call still queued when the
+        // page goes is dropped with it.
+        QMetaObject::invokeMethod(q, [this, open] { onAudioOpenPrepared(open); },
+                                  Qt::QueuedConnection);
+    }));
+}
+
+void Player::Private::prepareAudioOpen(AudioOpen &open) const
+{
+    open.found = open.deviceId == kDefaultDevice
+                     ? audioManager->createDefaultDevice(&open.device)
+                     : audioManager->createDevice(open.deviceId, &open.device);
+    if (plat::succeeded(open.found) && open.device)
+        open.opened = audiorender::openStream(open.device, &open.stream, &open.reached);
+}
+
+void Player::Private::onAudioOpenPrepared(const std::shared_ptr<AudioOpen> &open)
+{
+    audioOpening = false;
+    finishAudioOpen(*open);
+    if (std::shared_ptr<AudioOpen> next = std::exchange(nextAudioOpen, nullptr))
+        requestAudioOpen(next);
+}
+
+void Player::Private::finishAudioOpen(AudioOpen &open)
+{
+    qint64 time = open.time;
+    bool running = open.playing;
+    if (open.reopen) {
+        time = audioRender->time();
+        // A lost session has already stopped the output's clock; the page still plays and the
+        // new device must carry on.
+        running = audioRender->isRunning() || (state == Playing && !pausedByCache);
+        audioRender->pause();
+    }
     bool opened = false;
-    if (plat::failed(found) || !device) {
+    if (plat::failed(open.found) || !open.device) {
         // No device means no output: the old one must not go on playing behind the page's back.
-        d->audioRender->releaseSink();
+        audioRender->releaseSink();
     } else {
         audiorender::DeviceInitState initState = audiorender::Ok;
-        if (plat::succeeded(d->audioRender->applySettings(device, &initState))) {
-            d->volumeManager->attach(device);
+        if (plat::succeeded(audioRender->applyStream(open.device, std::move(open.stream),
+                                                     open.opened, open.reached, &initState))) {
+            volumeManager->attach(open.device);
             opened = true;
         } else {
             // Nothing stays half open: the output is dropped and the clock runs on its own.
-            d->audioRender->releaseSink();
+            audioRender->releaseSink();
             metricLine(QStringLiteral("serr"), QString());
             const QString text = QStringLiteral("Sound device error. Application will use silent mode.");
             qCWarning(lcApp).noquote() << text;
             qCWarning(lcApp).noquote()
                 << "audio render init code:"
                 << QMetaEnum::fromType<audiorender::DeviceInitState>().valueToKey(initState);
-            d->showSilentModeBox(300, QCoreApplication::translate("Errors", qPrintable(text)));
+            showSilentModeBox(300, QCoreApplication::translate("Errors", qPrintable(text)));
         }
     }
-    d->volumeButton->setEnabled(opened);
-    d->processor->pause();
-    d->processor->audioProcessor()->setAudioFormat(d->audioRender->audioFormat());
-}
-
-void Player::reopenAudioDevice(const QString &deviceId)
-{
-    const qint64 time = d->audioRender->time();
-    // A lost session has already stopped the output's clock; the page still plays and the new
-    // device must carry on.
-    const bool running =
-        d->audioRender->isRunning() || (d->state == Playing && !d->pausedByCache);
-    d->audioRender->pause();
-    openAudioDevice(deviceId);
-    d->processor->setCurrentPosition(time);
-    if (running)
-        d->processor->play();
+    volumeButton->setEnabled(opened);
+    processor->pause();
+    processor->audioProcessor()->setAudioFormat(audioRender->audioFormat());
+    if (open.reopen || open.resume) {
+        processor->setCurrentPosition(time);
+        if (running)
+            processor->play();
+    }
 }
 
 void Player::Private::openInitialAudioDevice()
 {
     const QString id = audioDeviceSetting();
     QHash<QString, QString> devices;
-    audioManager->enumerateAudioRenderDevices(&devices);
+    if (audioManager->enumerateAudioRenderDevices(&devices) == plat::audio::kPending) {
+        // A sound server is there but has not answered yet, and start-up does not wait for it:
+        // the page starts silent on its own clock, and the server's devices, announced once it
+        // answers, open the output as after a server that came back. Still nothing a second
+        // later, the user is told as when no device is found.
+        qCInfo(lcPlayer) << "Sound server not answering yet, starting silent";
+        awaitingServer = true;
+        QTimer::singleShot(1000, q, [this] {
+            if (!awaitingServer)
+                return;
+            awaitingServer = false;
+            reportNoAudioDevice(0);
+        });
+        return;
+    }
     const bool usable = id == kDefaultDevice ? !devices.isEmpty() : devices.contains(id);
     if (!usable) {
-        metricLine(QStringLiteral("silent"), QStringLiteral("1"));
-        qCWarning(lcApp) << "Sound device error. Can't find previously selected sound device.";
-        showSilentModeBox(1000, QCoreApplication::translate(
-                                    "Errors", "Can't find previously selected sound device. "
-                                              "Application will use silent mode."));
+        reportNoAudioDevice(1000);
         return;
     }
     q->reopenAudioDevice(id);
+}
+
+void Player::Private::reportNoAudioDevice(int boxDelayMs)
+{
+    metricLine(QStringLiteral("silent"), QStringLiteral("1"));
+    qCWarning(lcApp) << "Sound device error. Can't find previously selected sound device.";
+    showSilentModeBox(boxDelayMs, QCoreApplication::translate(
+                                      "Errors", "Can't find previously selected sound device. "
+                                                "Application will use silent mode."));
 }
 
 void Player::Private::onDefaultAudioDeviceChanged()
@@ -1424,10 +1530,12 @@ void Player::Private::onAudioSessionDisconnected(qint64 time, bool playing, int 
     if (reason == int(DisconnectReason::FormatChanged) ||
         reason == int(DisconnectReason::SessionDisconnected)) {
         qCInfo(lcPlayer) << "Audio device format changed";
-        q->openAudioDevice(id);
-        processor->setCurrentPosition(time);
-        if (playing)
-            processor->play();
+        auto open = std::make_shared<AudioOpen>();
+        open->deviceId = id;
+        open->resume = true;
+        open->time = time;
+        open->playing = playing;
+        requestAudioOpen(open);
         return;
     }
     if (id == kDefaultDevice && reason != int(DisconnectReason::ServerShutdown))

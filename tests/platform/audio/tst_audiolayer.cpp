@@ -585,9 +585,9 @@ void tst_AudioLayer::pulseVolumeBurst()
     session->volume(&v);
     QCOMPARE(qRound(v * 100), to);
 
-    // A question on the same connection comes back once the server has taken every step.
-    QVector<DeviceInfo> devices;
-    QCOMPARE(d.backend->devices(&devices), plat::kOk);
+    // A question on the same connection comes back once the server has taken every step (the
+    // device list is answered from what the layer keeps; a device is looked up on the server).
+    QCOMPARE(d.backend->findDevice(d.id, nullptr), plat::kOk);
     // A change from outside after the burst: once it is told, every answer about the burst
     // has come before it.
     for (const QString &idx : ours)

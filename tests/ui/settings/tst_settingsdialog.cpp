@@ -1,4 +1,6 @@
+#include "core/audiorender.h"
 #include "core/core.h"
+#include "core/mediaprocessor.h"
 #include "document/metatypes.h"
 #include "fakespeakers.h"
 #include "filesizelimit.h"
@@ -538,6 +540,10 @@ void tst_SettingsDialog::deviceChoiceMovesThePlayersSound()
     Player player;
     player.onAppDocumentChanged(doc.doc);
     player.setState(Player::Playing);
+    // The device opens away from the window's thread, and the page takes it on its own.
+    auto *output = dynamic_cast<audiorender *>(player.mediaProcessor()->clock());
+    QVERIFY(output);
+    QTRY_COMPARE(output->watchedEndpointId(), first.name());
     // Any audible level will do: the device's volume is not what is looked at here.
     constexpr double kAudible = 0.005;
     {
@@ -556,6 +562,7 @@ void tst_SettingsDialog::deviceChoiceMovesThePlayersSound()
     QTRY_COMPARE(devices->currentData().toString(), second.name());
     finish(dialog, 1);
     QCOMPARE(settings()->get_audioRenderDevice(), second.name());
+    QTRY_COMPARE(output->watchedEndpointId(), second.name());
 
     MonitorRecorder after(second.name());
     QVERIFY(after.isOpen());
