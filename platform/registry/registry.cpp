@@ -1,5 +1,7 @@
 #include "platform/registry/registry.h"
 
+#include "platform/files/diskwriter.h"
+
 #include <QDir>
 #include <QFileInfo>
 #include <cerrno>
@@ -34,6 +36,9 @@ Result writeString(const QString &path, const QString &valueName, const QString 
         return fail(WriteStep::SetValue, fromErrno(EACCES));
     store->setValue(storeKey(path, valueName), value);
     store->sync();
+    // The caller is told whether the value is on disk: this one write waits for it.
+    if (!files::DiskWriter::instance()->waitFor(store->fileName()))
+        return fail(WriteStep::SetValue, fromErrno(EACCES));
     switch (store->status()) {
     case QSettings::NoError:
         break;

@@ -41,7 +41,7 @@ const QString kSendDataKey = QStringLiteral("SendData");
 // A request that hangs is given up after this long and tried again on a later tick.
 const int kTransferTimeoutMs = 30000;
 
-QSettings *applicationSettings()
+VorSettings *applicationSettings()
 {
     VorApplication *app = VorApplication::instance();
     return app ? app->settings() : nullptr;

@@ -6,6 +6,7 @@
 #include "core/mediaprocessor.h"
 #include "document/document.h"
 #include "document/types.h"
+#include "platform/files/diskwriter.h"
 #include "platform/files/regularfile.h"
 #include "platform/shell/poweroff.h"
 #include "shared/logger.h"
@@ -731,6 +732,8 @@ bool ExportDialog::Private::shutdownWindows()
         app->setAutosaveSuspended(suspended);
     }
     settings->sync();
+    // The saves are written on their own thread: they end before the computer does.
+    plat::files::DiskWriter::instance()->flush();
     QString error;
     const plat::Result result = plat::shell::powerOff()->request(&error);
     if (plat::failed(result)) {

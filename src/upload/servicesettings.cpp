@@ -1,5 +1,6 @@
 #include "upload/servicesettings.h"
 
+#include "platform/files/guardedsettings.h"
 #include "shared/logger.h"
 #include "vordesktopapp/vorapplication.h"
 #include "vordesktopapp/vorsettings.h"
@@ -155,5 +156,8 @@ QString ServiceSettings::group()
 
 QString ServiceSettings::fileName() const
 {
+    // The settings keep their values in a copy in memory: the user is told of the file on disk.
+    if (const auto *guarded = qobject_cast<const plat::files::GuardedSettings *>(m_store))
+        return guarded->fileName();
     return m_store ? m_store->fileName() : QString();
 }

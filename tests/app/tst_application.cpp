@@ -6,6 +6,7 @@
 #include "messagecapture.h"
 #include "metrics/metricsender.h"
 #include "metrics/sourceformats.h"
+#include "platform/files/diskwriter.h"
 #include "programtestmain.h"
 #include "project/documentsstorage.h"
 #include "repositories/favoritessaver.h"
@@ -84,6 +85,14 @@ void writeFile(const QString &path, const QByteArray &content)
 }
 
 } // namespace
+
+// What the settings handed over is on disk, and its result taken in.
+static bool writesSettled()
+{
+    const bool written = plat::files::DiskWriter::instance()->flush(60000);
+    QCoreApplication::processEvents();
+    return written;
+}
 
 class tst_Application : public QObject
 {
@@ -488,6 +497,7 @@ void tst_Application::failedSaveIsReported()
     // Settings changed by earlier cases reach the disk while it has room; a failed save of
     // theirs would be a report of its own.
     m_settings->sync();
+    QVERIFY2(writesSettled(), "the settings to reach the disk");
     QVERIFY(!m_settings->lastSaveFailed());
     m_ui.errors.clear();
 
@@ -536,6 +546,7 @@ void tst_Application::failedSettingsSaveIsReportedOnce()
     QVERIFY(first && second && third);
     m_app->setCurrentDocument(first);
     m_settings->sync();
+    QVERIFY2(writesSettled(), "the settings to reach the disk");
     QVERIFY(!m_settings->lastSaveFailed());
     const QString path = m_settings->fileName();
     const auto fileContent = [&path] {
@@ -569,6 +580,7 @@ void tst_Application::failedSettingsSaveIsReportedOnce()
 
     // Room again: the switch's choice reaches the file and a later full disk is told anew.
     m_settings->sync();
+    QVERIFY2(writesSettled(), "the settings to reach the disk");
     QVERIFY(!m_settings->lastSaveFailed());
     m_ui.errors.clear();
     {
@@ -580,6 +592,7 @@ void tst_Application::failedSettingsSaveIsReportedOnce()
     }
 
     m_settings->sync();
+    QVERIFY2(writesSettled(), "the settings to reach the disk");
     QVERIFY(!m_settings->lastSaveFailed());
     m_app->handleAboutToQuit();
     m_ui.errors.clear();
@@ -595,6 +608,7 @@ void tst_Application::failedSettingsSaveIsReportedOnce()
                  qPrintable(capture.warnings.join(QStringLiteral(" | "))));
     }
     m_settings->sync();
+    QVERIFY2(writesSettled(), "the settings to reach the disk");
     QVERIFY(!m_settings->lastSaveFailed());
 }
 

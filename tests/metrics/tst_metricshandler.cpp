@@ -1,6 +1,7 @@
 #include "loggerhome.h"
 #include "metrics/metricsender.h"
 #include "metrics/metricsmessagehandler.h"
+#include "platform/registry/registry.h"
 #include "vordesktopapp/vorlogger.h"
 
 #include <QCoreApplication>
@@ -146,12 +147,12 @@ private slots:
         MetricSender::setEnabled(false);
         QVERIFY(!MetricSender::isEnabled());
         QVERIFY(MetricSender::queuedParts().isEmpty());
-        QCOMPARE(QSettings().value(QStringLiteral("SendData")).toInt(), 0);
+        QCOMPARE(plat::registry::openUserStore()->value(QStringLiteral("SendData")).toInt(), 0);
         MetricSender::sendMetric(QStringLiteral("dropped"), 1);
         qCInfo(metricsCore, "\ndropped\t1\t\r");
         QVERIFY(MetricSender::queuedParts().isEmpty());
         MetricSender::setEnabled(true);
-        QCOMPARE(QSettings().value(QStringLiteral("SendData")).toInt(), 1);
+        QCOMPARE(plat::registry::openUserStore()->value(QStringLiteral("SendData")).toInt(), 1);
     }
 
     void otherMessagesReachTheLog_data()

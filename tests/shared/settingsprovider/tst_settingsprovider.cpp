@@ -1,5 +1,6 @@
 #include "../../common/filesizelimit.h"
 #include "../../document/common/doctestsupport.h"
+#include "platform/files/diskwriter.h"
 #include "shared/settingsprovider.h"
 
 #include <QColor>
@@ -97,8 +98,8 @@ private slots:
                 s.setValue(QStringLiteral("UserTextColors/{%1}").arg(i), QColor(i, 2 * i, 3));
             s.set_lastOpenedDocUuid(before);
             s.sync();
-            QVERIFY(!s.lastSaveFailed());
         }
+        QVERIFY2(plat::files::DiskWriter::instance()->flush(60000), "the save to reach the disk");
         QFile file(this->file());
         QVERIFY(file.open(QIODevice::ReadOnly));
         const QByteArray whole = file.readAll();
@@ -116,6 +117,7 @@ private slots:
                 failed = s->lastSaveFailed();
             }
             delete s;
+            QVERIFY2(plat::files::DiskWriter::instance()->flush(60000), "the save to end");
         }
         QVERIFY(file.open(QIODevice::ReadOnly));
         QCOMPARE(file.readAll(), whole);

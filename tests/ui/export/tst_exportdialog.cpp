@@ -47,7 +47,6 @@
 #include <QTemporaryDir>
 #include <QtTest>
 #include <atomic>
-#include <cstdlib>
 #include <memory>
 
 using ExportFixtures::FakeSource;
@@ -207,26 +206,9 @@ private:
     int m_quits = 0;
 };
 
-// Saving the settings waits for the disk on the window's thread (the settings store syncs its
-// file there): on a disk busy with other tests that wait is hundreds of milliseconds, and not the
-// export's, which the watchdog tests look for. The settings live in memory where there is a
-// memory file system.
-static QString settingsFolder()
-{
-    QTemporaryDir dir(QStringLiteral("/dev/shm/vve-exportdialog-XXXXXX"));
-    if (!dir.isValid())
-        return VorApplication::appConfigDir();
-    dir.setAutoRemove(false);
-    static QString path;
-    path = dir.path();
-    // The application saves its settings once more as it ends, after the tests.
-    std::atexit([] { QDir(path).removeRecursively(); });
-    return path;
-}
-
 void tst_ExportDialog::initTestCase()
 {
-    new SettingsProvider(settingsFolder() + QStringLiteral("/vorvideoeditor.ini"),
+    new SettingsProvider(VorApplication::appConfigDir() + QStringLiteral("/vorvideoeditor.ini"),
                          QSettings::IniFormat, m_app);
     QVERIFY(m_app->init());
     QVERIFY(ui() && ui()->mainWindow());
@@ -796,8 +778,7 @@ void tst_ExportDialog::windowAnswersThroughExportCancelAndNextExport()
     }
     player->mediaProcessor()->setDocument(doc);
     // Waiting is what the window must not do (for the old export to end, for the preview to
-    // freeze); its own work on the way is checked only against a long freeze, since on a machine
-    // loaded at twice its cores the same work takes several times as long on a core.
+    // freeze, for the disk), and its own work on the way stays short.
     const QString gap = QStringLiteral("the window did not answer for %1 ms at %2 (%3 ms of them "
                                        "on a core, %4 ms asleep); the longest sleep: %5 ms at %6; "
                                        "its cores stood still for %7 ms in all")
@@ -809,7 +790,7 @@ void tst_ExportDialog::windowAnswersThroughExportCancelAndNextExport()
                             .arg(watchdog.longestAsleepPhase())
                             .arg(watchdog.coreStallsMs());
     QVERIFY2(watchdog.longestAsleepMs() <= 100, qPrintable(gap));
-    QVERIFY2(watchdog.longestBlockMs() <= 500, qPrintable(gap));
+    QVERIFY2(watchdog.longestBlockMs() <= 100, qPrintable(gap));
 }
 
 // An export that completed without some pictures says so on the done page, naming the files.

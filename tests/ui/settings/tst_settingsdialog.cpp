@@ -7,6 +7,7 @@
 #include "httpsserver.h"
 #include "metrics/metricsender.h"
 #include "metrics/metricsmessagehandler.h"
+#include "platform/files/diskwriter.h"
 #include "programuitestapp.h"
 #include "shared/settingsprovider.h"
 #include "soundserverhome.h"
@@ -162,6 +163,14 @@ void tst_SettingsDialog::finish(SettingsDialog *dialog, int index)
     QPointer<SettingsDialog> guard(dialog);
     dialog->done(index);
     QTRY_VERIFY(!guard);
+}
+
+// What the settings handed over is on disk, and its result taken in.
+static bool writesSettled()
+{
+    const bool written = plat::files::DiskWriter::instance()->flush(60000);
+    QCoreApplication::processEvents();
+    return written;
 }
 
 void tst_SettingsDialog::init()
@@ -414,6 +423,7 @@ void tst_SettingsDialog::okWritesOnlyWhatDiffers()
     }
     // Keys absent before are now in the file with the values shown.
     s->sync();
+    QVERIFY2(writesSettled(), "the settings to reach the disk");
     QSettings file(s->fileName(), QSettings::IniFormat);
     for (const QString &key : keys)
         QVERIFY2(file.contains(key), qPrintable(key));
@@ -446,6 +456,7 @@ void tst_SettingsDialog::cancelWritesNothing()
         ->setCheckedNoSignal(false);
     finish(dialog, 0);
     settings()->sync();
+    QVERIFY2(writesSettled(), "the settings to reach the disk");
     QSettings file(settings()->fileName(), QSettings::IniFormat);
     QVERIFY2(file.allKeys().isEmpty(), qPrintable(file.allKeys().join(QLatin1Char(','))));
     QVERIFY(settings()->updateCheckerEnabled());
@@ -459,6 +470,7 @@ void tst_SettingsDialog::okOnAFullDiskSavesAtOnceAndKeepsTheFile()
 {
     settings()->set_lastOpenedDocUuid(QStringLiteral("{11111111-1111-4111-8111-111111111111}"));
     settings()->sync();
+    QVERIFY2(writesSettled(), "the settings to reach the disk");
     QVERIFY(!settings()->lastSaveFailed());
     const auto fileContent = [] {
         QFile f(settings()->fileName());
@@ -480,6 +492,7 @@ void tst_SettingsDialog::okOnAFullDiskSavesAtOnceAndKeepsTheFile()
     QTRY_VERIFY2_WITH_TIMEOUT(!guard, "the dialog closes", 30000);
     QCOMPARE(settings()->get_autosaveInterval(), UiEnums::AutosaveInterval::Every_1_mins);
     settings()->sync();
+    QVERIFY2(writesSettled(), "the settings to reach the disk");
     QVERIFY(!settings()->lastSaveFailed());
     QVERIFY(fileContent().contains("autosaveInterval"));
 }
