@@ -476,14 +476,16 @@ void tst_AudioLayer::pulsePlaysTone()
     const QVector<float> heard = rec.record(1000);
     const MonitorRecorder::Level level =
         MonitorRecorder::levelOf(heard.constData(), heard.size(), MonitorRecorder::kRate);
-    // The level of most 50 ms blocks: on a busy machine the server may drop a moment, which
-    // would lower the figure of the whole second.
-    const double rms = MonitorRecorder::medianOfBlocks(heard, [](const QVector<float> &block) {
-        return MonitorRecorder::levelOf(block.constData(), block.size(), MonitorRecorder::kRate)
-            .rms;
-    });
-    QVERIFY2(rms > 0.3 && rms < 0.4,
-             qPrintable(QStringLiteral("%1 (%2 over the whole second)").arg(rms).arg(level.rms)));
+    // Every block at the tone's level, without a gap; each one that breaks is named.
+    const QStringList broken =
+        MonitorRecorder::brokenBlocks(heard, [](const QVector<float> &block) {
+            const double rms = MonitorRecorder::rmsOf(block);
+            return rms > 0.3 && rms < 0.4 ? QString() : QStringLiteral("RMS %1").arg(rms);
+        });
+    QVERIFY2(broken.size() <= MonitorRecorder::kBrokenBlocksAllowed,
+             qPrintable(QStringLiteral("%1 over the whole second; broken blocks: %2")
+                            .arg(level.rms)
+                            .arg(broken.join(QStringLiteral("; ")))));
     QVERIFY2(qAbs(level.frequency - 1000.0) < 10, qPrintable(QString::number(level.frequency)));
 }
 
