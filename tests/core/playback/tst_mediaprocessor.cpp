@@ -334,6 +334,37 @@ private slots:
         mp.shutdown();
     }
 
+    // Play pressed right after a seek: the cache fills at once, without the pause after a reset
+    // (the time source stands still here, so that pause would never end), and the clock starts
+    // at two thirds; the cache filling meanwhile is not reported low, which would hold play
+    // back until it is full.
+    void playRightAfterASeekStartsAtTwoThirds()
+    {
+        auto context = comptest::makeContext();
+        QVERIFY(context);
+        vormedia::Clock clock;
+        clock.setMsecSource([this] { return m_clockNow.load(); });
+        mediaprocessor mp;
+        mp.setMsecSource([this] { return m_now.load(); });
+        mp.init(context.get(), QSize(64, 64), 30, false);
+        mp.setClock(&clock);
+        QSignalSpy newFrame(&mp, &mediaprocessor::hasNewFrame);
+        QSignalSpy states(&mp, &mediaprocessor::cacheStateChanged);
+        mp.setDocument(m_doc->doc);
+        QVERIFY(comptest::waitFor([&] { return newFrame.count() > 0; }));
+        mp.setCurrentPosition(10 * F);
+        mp.play();
+        QVERIFY2(
+            comptest::waitFor([&] { return clock.isRunning(); }),
+            qPrintable(
+                QStringLiteral("the clock to start; %1 frames cached").arg(mp.cachedFrameCount())));
+        QVERIFY(mp.cachedFrameCount() > 20);
+        for (const QList<QVariant> &state : qAsConst(states))
+            QVERIFY(state.first().value<CacheState>() != CacheState::Low);
+        mp.pause();
+        mp.shutdown();
+    }
+
     // The player's processor waits 200 ms after a seek before it fills its cache; an export's
     // starts at once. The clock stands still here, so only the export's fills.
     void encoderFillsAtOnceAfterSeek_data()
