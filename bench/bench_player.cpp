@@ -16,6 +16,10 @@
 //    frame was not composed in time);
 //  - tickJitterMs: the standard deviation of the clock's advance between two ticks while it runs,
 //    and timerJitterMs that of the wall time between them, whose mean is tickMs.
+// BM_PlayToMovingPicture: the time from Play to a moving picture (the clock two frames on, and a
+// frame two frames on reached the screen), on a project just shown (its first picture there) and
+// on one the page sat on idle for a while, quiet and with busy threads at twice the cores beside
+// it. Counters: meanMs, minMs and maxMs over the presses.
 // The play length is 30 s; VVE_BENCH_PLAY_SECONDS sets another. Runs offscreen unless
 // QT_QPA_PLATFORM says otherwise (e.g. xcb under xvfb-run).
 #include "application.h"
@@ -43,11 +47,13 @@
 #include <QTemporaryDir>
 #include <QTimer>
 #include <algorithm>
+#include <atomic>
 #include <benchmark/benchmark.h>
 #include <cmath>
 #include <ctime>
 #include <memory>
 #include <numeric>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -152,6 +158,161 @@ BenchApp *benchApp()
     return static_cast<BenchApp *>(QCoreApplication::instance());
 }
 
+// One video clip with sound over the whole document.
+void loadClip(Document *doc, const QString &file, int height)
+{
+    const qint64 length = qint64(playSeconds() + 2) * S;
+    const QString track = QStringLiteral("{track-0}");
+    doc->loadTrack(Enums::VideoTrack, track, 0, {});
+    MediaLibraryItem item;
+    item.type = Enums::VideoClip;
+    item.uuid = QStringLiteral("v-item");
+    item.fileInfo = QFileInfo(file);
+    item.properties.insert(QStringLiteral("Duration"), QVariant::fromValue(Time(length)));
+    item.properties.insert(QStringLiteral("ImageSize"), QSize(height * 16 / 9, height));
+    item.properties.insert(QStringLiteral("HasAudioSubtrack"), true);
+    doc->loadClip(QSharedPointer<DocClip>::create(Enums::VideoClip, track, item, Time(0),
+                                                  Time(length), QStringLiteral("v")),
+                  track);
+    doc->updateDurations();
+}
+
+// Drives the fake sound device at the wall clock's pace for as long as it lives.
+class DeviceAtWallPace
+{
+public:
+    explicit DeviceAtWallPace(audiorender *output)
+    {
+        m_wall.start();
+        m_timer.setTimerType(Qt::PreciseTimer);
+        m_timer.setInterval(4);
+        QObject::connect(&m_timer, &QTimer::timeout, [this, output] {
+            const qint64 now = m_wall.nsecsElapsed() / 100;
+            g_sound->advance(now - m_consumed);
+            m_consumed = now;
+            if (output)
+                output->wake();
+        });
+        m_timer.start();
+    }
+
+private:
+    QElapsedTimer m_wall;
+    QTimer m_timer;
+    qint64 m_consumed = 0;
+};
+
+// Threads that only spin, twice as many as the machine has cores, for as long as it lives.
+class BusyThreads
+{
+public:
+    BusyThreads()
+    {
+        const unsigned count = 2 * std::max(1u, std::thread::hardware_concurrency());
+        for (unsigned i = 0; i < count; ++i) {
+            m_threads.emplace_back([this] {
+                volatile unsigned long spin = 0;
+                while (!m_stop.load(std::memory_order_relaxed))
+                    spin = spin + 1;
+            });
+        }
+    }
+    ~BusyThreads()
+    {
+        m_stop = true;
+        for (std::thread &thread : m_threads)
+            thread.join();
+    }
+    BusyThreads(const BusyThreads &) = delete;
+    BusyThreads &operator=(const BusyThreads &) = delete;
+
+private:
+    std::atomic<bool> m_stop{false};
+    std::vector<std::thread> m_threads;
+};
+
+// Processes events until `done` holds or `ms` passed; whether it held.
+template <class Pred> bool processUntil(Pred done, int ms)
+{
+    QElapsedTimer timer;
+    timer.start();
+    while (!done()) {
+        if (timer.elapsed() > ms)
+            return false;
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 2);
+    }
+    return true;
+}
+
+void BM_PlayToMovingPicture(benchmark::State &state)
+{
+    const bool idle = state.range(0) != 0;
+    const bool busy = state.range(1) != 0;
+    constexpr int kHeight = 360;
+    constexpr int kIdleMs = 3000;
+    constexpr int kCeilingMs = 30000;
+    const QString file = fixture(kHeight);
+    if (file.isEmpty()) {
+        state.SkipWithError("no fixture");
+        return;
+    }
+    Document doc;
+    loadClip(&doc, file, kHeight);
+    std::unique_ptr<BusyThreads> load;
+    if (busy)
+        load = std::make_unique<BusyThreads>();
+    std::vector<double> presses;
+    for (auto _ : state) {
+        // Before the page: its video thread counts into it until the page has gone.
+        std::atomic<int> pictures{0};
+        Player player;
+        player.resize(1280, 800);
+        player.show();
+        mediaprocessor *processor = player.mediaProcessor();
+        DeviceAtWallPace device(dynamic_cast<audiorender *>(processor->clock()));
+        QObject::connect(processor, &mediaprocessor::hasNewFrame, [&pictures] { ++pictures; });
+        player.onAppDocumentChanged(&doc);
+        // The first picture on the page, as a user sees it when the project opens.
+        if (!processUntil([&] { return pictures.load() > 0; }, kCeilingMs)) {
+            state.SkipWithError("no first picture");
+            return;
+        }
+        if (idle)
+            processUntil([] { return false; }, kIdleMs);
+        const qint64 frame = 333333;
+        QElapsedTimer press;
+        press.start();
+        player.setState(Player::Playing);
+        const bool moved = processUntil(
+            [&] {
+                return processor->clock()->time() >= 2 * frame &&
+                       processor->lastPresentedTimestamp() >= 2 * frame;
+            },
+            kCeilingMs);
+        const double ms = double(press.nsecsElapsed()) / 1e6;
+        player.setState(Player::Paused);
+        if (!moved) {
+            state.SkipWithError("the picture did not move");
+            return;
+        }
+        state.SetIterationTime(ms / 1000);
+        presses.push_back(ms);
+    }
+    if (presses.empty())
+        return;
+    state.counters["meanMs"] =
+        std::accumulate(presses.begin(), presses.end(), 0.0) / double(presses.size());
+    state.counters["minMs"] = *std::min_element(presses.begin(), presses.end());
+    state.counters["maxMs"] = *std::max_element(presses.begin(), presses.end());
+}
+
+BENCHMARK(BM_PlayToMovingPicture)
+    ->ArgsProduct({{0, 1}, {0, 1}})
+    ->ArgNames({"idle", "busy"})
+    ->Iterations(5)
+    ->Unit(benchmark::kMillisecond)
+    ->UseManualTime();
+
 void BM_PlayerPlayback(benchmark::State &state)
 {
     const int height = int(state.range(0));
@@ -160,21 +321,8 @@ void BM_PlayerPlayback(benchmark::State &state)
         state.SkipWithError("no fixture");
         return;
     }
-    const qint64 length = qint64(playSeconds() + 2) * S;
     Document doc;
-    const QString track = QStringLiteral("{track-0}");
-    doc.loadTrack(Enums::VideoTrack, track, 0, {});
-    MediaLibraryItem item;
-    item.type = Enums::VideoClip;
-    item.uuid = QStringLiteral("v-item");
-    item.fileInfo = QFileInfo(file);
-    item.properties.insert(QStringLiteral("Duration"), QVariant::fromValue(Time(length)));
-    item.properties.insert(QStringLiteral("ImageSize"), QSize(height * 16 / 9, height));
-    item.properties.insert(QStringLiteral("HasAudioSubtrack"), true);
-    doc.loadClip(QSharedPointer<DocClip>::create(Enums::VideoClip, track, item, Time(0),
-                                                 Time(length), QStringLiteral("v")),
-                 track);
-    doc.updateDurations();
+    loadClip(&doc, file, height);
 
     double newFramePct = 0, mean = 0, p99 = 0, worst = 0, samePct = 0, latePct = 0, waitPct = 0,
            jitter = 0, timerJitter = 0, tickMs = 0, cpuP99 = 0;

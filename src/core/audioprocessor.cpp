@@ -250,6 +250,7 @@ struct audioprocessor::Private
     std::atomic<qint64> mixPosition{0}; // written by the mixing thread only
     mutable QMutex queueMutex;
     QVector<plat::media::AudioSamplePtr> queue;
+    std::function<void()> sampleListener; // under queueMutex
     MixerEvents events;
     std::mutex threadMutex;
     std::thread thread;
@@ -276,11 +277,10 @@ void audioprocessor::Private::run()
     QString uuid;
     bool untr = false;
     for (;;) {
+        // A time-out goes on like a wake: nothing then waits on a wake that went astray.
         const MixerEvents::Event e = events.wait(1000);
         if (e == MixerEvents::Stop)
             break;
-        if (e == MixerEvents::Timeout)
-            continue;
         while (switchWaiting.load())
             std::this_thread::yield();
         std::unique_lock<std::mutex> use(useMutex);
@@ -323,14 +323,11 @@ void audioprocessor::Private::run()
             QMutexLocker lock(&queueMutex);
             queued = queue.size();
         }
-        if (queued >= kQueueLimit) {
-            use.unlock();
-            std::this_thread::sleep_for(std::chrono::milliseconds(50));
-        } else if (doc) {
-            produceOne(doc, uuid, untr);
-        } else {
+        // A full queue waits for popSample to take a packet, which wakes the thread at once:
+        // a fixed pause here would let the queue run low on a busy machine.
+        if (queued >= kQueueLimit || !doc)
             continue; // nothing to mix until a document comes: no busy loop
-        }
+        produceOne(doc, uuid, untr);
         events.signal(MixerEvents::Produce);
     }
     contexts.clear();
@@ -352,6 +349,8 @@ void audioprocessor::Private::produceOne(const Document *doc, const QString &uui
     {
         QMutexLocker lock(&queueMutex);
         queue.append(sample);
+        if (sampleListener)
+            sampleListener();
     }
     hasProduced = true;
     mixPosition += packetTicks();
@@ -733,11 +732,23 @@ bool audioprocessor::popSample(plat::media::AudioSamplePtr *sample)
 {
     if (!sample)
         return false;
-    QMutexLocker lock(&d->queueMutex);
-    if (d->queue.isEmpty())
-        return false;
-    *sample = d->queue.takeFirst();
+    bool wasFull;
+    {
+        QMutexLocker lock(&d->queueMutex);
+        if (d->queue.isEmpty())
+            return false;
+        wasFull = d->queue.size() >= kQueueLimit;
+        *sample = d->queue.takeFirst();
+    }
+    if (wasFull)
+        d->events.signal(MixerEvents::Produce);
     return true;
+}
+
+void audioprocessor::setSampleListener(std::function<void()> listener)
+{
+    QMutexLocker lock(&d->queueMutex);
+    d->sampleListener = std::move(listener);
 }
 
 bool audioprocessor::isEndOfDocument() const

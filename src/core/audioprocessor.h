@@ -7,6 +7,7 @@
 #include <QObject>
 #include <QString>
 #include <QVariant>
+#include <functional>
 #include <memory>
 
 class DocClip;
@@ -42,6 +43,10 @@ public:
     void setPosition(qint64 ticks);
     // The oldest packet; false when none is queued.
     bool popSample(plat::media::AudioSamplePtr *sample);
+    // Called on the mixing thread each time a packet is queued, so that a consumer waiting for
+    // one goes on at once; an empty function removes it. Once this returns, the previous one is
+    // no longer running.
+    void setSampleListener(std::function<void()> listener);
     bool isEndOfDocument() const;
     // Whether the mixing thread runs: false before the first position and once it has ended,
     // when no further packet will come.

@@ -309,6 +309,10 @@ void audiorender::startThread()
         std::lock_guard<std::mutex> lock(m_finishedMutex);
         m_finished = false;
     }
+    // A packet queued while the thread waits for one is written at once: the stream holds too
+    // little to wait out a fixed pause, least of all right after a start or a seek.
+    if (m_source)
+        m_source->setSampleListener([this] { wake(); });
     m_thread = std::thread(plat::crash::prepared([this] { run(); }));
 }
 
@@ -333,6 +337,8 @@ void audiorender::stop()
         qCWarning(lcAudioRender) << "TIMEOUT to shutdown audiorender thread";
     // Joined in every case: the stream and the source must not go while the thread uses them.
     m_thread.join();
+    if (m_source)
+        m_source->setSampleListener({});
 }
 
 void audiorender::releaseSink()
@@ -512,12 +518,13 @@ void audiorender::run()
         if (!isRunning() || !m_source)
             continue;
         bool written = false;
+        bool streamFull = false;
         {
             QReadLocker locker(&m_settingsLock);
             QMutexLocker sink(&m_sinkMutex);
             plat::media::AudioSamplePtr packet;
-            if (m_stream && m_stream->queuedBytes() < kMaxQueuedBytes &&
-                m_source->popSample(&packet)) {
+            streamFull = m_stream && m_stream->queuedBytes() >= kMaxQueuedBytes;
+            if (m_stream && !streamFull && m_source->popSample(&packet)) {
                 packet->time = m_writtenDuration;
                 m_writtenDuration += packet->duration;
                 const plat::Result r =
@@ -526,9 +533,14 @@ void audiorender::run()
             }
         }
         if (!written) {
-            // A wake (start, pause, a lost session, the owner) ends the pause early.
+            // A wake (start, pause, a lost session, the owner, a queued packet) ends the pause
+            // early. A full stream holds little more than the pause for a full stream: the
+            // stream is topped up again long before it runs low, each write also handing the
+            // server what it asked for.
             std::unique_lock<std::mutex> lock(m_wakeMutex);
-            m_wakeCv.wait_for(lock, std::chrono::milliseconds(100), [this] { return m_woken; });
+            m_wakeCv.wait_for(lock,
+                              std::chrono::milliseconds(streamFull ? kFullStreamPauseMs : 100),
+                              [this] { return m_woken; });
         }
         wake();
     }

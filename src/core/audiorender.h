@@ -88,6 +88,9 @@ public:
 
     // At most this much stays queued in the stream ahead of the device (85 ms of stereo float).
     static constexpr int kMaxQueuedBytes = 32768;
+    // The output thread's pause while the stream holds kMaxQueuedBytes: a quarter of what it
+    // holds, so a thread that wakes late on a busy machine still finds sound queued.
+    static constexpr int kFullStreamPauseMs = 20;
 
     explicit audiorender(audioprocessor *source, QObject *parent = nullptr);
     ~audiorender() override;

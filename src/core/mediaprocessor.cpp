@@ -536,9 +536,10 @@ void mediaprocessor::runVideo()
         }
 
         // The pause after a reset lets a burst of the player's seeks end in one still frame; an
-        // export seeks once and would only start later.
-        const bool settling =
-            m_context->type != VideoProcessorContext::Encoding && nowMsec() - m_resetAtMsec <= 200;
+        // export seeks once and would only start later, and so would play, whose clock waits for
+        // the cache.
+        const bool settling = m_context->type != VideoProcessorContext::Encoding &&
+                              !m_playing.load() && nowMsec() - m_resetAtMsec <= 200;
         if (m_context->scrubbing || settling) {
             if (!m_context->scrubbing)
                 m_events.set(ProduceEvent);
@@ -800,6 +801,10 @@ void mediaprocessor::updateCacheStatistics()
     const int crossed = m_statistics.addDepth(m_cache.size(), m_capacity);
     m_cacheDepth = m_statistics.depth();
     m_cacheState = m_statistics.state();
+    // A cache that fills while the clock stands (after a reset, before play starts it at two
+    // thirds) is not running dry: told low, the player would hold play back until it is full.
+    if (crossed == int(CacheState::Low) && !(m_clock && m_clock->isRunning()))
+        return;
     if (crossed >= 0)
         emit cacheStateChanged(CacheState(crossed));
 }

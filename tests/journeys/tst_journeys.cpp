@@ -1387,8 +1387,9 @@ void tst_Journeys::volume()
     JOURNEY_CHECK(QStringLiteral("the icon shows the level %1").arg(start),
                   button->icon().path() == iconOf(start));
 
-    // The sound heard from the start of the film, on a recorder opened for it.
-    const auto heardLevel = [&](bool sounding) -> double {
+    // The sound heard from the start of the film, on a recorder opened for it, and the blocks of
+    // it that broke, for a sound that plays on.
+    const auto heardLevel = [&](bool sounding, QStringList *broken) -> double {
         auto heard = std::make_unique<MonitorRecorder>(harness()->soundSink());
         if (!heard->isOpen())
             return -1;
@@ -1397,12 +1398,10 @@ void tst_Journeys::volume()
         // From the first sound on, or what plays after a moment when all is to be quiet.
         heard->skip(200);
         heard->measure(50, sounding);
-        const double rms =
-            MonitorRecorder::medianOfBlocks(heard->record(500), [](const QVector<float> &block) {
-                return MonitorRecorder::levelOf(block.constData(), block.size(),
-                                                MonitorRecorder::kRate)
-                    .rms;
-            });
+        const QVector<float> sound = heard->record(500);
+        const double rms = MonitorRecorder::rmsOf(sound);
+        if (broken)
+            *broken = MonitorRecorder::brokenBlocks(sound);
         player->setState(Player::Paused);
         // The recording held the window's events back: its slider catches up first.
         if (!QTest::qWaitFor([player] { return showsPlayhead(player); }, kWaitMs))
@@ -1410,14 +1409,19 @@ void tst_Journeys::volume()
         return rms;
     };
     const bool hearing = !harness()->soundSink().isEmpty();
-    const double loud = hearing ? heardLevel(true) : -1;
-    if (hearing)
+    QStringList broken;
+    const double loud = hearing ? heardLevel(true, &broken) : -1;
+    if (hearing) {
         JOURNEY_CHECK(
             QStringLiteral("at %1 the film is heard (%2)").arg(start).arg(loud, 0, 'f', 4),
             loud > 0.005);
-    else
+        JOURNEY_CHECK(QStringLiteral("the film sounds without a gap (broken blocks: %1)")
+                          .arg(broken.join(QStringLiteral("; "))),
+                      broken.size() <= MonitorRecorder::kBrokenBlocksAllowed);
+    } else {
         recorder().check(
             QStringLiteral("the recorded level is not checked: no sound server reachable"), true);
+    }
 
     click(mute);
     JOURNEY_WAIT(QStringLiteral("mute shows the silent icon and disables the slider"),
@@ -1425,7 +1429,7 @@ void tst_Journeys::volume()
                      button->icon().path() == QStringLiteral(":/svg/volume-0.svg") &&
                      !level->isEnabled() && player->volumeManager()->isMuted());
     if (hearing) {
-        const double muted = heardLevel(false);
+        const double muted = heardLevel(false, nullptr);
         JOURNEY_CHECK(QStringLiteral("muted, nothing is heard (%1)").arg(muted, 0, 'f', 4),
                       muted >= 0 && muted < 0.001);
     }
@@ -1483,7 +1487,12 @@ void tst_Journeys::volume()
                              bubbleText() == QStringLiteral("Volume: %1").arg(target),
                          reachedLevel());
     if (hearing) {
-        const double heard = heardLevel(true);
+        QStringList gaps;
+        const double heard = heardLevel(true, &gaps);
+        JOURNEY_CHECK(QStringLiteral("the film sounds without a gap at %1 (broken blocks: %2)")
+                          .arg(target)
+                          .arg(gaps.join(QStringLiteral("; "))),
+                      gaps.size() <= MonitorRecorder::kBrokenBlocksAllowed);
         const double ratio = loud > 0 ? heard / loud : 0;
         const double due = double(target) / double(now);
         JOURNEY_CHECK(QStringLiteral("the heard level follows: %1 of the level at %2, %3 due")

@@ -201,6 +201,8 @@ void tst_AudioDevice::timerPollsPeak()
     QVERIFY(peaks.wait(TestWaits::kCeilingMs));
     dev.close();
     const int seen = peaks.count();
+    // Time itself, not a wait for an event: a meter still running would read twice in it (every
+    // 125 ms).
     QTest::qWait(300);
     QCOMPARE(peaks.count(), seen);
 }

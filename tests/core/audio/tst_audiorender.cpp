@@ -347,7 +347,7 @@ void tst_AudioRender::realServerPlaysTone()
 void tst_AudioRender::realServerDucksMusic()
 {
     // Speech (the video clip's 440 Hz) over music (1 kHz); heard with and without ducking.
-    const auto heard = [](bool smartFade, double *music, double *speech) {
+    const auto heard = [](bool smartFade, double *music, double *speech, QStringList *broken) {
         PlaybackDoc d;
         RealPlayer p;
         if (!p.open())
@@ -362,19 +362,27 @@ void tst_AudioRender::realServerDucksMusic()
         p.play(d.doc);
         p.recorder->measure(100); // past the start
         const QVector<float> sound = p.recorder->record(1000);
-        const auto level = [&sound](double frequency) {
-            return MonitorRecorder::medianOfBlocks(sound, [frequency](const QVector<float> &block) {
-                return MonitorRecorder::toneAmplitude(block, frequency, MonitorRecorder::kRate);
-            });
-        };
-        *music = level(1000);
-        *speech = level(440);
+        *music = MonitorRecorder::toneAmplitude(sound, 1000, MonitorRecorder::kRate);
+        *speech = MonitorRecorder::toneAmplitude(sound, 440, MonitorRecorder::kRate);
+        // The speech plays on in every block, ducking or not: a block without it broke.
+        const double whole = *speech;
+        *broken = MonitorRecorder::brokenBlocks(sound, [whole](const QVector<float> &block) {
+            const double a = MonitorRecorder::toneAmplitude(block, 440, MonitorRecorder::kRate);
+            return a > whole / 2 ? QString() : QStringLiteral("speech at %1").arg(a);
+        });
         return true;
     };
     double plainMusic = 0, plainSpeech = 0, duckedMusic = 0, duckedSpeech = 0;
-    if (!heard(false, &plainMusic, &plainSpeech))
+    QStringList plainBroken, duckedBroken;
+    if (!heard(false, &plainMusic, &plainSpeech, &plainBroken))
         QSKIP("no PulseAudio server");
-    QVERIFY(heard(true, &duckedMusic, &duckedSpeech));
+    QVERIFY(heard(true, &duckedMusic, &duckedSpeech, &duckedBroken));
+    QVERIFY2(plainBroken.size() <= MonitorRecorder::kBrokenBlocksAllowed,
+             qPrintable(QStringLiteral("broken blocks without ducking: ") +
+                        plainBroken.join(QStringLiteral("; "))));
+    QVERIFY2(duckedBroken.size() <= MonitorRecorder::kBrokenBlocksAllowed,
+             qPrintable(QStringLiteral("broken blocks with ducking: ") +
+                        duckedBroken.join(QStringLiteral("; "))));
     const QString text = QString("music %1 -> %2, speech %3 -> %4")
                              .arg(plainMusic)
                              .arg(duckedMusic)

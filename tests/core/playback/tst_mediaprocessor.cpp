@@ -334,6 +334,37 @@ private slots:
         mp.shutdown();
     }
 
+    // Play pressed right after a seek: the cache fills at once, without the pause after a reset
+    // (the time source stands still here, so that pause would never end), and the clock starts
+    // at two thirds; the cache filling meanwhile is not reported low, which would hold play
+    // back until it is full.
+    void playRightAfterASeekStartsAtTwoThirds()
+    {
+        auto context = comptest::makeContext();
+        QVERIFY(context);
+        vormedia::Clock clock;
+        clock.setMsecSource([this] { return m_clockNow.load(); });
+        mediaprocessor mp;
+        mp.setMsecSource([this] { return m_now.load(); });
+        mp.init(context.get(), QSize(64, 64), 30, false);
+        mp.setClock(&clock);
+        QSignalSpy newFrame(&mp, &mediaprocessor::hasNewFrame);
+        QSignalSpy states(&mp, &mediaprocessor::cacheStateChanged);
+        mp.setDocument(m_doc->doc);
+        QVERIFY(comptest::waitFor([&] { return newFrame.count() > 0; }));
+        mp.setCurrentPosition(10 * F);
+        mp.play();
+        QVERIFY2(
+            comptest::waitFor([&] { return clock.isRunning(); }),
+            qPrintable(
+                QStringLiteral("the clock to start; %1 frames cached").arg(mp.cachedFrameCount())));
+        QVERIFY(mp.cachedFrameCount() > 20);
+        for (const QList<QVariant> &state : qAsConst(states))
+            QVERIFY(state.first().value<CacheState>() != CacheState::Low);
+        mp.pause();
+        mp.shutdown();
+    }
+
     // The player's processor waits 200 ms after a seek before it fills its cache; an export's
     // starts at once. The clock stands still here, so only the export's fills.
     void encoderFillsAtOnceAfterSeek_data()
@@ -598,15 +629,8 @@ private slots:
         mediaprocessor mp;
         QSignalSpy newFrame(&mp, &mediaprocessor::hasNewFrame);
         QVERIFY(startSmall(mp, context.get(), d.doc, newFrame));
-        // Quiet first: no picture comes for a while.
-        int seen = -1;
-        QVERIFY(comptest::waitFor([&] {
-            if (seen == newFrame.count())
-                return true;
-            seen = newFrame.count();
-            QTest::qWait(300);
-            return false;
-        }));
+        // Quiet first: the start's work done.
+        QVERIFY2(settled(mp), "the cache filled after the first picture");
         newFrame.clear();
 
         // The edit takes its time: the player's thread has every chance to run in between.
@@ -616,7 +640,7 @@ private slots:
         }
         const QImage edited = composedSmall(d.doc, 0);
         QVERIFY(comptest::waitFor([&] { return shownPicture(mp) == edited; }));
-        QTest::qWait(300);
+        QVERIFY2(settled(mp), "the cache filled again after the edit");
         QCOMPARE(newFrame.count(), 1);
         mp.shutdown();
     }
@@ -639,7 +663,7 @@ private slots:
         mp.setPosition(12 * S);
         const QImage before = composedSmall(d.doc, 12 * S);
         QVERIFY(comptest::waitFor([&] { return shownPicture(mp) == before; }));
-        QTest::qWait(300);
+        QVERIFY2(settled(mp), "the cache filled at the position");
         for (int step = 0; step < 2; ++step) {
             newFrame.clear();
             if (step == 0)
@@ -649,7 +673,8 @@ private slots:
             const QImage shown = composedSmall(d.doc, 12 * S);
             QCOMPARE(shown == before, step == 1);
             QVERIFY(comptest::waitFor([&] { return shownPicture(mp) == shown; }));
-            QTest::qWait(300);
+            QVERIFY2(settled(mp),
+                     qPrintable(QStringLiteral("the cache filled after step %1").arg(step)));
             QCOMPARE(newFrame.count(), 1);
         }
         mp.shutdown();
@@ -779,6 +804,17 @@ private:
         mp.init(context, QSize(160, 90), 6, false);
         mp.setDocument(doc);
         return comptest::waitFor([&] { return newFrame.count() > 0; });
+    }
+
+    // Waits until the video thread of a startSmall player has done what it was asked: past the
+    // pause after its last reset, it filled its cache of 6 and rests. A reset composes its one
+    // picture before it fills the cache again, so none is still to come from what came before.
+    bool settled(mediaprocessor &mp)
+    {
+        return comptest::waitFor([&] {
+            m_now += 50;
+            return mp.cachedFrameCount() == 6;
+        });
     }
 
     // The picture of the document at a time, as a fresh composition of 160x90 makes it.

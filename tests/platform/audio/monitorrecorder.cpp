@@ -137,17 +137,46 @@ double MonitorRecorder::toneAmplitude(const QVector<float> &samples, double freq
     return 2 * std::sqrt(std::max(0.0, power)) / samples.size();
 }
 
-double MonitorRecorder::medianOfBlocks(const QVector<float> &samples,
-                                       const std::function<double(const QVector<float> &)> &measure)
+double MonitorRecorder::rmsOf(const QVector<float> &samples)
 {
-    constexpr int kBlock = kRate / 20;
-    std::vector<double> values;
-    for (int at = 0; at + kBlock <= samples.size(); at += kBlock)
-        values.push_back(measure(samples.mid(at, kBlock)));
-    if (values.empty())
-        return 0;
-    std::nth_element(values.begin(), values.begin() + values.size() / 2, values.end());
-    return values[values.size() / 2];
+    return levelOf(samples.constData(), samples.size(), kRate).rms;
+}
+
+QStringList MonitorRecorder::brokenBlocks(const QVector<float> &samples, const BlockCheck &check)
+{
+    constexpr int kBlock = kRate / 1000 * kBlockMs;
+    // 2 ms: a tone of 250 Hz or more crosses zero with a step far above this level every few
+    // samples, so only a moment of nothing holds it that long.
+    constexpr int kSilentRun = kRate / 500;
+    constexpr float kSilence = 1e-4f;
+    const int blocks = samples.size() / kBlock;
+    // The silences, counted in the block they begin in: one across a block's edge is one gap.
+    QVector<int> silence(blocks, 0);
+    int runStart = -1;
+    for (int i = 0; i <= blocks * kBlock; ++i) {
+        const bool silent = i < blocks * kBlock && std::fabs(samples[i]) < kSilence;
+        if (silent && runStart < 0)
+            runStart = i;
+        if (!silent && runStart >= 0) {
+            if (i - runStart >= kSilentRun)
+                silence[runStart / kBlock] = std::max(silence[runStart / kBlock], i - runStart);
+            runStart = -1;
+        }
+    }
+    QStringList broken;
+    for (int b = 0; b < blocks; ++b) {
+        QStringList wrong;
+        if (silence[b] > 0)
+            wrong << QStringLiteral("%1 ms of silence").arg(silence[b] * 1000.0 / kRate, 0, 'f', 1);
+        const QString found = check ? check(samples.mid(b * kBlock, kBlock)) : QString();
+        if (!found.isEmpty())
+            wrong << found;
+        if (!wrong.isEmpty())
+            broken << QStringLiteral("at %1 ms: %2")
+                          .arg(b * kBlockMs)
+                          .arg(wrong.join(QStringLiteral(", ")));
+    }
+    return broken;
 }
 
 namespace {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
 #include <QVector>
 #include <functional>
 
@@ -35,10 +36,23 @@ public:
     static Level levelOf(const float *samples, int count, int rate);
     // Amplitude of one frequency in the samples (Goertzel).
     static double toneAmplitude(const QVector<float> &samples, double frequency, int rate);
-    // The median of a measure over the 50 ms blocks of a recording: on a busy machine the server
-    // or the player may drop a moment, which would move a figure over the whole recording.
-    static double medianOfBlocks(const QVector<float> &samples,
-                                 const std::function<double(const QVector<float> &)> &measure);
+    static double rmsOf(const QVector<float> &samples);
+
+    // A recording of continuous sound is judged by blocks this long: a moment dropped shows in
+    // the block it fell in, and the block's time says where.
+    static constexpr int kBlockMs = 50;
+    // How many blocks of such a recording may break. One: the sink that plays the recording is
+    // the sound server's, whose own thread runs without real-time priority on a test machine;
+    // loaded at twice its cores, it can come late to one moment and play silence for it, with the
+    // program's stream full. More than one is not that, nor is a stream that runs dry (the
+    // program's own output starving), which leaves gaps again and again.
+    static constexpr int kBrokenBlocksAllowed = 1;
+    // What a test finds wrong with one block: empty when nothing.
+    using BlockCheck = std::function<QString(const QVector<float> &block)>;
+    // The blocks of a continuous sound that break, each as "at <ms> ms: <what>" from the start
+    // of the recording: those holding a silence of 2 ms or more, which a tone never has (an
+    // underrun, or a moment dropped), and those `check` finds wrong.
+    static QStringList brokenBlocks(const QVector<float> &samples, const BlockCheck &check = {});
 
 private:
     pa_simple *m_simple = nullptr;

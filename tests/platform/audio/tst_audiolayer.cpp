@@ -476,14 +476,16 @@ void tst_AudioLayer::pulsePlaysTone()
     const QVector<float> heard = rec.record(1000);
     const MonitorRecorder::Level level =
         MonitorRecorder::levelOf(heard.constData(), heard.size(), MonitorRecorder::kRate);
-    // The level of most 50 ms blocks: on a busy machine the server may drop a moment, which
-    // would lower the figure of the whole second.
-    const double rms = MonitorRecorder::medianOfBlocks(heard, [](const QVector<float> &block) {
-        return MonitorRecorder::levelOf(block.constData(), block.size(), MonitorRecorder::kRate)
-            .rms;
-    });
-    QVERIFY2(rms > 0.3 && rms < 0.4,
-             qPrintable(QStringLiteral("%1 (%2 over the whole second)").arg(rms).arg(level.rms)));
+    // Every block at the tone's level, without a gap; each one that breaks is named.
+    const QStringList broken =
+        MonitorRecorder::brokenBlocks(heard, [](const QVector<float> &block) {
+            const double rms = MonitorRecorder::rmsOf(block);
+            return rms > 0.3 && rms < 0.4 ? QString() : QStringLiteral("RMS %1").arg(rms);
+        });
+    QVERIFY2(broken.size() <= MonitorRecorder::kBrokenBlocksAllowed,
+             qPrintable(QStringLiteral("%1 over the whole second; broken blocks: %2")
+                            .arg(level.rms)
+                            .arg(broken.join(QStringLiteral("; ")))));
     QVERIFY2(qAbs(level.frequency - 1000.0) < 10, qPrintable(QString::number(level.frequency)));
 }
 
@@ -530,9 +532,6 @@ void tst_AudioLayer::pulseOutsideVolumeChange()
     const QUuid own = QUuid::createUuid();
     session->setVolume(0.7f, own);
     QTRY_COMPARE_WITH_TIMEOUT(int(l.snapshot().size()), 1, TestWaits::kCeilingMs);
-    // The server's echo of our own change is not reported again.
-    QTest::qWait(300);
-    QCOMPARE(int(l.snapshot().size()), 1);
     QCOMPARE(l.snapshot()[0].ctx, own);
 
     // Find our stream's sink input and change it from outside.
@@ -540,9 +539,18 @@ void tst_AudioLayer::pulseOutsideVolumeChange()
     QVERIFY(!ours.isEmpty());
     for (const QString &idx : ours)
         pactl({"set-sink-input-volume", idx, "50%"});
-    QTRY_VERIFY_WITH_TIMEOUT(l.snapshot().size() >= 2, TestWaits::kCeilingMs);
+    QTRY_VERIFY2_WITH_TIMEOUT(!l.snapshot().empty() && l.snapshot().back().ctx.isNull(),
+                              "the change from outside reported", TestWaits::kCeilingMs);
+    // The server sends its events in order: the echo of our own change came before the outside
+    // one, and was not reported again.
     const auto changes = l.snapshot();
-    QVERIFY(changes.back().ctx.isNull());
+    QCOMPARE(changes.front().ctx, own);
+    for (std::size_t i = 1; i < changes.size(); ++i)
+        QVERIFY2(changes[i].ctx.isNull() && qAbs(changes[i].v - 0.7f) > 0.01f,
+                 qPrintable(QStringLiteral("report %1 of %2: %3")
+                                .arg(i)
+                                .arg(changes.size())
+                                .arg(changes[i].v)));
     float v = 0;
     session->volume(&v);
     QVERIFY2(qAbs(v - 0.125f) < 0.01f, qPrintable(QString::number(v))); // 50 % is cubic

@@ -1298,7 +1298,8 @@ private slots:
         auto *volume = player->findChild<VolumeButton *>(QStringLiteral("VolumeButton"));
         volume->showPopupNow();
         QTRY_VERIFY(volume->isPopupVisible());
-        QTest::qWait(300);
+        QVERIFY2(QTest::qWaitForWindowExposed(volume->popup(), TestWaits::kCeilingMs),
+                 "the volume popup on screen");
         shots << volume->popup()->grab();
         volume->closePopup();
         player->toggleFullscreen();
@@ -1367,11 +1368,20 @@ private slots:
             player, overlay->screenSelection().toAlignedRect().bottomRight() + QPoint(2, 2));
         QVector<QPixmap> shots;
         shots << player->grab();
+        const auto shownImage = [player] {
+            player->mediaProcessor()->updateFrame();
+            const auto frame = player->mediaProcessor()->lockCurrentFrame();
+            return frame.image() ? frame.image()->copy() : QImage();
+        };
+        const PiPGeometryStruct undragged = storedGeometry(o);
+        const QImage beforeDrag = shownImage();
         QTest::mouseMove(window, corner);
         QTest::mousePress(window, Qt::LeftButton, Qt::NoModifier, corner);
         for (int step = 1; step <= 5; ++step)
             QTest::mouseMove(window, corner + QPoint(-8 * step, -8 * step));
-        QTest::qWait(300); // the preview's picture follows the drag
+        QVERIFY2(
+            waitFor([&] { return storedGeometry(o) != undragged && shownImage() != beforeDrag; }),
+            "the preview's picture following the drag");
         shots << player->grab();
         QTest::mouseRelease(window, Qt::LeftButton, Qt::NoModifier, corner + QPoint(-40, -40));
         QTest::mouseClick(

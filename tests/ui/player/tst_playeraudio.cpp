@@ -458,6 +458,7 @@ private slots:
         VolumeButton *button = volumeButtonOf(player);
         QVERIFY(button->isEnabled());
         emit button->hovered();
+        // Time itself: the popup's half-second timer runs.
         QTest::qWait(300);
         QVERIFY(!button->isPopupVisible());
         // The pointer left before the half second: still nothing.

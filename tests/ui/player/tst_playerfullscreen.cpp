@@ -41,6 +41,20 @@ void askToClose(QWidget *window)
     xcb_disconnect(c);
 }
 
+// Counts the close events that reach a widget.
+class CloseWatch : public QObject
+{
+public:
+    explicit CloseWatch(QWidget *widget) { widget->installEventFilter(this); }
+    bool eventFilter(QObject *, QEvent *event) override
+    {
+        if (event->type() == QEvent::Close)
+            ++count;
+        return false;
+    }
+    int count = 0;
+};
+
 } // namespace
 
 // Full screen on a real X server with two screens.
@@ -84,8 +98,10 @@ private slots:
         QTRY_COMPARE(host->geometry(), area);
 
         // The window manager's close is refused: the picture never strands there.
+        CloseWatch closes(host);
         askToClose(host);
-        QTest::qWait(300);
+        QTRY_VERIFY2_WITH_TIMEOUT(closes.count > 0, "the close request reaches the host",
+                                  TestWaits::kCeilingMs);
         QVERIFY(host->isVisible());
         QVERIFY(player->isFullscreen());
         player->toggleFullscreen();

@@ -23,7 +23,10 @@ namespace {
 constexpr qint64 kFrame = 333333;
 constexpr qint64 kLength = 60 * PlaybackDoc::Sec;
 constexpr int kCeilingMs = 60000;
-// The first moves after Play take well under a second; the ceiling only guards a loaded machine.
+// Moments at which a playing picture is compared with the clock.
+constexpr int kSamples = 8;
+// The first moves after Play take well under a second (bench_player measures them); the ceiling
+// is only a safety net for a machine loaded far beyond that.
 constexpr int kPlayCeilingMs = 20000;
 const QString kSilentModeText =
     QStringLiteral("Sound device error. Application will use silent mode.");
@@ -39,10 +42,19 @@ audiorender *outputOf(Player *player)
     return dynamic_cast<audiorender *>(player->mediaProcessor()->clock());
 }
 
-// Frames apart on a clip numbered within each second (0 to 29).
-int framesApart(int a, int b)
+// The number of the numbered clips' frame the page shows, counted from the clip's start: the
+// frame within its second at the centre, the second in the strip along the top; -1 without a
+// picture.
+int shownAbsoluteFrame(Player *player)
 {
-    return std::min((a - b + 30) % 30, (b - a + 30) % 30);
+    player->mediaProcessor()->updateFrame();
+    const auto frame = player->mediaProcessor()->lockCurrentFrame();
+    if (!frame.image() || frame.image()->isNull())
+        return -1;
+    const QImage &image = *frame.image();
+    const int within = comptest::frameNumber(image.pixel(image.width() / 2, image.height() / 2));
+    const int second = comptest::frameNumber(image.pixel(image.width() / 2, image.height() / 8));
+    return second * 30 + within;
 }
 
 // Answers every message box the program shows and keeps their texts.
@@ -91,9 +103,11 @@ private slots:
         qputenv("PULSE_COOKIE", m_server.cookiePath().toUtf8());
         plat::audio::setBackend(nullptr);
         QVERIFY(m_dir.isValid());
-        // A minute numbered within each second, with and without a tone.
-        const QString video = QStringLiteral("color=c=black:s=64x64:r=30:d=60,format=yuv420p,"
-                                             "geq=lum='16+3*mod(N,30)':cb=128:cr=128");
+        // A minute of numbered frames, with and without a tone: the frame within its second
+        // in the picture, its second in a strip along the top (a quarter of the height).
+        const QString video =
+            QStringLiteral("color=c=black:s=64x64:r=30:d=60,format=yuv420p,"
+                           "geq=lum='if(lt(Y,16),16+3*trunc(N/30),16+3*mod(N,30))':cb=128:cr=128");
         m_silent = m_dir.filePath(QStringLiteral("numbered.mp4"));
         m_sound = m_dir.filePath(QStringLiteral("numbered_tone.mp4"));
         const QStringList encode = {"-c:v", "libx264", "-preset", "ultrafast",
@@ -167,7 +181,8 @@ private slots:
         if (from > 0) {
             player->setCurrentTime(Time(from));
             if (numbered)
-                QVERIFY2(waitFor([&] { return shownFrame(player) == 0; }, kCeilingMs),
+                QVERIFY2(waitFor([&] { return shownAbsoluteFrame(player) == from / kFrame; },
+                                 kCeilingMs),
                          "the picture of the seek");
         }
         // The look itself, with the page live: not a wait for anything.
@@ -183,12 +198,14 @@ private slots:
             [&] {
                 if (clockOf(player) < from + 2 * kFrame)
                     return false;
-                return !numbered || shownFrame(player) > 1;
+                return !numbered || shownAbsoluteFrame(player) > from / kFrame + 1;
             },
             kPlayCeilingMs);
-        QVERIFY2(moved, qPrintable(QStringLiteral("clock still at %1 ticks, picture %2, state %3")
+        QVERIFY2(moved, qPrintable(QStringLiteral("waited for the clock and the picture two frames "
+                                                  "on: clock still at %1 ticks, picture %2, "
+                                                  "state %3")
                                        .arg(clockOf(player))
-                                       .arg(numbered ? shownFrame(player) : -1)
+                                       .arg(numbered ? shownAbsoluteFrame(player) : -1)
                                        .arg(int(player->state()))));
         qInfo("%s: the clock and the picture moved %lld ms after the press",
               QTest::currentDataTag(), sincePress.elapsed());
@@ -364,8 +381,9 @@ private slots:
     }
 
 private:
-    // The clock and the picture move on by a second of play, and the picture keeps within a
-    // frame of the clock; m_why says what did not.
+    // The clock and the picture move on by a second of play, and then, at several moments
+    // frames apart, the picture shows the frame of the clock's time within one; m_why says what
+    // did not. A frozen or a late picture fails.
     bool advances(Player *player)
     {
         const qint64 from = clockOf(player);
@@ -374,20 +392,28 @@ private:
             m_why = QStringLiteral("the clock stays at %1 ticks").arg(clockOf(player));
             return false;
         }
-        const bool inStep = waitFor(
-            [&] {
-                const qint64 before = clockOf(player);
-                const int shown = shownFrame(player);
-                const qint64 after = clockOf(player);
-                m_why = QStringLiteral("frame %1 shown at %2..%3 ticks")
-                            .arg(shown)
-                            .arg(before)
-                            .arg(after);
-                return shown >= 0 && (framesApart(shown, int((before / kFrame) % 30)) <= 1 ||
-                                      framesApart(shown, int((after / kFrame) % 30)) <= 1);
-            },
-            kCeilingMs);
-        return inStep;
+        QStringList seen;
+        qint64 last = -1;
+        for (int sample = 0; sample < kSamples; ++sample) {
+            if (!waitFor([&] { return clockOf(player) >= last + 3 * kFrame; }, kCeilingMs)) {
+                m_why = QStringLiteral("the clock stays at %1 ticks").arg(clockOf(player));
+                return false;
+            }
+            const qint64 before = clockOf(player);
+            const int shown = shownAbsoluteFrame(player);
+            const qint64 after = clockOf(player);
+            last = before;
+            seen << QStringLiteral("frame %1 at %2..%3")
+                        .arg(shown)
+                        .arg(before / kFrame)
+                        .arg(after / kFrame);
+            if (shown < before / kFrame - 1 || shown > after / kFrame + 1) {
+                m_why = QStringLiteral("out of step (frames at clock frames): ") +
+                        seen.join(QStringLiteral(", "));
+                return false;
+            }
+        }
+        return true;
     }
 
     // A fresh page following a project of one clip of the kind, its first picture shown.
