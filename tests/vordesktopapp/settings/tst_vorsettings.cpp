@@ -1,5 +1,6 @@
 #include "vordesktopapp/vorapplication.h"
 #include "vordesktopapp/vorsettings.h"
+#include "platform/files/diskwriter.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -93,12 +94,16 @@ QMap<QString, DirectKey> directKeys()
 
 } // namespace
 
+// A safety net for a loaded machine; the writes take milliseconds.
+constexpr int kWriteCeilingMs = 30000;
+
 class TstVorSettings : public QObject
 {
     Q_OBJECT
 
 private slots:
     void init();
+    void cleanup();
     void directKey_data();
     void directKey();
     void directKeyWrongType();
@@ -116,8 +121,11 @@ private slots:
 
 private:
     QString iniPath() const { return m_dir->filePath(QStringLiteral("vorvideoeditor.ini")); }
+    // The file as another program would read it: once what was saved has reached the disk.
     QString rawFile() const
     {
+        if (!plat::files::DiskWriter::instance()->flush(kWriteCeilingMs))
+            qWarning("the settings were not written within %d ms", kWriteCeilingMs);
         QFile f(iniPath());
         return f.open(QIODevice::ReadOnly) ? QString::fromUtf8(f.readAll()) : QString();
     }
@@ -129,6 +137,13 @@ void TstVorSettings::init()
 {
     m_dir = std::make_unique<QTemporaryDir>();
     QVERIFY(m_dir->isValid());
+}
+
+// What a case saved lands before its folder goes, or the writer would find no folder to write in.
+void TstVorSettings::cleanup()
+{
+    QVERIFY2(plat::files::DiskWriter::instance()->flush(kWriteCeilingMs),
+             "the settings written before the folder is removed");
 }
 
 void TstVorSettings::directKey_data()
