@@ -5,6 +5,7 @@
 #include <QScreen>
 #include <QTest>
 #include <QWindow>
+#include <cstdlib>
 #include <cstring>
 #include <xcb/xcb.h>
 
@@ -37,7 +38,9 @@ void askToClose(QWidget *window)
     event.data.data32[1] = XCB_CURRENT_TIME;
     xcb_send_event(c, 0, event.window, XCB_EVENT_MASK_NO_EVENT,
                    reinterpret_cast<const char *>(&event));
-    xcb_flush(c);
+    // A round trip before leaving: the server has taken the event before the connection goes, which
+    // it need not do for requests still unread when a client hangs up.
+    free(xcb_get_input_focus_reply(c, xcb_get_input_focus(c), nullptr));
     xcb_disconnect(c);
 }
 
