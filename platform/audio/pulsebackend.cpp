@@ -654,6 +654,10 @@ namespace {
 class PulseStream : public Stream
 {
 public:
+    // What the server keeps queued in the stream, and what the device plays ahead of it.
+    static constexpr pa_usec_t kBufferUsec = 500000;
+    static constexpr pa_usec_t kDeviceUsec = 20000;
+
     PulseStream(std::shared_ptr<PulseBackend::Private> p, std::shared_ptr<PulseSession> session,
                 const StreamFormat &format, const pa_sample_spec &spec)
         : m_p(std::move(p)), m_session(std::move(session)), m_format(format), m_spec(spec)
@@ -683,11 +687,16 @@ public:
             return kFail;
         pa_stream_set_state_callback(m_stream, &PulseStream::stateCb, this);
         pa_stream_set_write_callback(m_stream, &PulseStream::writeCb, this);
+        // The server holds half a second of what was written: a server or an output thread that
+        // stalls for 400 ms on a busy machine still finds sound to play, where a stream holding
+        // 100 ms ran dry. The device itself holds only minreq ahead (early requests), so the
+        // latency the clock takes off stays short; what waits in the stream is not yet read and
+        // is no part of the clock, and a start flushes it.
         pa_buffer_attr attr;
         attr.maxlength = uint32_t(-1);
-        attr.tlength = uint32_t(pa_usec_to_bytes(100000, &m_spec));
+        attr.tlength = uint32_t(pa_usec_to_bytes(kBufferUsec, &m_spec));
         attr.prebuf = uint32_t(pa_usec_to_bytes(20000, &m_spec));
-        attr.minreq = uint32_t(-1);
+        attr.minreq = uint32_t(pa_usec_to_bytes(kDeviceUsec, &m_spec));
         attr.fragsize = uint32_t(-1);
         pa_volume_t raw;
         bool muted;
@@ -696,7 +705,7 @@ public:
         pa_cvolume_set(&cv, m_spec.channels, raw);
         const auto flags = pa_stream_flags_t(
             PA_STREAM_START_CORKED | PA_STREAM_INTERPOLATE_TIMING | PA_STREAM_AUTO_TIMING_UPDATE |
-            PA_STREAM_ADJUST_LATENCY | PA_STREAM_DONT_MOVE |
+            PA_STREAM_EARLY_REQUESTS | PA_STREAM_DONT_MOVE |
             (muted ? PA_STREAM_START_MUTED : PA_STREAM_START_UNMUTED));
         if (pa_stream_connect_playback(m_stream, deviceId.toUtf8().constData(), &attr, flags, &cv,
                                        nullptr) < 0)

@@ -100,7 +100,7 @@ void mediaprocessor::init(VideoProcessorContext *context, const QSize &outputSiz
                 context->setScrubbingService(service);
             }
             connect(context->scrubbingService().data(), &scrubbingservice::currentFrameChanged,
-                    this, &mediaprocessor::onSourceChanged, Qt::QueuedConnection);
+                    this, &mediaprocessor::onStillSourceChanged, Qt::QueuedConnection);
             QSharedPointer<photocache> photos(new photocache(10));
             photos->setMaxSize(QSize(900, 900));
             photos->setMirrored(true);
@@ -117,6 +117,16 @@ void mediaprocessor::onSourceChanged()
 {
     m_reset = 1;
     m_events.set(ProduceEvent);
+}
+
+void mediaprocessor::onStillSourceChanged()
+{
+    // The scrubbing reader's picture goes only into still frames, which play does not show:
+    // its arrival right after Play on a new project or a seek would throw away the frames
+    // cached for play and hold the clock back until the cache is filled again.
+    if (m_playing.load() && !isScrubbing())
+        return;
+    onSourceChanged();
 }
 
 void mediaprocessor::onClipEdited(const QString &clipUuid)
@@ -554,7 +564,7 @@ void mediaprocessor::runVideo()
         {
             QMutexLocker locker(&m_cacheMutex);
             const int count = m_cache.size();
-            if (count > (2 * m_capacity) / 3) {
+            if (enoughCachedToStart(count)) {
                 if (m_playing.load() && m_clock && !m_clock->isRunning())
                     m_clock->start();
                 if (m_cacheReadyPending) {
@@ -663,6 +673,20 @@ void mediaprocessor::resetCache()
     m_lastPresented = kInvalidTime;
     m_cacheReadyPending = true;
     m_resetAtMsec = nowMsec();
+    m_fillStartMsec = -1;
+}
+
+bool mediaprocessor::enoughCachedToStart(int count) const
+{
+    if (count > (2 * m_capacity) / 3)
+        return true;
+    // Frames that came at least twice as fast as they play keep ahead of the clock from a third
+    // of the cache on, above the share the player takes for a cache running low; slower ones
+    // wait for two thirds to ride out their ups and downs.
+    if (count <= m_capacity / 3 || m_fillStartMsec < 0)
+        return false;
+    const qint64 frameMsec = m_threadFrameDuration / 10000;
+    return (nowMsec() - m_fillStartMsec) * 2 <= qint64(count - 1) * frameMsec;
 }
 
 void mediaprocessor::freeBuffer(uchar *buffer)
@@ -788,6 +812,8 @@ void mediaprocessor::produce(uchar *buffer, qint64 newestTimestamp)
             m_displayFrames.clear();
         }
         m_cache.append({image.width(), image.height(), m_playInfo.position, buffer});
+        if (m_fillStartMsec < 0)
+            m_fillStartMsec = nowMsec();
         m_cacheGrown.wakeAll();
         updateCacheStatistics();
         renderCropSource(false);

@@ -187,6 +187,7 @@ private:
     void applySettings();
     void releaseResources();
     void onSourceChanged();
+    void onStillSourceChanged();
     void onClipEdited(const QString &clipUuid);
     bool renderCurrentFrame();
     // The time a still frame of the position shows: the last picture before the end of the
@@ -197,6 +198,8 @@ private:
     void freeBuffer(uchar *buffer);
     void freeCaches();
     void updateCacheStatistics();
+    // Whether the cache holds enough (cache lock held) for the clock to start playing.
+    bool enoughCachedToStart(int count) const;
     void updateFrameTimeStatistics(qint64 msec);
     void prepareDisplayFrames();
     QImage takeDisplayFrame(const FrameCacheEntry &presented);
@@ -296,6 +299,7 @@ private:
     bool m_cacheReadyPending = true;
     std::atomic<qint64> m_lastPresented;
     qint64 m_resetAtMsec = 0;
+    qint64 m_fillStartMsec = -1; // when the first frame after a reset was cached; -1 before
     QElapsedTimer m_timer;
     MsecSource m_msecSource;
     BufferAllocator m_allocator;

@@ -335,17 +335,44 @@ private slots:
     }
 
     // Play pressed right after a seek: the cache fills at once, without the pause after a reset
-    // (the time source stands still here, so that pause would never end), and the clock starts
-    // at two thirds; the cache filling meanwhile is not reported low, which would hold play
-    // back until it is full.
-    void playRightAfterASeekStartsAtTwoThirds()
+    // (the time source stands still or runs from the processor's own readings here, so that
+    // pause would end only by the reading), and the clock starts at two thirds, or at a third
+    // when the frames came at least twice as fast as they play; the cache filling meanwhile is
+    // not reported low, which would hold play back until it is full.
+    void playRightAfterASeekStarts_data()
     {
+        QTest::addColumn<int>("msecPerReading");
+        QTest::addColumn<int>("lowestDepth");
+        QTest::addColumn<int>("highestDepth");
+        // The depth is the average share of the last five fills, in percent: 11 frames of 30
+        // give 29, 21 give 63.
+        QTest::newRow("frames faster than they play: a third") << 0 << 25 << 50;
+        QTest::newRow("frames slower than that: two thirds") << 20 << 50 << 100;
+    }
+    void playRightAfterASeekStarts()
+    {
+        QFETCH(int, msecPerReading);
+        QFETCH(int, lowestDepth);
+        QFETCH(int, highestDepth);
         auto context = comptest::makeContext();
         QVERIFY(context);
-        vormedia::Clock clock;
-        clock.setMsecSource([this] { return m_clockNow.load(); });
+        // The cache's depth at the moment the processor starts the clock; the clock outlives
+        // the processor, whose thread reads it.
+        struct StartClock : vormedia::Clock
+        {
+            void start() override
+            {
+                depthAtStart = processor->cacheDepth();
+                vormedia::Clock::start();
+            }
+            mediaprocessor *processor = nullptr;
+            std::atomic<int> depthAtStart{-1};
+        } clock;
         mediaprocessor mp;
-        mp.setMsecSource([this] { return m_now.load(); });
+        clock.processor = &mp;
+        clock.setMsecSource([this] { return m_clockNow.load(); });
+        // Each reading of the processor's time source moves it on: a frame takes a few.
+        mp.setMsecSource([this, msecPerReading] { return m_now += msecPerReading; });
         mp.init(context.get(), QSize(64, 64), 30, false);
         mp.setClock(&clock);
         QSignalSpy newFrame(&mp, &mediaprocessor::hasNewFrame);
@@ -358,7 +385,8 @@ private slots:
             comptest::waitFor([&] { return clock.isRunning(); }),
             qPrintable(
                 QStringLiteral("the clock to start; %1 frames cached").arg(mp.cachedFrameCount())));
-        QVERIFY(mp.cachedFrameCount() > 20);
+        QVERIFY2(clock.depthAtStart >= lowestDepth && clock.depthAtStart <= highestDepth,
+                 qPrintable(QStringLiteral("started at a depth of %1 %").arg(clock.depthAtStart)));
         for (const QList<QVariant> &state : qAsConst(states))
             QVERIFY(state.first().value<CacheState>() != CacheState::Low);
         mp.pause();

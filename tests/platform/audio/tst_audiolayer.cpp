@@ -4,12 +4,14 @@
 #include "platform/audio/pulsebackend.h"
 #include "tests/ui/player/privatesoundserver.h"
 
+#include <QElapsedTimer>
 #include <QProcess>
 #include <QSignalSpy>
 #include <QTest>
 #include <QUuid>
 #include <QtMath>
 #include <atomic>
+#include <chrono>
 #include <csignal>
 #include <mutex>
 #include <sys/socket.h>
@@ -137,6 +139,34 @@ struct DefaultStream
     plat::Result result = plat::kFail;
 };
 
+// Points the layer and the recorder at a private server for as long as it lives.
+class ServerEnvironment
+{
+public:
+    explicit ServerEnvironment(const PrivateSoundServer &server)
+        : m_server(qgetenv("PULSE_SERVER")), m_cookie(qgetenv("PULSE_COOKIE"))
+    {
+        qputenv("PULSE_SERVER", server.address().toUtf8());
+        qputenv("PULSE_COOKIE", server.cookiePath().toUtf8());
+    }
+    ~ServerEnvironment()
+    {
+        for (const auto &[name, value] :
+             {std::make_pair("PULSE_SERVER", m_server), std::make_pair("PULSE_COOKIE", m_cookie)}) {
+            if (value.isEmpty())
+                qunsetenv(name);
+            else
+                qputenv(name, value);
+        }
+    }
+    ServerEnvironment(const ServerEnvironment &) = delete;
+    ServerEnvironment &operator=(const ServerEnvironment &) = delete;
+
+private:
+    QByteArray m_server;
+    QByteArray m_cookie;
+};
+
 } // namespace
 
 class tst_AudioLayer : public QObject
@@ -159,6 +189,7 @@ private slots:
     void pulseVolumeBurst_data();
     void pulseVolumeBurst();
     void pulseClock();
+    void pulseStreamOutlastsStalledServer();
 
 private:
     std::shared_ptr<PulseBackend> pulse()
@@ -336,20 +367,7 @@ void tst_AudioLayer::pulseBusyServer()
     QString error;
     if (!server.start(&error))
         QSKIP(qPrintable(error));
-    const QByteArray savedServer = qgetenv("PULSE_SERVER");
-    const QByteArray savedCookie = qgetenv("PULSE_COOKIE");
-    qputenv("PULSE_SERVER", server.address().toUtf8());
-    qputenv("PULSE_COOKIE", server.cookiePath().toUtf8());
-    const auto restore = [&](void *) {
-        for (const auto &[name, value] : {std::make_pair("PULSE_SERVER", savedServer),
-                                          std::make_pair("PULSE_COOKIE", savedCookie)}) {
-            if (value.isEmpty())
-                qunsetenv(name);
-            else
-                qputenv(name, value);
-        }
-    };
-    std::unique_ptr<void, decltype(restore)> envGuard(this, restore);
+    const ServerEnvironment env(server);
 
     // Stopped, the server takes no connection: the ones made now fill its queue.
     QCOMPARE(::kill(pid_t(server.pid()), SIGSTOP), 0);
@@ -641,6 +659,48 @@ void tst_AudioLayer::pulseClock()
     QCOMPARE(s->start(), plat::kOk);
     s->time(&t);
     QVERIFY2(t < 500000, qPrintable(QString::number(t)));
+}
+
+// A server that stops for 400 ms, as a busy machine's sound server does, plays on afterwards
+// from what its stream holds: its device makes up the time in one go and finds the sound there,
+// not a stream run dry.
+void tst_AudioLayer::pulseStreamOutlastsStalledServer()
+{
+    PrivateSoundServer server;
+    QString error;
+    if (!server.start(&error))
+        QSKIP(qPrintable(error));
+    const ServerEnvironment env(server);
+    auto b = std::make_shared<PulseBackend>();
+    QVERIFY(b->isConnected());
+    StreamPtr s;
+    QCOMPARE(b->openStream(QStringLiteral("vve_null"), &s), plat::kOk);
+    const StreamFormat f = s->format();
+    MonitorRecorder rec(QStringLiteral("vve_null"));
+    QVERIFY2(rec.isOpen(), "cannot record the device's monitor");
+    QCOMPARE(s->start(), plat::kOk);
+    // More than the whole test plays: the stream takes from it as the server asks.
+    const QByteArray tone = sineFloat(f.sampleRate, f.channels, 1000, 0.5, f.sampleRate * 6);
+    QCOMPARE(s->write(tone.constData(), tone.size()), plat::kOk);
+    QVERIFY2(rec.waitForRms(0.01, 1.0), "the tone to reach the device's monitor");
+    QElapsedTimer stopped;
+    stopped.start();
+    QCOMPARE(::kill(pid_t(server.pid()), SIGSTOP), 0);
+    // The stall itself, not a wait for anything.
+    std::this_thread::sleep_for(std::chrono::milliseconds(400));
+    QCOMPARE(::kill(pid_t(server.pid()), SIGCONT), 0);
+    const qint64 stall = stopped.elapsed();
+    // What the device played from just before the stall to well after it, without a gap.
+    const QVector<float> heard = rec.record(1200);
+    const QStringList broken =
+        MonitorRecorder::brokenBlocks(heard, [](const QVector<float> &block) {
+            const double rms = MonitorRecorder::rmsOf(block);
+            return rms > 0.3 && rms < 0.4 ? QString() : QStringLiteral("RMS %1").arg(rms);
+        });
+    QVERIFY2(broken.size() <= MonitorRecorder::kBrokenBlocksAllowed,
+             qPrintable(QStringLiteral("after a stall of %1 ms; broken blocks: %2")
+                            .arg(stall)
+                            .arg(broken.join(QStringLiteral("; ")))));
 }
 
 QTEST_GUILESS_MAIN(tst_AudioLayer)
