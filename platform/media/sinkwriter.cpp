@@ -12,6 +12,7 @@
 #include <algorithm>
 #include <atomic>
 #include <cerrno>
+#include <chrono>
 #include <condition_variable>
 #include <cstring>
 #include <deque>
@@ -176,6 +177,7 @@ struct SinkWriter::Private
         bool stop = false;
         Result error = kOk;
         QString errorText;
+        VideoQueueWaits waits;
     } queue;
     static constexpr int kQueuedPictures = 2;
 
@@ -270,8 +272,23 @@ struct SinkWriter::Private
         }
         queue.stop = false;
         queue.error = kOk;
+        queue.waits = VideoQueueWaits();
         queue.thread = std::thread(plat::crash::prepared([this] { encodeVideo(); }));
         return kOk;
+    }
+
+    // Waits on the queue until `ready`; a wait that was needed is counted with its length.
+    template <typename Ready>
+    void waitCounted(std::unique_lock<std::mutex> &lock, qint64 *count, qint64 *ns, Ready ready)
+    {
+        if (ready())
+            return;
+        const auto start = std::chrono::steady_clock::now();
+        queue.changed.wait(lock, ready);
+        ++*count;
+        *ns += std::chrono::duration_cast<std::chrono::nanoseconds>(
+                   std::chrono::steady_clock::now() - start)
+                   .count();
     }
 
     void encodeVideo()
@@ -290,7 +307,8 @@ struct SinkWriter::Private
                     queue.errorText = text;
                 }
                 queue.changed.notify_all();
-                queue.changed.wait(lock, [&] { return queue.stop || !queue.waiting.empty(); });
+                waitCounted(lock, &queue.waits.encoderWaits, &queue.waits.encoderWaitNs,
+                            [&] { return queue.stop || !queue.waiting.empty(); });
                 if (queue.waiting.empty())
                     break;
                 frame = queue.waiting.front();
@@ -331,7 +349,8 @@ struct SinkWriter::Private
     AVFrame *takeFreeFrame()
     {
         std::unique_lock<std::mutex> lock(queue.mutex);
-        queue.changed.wait(lock, [&] { return !queue.free.empty() || failed(queue.error); });
+        waitCounted(lock, &queue.waits.callerWaits, &queue.waits.callerWaitNs,
+                    [&] { return !queue.free.empty() || failed(queue.error); });
         if (failed(queue.error))
             return nullptr;
         AVFrame *f = queue.free.back();
@@ -350,6 +369,7 @@ struct SinkWriter::Private
         {
             std::lock_guard<std::mutex> lock(queue.mutex);
             queue.waiting.push_back(frame);
+            ++queue.waits.pictures;
         }
         queue.changed.notify_all();
     }
@@ -887,6 +907,12 @@ qint64 SinkWriter::videoPackets() const
 qint64 SinkWriter::audioPackets() const
 {
     return d->audioPackets;
+}
+
+VideoQueueWaits SinkWriter::videoQueueWaits() const
+{
+    std::lock_guard<std::mutex> lock(d->queue.mutex);
+    return d->queue.waits;
 }
 
 } // namespace plat::media

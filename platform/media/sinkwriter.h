@@ -50,6 +50,18 @@ struct EncoderInfo
     int threads = 0;
 };
 
+// How the video encoding thread and the caller waited on each other: a thread that waited for
+// a picture ran dry (the caller is the slower side), a caller that waited for a free picture was
+// held back by the encoder. For the logs and the benchmarks.
+struct VideoQueueWaits
+{
+    qint64 pictures = 0;      // pictures queued
+    qint64 encoderWaits = 0;  // times the encoding thread found no picture to encode
+    qint64 encoderWaitNs = 0; // and how long it waited in all
+    qint64 callerWaits = 0;   // times the caller found no free picture to convert into
+    qint64 callerWaitNs = 0;
+};
+
 class SinkWriter
 {
 public:
@@ -105,6 +117,8 @@ public:
     // Packets written so far per stream (tests, logs).
     qint64 videoPackets() const;
     qint64 audioPackets() const;
+    // Waits of the picture queue since begin (kept after finish).
+    VideoQueueWaits videoQueueWaits() const;
 
 private:
     struct Private;

@@ -367,6 +367,8 @@ void ExportRun::runMp4()
             break;
         writeAudio(p);
     }
+    qCInfo(lcExport) << "waited for" << d->frameWaits << "composed frames in"
+                     << d->frameWaitNs / 1000000 << "ms";
     if (writer.isWriting() && cancelled() && !failed) {
         // The file goes away: the writer is dropped (with it) without draining the encoders.
         qCInfo(lcExport) << "encoder abandoned";
@@ -560,6 +562,8 @@ void mediaencoder::threadProc()
     logAndSendStatistics(document->usageStatistics(), suffix, d->quality, d->size);
 
     d->startTime = d->nowMsec();
+    d->frameWaits = 0;
+    d->frameWaitNs = 0;
     d->lastEstimateSecond = 0;
     emit started();
     qCInfo(lcExport) << "encoding starting - output " << path;

@@ -10,8 +10,10 @@
 #include "shared/logger.h"
 
 #include <QDateTime>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QImage>
+#include <QScopeGuard>
 #include <QThread>
 #include <algorithm>
 #include <climits>
@@ -358,9 +360,16 @@ std::shared_ptr<QImage> mediaencoder::readFrame(EncodingSource *source, qint64 t
 {
     // A slow machine only makes the frame late: skipping or repeating it would change the file.
     // So the wait goes on as long as the composing thread is there, and is only logged.
+    std::shared_ptr<QImage> frame = source->readFrameForEncoder(time);
+    if (frame)
+        return frame;
+    QElapsedTimer waited;
+    waited.start();
+    ++d->frameWaits;
+    const auto countWait = qScopeGuard([&] { d->frameWaitNs += waited.nsecsElapsed(); });
     qint64 nextNote = QDateTime::currentMSecsSinceEpoch() + d->frameWaitLimitMs;
     for (;;) {
-        std::shared_ptr<QImage> frame = source->readFrameForEncoder(time);
+        frame = source->readFrameForEncoder(time);
         if (frame)
             return frame;
         endOfDocument = source->isEndOfDocument();

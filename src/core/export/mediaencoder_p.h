@@ -59,6 +59,10 @@ struct mediaencoder::Private
     int writeAttempts = 30;
     int writeRetryIntervalMs = 200;
     qint64 lastEstimateSecond = 0;
+    // Times the export thread found the composed frame not ready yet, and how long it waited
+    // for such frames in all (the composition was then the slower side).
+    qint64 frameWaits = 0;
+    qint64 frameWaitNs = 0;
     std::function<qint64()> msecSource;
     QString phase; // what the thread does now, for crash reports
 

@@ -175,6 +175,10 @@ plat::Result mfencoder::EndWriting()
         return plat::kFalse;
     m_writing = false;
     const plat::Result r = m_writer->finish();
+    const VideoQueueWaits w = m_writer->videoQueueWaits();
+    qCInfo(lcExport) << "MFENCODER: of" << w.pictures << "pictures the encoder waited for"
+                     << w.encoderWaits << "in" << w.encoderWaitNs / 1000000 << "ms, the writer for"
+                     << w.callerWaits << "free ones in" << w.callerWaitNs / 1000000 << "ms";
     if (plat::failed(r))
         qCWarning(lcExport) << "MFENCODER: can't finalize" << m_writer->lastError();
     return r;
