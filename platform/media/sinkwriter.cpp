@@ -179,7 +179,10 @@ struct SinkWriter::Private
         QString errorText;
         VideoQueueWaits waits;
     } queue;
-    static constexpr int kQueuedPictures = 2;
+    // Enough pictures that a frame which takes the composition longer than the encoder (a cut,
+    // a title, a busy moment of the machine) is made up from the ones already waiting, so the
+    // encoder is not left without work; each is one converted picture (3 MB at 1080p).
+    static constexpr int kQueuedPictures = 4;
 
     // video
     SwsContext *scaler = nullptr;
