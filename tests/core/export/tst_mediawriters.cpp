@@ -269,6 +269,46 @@ private slots:
         QVERIFY(QFileInfo(path).size() <= 16 * 1024);
     }
 
+    // Every picture handed over is counted in the queue's waits, and a wait has a length only
+    // when one was counted.
+    void queueWaitsCountThePictures_data()
+    {
+        QTest::addColumn<int>("frames");
+        QTest::newRow("one") << 1;
+        QTest::newRow("fewer than the queue holds") << 3;
+        QTest::newRow("many more") << 40;
+    }
+    void queueWaitsCountThePictures()
+    {
+        QFETCH(int, frames);
+        const QString path = m_dir.filePath(QStringLiteral("waits%1.mp4").arg(frames));
+        plat::media::SinkWriter writer;
+        QCOMPARE(writer.create(path, "mp4"), plat::kOk);
+        plat::media::VideoEncoderSettings v;
+        v.encoder = "libx264";
+        v.size = QSize(320, 240);
+        v.frameRate = 30;
+        v.bitrate = 2000000;
+        v.options = {{"preset", "veryfast"}};
+        QCOMPARE(writer.addVideoStream(v), plat::kOk);
+        QCOMPARE(writer.videoQueueWaits().pictures, qint64(0));
+        QCOMPARE(writer.begin(), plat::kOk);
+        for (int k = 0; k < frames; ++k) {
+            const QImage image = picture(QSize(320, 240), k);
+            QCOMPARE(writer.writeVideo(image.constBits(), int(image.bytesPerLine()), image.size(),
+                                       mediaencoder::frameTime(k, 30)),
+                     plat::kOk);
+        }
+        QCOMPARE(writer.finish(), plat::kOk);
+        const plat::media::VideoQueueWaits w = writer.videoQueueWaits();
+        QCOMPARE(w.pictures, qint64(frames));
+        QCOMPARE(writer.videoPackets(), qint64(frames));
+        QVERIFY(w.encoderWaits >= 0 && w.callerWaits >= 0);
+        QVERIFY(w.encoderWaits > 0 || w.encoderWaitNs == 0);
+        QVERIFY(w.callerWaits > 0 || w.callerWaitNs == 0);
+        QVERIFY(w.callerWaits <= w.pictures);
+    }
+
     // A writer given up half-way (a cancelled export) stops its encoding at once, with pictures
     // still queued, and leaves no finished file behind.
     void abandonedWhileEncoding()
