@@ -3,7 +3,11 @@
 //  - frames per second of the export beside the ffmpeg program encoding the same source with
 //    libx264 at the same preset and bitrate (target ratio >= 0.8);
 //  - peak resident memory of a 20-second and a 2-minute export, each in a process of its own
-//    (target: within 10 % of each other).
+//    (target: within 10 % of each other);
+//  - wall and processor time of the export of a 30-second clip in a process of its own, in
+//    rounds alternating with the ffmpeg program on the same clip (libx264 veryfast, High, the
+//    export's bitrate), min/median/max of each. Run the program under `taskset` to compare both
+//    on fewer cores: the children keep its affinity.
 // The project is composed by the export's own media processor and mixer, as in the program.
 #include "../tests/core/playback/playbacktestdoc.h"
 #include "benchffmpeg.h"
@@ -19,10 +23,15 @@
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTimer>
+#include <algorithm>
 #include <atomic>
 #include <benchmark/benchmark.h>
+#include <cerrno>
 #include <cstdio>
+#include <spawn.h>
 #include <sys/resource.h>
+#include <sys/wait.h>
+#include <vector>
 
 namespace {
 
@@ -251,6 +260,112 @@ void BM_ExportPeakMemory(benchmark::State &state)
     state.counters["ratio"] = short20 > 0 ? long120 / short20 : 0;
 }
 BENCHMARK(BM_ExportPeakMemory)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// Wall and processor (user + system) seconds of a child process.
+struct ChildTimes
+{
+    double wall = -1;
+    double cpu = -1;
+};
+
+// Runs the program to its end without a copy of this process (see BenchFfmpeg::spawn); its
+// times, negative when it failed.
+ChildTimes timedSpawn(const QString &program, const QStringList &args)
+{
+    const QByteArray programPath = QFile::encodeName(program);
+    std::vector<QByteArray> texts{programPath};
+    for (const QString &arg : args)
+        texts.push_back(arg.toLocal8Bit());
+    std::vector<char *> argv;
+    for (QByteArray &text : texts)
+        argv.push_back(text.data());
+    argv.push_back(nullptr);
+    QElapsedTimer clock;
+    clock.start();
+    pid_t pid = 0;
+    if (posix_spawn(&pid, programPath.constData(), nullptr, nullptr, argv.data(), environ) != 0)
+        return {};
+    int status = 0;
+    rusage usage{};
+    while (wait4(pid, &status, 0, &usage) < 0) {
+        if (errno != EINTR)
+            return {};
+    }
+    const double wall = double(clock.nsecsElapsed()) / 1e9;
+    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0)
+        return {};
+    const auto seconds = [](const timeval &t) { return double(t.tv_sec) + t.tv_usec / 1e6; };
+    return {wall, seconds(usage.ru_utime) + seconds(usage.ru_stime)};
+}
+
+void setSpread(benchmark::State &state, const std::string &name, std::vector<double> values)
+{
+    std::sort(values.begin(), values.end());
+    state.counters[name + "_min"] = values.front();
+    state.counters[name + "_med"] = values[values.size() / 2];
+    state.counters[name + "_max"] = values.back();
+}
+
+void BM_ExportMp4AgainstFfmpeg(benchmark::State &state)
+{
+    Fixture &f = fixture();
+    const QString clip30 = f.dir.filePath(QStringLiteral("clip30.mp4"));
+    if (!f.ok || (!QFile::exists(clip30) && !makeClip(clip30, 30))) {
+        state.SkipWithError("fixture");
+        return;
+    }
+    const int bitrate =
+        mediaencoder::videoBitrate(kSize, kFps, mediaencoder::qualityFactor(defaultQuality()));
+    const QStringList ffmpegArgs{"-v",
+                                 "error",
+                                 "-y",
+                                 "-i",
+                                 clip30,
+                                 "-c:v",
+                                 "libx264",
+                                 "-preset",
+                                 "veryfast",
+                                 "-profile:v",
+                                 "high",
+                                 "-b:v",
+                                 QString::number(bitrate),
+                                 "-pix_fmt",
+                                 "yuv420p",
+                                 "-c:a",
+                                 "aac",
+                                 "-b:a",
+                                 "192k",
+                                 f.dir.filePath(QStringLiteral("theirs30.mp4"))};
+    const QStringList ourArgs{QStringLiteral("--rss-export"), clip30,
+                              f.dir.filePath(QStringLiteral("ours30.mp4")), QStringLiteral("30")};
+    constexpr int kRounds = 3;
+    std::vector<double> ourWall, ourCpu, theirWall, theirCpu;
+    for (auto _ : state) {
+        for (int round = 0; round < kRounds; ++round) {
+            const ChildTimes ours = timedSpawn(QCoreApplication::applicationFilePath(), ourArgs);
+            const ChildTimes theirs = timedSpawn(BenchFfmpeg::program(), ffmpegArgs);
+            if (ours.wall < 0 || theirs.wall < 0) {
+                state.SkipWithError(ours.wall < 0 ? "export" : "ffmpeg");
+                return;
+            }
+            ourWall.push_back(ours.wall);
+            ourCpu.push_back(ours.cpu);
+            theirWall.push_back(theirs.wall);
+            theirCpu.push_back(theirs.cpu);
+        }
+    }
+    setSpread(state, "export_wall_s", ourWall);
+    setSpread(state, "ffmpeg_wall_s", theirWall);
+    setSpread(state, "export_cpu_s", ourCpu);
+    setSpread(state, "ffmpeg_cpu_s", theirCpu);
+    const auto median = [](std::vector<double> v) {
+        std::sort(v.begin(), v.end());
+        return v[v.size() / 2];
+    };
+    state.counters["wall_ratio_med"] = median(ourWall) / median(theirWall);
+    state.counters["cpu_ratio_med"] = median(ourCpu) / median(theirCpu);
+}
+BENCHMARK(BM_ExportMp4AgainstFfmpeg)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 } // namespace
 

@@ -6,9 +6,9 @@
 
 #include <QFile>
 #include <QFileInfo>
+#include <QLoggingCategory>
 #include <QMutex>
 #include <QMutexLocker>
-#include <QThread>
 #include <algorithm>
 #include <atomic>
 #include <cerrno>
@@ -32,9 +32,34 @@ extern "C" {
 #include <libswscale/swscale.h>
 }
 
+// Debug: a hash of every picture with its time as it is queued and as it reaches the encoder,
+// so two exports of one project can be compared picture by picture.
+Q_LOGGING_CATEGORY(lcSinkWriter, "platform.media.writer", QtInfoMsg)
+
 namespace plat::media {
 
 namespace {
+
+// FNV-1a over `rows` rows of `bytes` bytes each (the padding after a row left out).
+quint64 hashRows(const uint8_t *data, int stride, int bytes, int rows,
+                 quint64 h = 14695981039346656037ULL)
+{
+    for (int y = 0; y < rows; ++y) {
+        const uint8_t *row = data + std::ptrdiff_t(y) * stride;
+        for (int x = 0; x < bytes; ++x)
+            h = (h ^ row[x]) * 1099511628211ULL;
+    }
+    return h;
+}
+
+// The picture the encoder is given, its three planes of 4:2:0.
+quint64 hashPicture(const AVFrame *f)
+{
+    quint64 h = hashRows(f->data[0], f->linesize[0], f->width, f->height);
+    for (int i = 1; i < 3; ++i)
+        h = hashRows(f->data[i], f->linesize[i], (f->width + 1) / 2, (f->height + 1) / 2, h);
+    return h;
+}
 
 AVDictionary *toDictionary(const EncoderOptions &options)
 {
@@ -317,6 +342,10 @@ struct SinkWriter::Private
                 frame = queue.waiting.front();
                 queue.waiting.pop_front();
             }
+            if (lcSinkWriter().isDebugEnabled())
+                qCDebug(lcSinkWriter, "encode pts %lld picture %016llx type %d side data %d",
+                        qlonglong(frame->pts), hashPicture(frame), int(frame->pict_type),
+                        frame->nb_side_data);
             // After a failure the rest is not encoded: the export ends with the error.
             if (succeeded(r))
                 r = encode(video, frame, pkt, &text);
@@ -417,7 +446,7 @@ struct SinkWriter::Private
         scaler = sws_alloc_context();
         if (!scaler)
             return false;
-        const int threads = std::max(1, QThread::idealThreadCount());
+        const int threads = SinkWriter::encoderThreads();
         av_opt_set_int(scaler, "srcw", size.width(), 0);
         av_opt_set_int(scaler, "srch", size.height(), 0);
         av_opt_set_int(scaler, "src_format", AV_PIX_FMT_BGRA, 0);
@@ -538,6 +567,19 @@ struct SinkWriter::Private
 qint64 SinkWriter::clampBitrate(qint64 bitrate)
 {
     return std::clamp<qint64>(bitrate, 1, kMaxBitrate);
+}
+
+int SinkWriter::encoderThreads()
+{
+    // From the cores the machine has online, never from the ones this process may run on: an
+    // encoder's output depends on its thread count, and a process pinned to fewer cores (or
+    // moved between them) must write the same file. Half as many again as the cores keeps every
+    // core busy while some threads wait for their reference pictures.
+    static const int threads = [] {
+        const long online = ::sysconf(_SC_NPROCESSORS_ONLN);
+        return int(std::clamp<long>(online > 0 ? online * 3 / 2 : 1, 1, kMaxEncoderThreads));
+    }();
+    return threads;
 }
 
 SinkWriter::SinkWriter() : d(std::make_unique<Private>()) {}
@@ -815,6 +857,9 @@ Result SinkWriter::writeVideo(const uchar *bgra, int stride, const QSize &size, 
         return d->failAv(ret, QStringLiteral("video conversion"));
     }
     frame->pts = pts;
+    if (lcSinkWriter().isDebugEnabled())
+        qCDebug(lcSinkWriter, "queue pts %lld bgra %016llx picture %016llx", qlonglong(pts),
+                hashRows(bgra, stride, size.width() * 4, size.height()), hashPicture(frame));
     d->lastVideoPts = pts;
     d->queueFrame(frame);
     return kOk;

@@ -68,6 +68,10 @@ public:
     // Largest bitrate handed to an encoder: the codec context keeps a few rates in int.
     static constexpr qint64 kMaxBitrate = 2147483647;
     static qint64 clampBitrate(qint64 bitrate);
+    // Threads of every encoder and picture conversion: fixed for the machine, the same however
+    // the process is pinned or loaded, so an export's bytes never depend on where it ran.
+    static constexpr int kMaxEncoderThreads = 16;
+    static int encoderThreads();
 
     SinkWriter();
     // Closes without the trailer when finish was not reached (the file stays unfinalized).

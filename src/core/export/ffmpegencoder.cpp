@@ -4,7 +4,6 @@
 #include "shared/logger.h"
 
 #include <QMutexLocker>
-#include <QThread>
 #include <algorithm>
 
 using namespace plat::media;
@@ -137,9 +136,10 @@ bool ffmpegencoder::openVideo()
         };
         if (settings.encoder == "libvpx-vp9")
             settings.options.append(qMakePair(QByteArray("tile-columns"), QByteArray("6")));
-        const int threads = QThread::idealThreadCount();
-        if (threads > 0)
-            settings.options.append(qMakePair(QByteArray("threads"), QByteArray::number(threads)));
+        // The machine's fixed count, never the process's affinity: the file must not depend on
+        // where the export ran.
+        settings.options.append(
+            qMakePair(QByteArray("threads"), QByteArray::number(SinkWriter::encoderThreads())));
     }
     const plat::Result r = m_writer->addVideoStream(settings);
     if (r == plat::kCodecNotFound) {

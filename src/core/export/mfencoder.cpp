@@ -89,10 +89,17 @@ plat::Result mfencoder::initVideoStream()
     settings.frameRate = m_frameRate;
     settings.bitrate = m_videoBitrate;
     settings.fullRange = true; // nominal range 0 to 255
-    // One encoder thread: with frame threads, libx264 at an average bitrate settles on one of two
-    // bitstreams depending on how its threads happen to be scheduled, so the same project gave a
-    // different file on a busy machine. An export is the same file however the machine is loaded.
-    settings.options = {{"profile", "high"}, {"preset", kX264Preset}, {"threads", "1"}};
+    // Frame threads, as many as the machine's cores allow, and a count that never follows the
+    // process's affinity: libx264's output depends on its thread count, not on how its threads
+    // are scheduled. Without the macroblock tree: with it, libx264 reads memory it never wrote,
+    // so the same pictures gave a different file whenever the heap under it held other data (a
+    // later export in the same process, a loaded machine); without it the file depends on the
+    // pictures alone.
+    const int threads = SinkWriter::encoderThreads();
+    settings.options = {{"profile", "high"},
+                        {"preset", kX264Preset},
+                        {"threads", QByteArray::number(threads)},
+                        {"mbtree", "0"}};
     const plat::Result r = m_writer->addVideoStream(settings);
     if (r == plat::kInvalidMediaType)
         qCWarning(lcExport) << "MFENCODER: Encoder found, but invalid video media settings";
@@ -108,6 +115,9 @@ plat::Result mfencoder::initVideoStream()
         return r;
     }
     qCInfo(lcExport) << "MFENCODER: Video encoder found";
+    const EncoderInfo info = m_writer->videoInfo();
+    qCInfo(lcExport).noquote()
+        << QStringLiteral("Bitrate:%1 Threads:%2").arg(info.bitrate).arg(info.threads);
     return r;
 }
 

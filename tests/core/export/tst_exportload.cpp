@@ -8,6 +8,7 @@
 #include "core/export/mediaencoder.h"
 #include "core/export/mediaprocessorsource.h"
 #include "core/text/textpresetids.h"
+#include "exportcompare.h"
 #include "exportfixtures.h"
 #include "tests/core/text/textfixture.h"
 
@@ -123,12 +124,6 @@ private:
     std::vector<std::thread> m_threads;
 };
 
-QByteArray contents(const QString &path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
-
 int loadedRuns()
 {
     bool ok = false;
@@ -184,13 +179,18 @@ class TstExportLoad : public QObject
         QSignalSpy errors(&encoder, &mediaencoder::error);
         QSignalSpy warnings(&encoder, &mediaencoder::warning);
         encoder.start();
-        // A safety net only: a loaded export with its injected delays takes well under it.
+        // A safety net only: a loaded export with its injected delays takes well under it. The
+        // thread's reports come queued, in order: once its end (completed or an error) is
+        // delivered, so is every warning before it.
         QDeadlineTimer ceiling(300000);
-        while (encoder.isRunning() && !ceiling.hasExpired())
+        while ((encoder.isRunning() || (completed.isEmpty() && errors.isEmpty())) &&
+               !ceiling.hasExpired())
             QTest::qWait(20);
         if (encoder.isRunning())
             return QStringLiteral("the export did not end within 300 s");
-        QTest::qWait(50); // the queued reports
+        if (completed.isEmpty() && errors.isEmpty())
+            return QStringLiteral("the export ended without reporting completion or an error "
+                                  "within 300 s");
         if (!errors.isEmpty())
             return QStringLiteral("error: ") + errors.first().first().toString();
         if (!warnings.isEmpty())
@@ -211,8 +211,9 @@ private slots:
     void sameFileUnderLoad_data()
     {
         QTest::addColumn<QString>("suffix");
-        // MP4 only: a WebM file carries a random segment id and is never the same twice.
+        // A WebM file carries a random segment id: there its packets must be the same.
         QTest::newRow("mp4") << "mp4";
+        QTest::newRow("webm") << "webm";
     }
     void sameFileUnderLoad()
     {
@@ -222,8 +223,7 @@ private slots:
         const QString quiet = m_dir.filePath(QStringLiteral("quiet.") + suffix);
         const QString quietError = exportTo(doc.doc, quiet, {});
         QVERIFY2(quietError.isEmpty(), qPrintable(quietError));
-        const QByteArray expected = contents(quiet);
-        QVERIFY(!expected.isEmpty());
+        QVERIFY(!contents(quiet).isEmpty());
 
         const int runs = loadedRuns();
         BusyLoad load;
@@ -238,18 +238,24 @@ private slots:
                 return std::make_unique<LateSource>(lateFrame, lateBlock, kInjectedDelayMs);
             });
             QVERIFY2(error.isEmpty(), qPrintable(QStringLiteral("run %1: %2").arg(run).arg(error)));
-            if (contents(path) != expected)
-                m_dir.setAutoRemove(false); // both files stay for a closer look
-            QVERIFY2(contents(path) == expected,
-                     qPrintable(QStringLiteral("run %1 (frame at %2, block %3) differs from the "
-                                               "quiet export; both kept in %4")
-                                    .arg(run)
-                                    .arg(lateFrame)
-                                    .arg(lateBlock)
-                                    .arg(m_dir.path())));
+            if (!sameExport(quiet, path))
+                QFAIL(qPrintable(QStringLiteral("run %1 (frame at %2, block %3) differs from the "
+                                                "quiet export: %4")
+                                     .arg(run)
+                                     .arg(lateFrame)
+                                     .arg(lateBlock)
+                                     .arg(describeDifference(quiet, path))));
         }
     }
 };
 
-QTEST_MAIN(TstExportLoad)
+int main(int argc, char *argv[])
+{
+    // Ten loaded runs per format, each with a frame held back past 10 s, outlast QtTest's five
+    // minutes per test function; the ctest timeout stays the ceiling.
+    if (!qEnvironmentVariableIsSet("QTEST_FUNCTION_TIMEOUT"))
+        qputenv("QTEST_FUNCTION_TIMEOUT", "1800000");
+    QTEST_MAIN_IMPL(TstExportLoad)
+}
+
 #include "tst_exportload.moc"
