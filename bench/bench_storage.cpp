@@ -6,6 +6,7 @@
 #include "benchproject.h"
 #include "document/docclip.h"
 #include "document/document.h"
+#include "platform/files/diskwriter.h"
 #include "project/documentsstorage.h"
 #include "project/projectserializer.h"
 #include "repositories/mediafolderuuids.h"
@@ -47,9 +48,27 @@ void BM_SaveProject(benchmark::State &state)
         if (!serializer.writeDocument(doc.get(), path))
             state.SkipWithError("save failed");
     }
+    plat::files::DiskWriter::instance()->flush();
     state.counters["bytes"] = double(QFileInfo(path).size());
 }
+// What the caller of a save waits for: the file is handed over to the writer's thread.
 BENCHMARK(BM_SaveProject)->Arg(5000)->Unit(benchmark::kMillisecond);
+
+// A save until the file is on disk, the writer's work included.
+void BM_SaveProjectLanded(benchmark::State &state)
+{
+    std::unique_ptr<Document> doc(benchStorageProject(int(state.range(0))));
+    const QString path = benchStorageDir().filePath(QStringLiteral("landed.json"));
+    for (auto _ : state) {
+        doc->setForcedFullSave(true);
+        ProjectSerializer serializer;
+        if (!serializer.writeDocument(doc.get(), path) ||
+            !plat::files::DiskWriter::instance()->waitFor(path))
+            state.SkipWithError("save failed");
+    }
+    state.counters["bytes"] = double(QFileInfo(path).size());
+}
+BENCHMARK(BM_SaveProjectLanded)->Arg(5000)->Unit(benchmark::kMillisecond);
 
 void BM_LoadProject(benchmark::State &state)
 {

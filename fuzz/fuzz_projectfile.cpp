@@ -4,6 +4,7 @@
 // some inputs with repeated keys, e.g. {"a":[{}],"a":[]}.
 #include "application.h"
 #include "document/document.h"
+#include "platform/files/diskwriter.h"
 #include "project/projectserializer.h"
 
 #include <QByteArray>
@@ -67,6 +68,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     QFile::remove(path);
     ProjectSerializer writer;
     projectFileCheck(writer.writeDocument(doc, path));
+    // The file is written on the writer's thread.
+    projectFileCheck(plat::files::DiskWriter::instance()->waitFor(path));
 
     // Every clip that sat on a track is in the written file, loaded again or kept as it was.
     QSet<QString> written;

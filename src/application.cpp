@@ -12,6 +12,7 @@
 #include "metrics/metricsmessagehandler.h"
 #include "metrics/sourceformats.h"
 #include "platform/files/atomicfile.h"
+#include "platform/files/diskwriter.h"
 #include "platform/files/regularfile.h"
 #include "platform/sysinfo/sysinfo.h"
 #include "project/documentsstorage.h"
@@ -317,6 +318,13 @@ bool Application::init()
             &MediaLibraryModel::setDiagnosticToolTips);
 
     d->storage = new DocumentsStorage(this);
+    // A save hands its file over and returns; whether the file reached the disk comes later.
+    // A rename's failure is told by the title's editor, which takes the title back.
+    connect(d->storage, &DocumentsStorage::documentWritten, d.get(),
+            [this](Document *doc, DocumentsStorage::SaveKind kind, bool ok) {
+                if (kind == DocumentsStorage::SaveKind::Content)
+                    d->noteSaveResult(doc, ok);
+            });
     StorageUi::setInstance(d.get());
     if (SettingsProvider *settings = SettingsProvider::instance()) {
         connect(settings, &SettingsProvider::autosaveIntervalChanged, d.get(),
@@ -539,11 +547,11 @@ void Application::Private::runSwitch(Document *doc)
                     return save(previous);
                 }),
                 false);
-            // A failed save is logged and told once; the project keeps its change marks.
-            if (guarded) {
-                if (!saved)
-                    qCWarning(lcApp) << "Can't save the previous document" << guarded->uuid();
-                noteSaveResult(guarded.data(), saved);
+            // A save that could not even be handed over is logged and told once here; one that
+            // was is told when its write ends.
+            if (guarded && !saved) {
+                qCWarning(lcApp) << "Can't save the previous document" << guarded->uuid();
+                noteSaveResult(guarded.data(), false);
             }
         }
         // The project now current is the one the next start opens: it reaches the disk with the
@@ -590,8 +598,10 @@ void Application::saveCurrentDocument()
     if (d->autosaveSuspended)
         return;
     d->autosaveTimer.stop();
-    if (Document *doc = d->currentDocument.data())
-        d->noteSaveResult(doc, d->storage->saveDocument(doc));
+    // The result of a write handed over comes with the storage's documentWritten.
+    Document *doc = d->currentDocument.data();
+    if (doc && !d->storage->saveDocument(doc))
+        d->noteSaveResult(doc, false);
     d->restartAutosaveTimer();
 }
 
@@ -629,6 +639,11 @@ void Application::handleAboutToQuit()
     d->quitting = true;
     d->saveEvenIfSuspended();
     d->autosaveTimer.stop();
+    // Nothing handed over is lost at quit, and a write that fails now is still told: its result
+    // is taken in before the loop ends.
+    plat::files::DiskWriter::instance()->flush();
+    if (d->storage)
+        QCoreApplication::sendPostedEvents(d->storage, QEvent::MetaCall);
     sendSourceFormats();
     MetricSender::waitForSendAll(10000);
 }

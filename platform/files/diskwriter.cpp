@@ -142,6 +142,13 @@ bool DiskWriter::waitFor(const QString &path, QString *error)
     return false;
 }
 
+bool DiskWriter::lastWriteFailed(const QString &path) const
+{
+    const QString key = keyOf(path);
+    std::lock_guard<std::mutex> lock(d->mutex);
+    return !d->busyWith(key) && d->failures.contains(key);
+}
+
 void DiskWriter::discard(const QString &path)
 {
     const QString key = keyOf(path);

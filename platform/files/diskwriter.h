@@ -34,6 +34,10 @@ public:
     // Waits until nothing for path waits to be written; false with the reason when its last
     // write failed. For workers that go on with the file.
     bool waitFor(const QString &path, QString *error = nullptr);
+    // Whether the file's last write failed and nothing newer for it waits, without waiting: the
+    // disk then holds an older file than what was handed over, and the next snapshot has to
+    // carry everything again.
+    bool lastWriteFailed(const QString &path) const;
     // Drops what waits to be written to path, for a file about to be removed; a write of it under
     // way ends first.
     void discard(const QString &path);

@@ -5,6 +5,7 @@
 #include "core/import/mediaimporter.h"
 #include "document/docclip.h"
 #include "document/document.h"
+#include "platform/files/diskwriter.h"
 #include "platform/files/guardedsettings.h"
 #include "platform/files/regularfile.h"
 #include "project/projectpackage.h"
@@ -142,6 +143,10 @@ DocumentsStorage::DocumentsStorage(QObject *parent) : QObject(parent)
 {
     qRegisterMetaType<DocumentsStorage::DocumentsList>("DocumentsStorage::DocumentsList");
     qRegisterMetaType<DocumentsStorage::ExportDocumentMode>();
+    qRegisterMetaType<DocumentsStorage::SaveKind>();
+    // Sent from the writer's thread: the results are taken in on this object's thread.
+    connect(plat::files::DiskWriter::instance(), &plat::files::DiskWriter::written, this,
+            &DocumentsStorage::onWritten);
     QMutexLocker locker(&g_storageRootMutex);
     if (g_storageRootPath.isEmpty()) {
         g_storageRootPath = storageAppDataDir() + QStringLiteral("/documents_v3");
@@ -198,10 +203,11 @@ void DocumentsStorage::loadDocuments()
                 continue;
             const QString file =
                 dir.absoluteFilePath(entry) + QLatin1Char('/') + kStorageDocumentFile;
-            const QFileInfo info(file);
-            if (!info.exists())
+            // A project saved a moment ago may still be on its way to the disk.
+            const bool pending = plat::files::DiskWriter::instance()->pendingContent(file);
+            if (!pending && !QFileInfo::exists(file))
                 continue;
-            if (!plat::files::isRegularFile(file)) {
+            if (!pending && !plat::files::isRegularFile(file)) {
                 qCWarning(lcDocumentsStorage) << "Load doc failed!"
                                               << "Not a regular file" << file;
                 continue;
@@ -236,7 +242,9 @@ void DocumentsStorage::loadDocuments()
             uuids.insert(doc->uuid());
             m_documents.append(doc);
             qCDebug(lcDocumentsStorage) << "Doc loaded:" << doc;
-            removeSaveLeftovers(dir.absoluteFilePath(entry));
+            // While the writer works on the file, its temporary file is no leftover.
+            if (!plat::files::DiskWriter::instance()->pendingContent(file))
+                removeSaveLeftovers(dir.absoluteFilePath(entry));
         }
     }
     emit storageChanged(m_documents);
@@ -355,6 +363,7 @@ Document *DocumentsStorage::duplicateDocument(Document *document)
         saveDocument(document);
     }
     const QString source = documentFolderPath(document);
+    const QString sourceFile = documentFilePath(document);
     if (source.isEmpty()) {
         qCWarning(lcDocumentsStorage) << "Doc not found! Source:" << document;
         return nullptr;
@@ -375,7 +384,11 @@ Document *DocumentsStorage::duplicateDocument(Document *document)
         std::atomic<bool> cancel{false};
     };
     const QSharedPointer<Shared> shared(new Shared);
-    QFuture<Step> task = QtConcurrent::run([shared, source, target, file, uuid, title]() {
+    QFuture<Step> task = QtConcurrent::run([shared, source, sourceFile, target, file, uuid,
+                                            title]() {
+        // The copy is made of the files on disk: the save above lands first.
+        plat::files::DiskWriter *writer = plat::files::DiskWriter::instance();
+        writer->waitFor(sourceFile);
         QDirIterator it(source, QDir::Files | QDir::Hidden | QDir::NoSymLinks,
                         QDirIterator::Subdirectories);
         qint64 total = 0;
@@ -391,7 +404,10 @@ Document *DocumentsStorage::duplicateDocument(Document *document)
         if (!copied)
             return shared->cancel.load() ? Step::Canceled : Step::CopyFailed;
         ProjectSerializer serializer;
-        return serializer.rewriteMeta(file, uuid, title) ? Step::Copied : Step::MetaFailed;
+        // The copy is listed only once its own file is whole on disk.
+        return serializer.rewriteMeta(file, uuid, title) && writer->waitFor(file)
+                   ? Step::Copied
+                   : Step::MetaFailed;
     });
     waitForTask(
         QCoreApplication::translate("Dialog_Progress", "Duplicating project..."),
@@ -477,6 +493,16 @@ void DocumentsStorage::removeDocument(Document *document)
     const QStringList folders = {previewCache, appData + QStringLiteral("/documents_v2/") + uuid,
                                  appData + QStringLiteral("/documents/") + uuid,
                                  rootFolderPath() + QLatin1Char('/') + uuid};
+    // A save still on its way would bring the file back after the folder is gone.
+    for (const QString &folder : folders) {
+        if (folder.isEmpty())
+            continue;
+        const QString file =
+            QFileInfo(folder + QLatin1Char('/') + kStorageDocumentFile).absoluteFilePath();
+        plat::files::DiskWriter::instance()->discard(file);
+        QMutexLocker locker(&m_writesMutex);
+        m_writes.remove(file);
+    }
     for (const QString &folder : folders) {
         const QFileInfo info(folder);
         if (folder.isEmpty() || (!info.exists() && !info.isSymLink()))
@@ -628,7 +654,7 @@ bool DocumentsStorage::saveDocument(Document *document)
     // sections in the root, and the root copy hides the older one at the next start.
     const bool loaded = document->isLibraryLoaded() && document->isTimelineLoaded();
     if (!loaded && !document->filePath().isEmpty() && document->filePath() != target &&
-        !QFileInfo::exists(target)) {
+        !ProjectSerializer::fileExists(target)) {
         qCWarning(lcDocumentsStorage)
             << "Save doc failed!"
             << "Content not loaded, project stays in" << document->filePath();
@@ -640,6 +666,8 @@ bool DocumentsStorage::saveDocument(Document *document)
             << "Save doc failed!" << serializer.errorString() << kStorageDocumentFile;
         return false;
     }
+    if (serializer.lastWrite() != 0)
+        noteHandedOver(document, target, serializer.lastWrite(), SaveKind::Content);
     return true;
 }
 
@@ -657,11 +685,11 @@ bool DocumentsStorage::saveDocumentMeta(Document *document)
     // A project listed from an older folder has its only file there until a full save moves
     // it: the new meta goes into that file. A folder made for it in the root would stay empty
     // and the rename would be gone at the next start.
-    if (!QFileInfo::exists(target) && !document->filePath().isEmpty() &&
-        QFileInfo::exists(document->filePath()))
+    if (!ProjectSerializer::fileExists(target) && !document->filePath().isEmpty() &&
+        ProjectSerializer::fileExists(document->filePath()))
         target = document->filePath();
     qCInfo(lcDocumentsStorage) << "Save document to:" << target;
-    if (document->isModified() && !QFileInfo::exists(target)) {
+    if (document->isModified() && !ProjectSerializer::fileExists(target)) {
         qCWarning(lcDocumentsStorage) << "Save doc failed!"
                                       << "No project file to write" << kStorageDocumentFile;
         return false;
@@ -672,8 +700,59 @@ bool DocumentsStorage::saveDocumentMeta(Document *document)
             << "Save doc failed!" << serializer.errorString() << kStorageDocumentFile;
         return false;
     }
+    if (serializer.lastWrite() != 0)
+        noteHandedOver(document, target, serializer.lastWrite(), SaveKind::Meta);
     qCDebug(lcDocumentsStorage) << "Doc save done";
     return true;
+}
+
+void DocumentsStorage::noteHandedOver(Document *document, const QString &path, quint64 number,
+                                      SaveKind kind)
+{
+    QMutexLocker locker(&m_writesMutex);
+    m_writes.insert(QFileInfo(path).absoluteFilePath(), HandedOver{document->uuid(), number, kind});
+}
+
+void DocumentsStorage::onWritten(const QString &path, quint64 number, bool ok, const QString &error)
+{
+    HandedOver handed;
+    {
+        QMutexLocker locker(&m_writesMutex);
+        const auto it = m_writes.find(path);
+        // A newer save of the file tells its own result, which includes this one's content.
+        if (it == m_writes.end() || number < it->number)
+            return;
+        handed = *it;
+        m_writes.erase(it);
+    }
+    if (!ok)
+        qCWarning(lcDocumentsStorage) << "Save doc failed!" << error << path;
+    // A project removed meanwhile has nobody left to tell.
+    const auto doc = std::find_if(m_documents.cbegin(), m_documents.cend(),
+                                  [&handed](Document *d) { return d->uuid() == handed.uuid; });
+    if (doc != m_documents.cend())
+        emit documentWritten(*doc, handed.kind, ok);
+}
+
+bool DocumentsStorage::waitForSaves(Document *document)
+{
+    const QString path = document ? documentFilePath(document) : QString();
+    if (document && path.isEmpty())
+        return false;
+    return waitForWrites(path, QCoreApplication::translate("Dialog_Progress", "Saving project..."));
+}
+
+bool DocumentsStorage::waitForWrites(const QString &path, const QString &title)
+{
+    QFuture<bool> task = QtConcurrent::run([path] {
+        plat::files::DiskWriter *writer = plat::files::DiskWriter::instance();
+        return path.isEmpty() ? writer->flush() : writer->waitFor(path);
+    });
+    // A write under way cannot be taken back: there is nothing to cancel.
+    waitForTask(
+        title, [&task] { return task.isFinished(); }, [] { return qint64(0); },
+        [] { return qint64(0); }, [] {});
+    return task.result();
 }
 
 bool DocumentsStorage::loadDocumentContent(Document *document)
@@ -737,7 +816,7 @@ void DocumentsStorage::exportDocument(Document *document, const QString &package
                                       ExportDocumentMode mode)
 {
     QString projectFile = documentFilePath(document);
-    if (projectFile.isEmpty() || !QFileInfo::exists(projectFile))
+    if (projectFile.isEmpty() || !ProjectSerializer::fileExists(projectFile))
         return;
     StorageUi *ui = StorageUi::instance();
     const bool current = document == currentDocument();
@@ -785,6 +864,13 @@ void DocumentsStorage::exportDocument(Document *document, const QString &package
     const QString modeName = mode == Full ? QStringLiteral("Full") : QStringLiteral("UsedOnly");
     qCInfo(lcDocumentsStorage) << "Start exporting project to file:" << packagePath << modeName;
     QFuture<bool> task = QtConcurrent::run([package, projectFile, entries, packagePath]() {
+        // The package takes the file from the disk: the last save lands first, and a save that
+        // could not be written leaves no package of an older state.
+        QString error;
+        if (!plat::files::DiskWriter::instance()->waitFor(projectFile, &error)) {
+            qCWarning(lcDocumentsStorage) << "Can't write project file:" << projectFile << error;
+            return false;
+        }
         if (!package->open(packagePath, true)) {
             qCWarning(lcDocumentsStorage) << "Can't open file to write:" << packagePath;
             return false;
@@ -982,7 +1068,10 @@ Document *DocumentsStorage::importDocument(const QString &packagePath, const QSt
         doc->setTitle(candidate);
         doc->setModified(true);
         doc->setModifiedTime(QDateTime::currentDateTimeUtc());
-        if (!saveDocument(doc)) {
+        // Its content is let go once listed: it has to be on disk by then.
+        if (!saveDocument(doc) ||
+            !waitForWrites(doc->filePath(), QCoreApplication::translate("Dialog_Progress",
+                                                                        "Importing project..."))) {
             ok = false;
             folderToRemove = rootFolderPath() + QLatin1Char('/') + doc->uuid();
         }
@@ -1026,8 +1115,11 @@ Document *DocumentsStorage::importDocument(const QString &packagePath, const QSt
     if (media.exists() &&
         media.isEmpty(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot))
         media.rmdir(media.absolutePath());
-    if (!folderToRemove.isEmpty())
+    if (!folderToRemove.isEmpty()) {
+        plat::files::DiskWriter::instance()->discard(folderToRemove + QLatin1Char('/') +
+                                                     kStorageDocumentFile);
         FileUtils::removeFolder(folderToRemove);
+    }
     delete doc;
     return nullptr;
 }

@@ -2,7 +2,9 @@
 
 #include "document/types.h"
 
+#include <QHash>
 #include <QMap>
+#include <QMutex>
 #include <QObject>
 #include <QString>
 #include <QVector>
@@ -28,6 +30,10 @@ public:
 
     enum ExportDocumentMode { Full = 0, UsedOnly = 1 };
     Q_ENUM(ExportDocumentMode)
+
+    // What a save handed over: the whole document or only its meta (a rename).
+    enum class SaveKind { Content, Meta };
+    Q_ENUM(SaveKind)
 
     explicit DocumentsStorage(QObject *parent = nullptr);
     ~DocumentsStorage() override;
@@ -56,11 +62,17 @@ public:
     qint64 bytesAvailable(const QString &filePath) const;
     QMap<ExportDocumentMode, qint64> mediaFilesSizes(Document *document);
 
-    // Content. Saving reports whether the file is up to date on disk.
+    // Content. Saving hands the file over to the process's DiskWriter and returns without
+    // waiting for the disk: false when nothing could be handed over, and the result of the
+    // write comes later with documentWritten. Loading sees what waits to be written.
     bool loadDocumentContent(Document *document);
     void unloadDocumentContent(Document *document);
     bool saveDocument(Document *document);
     bool saveDocumentMeta(Document *document);
+    // Waits, with the window alive, until what was handed over for the document's file (for
+    // every file without a document) is on disk: for what shows or takes the files themselves.
+    // False when the last write failed.
+    bool waitForSaves(Document *document = nullptr);
 
     // Packages.
     void exportDocument(Document *document, const QString &packagePath, ExportDocumentMode mode);
@@ -73,9 +85,18 @@ signals:
     void storageChanged(const DocumentsStorage::DocumentsList &docs);
     void documentAdded(Document *doc);
     void documentAboutToBeRemoved(Document *doc);
+    // The last save handed over for a listed project reached the disk, or could not be written
+    // and the previous file is kept. Sent on the storage's thread.
+    void documentWritten(Document *doc, DocumentsStorage::SaveKind kind, bool ok);
 
 private:
     QString targetFilePath(Document *document) const;
+    // Notes what serializer handed over for the document's file, so its result can be told.
+    void noteHandedOver(Document *document, const QString &path, quint64 number, SaveKind kind);
+    void onWritten(const QString &path, quint64 number, bool ok, const QString &error);
+    // Waits on a worker, with the window alive, until the file's writes (every file's, without
+    // a path) have landed; false when the last one failed.
+    bool waitForWrites(const QString &path, const QString &title);
     void removeSaveLeftovers(const QString &folder);
     Document *currentDocument() const;
     bool waitForTask(const QString &title, const std::function<bool()> &finished,
@@ -83,4 +104,15 @@ private:
                      const std::function<void()> &cancel);
 
     DocumentsList m_documents;
+
+    // The last write handed over per file (absolute path), until its result came. Saves run on
+    // workers as well.
+    struct HandedOver
+    {
+        QString uuid;
+        quint64 number = 0;
+        SaveKind kind = SaveKind::Content;
+    };
+    QMutex m_writesMutex;
+    QHash<QString, HandedOver> m_writes;
 };

@@ -5,7 +5,7 @@
 #include "document/doctrack.h"
 #include "document/document.h"
 #include "document/properties.h"
-#include "platform/files/atomicfile.h"
+#include "platform/files/diskwriter.h"
 #include "platform/files/regularfile.h"
 #include "project/convert.h"
 #include "project/storageui.h"
@@ -130,9 +130,11 @@ bool serializerIsMediaItemType(Enums::ClipType type)
 }
 
 // The bytes of a regular file of at most the cap: a FIFO would block the load and a link to a
-// device would never end.
+// device would never end. A save still on its way to the disk is what the file holds.
 bool serializerReadFile(const QString &path, QByteArray *bytes, QString *error)
 {
+    if (plat::files::DiskWriter::instance()->pendingContent(path, bytes))
+        return true;
     QString reason;
     if (plat::files::readRegularFile(path, ProjectSerializer::kMaxFileSize, bytes, &reason))
         return true;
@@ -202,7 +204,7 @@ QJsonObject ProjectSerializer::readJsonFile(const QString &path)
 QJsonObject ProjectSerializer::readJsonFile(const QString &path, FileState &state)
 {
     state = FileState::Unreadable;
-    if (!QFileInfo::exists(path)) {
+    if (!fileExists(path)) {
         state = FileState::Missing;
         m_error = QStringLiteral("File not found");
         return QJsonObject();
@@ -242,18 +244,20 @@ bool ProjectSerializer::writeJsonFile(const QString &path, QJsonObject root)
         }
         bytes = crlf;
     }
-    // The old file stays until the new one is whole on disk: a save on a full disk fails and
-    // keeps the last saved project.
-    plat::files::AtomicFile file(path);
-    if (!file.open()) {
-        m_error = QStringLiteral("Cant open target file for writing");
-        return false;
-    }
-    if (!file.write(bytes) || !file.commit()) {
-        m_error = QStringLiteral("Cant write target file: ") + file.errorString();
-        return false;
-    }
+    // The writer's thread waits for the disk, not the caller; the old file stays until the new
+    // one is whole on disk, so a save on a full disk keeps the last saved project.
+    m_lastWrite = plat::files::DiskWriter::instance()->write(path, bytes);
     return true;
+}
+
+bool ProjectSerializer::fileExists(const QString &path)
+{
+    return plat::files::DiskWriter::instance()->pendingContent(path) || QFileInfo::exists(path);
+}
+
+quint64 ProjectSerializer::lastWrite() const
+{
+    return m_lastWrite;
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -398,7 +402,10 @@ bool ProjectSerializer::writeDocument(Document *document, const QString &path)
         m_error = QStringLiteral("Cant read existing project file: ") + m_error;
         return false;
     }
-    const bool forced = document->isForcedFullSave();
+    // The last save never reached the disk, and the change marks went with it: this one writes
+    // everything in memory again.
+    const bool forced =
+        document->isForcedFullSave() || plat::files::DiskWriter::instance()->lastWriteFailed(path);
     const bool metaDue = !root.contains(QLatin1String("Meta")) || document->isModified() || forced;
     // A section that is not in memory is never written over the file's copy of it.
     const bool libraryDue =
@@ -425,7 +432,8 @@ bool ProjectSerializer::writeDocument(Document *document, const QString &path)
     if (!writeJsonFile(path, root))
         return false;
 
-    // The marks go only once the file is safely on disk.
+    // The marks go once the file is handed over; should its write fail, the next save writes
+    // the whole document again.
     if (metaDue)
         document->setModified(false);
     if (libraryDue)
@@ -440,8 +448,16 @@ bool ProjectSerializer::writeDocument(Document *document, const QString &path)
 bool ProjectSerializer::writeDocumentMeta(Document *document, const QString &path)
 {
     m_error.clear();
-    if (!document || !QFileInfo::exists(path) || !document->isModified())
+    if (!document || !fileExists(path))
         return true;
+    if (plat::files::DiskWriter::instance()->lastWriteFailed(path)) {
+        // The failed write may have carried more than the meta, and its marks are gone: what is
+        // in memory goes again.
+        if (document->isLibraryLoaded() || document->isTimelineLoaded())
+            return writeDocument(document, path);
+    } else if (!document->isModified()) {
+        return true;
+    }
     FileState state;
     QJsonObject root = readJsonFile(path, state);
     if (state != FileState::Read) {

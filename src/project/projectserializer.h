@@ -19,8 +19,9 @@ class QObject;
 // Saving starts from the file already on disk and replaces only the sections that changed, so
 // root members and keys that this version does not know are carried over. Elements that cannot
 // be loaded (a clip whose library item is missing, a track without its required members) are
-// left out of the document and written back unchanged by the next save. Files are replaced
-// atomically: a failed write leaves the previous file whole and the change marks set.
+// left out of the document and written back unchanged by the next save. Files are handed to
+// the process's DiskWriter, which replaces them atomically on its own thread: a failed write
+// leaves the previous file whole. Reads see a file's content that still waits to be written.
 class ProjectSerializer
 {
 public:
@@ -42,7 +43,8 @@ public:
     // Marks each library item used or not by the document's clips.
     static void markUsedLibraryItems(Document *document);
 
-    // Rewrites the sections that need it; true when the file is up to date afterwards.
+    // Rewrites the sections that need it; true when the file is up to date or its new content
+    // is handed over.
     bool writeDocument(Document *document, const QString &path);
     // Rewrites only "Meta" of an existing file, when the meta changed.
     bool writeDocumentMeta(Document *document, const QString &path);
@@ -69,7 +71,12 @@ public:
 
     // The file as an object; empty with an error text when it is missing or unreadable.
     QJsonObject readJsonFile(const QString &path);
+    // Hands the file over to be written; the result comes with DiskWriter::written.
     bool writeJsonFile(const QString &path, QJsonObject root);
+    // The number of the last write handed over by this object, 0 when none was.
+    quint64 lastWrite() const;
+    // Whether the file is there or on its way to the disk.
+    static bool fileExists(const QString &path);
 
     // The version written as "CreatorVersion".
     static QString creatorVersion();
@@ -92,4 +99,5 @@ private:
     // Row of each item of the document's own library while a timeline is read.
     QHash<QString, int> m_mediaRows;
     bool m_mediaRowsReady = false;
+    quint64 m_lastWrite = 0;
 };

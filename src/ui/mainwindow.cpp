@@ -328,6 +328,9 @@ void MainWindow::Private::initMaintenanceMenu()
             Document *doc = app ? app->currentDocument() : nullptr;
             if (app)
                 app->saveCurrentDocument();
+            // The folder shows the files on disk: the save lands first.
+            if (storage && doc)
+                storage->waitForSaves(doc);
             openInFileManager(storage && doc ? storage->documentFilePath(doc) : QString());
         },
         8);
@@ -338,6 +341,8 @@ void MainWindow::Private::initMaintenanceMenu()
             DocumentsStorage *storage = app ? app->documentsStorage() : nullptr;
             if (app)
                 app->saveCurrentDocument();
+            if (storage)
+                storage->waitForSaves();
             openInFileManager(storage ? storage->rootFolderPath() : QString());
         },
         8);

@@ -3,6 +3,7 @@
 #include "crashinstaller/crashinstaller.h"
 #include "document/document.h"
 #include "filesizelimit.h"
+#include "helddiskwriter.h"
 #include "messagecapture.h"
 #include "metrics/metricsender.h"
 #include "metrics/sourceformats.h"
@@ -32,6 +33,8 @@
 #include <QThread>
 #include <QUuid>
 #include <QtTest>
+#include <chrono>
+#include <thread>
 
 namespace {
 
@@ -120,6 +123,7 @@ private slots:
     void intervalChangeRestartsTimer();
     void quitSaves_data();
     void quitSaves();
+    void quitWritesWhatWaits();
     void failedSaveIsReported_data();
     void failedSaveIsReported();
     void failedSettingsSaveIsReportedOnce();
@@ -206,6 +210,8 @@ Document *tst_Application::newProject(const QString &title, int daysOld)
 
 void tst_Application::resetProjects()
 {
+    // The saves of the last case land before the folders go, or they would come back.
+    QVERIFY2(writesSettled(), "the saves of the last case to end");
     QDir(storage()->rootFolderPath()).removeRecursively();
     m_settings->set_lastOpenedDocUuid(QString());
     // Each case starts like a new run: nothing current yet.
@@ -314,6 +320,7 @@ void tst_Application::restoreReportsProjectThatFailsToLoad()
     Document *before = m_app->currentDocument();
     // Listed by its meta, unreadable as a whole.
     storage()->loadDocuments();
+    QVERIFY2(writesSettled(), "the projects to reach the disk");
     writeFile(projectFile(broken), "{ not json");
     m_app->restoreLastSession();
 
@@ -369,12 +376,14 @@ void tst_Application::autosaveTimeout()
     Document *doc = m_app->currentDocument();
     QVERIFY(doc);
     const QString file = projectFile(doc);
+    QVERIFY2(writesSettled(), "the new project to reach the disk");
     QVERIFY(QFile::remove(file));
 
     m_ui.state = ShellUi::PlayerState(state);
     m_ui.exporting = exporting;
     d()->autosaveTimer.stop();
     d()->onAutosaveTimerTimeout();
+    QVERIFY2(writesSettled(), "the save to reach the disk");
     QCOMPARE(QFileInfo::exists(file), saved);
     QCOMPARE(d()->autosaveTimer.isActive(), nextInterval >= 0);
     if (nextInterval >= 0)
@@ -386,11 +395,13 @@ void tst_Application::suspendedAutosaveSavesNothing()
     resetProjects();
     m_app->restoreLastSession();
     const QString file = projectFile(m_app->currentDocument());
+    QVERIFY2(writesSettled(), "the new project to reach the disk");
     QVERIFY(QFile::remove(file));
     m_app->setAutosaveSuspended(true);
     QVERIFY(!d()->autosaveTimer.isActive());
     d()->onAutosaveTimerTimeout();
     m_app->saveCurrentDocument();
+    QVERIFY2(writesSettled(), "any save to reach the disk");
     QVERIFY(!QFileInfo::exists(file));
     QVERIFY(!d()->autosaveTimer.isActive());
 
@@ -398,6 +409,7 @@ void tst_Application::suspendedAutosaveSavesNothing()
     QVERIFY(d()->autosaveTimer.isActive());
     QCOMPARE(d()->autosaveTimer.interval(), 5 * 60000);
     m_app->saveCurrentDocument();
+    QVERIFY2(writesSettled(), "the save to reach the disk");
     QVERIFY(QFileInfo::exists(file));
 }
 
@@ -435,6 +447,7 @@ void tst_Application::quitSaves()
     m_app->restoreLastSession();
     m_ui.errors.clear();
     const QString file = projectFile(m_app->currentDocument());
+    QVERIFY2(writesSettled(), "the new project to reach the disk");
     QVERIFY(QFile::remove(file));
     if (packageExport)
         static_cast<StorageUi *>(d())->setAutosaveSuspended(true);
@@ -444,6 +457,7 @@ void tst_Application::quitSaves()
 
     if (lowMemory) {
         m_app->handleLowMemory();
+        QVERIFY2(writesSettled(), "the save to reach the disk");
         QCOMPARE(QFileInfo::exists(file), saved);
         QVERIFY2(m_ui.errors.size() == 1, qPrintable(m_ui.errors.join(QStringLiteral(" | "))));
         QVERIFY(m_ui.errors.first().contains(QStringLiteral("out of memory")));
@@ -466,7 +480,41 @@ void tst_Application::quitSaves()
     m_app->setAutosaveSuspended(false);
     QVERIFY(QFile::remove(file) || !saved);
     d()->onAutosaveTimerTimeout();
+    QVERIFY2(writesSettled(), "any save to reach the disk");
     QVERIFY(!QFileInfo::exists(file));
+}
+
+// An autosave hands the project over and returns while the disk does not answer; quitting
+// waits until what was handed over is on disk.
+void tst_Application::quitWritesWhatWaits()
+{
+    resetProjects();
+    m_app->restoreLastSession();
+    Document *doc = m_app->currentDocument();
+    QVERIFY(doc);
+    const QString file = projectFile(doc);
+    QVERIFY2(writesSettled(), "the new project to reach the disk");
+    const auto onDisk = [&file] {
+        QFile f(file);
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+    };
+    doc->setTitle(QStringLiteral("Edited before quitting"));
+    HeldDiskWriter held;
+    d()->onAutosaveTimerTimeout();
+    QVERIFY2(!held.letGoOnItsOwn(), "the autosave waited for the disk");
+    QVERIFY(!onDisk().contains("Edited before quitting"));
+
+    // The disk answers a moment after the quit began.
+    std::thread answer([&held] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(200));
+        held.release();
+    });
+    m_app->handleAboutToQuit();
+    answer.join();
+    QVERIFY(!plat::files::DiskWriter::instance()->pendingContent(file));
+    QVERIFY(onDisk().contains("Edited before quitting"));
+    QVERIFY2(m_ui.errors.filter(QStringLiteral("could not be saved")).isEmpty(),
+             qPrintable(m_ui.errors.join(QStringLiteral(" | "))));
 }
 
 void tst_Application::failedSaveIsReported_data()
@@ -489,6 +537,7 @@ void tst_Application::failedSaveIsReported()
     Document *doc = m_app->currentDocument();
     QVERIFY(doc && doc != other);
     const QString file = projectFile(doc);
+    QVERIFY2(writesSettled(), "the new project to reach the disk");
     QFile saved(file);
     QVERIFY(saved.open(QIODevice::ReadOnly));
     const QByteArray before = saved.readAll();
@@ -513,6 +562,9 @@ void tst_Application::failedSaveIsReported()
         } else {
             m_app->handleAboutToQuit();
         }
+        // The writes end while the disk is still full; quitting waits for them by itself.
+        if (when != "quit")
+            QVERIFY2(writesSettled(), "the saves to end");
     }
     // A switch to another project saves the settings too, whose failure is a report of its own.
     const bool choiceChanged = when == "switch" && other->uuid() != doc->uuid();
@@ -526,7 +578,13 @@ void tst_Application::failedSaveIsReported()
     saved.close();
 
     // Room again: the next save stores the edit and says nothing.
+    const int told = m_ui.errors.size();
     QVERIFY(storage()->saveDocument(doc));
+    QVERIFY2(writesSettled(), "the save with room to reach the disk");
+    QVERIFY(saved.open(QIODevice::ReadOnly));
+    QVERIFY(saved.readAll().contains("Edited <title>"));
+    saved.close();
+    QVERIFY2(m_ui.errors.size() == told, qPrintable(m_ui.errors.join(QStringLiteral(" | "))));
     m_ui.errors.clear();
     if (when == "autosave") {
         d()->onAutosaveTimerTimeout();
@@ -941,9 +999,11 @@ void tst_Application::programShellLetsAutosaveSave()
     QCOMPARE(shell.playerState(), ShellUi::PlayerState::Paused);
     QVERIFY(!shell.isExportRunning());
     const QString file = projectFile(m_app->currentDocument());
+    QVERIFY2(writesSettled(), "the new project to reach the disk");
     QVERIFY(QFile::remove(file));
     d()->onAutosaveTimerTimeout();
     ShellUi::setInstance(&m_ui);
+    QVERIFY2(writesSettled(), "the autosave to reach the disk");
     QVERIFY(QFileInfo::exists(file));
 }
 

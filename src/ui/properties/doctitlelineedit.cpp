@@ -18,6 +18,7 @@ DocTitleLineEdit::DocTitleLineEdit(QWidget *parent) : EditableLabel(parent)
 DocTitleLineEdit::~DocTitleLineEdit()
 {
     dropConnections();
+    disconnect(m_writtenConnection);
 }
 
 void DocTitleLineEdit::setDocument(Document *document)
@@ -68,8 +69,35 @@ void DocTitleLineEdit::commitTitle()
     document->setTitle(text());
     Application *app = Application::instance();
     DocumentsStorage *storage = app ? app->documentsStorage() : nullptr;
-    if (!storage || storage->saveDocumentMeta(document))
+    if (!storage)
         return;
+    if (!storage->saveDocumentMeta(document)) {
+        takeBackRename(document, previous);
+        return;
+    }
+    // The file is written on the writer's thread; should it fail, the title goes back then.
+    m_renamed = document;
+    m_renamedFrom = previous;
+    m_renamedTo = document->title();
+    if (!m_writtenConnection)
+        m_writtenConnection = connect(storage, &DocumentsStorage::documentWritten, this,
+                                      &DocTitleLineEdit::onWritten);
+}
+
+void DocTitleLineEdit::onWritten(Document *document, DocumentsStorage::SaveKind kind, bool ok)
+{
+    if (!document || document != m_renamed.data())
+        return;
+    // A full save that replaced the rename's write carries the new title, and its failure is
+    // told as a failed save of the project.
+    m_renamed = nullptr;
+    if (ok || kind != DocumentsStorage::SaveKind::Meta || document->title() != m_renamedTo)
+        return;
+    takeBackRename(document, m_renamedFrom);
+}
+
+void DocTitleLineEdit::takeBackRename(Document *document, const QString &previous)
+{
     // The title on disk is still the old one, and it is the one the next start shows: a new
     // title kept only on screen would be lost without a word.
     document->setTitle(previous);

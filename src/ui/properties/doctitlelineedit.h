@@ -1,5 +1,6 @@
 #pragma once
 
+#include "project/documentsstorage.h"
 #include "ui/widgets/editablelabel.h"
 
 #include <QMetaObject>
@@ -27,8 +28,16 @@ private:
     void onDocumentDestroyed();
     void commitTitle();
     void dropConnections();
+    // The result of a rename's write, which lands after the edit has returned.
+    void onWritten(Document *document, DocumentsStorage::SaveKind kind, bool ok);
+    void takeBackRename(Document *document, const QString &previous);
 
     QPointer<Document> m_document;
     QMetaObject::Connection m_titleConnection;
     QMetaObject::Connection m_destroyedConnection;
+    QMetaObject::Connection m_writtenConnection;
+    // The rename handed over and not yet on disk: the project and its titles before and after.
+    QPointer<Document> m_renamed;
+    QString m_renamedFrom;
+    QString m_renamedTo;
 };

@@ -117,6 +117,17 @@ void tst_DiskWriter::failedWriteKeepsTheFileAndSaysSo()
     QCOMPARE(bytesOf(path), QByteArray("old"));
     QCOMPARE(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList{"file"});
     QVERIFY(!writer->pendingContent(path));
+    QVERIFY(writer->lastWriteFailed(path));
+
+    // A newer snapshot that waits is what the file becomes, so the failure no longer tells.
+    {
+        HeldWriter held;
+        writer->write(path, "new");
+        QVERIFY(!writer->lastWriteFailed(path));
+    }
+    QVERIFY2(writer->flush(60000), "the third write to end");
+    QVERIFY(!writer->lastWriteFailed(path));
+    QCOMPARE(bytesOf(path), QByteArray("new"));
 }
 
 QTEST_GUILESS_MAIN(tst_DiskWriter)

@@ -5,6 +5,7 @@
 #include "document/docclip.h"
 #include "document/doctrack.h"
 #include "document/document.h"
+#include "platform/files/diskwriter.h"
 #include "project/convert.h"
 #include "repositories/mediafolderuuids.h"
 #include "repositories/medialibraryitem.h"
@@ -173,8 +174,18 @@ inline QStringList snapshot(Document *doc)
     return out;
 }
 
+// Waits until the project files handed over to the writer are on disk, so that the test reads
+// or replaces what the program saved; false when they were not within a minute.
+inline bool writesLanded()
+{
+    return plat::files::DiskWriter::instance()->flush(60000);
+}
+
 inline QJsonObject readJson(const QString &path)
 {
+    if (!writesLanded())
+        QTest::qFail("the project files did not reach the disk within a minute", __FILE__,
+                     __LINE__);
     QFile f(path);
     if (!f.open(QIODevice::ReadOnly))
         return QJsonObject();
@@ -183,6 +194,9 @@ inline QJsonObject readJson(const QString &path)
 
 inline bool writeJson(const QString &path, const QJsonObject &root)
 {
+    // A save of the file still on its way would land over this one.
+    if (!writesLanded())
+        return false;
     QDir().mkpath(QFileInfo(path).absolutePath());
     QFile f(path);
     if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate))

@@ -769,6 +769,7 @@ private slots:
         QVERIFY(doc);
         const QString folder = storage.rootFolderPath() + "/" + doc->uuid();
         // The project file stays, but a new one cannot be written next to it.
+        QVERIFY2(writesLanded(), "the new project to reach the disk");
         QVERIFY(QFile::rename(folder + "/document.json", path("moved.json")));
         QVERIFY(FileUtils::removeFolder(folder));
         QVERIFY(writeFile(folder, "a file where the folder was"));
@@ -780,7 +781,8 @@ private slots:
         QCOMPARE(m_ui.boxes,
                  QStringList{"Can't write project export file. Check available space on storage."});
         QVERIFY(!QFileInfo::exists(package));
-        QVERIFY(doc->isModified());
+        // The next save writes the whole project again.
+        QVERIFY(plat::files::DiskWriter::instance()->lastWriteFailed(folder + "/document.json"));
         QFile::remove(folder);
     }
 

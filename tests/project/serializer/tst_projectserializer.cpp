@@ -16,6 +16,7 @@
 #include <sys/stat.h>
 
 using namespace StorageTest;
+using plat::files::DiskWriter;
 
 namespace {
 
@@ -25,8 +26,12 @@ public:
     bool isProgressCanceled() override { return true; }
 };
 
+// The file on disk once the saves handed over have landed.
 ino_t inodeOf(const QString &path)
 {
+    if (!writesLanded())
+        QTest::qFail("the project files did not reach the disk within a minute", __FILE__,
+                     __LINE__);
     struct stat st;
     if (::stat(QFile::encodeName(path).constData(), &st) != 0)
         return 0;
@@ -35,6 +40,9 @@ ino_t inodeOf(const QString &path)
 
 QByteArray fileBytes(const QString &path)
 {
+    if (!writesLanded())
+        QTest::qFail("the project files did not reach the disk within a minute", __FILE__,
+                     __LINE__);
     QFile f(path);
     return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
 }
@@ -265,7 +273,9 @@ private slots:
         QVERIFY(doc->undoStack()->isClean());
     }
 
-    void failedWriteKeepsMarksAndFile()
+    // The write is handed over and fails on the writer's thread, which says why; nothing is
+    // made, and the next save of the file writes everything in memory again.
+    void failedWriteIsToldAndWrittenAgain()
     {
         QScopedPointer<Document> doc(richProject(nullptr));
         // The parent of the target is a file: nothing can be created there.
@@ -273,16 +283,27 @@ private slots:
         QFile f(blocker);
         QVERIFY(f.open(QIODevice::WriteOnly));
         f.close();
+        const QString target = blocker + "/document.json";
         doc->setModified(true);
         doc->setLibraryChanged(true);
         doc->setForcedFullSave(true);
         ProjectSerializer s;
-        QVERIFY(!s.writeDocument(doc.data(), blocker + "/document.json"));
-        QVERIFY(!s.errorString().isEmpty());
-        QVERIFY(doc->isModified());
-        QVERIFY(doc->isLibraryChanged());
-        QVERIFY(doc->isForcedFullSave());
-        QVERIFY(doc->filePath().isEmpty());
+        QVERIFY(s.writeDocument(doc.data(), target));
+        QVERIFY(s.lastWrite() != 0);
+        QString error;
+        QVERIFY(!DiskWriter::instance()->waitFor(target, &error));
+        QVERIFY(!error.isEmpty());
+        QVERIFY(DiskWriter::instance()->lastWriteFailed(target));
+        QVERIFY(!QFileInfo::exists(target));
+
+        QVERIFY(QFile::remove(blocker));
+        QVERIFY(QDir().mkpath(blocker));
+        QVERIFY(!doc->isModified() && !doc->isLibraryChanged() && !doc->isForcedFullSave());
+        QVERIFY(s.writeDocument(doc.data(), target));
+        const QJsonObject written = readJson(target);
+        QVERIFY(written.contains("Meta") && written.contains("Library") &&
+                written.contains("Timeline"));
+        QVERIFY(!DiskWriter::instance()->lastWriteFailed(target));
     }
 
     void unreadableFileIsNeverReplacedByPartOfIt()
@@ -878,8 +899,8 @@ private slots:
         QVERIFY(!s.rewriteMeta(path("none.json"), "{x}", "y"));
         QCOMPARE(s.errorString(), QString("File not found"));
     }
-    // A save on a full disk reports the failure, keeps the last saved file whole and the change
-    // marks set; the next save once there is room again writes the change.
+    // A save on a full disk reports the failure and keeps the last saved file whole; the next
+    // save once there is room again writes the change.
     void fullDiskKeepsLastSave_data()
     {
         QTest::addColumn<QString>("operation");
@@ -914,21 +935,18 @@ private slots:
             return s.rewriteMeta(file, QStringLiteral("{new}"), QStringLiteral("Changed"));
         };
         ProjectSerializer s;
-        bool ok = true;
+        QString error;
         {
             FileSizeLimit limit{rlim_t(room)};
             QVERIFY(limit.isValid());
-            ok = run(s);
+            QVERIFY2(run(s), qPrintable(s.errorString()));
+            QVERIFY(!DiskWriter::instance()->waitFor(file, &error));
         }
-        QVERIFY(!ok);
-        QVERIFY(s.errorString().startsWith("Cant write target file: "));
+        QVERIFY(!error.isEmpty());
         QCOMPARE(fileBytes(file), saved);
         QCOMPARE(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden),
                  QStringList{"document.json"});
-        if (operation != "new identity")
-            QVERIFY(doc->isModified());
-        if (operation == "save")
-            QVERIFY(!doc->undoStack()->isClean());
+        QVERIFY(DiskWriter::instance()->lastWriteFailed(file));
 
         QVERIFY2(run(s), qPrintable(s.errorString()));
         QCOMPARE(readJson(file).value("Meta").toObject().value("Title").toString(),

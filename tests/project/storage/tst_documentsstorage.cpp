@@ -1,3 +1,5 @@
+#include "../../common/filesizelimit.h"
+#include "../../common/helddiskwriter.h"
 #include "../common/storagetestsupport.h"
 #include "project/documentsstorage.h"
 #include "project/projectserializer.h"
@@ -8,6 +10,7 @@
 #include <QSettings>
 #include <QSignalSpy>
 #include <QTest>
+#include <QTimer>
 #include <QUndoStack>
 #include <QUuid>
 #include <sys/stat.h>
@@ -54,6 +57,13 @@ QString newUuid()
     return QUuid::createUuid().toString();
 }
 
+// The bytes on disk, whatever waits to be written.
+QByteArray onDisk(const QString &path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
 } // namespace
 
 class TestDocumentsStorage : public QObject
@@ -64,6 +74,8 @@ private slots:
     void init()
     {
         Application::instance()->setCurrentDocument(nullptr);
+        // The last case's saves land before its folders go.
+        QVERIFY2(writesLanded(), "the saves of the last case to end");
         for (const char *folder : {"documents_v3", "documents_v2", "documents", "previewcache"})
             QVERIFY(FileUtils::removeFolder(appData() + "/" + folder));
         settings()->set_lastDocNumber(0);
@@ -466,23 +478,179 @@ private slots:
         QCOMPARE(DocumentsStorage::isCanonicalUuid(uuid), ok);
     }
 
-    void saveFailureIsReportedAndKeepsMarks()
+    // A write that fails is told once, with the storage's signal, the previous file stays whole,
+    // and the next save writes the whole document again.
+    void saveFailureIsReportedAndWrittenAgain_data()
+    {
+        QTest::addColumn<QString>("disk");
+        QTest::newRow("folder taken by a file") << "blocked";
+        QTest::newRow("no room") << "full";
+    }
+    void saveFailureIsReportedAndWrittenAgain()
+    {
+        QFETCH(QString, disk);
+        DocumentsStorage storage;
+        Document *doc = storage.createDocument(Enums::Simple);
+        Application::instance()->setCurrentDocument(doc);
+        doc->mediaLibraryModel()->mergeItems({mediaItem(Enums::ColorClip, "{c}")});
+        doc->setLibraryChanged(true);
+        doc->addClip(Enums::ColorClip, doc->mainVideoTrack(true), "{c}", sec(0), sec(2));
+        QVERIFY(writesLanded());
+        const QString file = doc->filePath();
+        const QString folder = QFileInfo(file).path();
+        const QByteArray before = onDisk(file);
+        QVERIFY(!before.isEmpty());
+        QSignalSpy written(&storage, &DocumentsStorage::documentWritten);
+        doc->setTitle("Changed");
+        {
+            std::unique_ptr<FileSizeLimit> limit;
+            if (disk == "full") {
+                limit = std::make_unique<FileSizeLimit>(0);
+                QVERIFY(limit->isValid());
+            } else {
+                QVERIFY(FileUtils::removeFolder(folder));
+                QFile blocker(folder);
+                QVERIFY(blocker.open(QIODevice::WriteOnly));
+            }
+            QVERIFY(storage.saveDocument(doc));
+            QVERIFY2(writesLanded(), "the save to end");
+            QTRY_VERIFY2_WITH_TIMEOUT(written.count() == 1, "the result of the write", 60000);
+            // The second save of the same unsaved edit adds no report.
+            QVERIFY(storage.saveDocument(doc));
+            QVERIFY2(writesLanded(), "the second save to end");
+            QTRY_VERIFY2_WITH_TIMEOUT(written.count() == 2, "the result of the second write",
+                                      60000);
+            if (disk == "blocked")
+                QVERIFY(QFile::remove(folder));
+        }
+        for (const QList<QVariant> &result : qAsConst(written)) {
+            QCOMPARE(result.at(0).value<Document *>(), doc);
+            QCOMPARE(result.at(1).value<DocumentsStorage::SaveKind>(),
+                     DocumentsStorage::SaveKind::Content);
+            QVERIFY(!result.at(2).toBool());
+        }
+        if (disk == "full")
+            QCOMPARE(onDisk(file), before);
+
+        // Room again: everything the failed writes carried lands with the next save.
+        Application::instance()->setCurrentDocument(nullptr);
+        QVERIFY(storage.saveDocument(doc));
+        QTRY_VERIFY2_WITH_TIMEOUT(written.count() == 3, "the result of the write with room", 60000);
+        QVERIFY(written.at(2).at(2).toBool());
+        const QJsonObject after = readJson(file);
+        QCOMPARE(after.value("Meta").toObject().value("Title").toString(), QString("Changed"));
+        QCOMPARE(after.value("Library").toObject().value("Clips").toArray().size(), 1);
+        QCOMPARE(after.value("Timeline").toObject().value("Tracks").toArray().size(), 1);
+    }
+
+    // A save hands the bytes over and returns while the disk does not answer.
+    void saveDoesNotWaitForTheDisk()
     {
         DocumentsStorage storage;
         Document *doc = storage.createDocument(Enums::Simple);
-        const QString folder = storage.rootFolderPath() + "/" + doc->uuid();
-        QVERIFY(FileUtils::removeFolder(folder));
-        QFile blocker(folder);
-        QVERIFY(blocker.open(QIODevice::WriteOnly));
-        blocker.close();
-        doc->setTitle("Changed");
-        QVERIFY(doc->isModified());
-        QTest::ignoreMessage(QtWarningMsg, QRegularExpression("Save doc failed!.*"));
-        QVERIFY(!storage.saveDocument(doc));
-        QVERIFY(doc->isModified());
-        QFile::remove(folder);
+        QVERIFY(writesLanded());
+        const QString file = doc->filePath();
+        const QByteArray before = onDisk(file);
+        {
+            HeldDiskWriter held;
+            doc->setTitle("Held");
+            QVERIFY(storage.saveDocument(doc));
+            doc->setTitle("Held and renamed");
+            QVERIFY(storage.saveDocumentMeta(doc));
+            QVERIFY2(!held.letGoOnItsOwn(), "the saves waited for the disk");
+            // The thread's own events go on as well.
+            bool turned = false;
+            QTimer::singleShot(0, this, [&turned] { turned = true; });
+            QTRY_VERIFY2_WITH_TIMEOUT(turned, "the event loop to turn", 60000);
+            QCOMPARE(onDisk(file), before);
+            QVERIFY(!doc->isModified());
+        }
+        QCOMPARE(readJson(file).value("Meta").toObject().value("Title").toString(),
+                 QString("Held and renamed"));
+    }
+
+    // What reads a project file right after a save sees the save, never the older file.
+    void readAfterSaveSeesTheSave_data()
+    {
+        QTest::addColumn<QString>("reader");
+        QTest::addColumn<QString>("title");
+        QTest::newRow("listing") << "listing"
+                                 << "Saved";
+        QTest::newRow("content") << "content"
+                                 << "Saved";
+        QTest::newRow("duplicate") << "duplicate"
+                                   << "Saved - Copy";
+        QTest::newRow("package") << "package"
+                                 << "Saved (1)";
+    }
+    void readAfterSaveSeesTheSave()
+    {
+        QFETCH(QString, reader);
+        DocumentsStorage storage;
+        Document *doc = storage.createDocument(Enums::Simple);
+        QVERIFY(writesLanded());
+        // Clips bind to the current project's library.
+        Application::instance()->setCurrentDocument(doc);
+        doc->setTitle("Saved");
+        doc->mediaLibraryModel()->mergeItems({mediaItem(Enums::ColorClip, "{c}")});
+        doc->setLibraryChanged(true);
+        doc->addClip(Enums::ColorClip, doc->mainVideoTrack(true), "{c}", sec(0), sec(2));
+        QCOMPARE(doc->clipUuids().size(), 1);
+        Application::instance()->setCurrentDocument(nullptr);
+        HeldDiskWriter held;
         QVERIFY(storage.saveDocument(doc));
-        QVERIFY(!doc->isModified());
+        QTemporaryDir packages;
+        Document *read = nullptr;
+        DocumentsStorage fresh;
+        if (reader == "listing") {
+            fresh.loadDocuments();
+            const auto docs = fresh.allDocuments();
+            for (Document *listed : docs)
+                read = listed->uuid() == doc->uuid() ? listed : read;
+            QVERIFY(read);
+            QVERIFY(fresh.loadDocumentContent(read));
+        } else if (reader == "content") {
+            storage.unloadDocumentContent(doc);
+            QVERIFY(storage.loadDocumentContent(doc));
+            read = doc;
+        } else {
+            // Copies and packages are made of the file on disk: they wait for the write, which
+            // lands once the disk answers again.
+            QTimer::singleShot(200, this, [&held] { held.release(); });
+            if (reader == "duplicate") {
+                read = storage.duplicateDocument(doc);
+                QVERIFY(read);
+                QVERIFY(storage.loadDocumentContent(read));
+            } else {
+                const QString package = packages.filePath("saved.qpk");
+                storage.exportDocument(doc, package, DocumentsStorage::Full);
+                QVERIFY(QFileInfo(package).isFile());
+                read = storage.importDocument(package, packages.filePath("media"));
+                QVERIFY(read);
+                QVERIFY(storage.loadDocumentContent(read));
+            }
+        }
+        QVERIFY2(!held.letGoOnItsOwn(), "the read waited for the disk");
+        QFETCH(QString, title);
+        QCOMPARE(read->title(), title);
+        QCOMPARE(read->clipUuids().size(), 1);
+    }
+
+    // A project removed while its save waits for the disk does not come back.
+    void removeDropsWaitingSaves()
+    {
+        DocumentsStorage storage;
+        Document *doc = storage.createDocument(Enums::Simple);
+        const QString folder = QFileInfo(doc->filePath()).path();
+        {
+            HeldDiskWriter held;
+            doc->setTitle("Going");
+            QVERIFY(storage.saveDocument(doc));
+            storage.removeDocument(doc);
+            QVERIFY(!QFileInfo::exists(folder));
+        }
+        QVERIFY(writesLanded());
+        QVERIFY(!QFileInfo::exists(folder));
     }
 
     void saveMetaOnly()

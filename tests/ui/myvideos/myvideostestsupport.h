@@ -2,6 +2,7 @@
 
 #include "application.h"
 #include "document/document.h"
+#include "platform/files/diskwriter.h"
 #include "programtestmain.h"
 #include "project/documentsstorage.h"
 #include "shared/settingsprovider.h"
@@ -50,8 +51,18 @@ inline DocumentsStorage *storage()
     return Application::instance()->documentsStorage();
 }
 
+// Waits until the project files handed over to the writer are on disk, so that the test reads
+// or replaces what the program saved; false when they were not within a minute.
+inline bool writesLanded()
+{
+    return plat::files::DiskWriter::instance()->flush(60000);
+}
+
 inline QJsonObject readJson(const QString &path)
 {
+    if (!writesLanded())
+        QTest::qFail("the project files did not reach the disk within a minute", __FILE__,
+                     __LINE__);
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
         return QJsonObject();
@@ -60,8 +71,9 @@ inline QJsonObject readJson(const QString &path)
 
 inline bool writeFile(const QString &path, const QByteArray &bytes)
 {
+    // A save of the file still on its way would land over this one.
     QFile file(path);
-    return file.open(QIODevice::WriteOnly | QIODevice::Truncate) &&
+    return writesLanded() && file.open(QIODevice::WriteOnly | QIODevice::Truncate) &&
            file.write(bytes) == bytes.size();
 }
 

@@ -1,3 +1,4 @@
+#include "../../common/filesizelimit.h"
 #include "myvideostestsupport.h"
 #include "project/storageui.h"
 #include "shared/fileutils.h"
@@ -132,6 +133,7 @@ private slots:
         DocTitleLineEdit edit;
         edit.setDocument(doc);
         rename(edit, typed.isEmpty() ? doc->title() : typed);
+        QVERIFY2(writesLanded(), "the rename to reach the disk");
         QVERIFY(raw.open(QIODevice::ReadOnly));
         const QByteArray bytes = raw.readAll();
         raw.close();
@@ -162,6 +164,7 @@ private slots:
         Document *made = storage()->createDocument(Enums::Simple);
         made->setTitle(QStringLiteral("Before"));
         QVERIFY(storage()->saveDocument(made));
+        QVERIFY2(writesLanded(), "the project to reach the disk");
         const QString uuid = made->uuid();
         const QString rootFolder = storage()->rootFolderPath() + QLatin1Char('/') + uuid;
         QByteArray bytes;
@@ -210,6 +213,36 @@ private slots:
             QVERIFY(!QFileInfo::exists(rootFolder));
             FileUtils::removeFolder(VorApplication::appDataDir() + QStringLiteral("/documents_v2"));
         }
+    }
+
+    // A rename whose write fails on the disk, after the edit returned, takes the old title back
+    // and tells the user once.
+    void renameThatCannotBeWrittenIsTakenBack()
+    {
+        Document *doc = storage()->createDocument(Enums::Simple);
+        doc->setTitle(QStringLiteral("Before"));
+        QVERIFY(storage()->saveDocument(doc));
+        // The settings the new project changed are saved while there is room: their failure
+        // would be a report of its own.
+        SettingsProvider::instance()->sync();
+        QVERIFY2(writesLanded(), "the project and the settings to reach the disk");
+        const QString uuid = doc->uuid();
+        RecordingStorageUi ui;
+        DocTitleLineEdit edit;
+        edit.setDocument(doc);
+        {
+            FileSizeLimit limit(0);
+            QVERIFY(limit.isValid());
+            rename(edit, QStringLiteral("After"));
+            QVERIFY2(writesLanded(), "the rename's write to end");
+            QTRY_VERIFY2_WITH_TIMEOUT(!ui.boxes.isEmpty(), "the rename's failure to be told",
+                                      60000);
+        }
+        QCOMPARE(ui.boxes.size(), 1);
+        QVERIFY(ui.boxes.first().contains(QStringLiteral("could not be renamed")));
+        QCOMPARE(doc->title(), QStringLiteral("Before"));
+        QCOMPARE(edit.text(), QStringLiteral("Before"));
+        QCOMPARE(listedTitle(uuid), QStringLiteral("Before"));
     }
 
     void projectGoneWhileShown()
