@@ -1,5 +1,6 @@
 #include "monitorrecorder.h"
 
+#include <QCoreApplication>
 #include <QProcess>
 #include <QStringList>
 #include <QUuid>
@@ -111,6 +112,9 @@ bool MonitorRecorder::waitForRms(double low, double high)
     // Three blocks in a row: a dropout on a busy machine is not taken for silence.
     int inRow = 0;
     for (int waited = 0; waited < 5000; waited += 50) {
+        // The program's own queued work (a device opened on a worker and taken over on this
+        // thread) goes on while we listen; the server keeps what the monitor hears meanwhile.
+        QCoreApplication::processEvents();
         const QVector<float> block = record(50);
         if (block.isEmpty())
             return false;
