@@ -53,13 +53,18 @@ public:
     }
     ~Pool()
     {
+        stop();
+        for (auto &t : m_workers)
+            t.join();
+    }
+    // Tells the workers to end, without waiting for them.
+    void stop()
+    {
         {
             std::lock_guard<std::mutex> lock(m_mutex);
             m_stop = true;
         }
         m_wake.notify_all();
-        for (auto &t : m_workers)
-            t.join();
     }
     int threads() const { return m_threads; }
 
@@ -206,7 +211,20 @@ Ref<Device> Device::create(int threads)
 
 Device::Device(int threads) : m_pool(std::make_unique<Pool>(threads)) {}
 
-Device::~Device() = default;
+Device::~Device()
+{
+    // Each worker has to be given a core once more before it can be joined: on a loaded machine
+    // that is a tenth of a second, which the thread letting go of the device (often the window's)
+    // must not wait. The pool, which its workers use to the end, is joined and freed on a thread
+    // of its own.
+    Pool *pool = m_pool.release();
+    if (pool->threads() == 1) {
+        delete pool; // no workers to wait for
+        return;
+    }
+    pool->stop();
+    std::thread(plat::crash::prepared([pool] { delete pool; })).detach();
+}
 
 int Device::threadCount() const
 {

@@ -34,6 +34,10 @@ ProgressIndicator::ProgressIndicator(QWidget *parent) : VorWidget(parent)
     m_percentFont = style->font(1, 1008);
     m_captionFont = style->font(1, 1009);
     m_estimateFont = style->font(2, 1009);
+    // A font's file is read when its first text is measured. The page shows at the press of
+    // Export, when the disk may be busy; the dialog that holds it is built before that.
+    for (const QFont &font : {m_captionFont, m_estimateFont})
+        QFontMetrics(font).height();
     m_cancellingFont = fitted(m_cancellingText);
     m_pausedFont = fitted(m_pausedText);
     connect(this, &VorWidget::visibilityChanged, this, [](bool visible) {

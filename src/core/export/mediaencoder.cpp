@@ -79,6 +79,8 @@ void mediaencoder::shutdown()
 {
     d->startPending = false;
     d->pausePending = false;
+    if (d->endedThread.joinable())
+        d->endedThread.join();
     if (!d->thread.joinable())
         return;
     d->cancelRequested = true;
@@ -274,8 +276,14 @@ void mediaencoder::start()
         d->startPending = true;
         return;
     }
-    if (d->thread.joinable())
-        d->thread.join();
+    // The ended thread still has to be given a core to exit, which on a loaded machine takes a
+    // tenth of a second: the caller (the window) does not wait for that. The one before it had a
+    // whole export's time to exit.
+    if (d->thread.joinable()) {
+        if (d->endedThread.joinable())
+            d->endedThread.join();
+        d->endedThread = std::move(d->thread);
+    }
     d->startPending = false;
     d->threadEnded = false;
     d->running = true;

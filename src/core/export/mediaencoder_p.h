@@ -38,7 +38,10 @@ struct mediaencoder::Private
     PauseEvent pauseEvent;
     bool eventExists = false;
     std::thread thread;
-    // The thread's body has returned: joining it waits for nothing.
+    // The export thread before, which had done its work when the next one started but may not
+    // have exited yet: joined at the start after, or at the end.
+    std::thread endedThread;
+    // The thread's body has returned; the thread may still have to exit.
     std::atomic<bool> threadEnded{true};
     // A start asked for while a cancelled export's thread was still ending; it follows that end.
     bool startPending = false;

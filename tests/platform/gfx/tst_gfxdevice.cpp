@@ -1,7 +1,9 @@
 #include "gfxtesttarget.h"
 #include "platform/gfx/device.h"
 
+#include <QDir>
 #include <QtTest>
+#include <atomic>
 #include <cmath>
 #include <cstring>
 #include <vector>
@@ -87,6 +89,7 @@ class TstGfxDevice : public QObject
 
 private:
     gfx::Ref<gfx::Device> m_device;
+    uint m_threadsAtStart = 0; // with the device of all tests
     gfx::ProgramCatalogue m_catalogue;
     gfx::Ref<gfx::Buffer> colorBuffer(float r, float g, float b, float a)
     {
@@ -97,10 +100,13 @@ private:
         return buf;
     }
 
+    static uint threadsNow() { return QDir(QStringLiteral("/proc/self/task")).count() - 2; }
+
 private slots:
     void initTestCase()
     {
         m_device = gfx::Device::create(4);
+        m_threadsAtStart = threadsNow();
         QVERIFY(m_catalogue.add<TstSampleProgram>());
         QVERIFY(m_catalogue.add<TstCopyProgram>());
         QVERIFY(m_catalogue.add<TstConstantProgram>());
@@ -490,6 +496,24 @@ private slots:
         }
         QCOMPARE(results[0], results[1]);
         QVERIFY(results[0] != QByteArray(results[0].size(), '\0'));
+    }
+
+    void releasedDeviceLetsItsWorkersGo()
+    {
+        // The workers end on their own after the last reference goes, the pool with them: none
+        // stays behind, also of the devices the tests before released.
+        QTRY_VERIFY2_WITH_TIMEOUT(threadsNow() == m_threadsAtStart,
+                                  "the devices released before to end their workers", 30000);
+        const uint before = threadsNow();
+        {
+            auto device = gfx::Device::create(5);
+            std::atomic<int> bands{0};
+            device->parallelRows(64, [&](int, int) { ++bands; });
+            QVERIFY(bands.load() > 1);
+            QCOMPARE(threadsNow(), before + 4);
+        }
+        QTRY_VERIFY2_WITH_TIMEOUT(threadsNow() <= before,
+                                  "the released device's workers and its pool to end", 30000);
     }
 
     void copySubresourceRegion()
