@@ -41,6 +41,32 @@ const QSize kSize(1920, 1080);
 
 using BenchFfmpeg::run;
 
+// The ffmpeg program's encoding of the same source as the export's: libx264 at the same preset,
+// profile and bitrate, AAC sound.
+QStringList x264Args(const QString &input, int bitrate, const QString &output)
+{
+    return {QStringLiteral("-v"),
+            QStringLiteral("error"),
+            QStringLiteral("-y"),
+            QStringLiteral("-i"),
+            input,
+            QStringLiteral("-c:v"),
+            QStringLiteral("libx264"),
+            QStringLiteral("-preset"),
+            QStringLiteral("veryfast"),
+            QStringLiteral("-profile:v"),
+            QStringLiteral("high"),
+            QStringLiteral("-b:v"),
+            QString::number(bitrate),
+            QStringLiteral("-pix_fmt"),
+            QStringLiteral("yuv420p"),
+            QStringLiteral("-c:a"),
+            QStringLiteral("aac"),
+            QStringLiteral("-b:a"),
+            QStringLiteral("192k"),
+            output};
+}
+
 bool makeClip(const QString &path, int seconds)
 {
     const QString d = QString::number(seconds);
@@ -173,26 +199,7 @@ void BM_ExportMp4Fps(benchmark::State &state)
         }
         ours = frames * 1000.0 / double(t.elapsed());
         t.restart();
-        if (!run({"-v",
-                  "error",
-                  "-y",
-                  "-i",
-                  f.clip,
-                  "-c:v",
-                  "libx264",
-                  "-preset",
-                  "veryfast",
-                  "-profile:v",
-                  "high",
-                  "-b:v",
-                  QString::number(bitrate),
-                  "-pix_fmt",
-                  "yuv420p",
-                  "-c:a",
-                  "aac",
-                  "-b:a",
-                  "192k",
-                  f.dir.filePath(QStringLiteral("theirs.mp4"))})) {
+        if (!run(x264Args(f.clip, bitrate, f.dir.filePath(QStringLiteral("theirs.mp4"))))) {
             state.SkipWithError("ffmpeg");
             return;
         }
@@ -261,42 +268,8 @@ void BM_ExportPeakMemory(benchmark::State &state)
 }
 BENCHMARK(BM_ExportPeakMemory)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
 
-// Wall and processor (user + system) seconds of a child process.
-struct ChildTimes
-{
-    double wall = -1;
-    double cpu = -1;
-};
-
-// Runs the program to its end without a copy of this process (see BenchFfmpeg::spawn); its
-// times, negative when it failed.
-ChildTimes timedSpawn(const QString &program, const QStringList &args)
-{
-    const QByteArray programPath = QFile::encodeName(program);
-    std::vector<QByteArray> texts{programPath};
-    for (const QString &arg : args)
-        texts.push_back(arg.toLocal8Bit());
-    std::vector<char *> argv;
-    for (QByteArray &text : texts)
-        argv.push_back(text.data());
-    argv.push_back(nullptr);
-    QElapsedTimer clock;
-    clock.start();
-    pid_t pid = 0;
-    if (posix_spawn(&pid, programPath.constData(), nullptr, nullptr, argv.data(), environ) != 0)
-        return {};
-    int status = 0;
-    rusage usage{};
-    while (wait4(pid, &status, 0, &usage) < 0) {
-        if (errno != EINTR)
-            return {};
-    }
-    const double wall = double(clock.nsecsElapsed()) / 1e9;
-    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0)
-        return {};
-    const auto seconds = [](const timeval &t) { return double(t.tv_sec) + t.tv_usec / 1e6; };
-    return {wall, seconds(usage.ru_utime) + seconds(usage.ru_stime)};
-}
+using BenchFfmpeg::ChildTimes;
+using BenchFfmpeg::spawnTimed;
 
 void setSpread(benchmark::State &state, const std::string &name, std::vector<double> values)
 {
@@ -316,34 +289,16 @@ void BM_ExportMp4AgainstFfmpeg(benchmark::State &state)
     }
     const int bitrate =
         mediaencoder::videoBitrate(kSize, kFps, mediaencoder::qualityFactor(defaultQuality()));
-    const QStringList ffmpegArgs{"-v",
-                                 "error",
-                                 "-y",
-                                 "-i",
-                                 clip30,
-                                 "-c:v",
-                                 "libx264",
-                                 "-preset",
-                                 "veryfast",
-                                 "-profile:v",
-                                 "high",
-                                 "-b:v",
-                                 QString::number(bitrate),
-                                 "-pix_fmt",
-                                 "yuv420p",
-                                 "-c:a",
-                                 "aac",
-                                 "-b:a",
-                                 "192k",
-                                 f.dir.filePath(QStringLiteral("theirs30.mp4"))};
+    const QStringList ffmpegArgs =
+        x264Args(clip30, bitrate, f.dir.filePath(QStringLiteral("theirs30.mp4")));
     const QStringList ourArgs{QStringLiteral("--rss-export"), clip30,
                               f.dir.filePath(QStringLiteral("ours30.mp4")), QStringLiteral("30")};
     constexpr int kRounds = 3;
     std::vector<double> ourWall, ourCpu, theirWall, theirCpu;
     for (auto _ : state) {
         for (int round = 0; round < kRounds; ++round) {
-            const ChildTimes ours = timedSpawn(QCoreApplication::applicationFilePath(), ourArgs);
-            const ChildTimes theirs = timedSpawn(BenchFfmpeg::program(), ffmpegArgs);
+            const ChildTimes ours = spawnTimed(QCoreApplication::applicationFilePath(), ourArgs);
+            const ChildTimes theirs = spawnTimed(BenchFfmpeg::program(), ffmpegArgs);
             if (ours.wall < 0 || theirs.wall < 0) {
                 state.SkipWithError(ours.wall < 0 ? "export" : "ffmpeg");
                 return;
