@@ -17,6 +17,18 @@
 
 using namespace ExportFixtures;
 
+// A small H.264 stream, quick to encode.
+static plat::media::VideoEncoderSettings smallX264()
+{
+    plat::media::VideoEncoderSettings v;
+    v.encoder = "libx264";
+    v.size = QSize(320, 240);
+    v.frameRate = 30;
+    v.bitrate = 2000000;
+    v.options = {{"preset", "veryfast"}};
+    return v;
+}
+
 class TstMediaWriters : public QObject
 {
     Q_OBJECT
@@ -284,12 +296,7 @@ private slots:
         const QString path = m_dir.filePath(QStringLiteral("waits%1.mp4").arg(frames));
         plat::media::SinkWriter writer;
         QCOMPARE(writer.create(path, "mp4"), plat::kOk);
-        plat::media::VideoEncoderSettings v;
-        v.encoder = "libx264";
-        v.size = QSize(320, 240);
-        v.frameRate = 30;
-        v.bitrate = 2000000;
-        v.options = {{"preset", "veryfast"}};
+        const plat::media::VideoEncoderSettings v = smallX264();
         QCOMPARE(writer.addVideoStream(v), plat::kOk);
         QCOMPARE(writer.videoQueueWaits().pictures, qint64(0));
         QCOMPARE(writer.begin(), plat::kOk);
@@ -317,12 +324,7 @@ private slots:
         {
             plat::media::SinkWriter writer;
             QCOMPARE(writer.create(path, "mp4"), plat::kOk);
-            plat::media::VideoEncoderSettings v;
-            v.encoder = "libx264";
-            v.size = QSize(320, 240);
-            v.frameRate = 30;
-            v.bitrate = 2000000;
-            v.options = {{"preset", "veryfast"}};
+            const plat::media::VideoEncoderSettings v = smallX264();
             QCOMPARE(writer.addVideoStream(v), plat::kOk);
             QCOMPARE(writer.begin(), plat::kOk);
             for (int k = 0; k < 20; ++k) {
