@@ -1,6 +1,7 @@
 #pragma once
 
 #include "application.h"
+#include "core/audiorender.h"
 #include "core/mediaprocessor.h"
 #include "platform/audio/fakebackend.h"
 #include "shared/settingsprovider.h"
@@ -8,13 +9,18 @@
 #include "tests/core/playback/compositiontestsupport.h"
 #include "tests/core/playback/playbacktestdoc.h"
 #include "ui/player/player.h"
+#include "vordesktopapp/widgets/vorlabel.h"
+#include "vordesktopapp/widgets/vormessagebox.h"
 
+#include <QApplication>
 #include <QCoreApplication>
 #include <QDir>
 #include <QLoggingCategory>
+#include <QSet>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
 #include <memory>
 
 namespace PlayerTest {
@@ -94,5 +100,41 @@ template <typename Test> int exec(int argc, char **argv, const char *name, bool 
     plat::audio::setBackend(nullptr);
     return result;
 }
+
+// The page's clock: the sound output's while it has one.
+inline qint64 clockOf(Player *player)
+{
+    return player->mediaProcessor()->clock()->time();
+}
+
+inline audiorender *outputOf(Player *player)
+{
+    return dynamic_cast<audiorender *>(player->mediaProcessor()->clock());
+}
+
+// Answers every message box the program shows and keeps their texts.
+class BoxCounter : public QObject
+{
+public:
+    BoxCounter()
+    {
+        connect(&m_timer, &QTimer::timeout, this, [this] {
+            for (QWidget *widget : QApplication::topLevelWidgets()) {
+                auto *box = dynamic_cast<VorMessageBox *>(widget);
+                if (box && box->isVisible() && !m_seen.contains(box)) {
+                    m_seen.insert(box);
+                    texts << box->textLabel()->text();
+                    box->done(1);
+                }
+            }
+        });
+        m_timer.start(10);
+    }
+    QStringList texts;
+
+private:
+    QTimer m_timer;
+    QSet<QWidget *> m_seen;
+};
 
 } // namespace PlayerTest

@@ -52,7 +52,7 @@ QList<Player::State> states(const QSignalSpy &spy)
     return list;
 }
 
-vormedia::Clock *clockOf(Player *player)
+vormedia::Clock *pageClock(Player *player)
 {
     return player->mediaProcessor()->clock();
 }
@@ -310,7 +310,7 @@ private slots:
         player->setState(Player::Playing);
         QCOMPARE(countOf(capture.infos, "Play from start:"), 1);
         QCOMPARE(states(spy), QList<Player::State>{Player::Playing});
-        QVERIFY(clockOf(player)->time() < S);
+        QVERIFY(pageClock(player)->time() < S);
         QVERIFY(player->findChild<VorButton *>(QStringLiteral("PlayButton"))->isChecked());
         player->setState(Player::Paused);
     }
@@ -322,11 +322,11 @@ private slots:
         QSignalSpy positions(player, &Player::sliderPosChanged);
         player->setState(Player::Playing);
         QSignalSpy spy(player, &Player::stateChanged);
-        clockOf(player)->setTime(4 * S + 12345);
+        pageClock(player)->setTime(4 * S + 12345);
         tick(player);
         QCOMPARE(states(spy), QList<Player::State>{Player::Paused});
         QCOMPARE(player->currentTime(), Time(4 * S));
-        QCOMPARE(clockOf(player)->time(), 4 * S);
+        QCOMPARE(pageClock(player)->time(), 4 * S);
         QVERIFY(!clockTimerOf(player)->isActive());
         QCOMPARE(positions.last().at(0).value<Time>(), Time(4 * S));
     }
@@ -359,7 +359,7 @@ private slots:
         player.setState(Player::Playing);
         QVERIFY2(waitFor([&] { return held.load() > 0; }, TestWaits::kCeilingMs),
                  "the video thread held in a read-back");
-        clockOf(&player)->setTime(2 * S + 12345);
+        pageClock(&player)->setTime(2 * S + 12345);
         tick(&player);
         QCOMPARE(player.state(), Player::Paused);
         QCOMPARE(player.currentTime(), Time(2 * S));
@@ -382,15 +382,15 @@ private slots:
         QSignalSpy spy(player, &Player::stateChanged);
         player->playRange(Time(S), Time(2 * S));
         QCOMPARE(states(spy), QList<Player::State>{Player::Playing});
-        clockOf(player)->setTime(2 * S - 1);
+        pageClock(player)->setTime(2 * S - 1);
         tick(player);
         QCOMPARE(player->state(), Player::Playing);
-        clockOf(player)->setTime(2 * S + 5);
+        pageClock(player)->setTime(2 * S + 5);
         tick(player);
         QCOMPARE(states(spy), (QList<Player::State>{Player::Playing, Player::Paused}));
         // The range end is forgotten: playing on runs to the end of the project.
         player->setState(Player::Playing);
-        clockOf(player)->setTime(3 * S);
+        pageClock(player)->setTime(3 * S);
         tick(player);
         QCOMPARE(player->state(), Player::Playing);
         player->setState(Player::Paused);
@@ -413,7 +413,7 @@ private slots:
         player->playRange(Time(S), Time(2 * S));
         player->setCurrentTime(Time(S + S / 2));
         QCOMPARE(player->state(), Player::Playing);
-        clockOf(player)->setTime(3 * S);
+        pageClock(player)->setTime(3 * S);
         tick(player);
         QCOMPARE(player->state(), Player::Playing);
         player->setState(Player::Paused);

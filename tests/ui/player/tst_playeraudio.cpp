@@ -48,11 +48,6 @@ SettingsProvider *settings()
     return SettingsProvider::instance();
 }
 
-audiorender *outputOf(Player *player)
-{
-    return dynamic_cast<audiorender *>(player->mediaProcessor()->clock());
-}
-
 VolumeButton *volumeButtonOf(Player *player)
 {
     return player->findChild<VolumeButton *>(QStringLiteral("VolumeButton"));

@@ -32,16 +32,6 @@ const QString kSilentModeText =
     QStringLiteral("Sound device error. Application will use silent mode.");
 
 
-qint64 clockOf(Player *player)
-{
-    return player->mediaProcessor()->clock()->time();
-}
-
-audiorender *outputOf(Player *player)
-{
-    return dynamic_cast<audiorender *>(player->mediaProcessor()->clock());
-}
-
 // The number of the numbered clips' frame the page shows, counted from the clip's start: the
 // frame within its second at the centre, the second in the strip along the top; -1 without a
 // picture.
@@ -56,31 +46,6 @@ int shownAbsoluteFrame(Player *player)
     const int second = comptest::frameNumber(image.pixel(image.width() / 2, image.height() / 8));
     return second * 30 + within;
 }
-
-// Answers every message box the program shows and keeps their texts.
-class BoxCounter : public QObject
-{
-public:
-    BoxCounter()
-    {
-        connect(&m_timer, &QTimer::timeout, this, [this] {
-            for (QWidget *widget : QApplication::topLevelWidgets()) {
-                auto *box = dynamic_cast<VorMessageBox *>(widget);
-                if (box && box->isVisible() && !m_seen.contains(box)) {
-                    m_seen.insert(box);
-                    texts << box->textLabel()->text();
-                    box->done(1);
-                }
-            }
-        });
-        m_timer.start(10);
-    }
-    QStringList texts;
-
-private:
-    QTimer m_timer;
-    QSet<QWidget *> m_seen;
-};
 
 } // namespace
 

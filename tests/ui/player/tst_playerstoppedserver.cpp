@@ -29,16 +29,6 @@ constexpr qint64 kStartAllowanceMs = 1000;
 // waited for a core: one tick of a 100 ms timer.
 constexpr qint64 kLongestBlockMs = 100;
 
-qint64 clockOf(Player *player)
-{
-    return player->mediaProcessor()->clock()->time();
-}
-
-audiorender *outputOf(Player *player)
-{
-    return dynamic_cast<audiorender *>(player->mediaProcessor()->clock());
-}
-
 bool outputOpen(Player *player)
 {
     plat::audio::DevicePtr device;
@@ -50,26 +40,6 @@ int framesApart(int a, int b)
 {
     return std::min((a - b + 30) % 30, (b - a + 30) % 30);
 }
-
-// Answers every message box the program shows.
-class BoxAnswerer : public QObject
-{
-public:
-    BoxAnswerer()
-    {
-        connect(&m_timer, &QTimer::timeout, this, [] {
-            for (QWidget *widget : QApplication::topLevelWidgets()) {
-                auto *box = dynamic_cast<VorMessageBox *>(widget);
-                if (box && box->isVisible())
-                    box->done(1);
-            }
-        });
-        m_timer.start(10);
-    }
-
-private:
-    QTimer m_timer;
-};
 
 } // namespace
 
@@ -125,7 +95,7 @@ private slots:
     // its own clock, and plays sound once the server is continued.
     void startsAsFastAsWithoutServer()
     {
-        BoxAnswerer boxes;
+        BoxCounter boxes;
         // First on the stopped server: the program's first contact with the sound layer.
         qputenv("PULSE_SERVER", m_server.address().toUtf8());
         stopServer();
@@ -173,7 +143,7 @@ private slots:
         qputenv("PULSE_SERVER", m_server.address().toUtf8());
         openProject();
         Player *player = m_player.get();
-        BoxAnswerer boxes;
+        BoxCounter boxes;
         QVERIFY2(waitFor([&] { return outputOpen(player); }, kCeilingMs), "the output open");
         player->setState(Player::Playing);
         QVERIFY2(
