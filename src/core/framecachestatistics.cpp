@@ -30,6 +30,15 @@ void FrameCacheStatistics::clearDepth()
     m_depth = 0;
 }
 
+bool FrameCacheStatistics::markLow()
+{
+    clearDepth();
+    if (m_state == Low)
+        return false;
+    m_state = Low;
+    return true;
+}
+
 void FrameCacheStatistics::addProductionTime(qint64 msec)
 {
     if (m_times.isEmpty())

@@ -14,6 +14,9 @@ public:
     // bounds the stored state becomes Normal silently.
     int addDepth(int cachedCount, int capacity);
     void clearDepth();
+    // The cache ran dry between two produced frames: the state becomes Low at once and the
+    // average starts again from the frames made from now on. True when the state changed.
+    bool markLow();
     int depth() const { return m_depth; }
     int state() const { return m_state; }
 

@@ -292,8 +292,10 @@ void mediaprocessor::pause()
     if (!m_clock)
         return;
     m_clock->pause();
+    // Paused at the picture on screen, unless a seek has not reached the video thread yet: that
+    // picture belongs to the old position, and the clock already holds the new one.
     const qint64 presented = m_lastPresented.load();
-    if (presented != kInvalidTime)
+    if (presented != kInvalidTime && m_pendingPosition.load() == kInvalidTime)
         m_clock->setTime(presented);
     if (m_audio)
         m_audio->setPosition(m_clock->time());
@@ -893,7 +895,10 @@ void mediaprocessor::presentFrame(qint64 clockTime)
     if (m_playing.load() && !isScrubbing()) {
         QMutexLocker cache(&m_cacheMutex);
         const qint64 duration = m_frameDuration.load();
-        while (!m_cache.isEmpty() && clockTime >= m_cache.first().timestamp + duration)
+        // Frames whose time has passed are skipped, all but the newest due one: a late look
+        // (a busy window, a frame made late) shows the picture nearest the clock instead of
+        // keeping an older one on screen.
+        while (m_cache.size() > 1 && m_cache.at(1).timestamp <= clockTime)
             m_freeList.append(m_cache.takeFirst());
         // The next frame waits for its time on the clock: a repaint in between, or a timer a
         // little quicker than the frames, shows the frame on screen again instead of running
@@ -914,6 +919,18 @@ void mediaprocessor::presentFrame(qint64 clockTime)
             QMutexLocker frame(&m_frameMutex);
             m_currentFrame = m_presentedFrame;
             m_currentDisplay = m_presentedDisplay;
+        }
+        // Nothing made beyond the frame on screen: unless the next one comes within a frame's
+        // time, the clock runs ahead of the picture. The cache's counts follow the frames made,
+        // so one slow frame would hide this for as long as it takes; the player holds play at
+        // the picture now, until the cache is full again. The last frame of the range has no
+        // next one to wait for.
+        const qint64 presented = m_lastPresented.load();
+        if (m_cache.isEmpty() && presented != kInvalidTime && presented + duration < m_rangeEnd &&
+            m_statistics.markLow()) {
+            m_cacheDepth = 0;
+            m_cacheState = m_statistics.state();
+            emit cacheStateChanged(CacheState::Low);
         }
     }
     m_events.set(ProduceEvent);

@@ -238,7 +238,8 @@ private:
     std::atomic<qint64> m_pendingPosition;
     qint64 m_seekPosition = 0;
     qint64 m_rangeStart = 0;
-    qint64 m_rangeEnd = 0;
+    // Set by the video thread, read where play is started and where frames are presented.
+    std::atomic<qint64> m_rangeEnd{0};
     int m_lastIndexProgress = -1;
     int m_lastDecodingEngine = -1;
 

@@ -10,7 +10,8 @@ class TstFrameCacheStatistics : public QObject
 private slots:
     void stateCrossings_data()
     {
-        QTest::addColumn<QList<int>>("counts");    // cached frames after each produced frame
+        // Cached frames after each produced frame; -1: the cache ran dry between two frames.
+        QTest::addColumn<QList<int>>("counts");
         QTest::addColumn<QList<int>>("crossings"); // the crossings reported, in order
         QTest::addColumn<int>("depth");
         // Capacity 10.
@@ -24,6 +25,10 @@ private slots:
             << QList<int>{10, 10, 10, 10, 10, 5, 5, 5, 5, 5, 10, 10, 10, 10, 10} << QList<int>{2, 2}
             << 100;
         QTest::newRow("low from the start: no signal") << QList<int>{1, 1, 1} << QList<int>{} << 10;
+        QTest::newRow("ran dry while full: low at once, full from the frames made since")
+            << QList<int>{10, 10, 10, 10, 10, -1, 9, 10, 10} << QList<int>{2, 0, 2} << 96;
+        QTest::newRow("ran dry twice: low once")
+            << QList<int>{10, 10, 10, 10, 10, -1, -1, 1} << QList<int>{2, 0} << 10;
     }
 
     void stateCrossings()
@@ -34,7 +39,7 @@ private slots:
         FrameCacheStatistics s;
         QList<int> seen;
         for (int c : counts) {
-            const int crossed = s.addDepth(c, 10);
+            const int crossed = c < 0 ? (s.markLow() ? 0 : -1) : s.addDepth(c, 10);
             if (crossed >= 0)
                 seen << crossed;
         }

@@ -31,6 +31,7 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QRegularExpression>
+#include <QScopeGuard>
 #include <QSignalSpy>
 #include <QTest>
 #include <QThread>
@@ -373,6 +374,147 @@ private slots:
                                       .arg(shownFrame(&player))));
         QCOMPARE(player.state(), Player::Paused);
         QCOMPARE(player.currentTime(), Time(2 * S));
+    }
+
+    // The video thread stops making frames while play runs on: once the frames made ahead are
+    // shown, play waits at the picture on screen instead of the clock running on without it,
+    // and it goes on when frames come again.
+    void playWaitsAtThePictureWhenFramesStopComing()
+    {
+        constexpr qint64 frame = S / 30;
+        std::atomic<bool> hold{false};
+        PlaybackDoc doc;
+        doc.addClip(doc.addTrack(Enums::VideoTrack), Enums::VideoClip, QStringLiteral("v"), 0,
+                    2 * S, TestFixtures::path(QStringLiteral("framecount.mp4")), 2 * S, {},
+                    QSize(64, 64));
+        Player player;
+        // Let go before the page goes, on a failure too: its video thread may wait in the gate.
+        const auto release = qScopeGuard([&] { hold = false; });
+        player.resize(640, 420);
+        player.mediaProcessor()->setReadBackGate([&] {
+            while (hold)
+                QThread::msleep(1);
+            return true;
+        });
+        player.onAppDocumentChanged(doc.doc);
+        QVERIFY2(waitFor([&] { return shownFrame(&player) == 0; }, TestWaits::kCeilingMs),
+                 "the first frame");
+        player.setState(Player::Playing);
+        QVERIFY2(waitFor([&] { return pageClock(&player)->isRunning(); }, TestWaits::kCeilingMs),
+                 "the clock started");
+        hold = true;
+        // The sound device plays on a frame at a time; each look presents the frame of the
+        // moment, as the widget's paint does.
+        qint64 heldAt = -1;
+        for (int step = 0; step < 60 && heldAt < 0; ++step) {
+            m_fake->advance(frame);
+            QCoreApplication::processEvents();
+            const qint64 clock = pageClock(&player)->time();
+            const int shown = shownFrame(&player);
+            QVERIFY2(qAbs(shown - clock / frame) <= 1,
+                     qPrintable(QStringLiteral("frame %1 shown at frame %2 of the clock")
+                                    .arg(shown)
+                                    .arg(double(clock) / frame)));
+            QCOMPARE(player.state(), Player::Playing);
+            if (!pageClock(&player)->isRunning())
+                heldAt = clock;
+        }
+        QVERIFY2(heldAt >= 0 && heldAt < 2 * S - frame, "the clock held before the end");
+        hold = false;
+        QVERIFY2(waitFor(
+                     [&] {
+                         m_fake->advance(frame);
+                         shownFrame(&player);
+                         return pageClock(&player)->time() > heldAt + 3 * frame;
+                     },
+                     TestWaits::kCeilingMs),
+                 "play went on");
+        QCOMPARE(player.state(), Player::Playing);
+        player.setState(Player::Paused);
+    }
+
+    // The window looks late, after the time of every frame made so far has passed: it shows
+    // the newest of them, not the older picture still on screen, and play waits there.
+    void lateLookShowsTheNewestFrameMade()
+    {
+        constexpr qint64 frame = S / 30;
+        std::atomic<bool> hold{false};
+        PlaybackDoc doc;
+        doc.addClip(doc.addTrack(Enums::VideoTrack), Enums::VideoClip, QStringLiteral("v"), 0,
+                    2 * S, TestFixtures::path(QStringLiteral("framecount.mp4")), 2 * S, {},
+                    QSize(64, 64));
+        Player player;
+        const auto release = qScopeGuard([&] { hold = false; });
+        player.resize(640, 420);
+        mediaprocessor *mp = player.mediaProcessor();
+        mp->setReadBackGate([&] {
+            while (hold)
+                QThread::msleep(1);
+            return true;
+        });
+        player.onAppDocumentChanged(doc.doc);
+        QVERIFY2(waitFor([&] { return shownFrame(&player) == 0; }, TestWaits::kCeilingMs),
+                 "the first frame");
+        QVERIFY2(waitFor([&] { return mp->cacheState() == CacheState::Full; },
+                         TestWaits::kCeilingMs),
+                 "the frames made ahead");
+        hold = true;
+        player.setState(Player::Playing);
+        QVERIFY2(waitFor([&] { return pageClock(&player)->isRunning(); }, TestWaits::kCeilingMs),
+                 "the clock started");
+        m_fake->advance(S + 2 * frame);
+        const int shown = shownFrame(&player);
+        QVERIFY2(shown > 0, "the newest frame made shown");
+        QCoreApplication::processEvents();
+        const qint64 clock = pageClock(&player)->time();
+        QVERIFY2(!pageClock(&player)->isRunning() && qAbs(shown - clock / frame) <= 1,
+                 qPrintable(QStringLiteral("frame %1 shown, the clock at frame %2")
+                                .arg(shown)
+                                .arg(double(clock) / frame)));
+        QCOMPARE(player.state(), Player::Playing);
+        player.setState(Player::Paused);
+    }
+
+    // A pause (a cache running low, told late) that comes after a seek the video thread has not
+    // taken yet keeps the seek's time: the picture on screen belongs to the old position.
+    void pauseBeforeASeekIsTakenKeepsTheSeek()
+    {
+        constexpr qint64 frame = S / 30;
+        std::atomic<bool> hold{false};
+        std::atomic<int> held{0};
+        PlaybackDoc doc;
+        doc.addClip(doc.addTrack(Enums::VideoTrack), Enums::VideoClip, QStringLiteral("v"), 0,
+                    2 * S, TestFixtures::path(QStringLiteral("framecount.mp4")), 2 * S, {},
+                    QSize(64, 64));
+        Player player;
+        const auto release = qScopeGuard([&] { hold = false; });
+        player.resize(640, 420);
+        mediaprocessor *mp = player.mediaProcessor();
+        mp->setReadBackGate([&] {
+            if (hold) {
+                ++held;
+                while (hold)
+                    QThread::msleep(1);
+            }
+            return true;
+        });
+        player.onAppDocumentChanged(doc.doc);
+        QVERIFY2(waitFor([&] { return mp->cacheState() == CacheState::Full; },
+                         TestWaits::kCeilingMs),
+                 "the frames made ahead");
+        player.setState(Player::Playing);
+        QVERIFY2(waitFor([&] { return pageClock(&player)->isRunning(); }, TestWaits::kCeilingMs),
+                 "the clock started");
+        hold = true;
+        m_fake->advance(3 * frame);
+        QVERIFY2(shownFrame(&player) > 0, "a frame of play on screen");
+        QVERIFY2(waitFor([&] { return held.load() > 0; }, TestWaits::kCeilingMs),
+                 "the video thread held in a read-back");
+        mp->setCurrentPosition(S);
+        mp->pause();
+        QCOMPARE(pageClock(&player)->time(), S);
+        hold = false;
+        player.setState(Player::Paused);
     }
 
     void playRangeStopsAtItsEndAndForgetsIt()
