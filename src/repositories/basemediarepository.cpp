@@ -1,9 +1,8 @@
 #include "repositories/basemediarepository.h"
 
-#include "platform/files/atomicfile.h"
+#include "platform/files/diskwriter.h"
 #include "platform/files/regularfile.h"
 #include "repositories/mediafolderuuids.h"
-#include "repositories/repositorieslog.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -57,9 +56,12 @@ QString BaseMediaRepository::favoritesFilePath(const QString &name)
 
 QStringList BaseMediaRepository::readFavorites(const QString &name) const
 {
-    // A FIFO or a link to a device here must not stall the start or fill the memory.
+    // What was last handed to the disk writer is what the file is about to hold.
+    const QString path = favoritesFilePath(name);
     QByteArray bytes;
-    if (!plat::files::readRegularFile(favoritesFilePath(name), kMaxFavoritesFileSize, &bytes))
+    // A FIFO or a link to a device here must not stall the start or fill the memory.
+    if (!plat::files::DiskWriter::instance()->pendingContent(path, &bytes) &&
+        !plat::files::readRegularFile(path, kMaxFavoritesFileSize, &bytes))
         return {};
     QJsonParseError error;
     const QJsonDocument document = QJsonDocument::fromJson(bytes, &error);
@@ -91,13 +93,11 @@ bool BaseMediaRepository::writeFavorites(const QStringList &uuids, const QString
     if (bytes.isEmpty())
         return false;
 
-    // Written beside and renamed over the old file once whole on disk, so neither a crash nor a
-    // full disk leaves half a file.
-    QString error;
-    if (plat::files::AtomicFile::writeAll(path, bytes, &error))
-        return true;
-    qCWarning(lcRepositories).noquote() << "Cant write favorites file" << path << error;
-    return false;
+    // Written on the disk writer's thread, so that a busy disk never holds the window: beside
+    // the old file and renamed over it once whole on disk, so neither a crash nor a full disk
+    // leaves half a file. The writer logs a write that fails.
+    plat::files::DiskWriter::instance()->write(path, bytes);
+    return true;
 }
 
 QList<QPair<QString, QString>> BaseMediaRepository::audioEffects()

@@ -29,7 +29,8 @@ public:
     virtual void saveFavorites(const QVector<MediaLibraryItem> &items);
     virtual void categories(QVector<MediaFolder> &folders) = 0;
     virtual void saveCategories(const QVector<MediaFolder> &folders);
-    // Writes "<app data>/favorites/<name>.json"; false when it could not be written.
+    // Hands "<app data>/favorites/<name>.json" to the disk writer (a failed write is logged
+    // there); false when there was nothing to hand over.
     virtual bool writeFavorites(const QStringList &uuids, const QString &name);
 
     // The favourite uuids of the name; a missing or broken file, a file that is not a regular

@@ -1,5 +1,7 @@
 #include "../../common/messagecapture.h"
 #include "filesizelimit.h"
+#include "helddiskwriter.h"
+#include "platform/files/diskwriter.h"
 #include "repositories/basemediarepository.h"
 #include "repositories/effectrepository.h"
 #include "repositories/favoritessaver.h"
@@ -64,6 +66,12 @@ QString favoritesFile(const QString &name)
     return BaseMediaRepository::favoritesFilePath(name);
 }
 
+// Lets what was handed to the disk writer land, for a look at the files themselves.
+bool landed()
+{
+    return plat::files::DiskWriter::instance()->flush(TestWaits::kCeilingMs);
+}
+
 } // namespace
 
 class TestRepositories : public QObject
@@ -73,6 +81,8 @@ class TestRepositories : public QObject
 private slots:
     void init()
     {
+        // A write of the case before must not land in this one's folder.
+        QVERIFY(landed());
         QDir(QStandardPaths::writableLocation(QStandardPaths::AppDataLocation) + "/favorites")
             .removeRecursively();
     }
@@ -264,6 +274,7 @@ private slots:
         QVERIFY(repository.readFavorites("effects").isEmpty());        // no file
         QVERIFY(repository.writeFavorites({"{A}", "{B}"}, "effects")); // creates the folder
         QCOMPARE(repository.readFavorites("effects"), (QStringList{"{A}", "{B}"}));
+        QVERIFY(landed());
         QFile file(favoritesFile("effects"));
         QVERIFY(file.open(QIODevice::ReadOnly));
         const QJsonObject root = QJsonDocument::fromJson(file.readAll()).object();
@@ -271,6 +282,7 @@ private slots:
                  QStringLiteral("{B}"));
 
         QVERIFY(repository.writeFavorites({}, "transitions"));
+        QVERIFY(landed());
         QFile empty(favoritesFile("transitions"));
         QVERIFY(empty.open(QIODevice::ReadOnly));
         QCOMPARE(QJsonDocument::fromJson(empty.readAll()).object().value("uuids").toArray().size(),
@@ -419,11 +431,13 @@ private slots:
         QFETCH(int, room);
         TransitionsRepository repository;
         QVERIFY(repository.writeFavorites({"{A}", "{B}"}, "effects"));
+        QVERIFY(landed());
         QStringList many;
         for (int i = 0; i < 200; ++i)
             many << QUuid::createUuid().toString();
         if (room < 0) {
             QVERIFY(repository.writeFavorites(many, "probe"));
+            QVERIFY(landed());
             room = int(QFileInfo(favoritesFile("probe")).size() / 2);
             QVERIFY(QFile::remove(favoritesFile("probe")));
         }
@@ -432,7 +446,10 @@ private slots:
             FileSizeLimit limit{rlim_t(room)};
             QVERIFY(limit.isValid());
             MessageCapture capture;
-            ok = repository.writeFavorites(many, "effects");
+            QVERIFY(repository.writeFavorites(many, "effects"));
+            // Written on the writer's thread while the limit holds.
+            QVERIFY(landed());
+            ok = !plat::files::DiskWriter::instance()->lastWriteFailed(favoritesFile("effects"));
         }
         QVERIFY(!ok);
         QCOMPARE(repository.readFavorites("effects"), (QStringList{"{A}", "{B}"}));
@@ -440,7 +457,33 @@ private slots:
                      .entryList(QDir::Files | QDir::Hidden),
                  QStringList{"effects.json"});
         QVERIFY(repository.writeFavorites(many, "effects"));
+        QVERIFY(landed());
         QCOMPARE(repository.readFavorites("effects"), many);
+    }
+
+    // A disk that does not answer never holds the window: the favourites are handed over at
+    // once, read back as handed over, and on disk once it answers.
+    void favouritesWaitForNoDisk()
+    {
+        TransitionsRepository repository;
+        QVERIFY(repository.writeFavorites({"{A}"}, "effects"));
+        QVERIFY(landed());
+        {
+            HeldDiskWriter held;
+            QVERIFY(repository.writeFavorites({"{A}", "{B}"}, "effects"));
+            QCOMPARE(repository.readFavorites("effects"), (QStringList{"{A}", "{B}"}));
+            QFile file(favoritesFile("effects"));
+            QVERIFY(file.open(QIODevice::ReadOnly));
+            QCOMPARE(
+                QJsonDocument::fromJson(file.readAll()).object().value("uuids").toArray().size(),
+                1);
+            QVERIFY(!held.letGoOnItsOwn());
+        }
+        QVERIFY(landed());
+        QFile file(favoritesFile("effects"));
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        QCOMPARE(QJsonDocument::fromJson(file.readAll()).object().value("uuids").toArray().size(),
+                 2);
     }
 
     // A FIFO or a link to /dev/zero among the favourites or the definitions reads as nothing,
