@@ -31,7 +31,6 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QRegularExpression>
-#include <QScopeGuard>
 #include <QSignalSpy>
 #include <QTest>
 #include <QThread>
@@ -212,6 +211,47 @@ bool closeTo(double a, double b, double tolerance = 1e-6)
     return std::abs(a - b) <= tolerance;
 }
 
+// Two seconds of numbered frames on a page whose video thread the test can hold in a read-back,
+// as a frame that takes long to make would.
+struct GatedPage
+{
+    GatedPage()
+    {
+        doc.addClip(doc.addTrack(Enums::VideoTrack), Enums::VideoClip, QStringLiteral("v"), 0,
+                    2 * S, TestFixtures::path(QStringLiteral("framecount.mp4")), 2 * S, {},
+                    QSize(64, 64));
+        player.resize(640, 420);
+        player.mediaProcessor()->setReadBackGate([this] {
+            if (hold) {
+                ++held;
+                while (hold)
+                    QThread::msleep(1);
+            }
+            return true;
+        });
+        player.onAppDocumentChanged(doc.doc);
+    }
+    // Let go before the page goes, on a failure too: its video thread may wait in the gate.
+    ~GatedPage() { hold = false; }
+
+    // Plays once the frames made ahead fill the cache; empty, or what it waited for in vain.
+    QString playFromAFullCache()
+    {
+        mediaprocessor *mp = player.mediaProcessor();
+        if (!waitFor([&] { return mp->cacheState() == CacheState::Full; }, TestWaits::kCeilingMs))
+            return QStringLiteral("the frames made ahead");
+        player.setState(Player::Playing);
+        if (!waitFor([&] { return mp->clock()->isRunning(); }, TestWaits::kCeilingMs))
+            return QStringLiteral("the clock started");
+        return {};
+    }
+
+    std::atomic<bool> hold{false};
+    std::atomic<int> held{0}; // read-backs held so far
+    PlaybackDoc doc;
+    Player player;
+};
+
 } // namespace
 
 class TestPlayer : public QObject
@@ -336,24 +376,10 @@ private slots:
     // machine): once paused on the end, the picture is the end's last frame.
     void endShowsTheLastFrameWhenTheVideoIsBehind()
     {
-        std::atomic<bool> hold{false};
-        std::atomic<int> held{0};
-        PlaybackDoc doc;
-        doc.addClip(doc.addTrack(Enums::VideoTrack), Enums::VideoClip, QStringLiteral("v"), 0,
-                    2 * S, TestFixtures::path(QStringLiteral("framecount.mp4")), 2 * S, {},
-                    QSize(64, 64));
-        Player player;
-        player.resize(640, 420);
-        mediaprocessor *mp = player.mediaProcessor();
-        mp->setReadBackGate([&] {
-            if (hold) {
-                ++held;
-                while (hold)
-                    QThread::msleep(1);
-            }
-            return true;
-        });
-        player.onAppDocumentChanged(doc.doc);
+        GatedPage page;
+        Player &player = page.player;
+        std::atomic<bool> &hold = page.hold;
+        std::atomic<int> &held = page.held;
         QVERIFY2(waitFor([&] { return shownFrame(&player) == 0; }, TestWaits::kCeilingMs),
                  "the first frame");
         hold = true;
@@ -382,21 +408,9 @@ private slots:
     void playWaitsAtThePictureWhenFramesStopComing()
     {
         constexpr qint64 frame = S / 30;
-        std::atomic<bool> hold{false};
-        PlaybackDoc doc;
-        doc.addClip(doc.addTrack(Enums::VideoTrack), Enums::VideoClip, QStringLiteral("v"), 0,
-                    2 * S, TestFixtures::path(QStringLiteral("framecount.mp4")), 2 * S, {},
-                    QSize(64, 64));
-        Player player;
-        // Let go before the page goes, on a failure too: its video thread may wait in the gate.
-        const auto release = qScopeGuard([&] { hold = false; });
-        player.resize(640, 420);
-        player.mediaProcessor()->setReadBackGate([&] {
-            while (hold)
-                QThread::msleep(1);
-            return true;
-        });
-        player.onAppDocumentChanged(doc.doc);
+        GatedPage page;
+        Player &player = page.player;
+        std::atomic<bool> &hold = page.hold;
         QVERIFY2(waitFor([&] { return shownFrame(&player) == 0; }, TestWaits::kCeilingMs),
                  "the first frame");
         player.setState(Player::Playing);
@@ -438,30 +452,12 @@ private slots:
     void lateLookShowsTheNewestFrameMade()
     {
         constexpr qint64 frame = S / 30;
-        std::atomic<bool> hold{false};
-        PlaybackDoc doc;
-        doc.addClip(doc.addTrack(Enums::VideoTrack), Enums::VideoClip, QStringLiteral("v"), 0,
-                    2 * S, TestFixtures::path(QStringLiteral("framecount.mp4")), 2 * S, {},
-                    QSize(64, 64));
-        Player player;
-        const auto release = qScopeGuard([&] { hold = false; });
-        player.resize(640, 420);
-        mediaprocessor *mp = player.mediaProcessor();
-        mp->setReadBackGate([&] {
-            while (hold)
-                QThread::msleep(1);
-            return true;
-        });
-        player.onAppDocumentChanged(doc.doc);
-        QVERIFY2(waitFor([&] { return shownFrame(&player) == 0; }, TestWaits::kCeilingMs),
-                 "the first frame");
-        QVERIFY2(waitFor([&] { return mp->cacheState() == CacheState::Full; },
-                         TestWaits::kCeilingMs),
-                 "the frames made ahead");
+        GatedPage page;
+        Player &player = page.player;
+        std::atomic<bool> &hold = page.hold;
+        const QString waited = page.playFromAFullCache();
+        QVERIFY2(waited.isEmpty(), qPrintable(waited));
         hold = true;
-        player.setState(Player::Playing);
-        QVERIFY2(waitFor([&] { return pageClock(&player)->isRunning(); }, TestWaits::kCeilingMs),
-                 "the clock started");
         m_fake->advance(S + 2 * frame);
         const int shown = shownFrame(&player);
         QVERIFY2(shown > 0, "the newest frame made shown");
@@ -480,31 +476,13 @@ private slots:
     void pauseBeforeASeekIsTakenKeepsTheSeek()
     {
         constexpr qint64 frame = S / 30;
-        std::atomic<bool> hold{false};
-        std::atomic<int> held{0};
-        PlaybackDoc doc;
-        doc.addClip(doc.addTrack(Enums::VideoTrack), Enums::VideoClip, QStringLiteral("v"), 0,
-                    2 * S, TestFixtures::path(QStringLiteral("framecount.mp4")), 2 * S, {},
-                    QSize(64, 64));
-        Player player;
-        const auto release = qScopeGuard([&] { hold = false; });
-        player.resize(640, 420);
+        GatedPage page;
+        Player &player = page.player;
+        std::atomic<bool> &hold = page.hold;
+        std::atomic<int> &held = page.held;
         mediaprocessor *mp = player.mediaProcessor();
-        mp->setReadBackGate([&] {
-            if (hold) {
-                ++held;
-                while (hold)
-                    QThread::msleep(1);
-            }
-            return true;
-        });
-        player.onAppDocumentChanged(doc.doc);
-        QVERIFY2(waitFor([&] { return mp->cacheState() == CacheState::Full; },
-                         TestWaits::kCeilingMs),
-                 "the frames made ahead");
-        player.setState(Player::Playing);
-        QVERIFY2(waitFor([&] { return pageClock(&player)->isRunning(); }, TestWaits::kCeilingMs),
-                 "the clock started");
+        const QString waited = page.playFromAFullCache();
+        QVERIFY2(waited.isEmpty(), qPrintable(waited));
         hold = true;
         m_fake->advance(3 * frame);
         QVERIFY2(shownFrame(&player) > 0, "a frame of play on screen");
