@@ -590,6 +590,11 @@ plat::Result Device::draw(const DrawCall &call)
             std::memset(target->pixels(), 0, target->sizeInBytes());
         return result;
     }
+#if defined(GFX_HAS_LANES)
+    detail::AxisColumns columns;
+    if (!ctx.copy && program->prepare && program->prepare(job, &columns))
+        job.columns = &columns;
+#endif
     if (call.clear)
         runBands(th, &drawBand, &ctx);
     else {

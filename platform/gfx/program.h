@@ -93,6 +93,8 @@ struct ProgramInputs
 
 namespace detail {
 
+struct AxisColumns;
+
 struct Edge
 {
     double a = 0, b = 0, c = 0; // inside when a*px + b*py + c > 0 (or == 0 on a top-left edge)
@@ -111,6 +113,9 @@ struct RasterJob
     bool cleared = false; // the target is zero where this draw writes: no need to blend
     Edge edges[4];
     int clipX0 = 0, clipX1 = 0; // pixel columns allowed by the viewport and the target
+    // The column taps of an axis-aligned draw, placed once for all its bands (see
+    // PixelProgram::prepare); null when the draw has none and each band places its own.
+    const AxisColumns *columns = nullptr;
 };
 
 // The pixels [*x0, *x1) of row y that the quad covers; false when none.
@@ -408,11 +413,12 @@ __attribute__((target("avx2"), flatten, noinline)) void runBandAxis(const Raster
 {
     const P prog(job.inputs);
     const AffineSample a = prog.affineSample();
-    AxisColumns cols;
-    if (!axisColumns(job, a, y0, &cols)) {
+    AxisColumns own;
+    if (!job.columns && !axisColumns(job, a, y0, &own)) {
         runRows<LaneRows>(prog, job, y0, y1);
         return;
     }
+    const AxisColumns &cols = job.columns ? *job.columns : own;
     for (int y = y0; y < y1; ++y) {
         int x0 = 0, x1 = 0;
         if (!rowSpan(job, y, &x0, &x1))
@@ -445,6 +451,18 @@ template <class P> GFX_FLATTEN void runBand(const RasterJob &job, int y0, int y1
 }
 
 using BandFn = void (*)(const RasterJob &, int y0, int y1);
+using PrepareFn = bool (*)(const RasterJob &, AxisColumns *);
+
+#if defined(GFX_HAS_LANES)
+// The column taps of a draw for all of its bands: they are the same on every row, and placing
+// them is as much work as a few rows. False when the draw takes another path.
+template <class P>
+__attribute__((target("avx2"), noinline)) bool prepareColumns(const RasterJob &job,
+                                                              AxisColumns *out)
+{
+    return lanesAvailable() && axisColumns(job, P(job.inputs).affineSample(), 0, out);
+}
+#endif
 
 template <class P, class = void> struct IsPlainCopy : std::false_type
 {
@@ -471,6 +489,8 @@ public:
     // directly when the draw maps texels one to one.
     bool plainCopy = false;
     detail::BandFn run = nullptr;
+    // Work shared by every band of a draw, done once before the bands run; null when none.
+    detail::PrepareFn prepare = nullptr;
 };
 
 class ProgramCatalogue
@@ -496,6 +516,10 @@ public:
         entry->constantBytes = P::kConstantBytes;
         entry->plainCopy = detail::IsPlainCopy<P>::value;
         entry->run = &detail::runBand<P>;
+#if defined(GFX_HAS_LANES)
+        if constexpr (detail::HasLanes<P>::value && detail::HasAffineSample<P>::value)
+            entry->prepare = &detail::prepareColumns<P>;
+#endif
         return insert(std::move(entry));
     }
 

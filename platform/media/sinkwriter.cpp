@@ -104,8 +104,23 @@ struct OutputFile
     qint64 size = 0;
     std::deque<Block> pending;
     int error = 0; // errno of the last refused write
+    qint64 handedToDisk = 0; // the file up to here is being written back already
 
     static constexpr int kBufferSize = 65536;
+    // The file is handed to the disk in pieces of this size as it grows, so that the sync at
+    // the end waits for the last piece and the header rather than for the whole file.
+    static constexpr qint64 kWriteBackBytes = 8 * 1024 * 1024;
+
+    // Starts the write-back of what was written since the last piece, without waiting for it.
+    void writeBack()
+    {
+#if defined(__linux__)
+        if (size - handedToDisk < kWriteBackBytes)
+            return;
+        ::sync_file_range(fd, handedToDisk, size - handedToDisk, SYNC_FILE_RANGE_WRITE);
+        handedToDisk = size;
+#endif
+    }
 
     // Writes what waits, in order; false while the disk refuses some of it.
     bool flush()
@@ -126,6 +141,7 @@ struct OutputFile
             }
             pending.pop_front();
         }
+        writeBack();
         return true;
     }
 

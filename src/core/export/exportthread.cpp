@@ -294,6 +294,12 @@ void ExportRun::runMp4()
     qCInfo(lcExport) << "--- encoding parameters ---";
     writer.dumpSettings();
     qCInfo(lcExport) << "profile: " << d->quality;
+    // The encoders start (libx264 sets up its threads and frames) while the media processor
+    // decodes and composes the first frames; the file is begun at the first frame.
+    if (plat::failed(writer.prepare(d->withAudio))) {
+        fail(tr("Can't start encoder."));
+        return;
+    }
 
     qint64 frameIndex = 0;
     qint64 videoPosition = 0;

@@ -51,8 +51,10 @@ plat::Result mfencoder::initDX9VideoManager()
     return plat::kNotImplemented;
 }
 
-plat::Result mfencoder::BeginWriting(bool withAudio)
+plat::Result mfencoder::prepare(bool withAudio)
 {
+    if (m_prepared)
+        return plat::kOk;
     if (m_useHardware && plat::failed(initDX9VideoManager())) {
         qCWarning(lcExport) << "MFENCODER: Fallback to software encoding!!!";
         m_softwareFallback = true;
@@ -62,11 +64,19 @@ plat::Result mfencoder::BeginWriting(bool withAudio)
     plat::Result r = m_writer->create(m_outputPath, QByteArrayLiteral("mp4"));
     if (plat::failed(r)) {
         qCWarning(lcExport) << "MFENCODER: can't create sink writer from URL: " << m_outputPath;
-        return r;
+    } else {
+        r = initVideoStream();
+        if (plat::succeeded(r) && withAudio)
+            r = initAudioStream();
     }
-    r = initVideoStream();
-    if (plat::succeeded(r) && withAudio)
-        r = initAudioStream();
+    m_prepared = plat::succeeded(r);
+    return r;
+}
+
+plat::Result mfencoder::BeginWriting(bool withAudio)
+{
+    plat::Result r = prepare(withAudio);
+    m_prepared = false; // a writer begins once
     if (plat::failed(r))
         return r;
     r = m_writer->begin();

@@ -32,6 +32,9 @@ public:
     void setAudioFormat(const AudioFormat &format) { m_audioFormat = format; }
     void dumpSettings() const;
 
+    // Opens the encoders (nothing is written to the disk yet), so that their start-up overlaps
+    // the composition of the first frames; BeginWriting does it when it was not done.
+    plat::Result prepare(bool withAudio);
     plat::Result BeginWriting(bool withAudio);
     // width × height 32-bit pixels, top row first, rows width × 4 bytes apart.
     plat::Result WriteVideoFrame(qint64 time, qint64 duration, const unsigned char *pixels);
@@ -62,5 +65,6 @@ private:
     int m_videoBitrate = 8000000;
     int m_audioBitrate = 128000;
     std::unique_ptr<plat::media::SinkWriter> m_writer;
+    bool m_prepared = false; // m_writer has its encoders open and has not begun
     bool m_writing = false;
 };
