@@ -165,6 +165,9 @@ private:
     Document *newProject(const QString &title, int daysOld);
     QString projectFile(Document *doc) const { return storage()->documentFilePath(doc); }
     void resetProjects();
+    // The project of a fresh last session; its file once its first save is on disk, empty when
+    // there is no project or the save did not land.
+    QString restoredProjectFile();
 
     Application *m_app;
     FakeShellUi m_ui;
@@ -206,6 +209,16 @@ Document *tst_Application::newProject(const QString &title, int daysOld)
     doc->setModifiedTime(QDateTime::currentDateTime().addDays(-daysOld));
     storage()->saveDocumentMeta(doc);
     return doc;
+}
+
+QString tst_Application::restoredProjectFile()
+{
+    resetProjects();
+    m_app->restoreLastSession();
+    Document *doc = m_app->currentDocument();
+    if (!doc || !writesSettled())
+        return {};
+    return projectFile(doc);
 }
 
 void tst_Application::resetProjects()
@@ -371,12 +384,8 @@ void tst_Application::autosaveTimeout()
     QFETCH(bool, exporting);
     QFETCH(bool, saved);
     QFETCH(int, nextInterval);
-    resetProjects();
-    m_app->restoreLastSession();
-    Document *doc = m_app->currentDocument();
-    QVERIFY(doc);
-    const QString file = projectFile(doc);
-    QVERIFY2(writesSettled(), "the new project to reach the disk");
+    const QString file = restoredProjectFile();
+    QVERIFY2(!file.isEmpty(), "the new project to reach the disk");
     QVERIFY(QFile::remove(file));
 
     m_ui.state = ShellUi::PlayerState(state);
@@ -392,10 +401,8 @@ void tst_Application::autosaveTimeout()
 
 void tst_Application::suspendedAutosaveSavesNothing()
 {
-    resetProjects();
-    m_app->restoreLastSession();
-    const QString file = projectFile(m_app->currentDocument());
-    QVERIFY2(writesSettled(), "the new project to reach the disk");
+    const QString file = restoredProjectFile();
+    QVERIFY2(!file.isEmpty(), "the new project to reach the disk");
     QVERIFY(QFile::remove(file));
     m_app->setAutosaveSuspended(true);
     QVERIFY(!d()->autosaveTimer.isActive());
@@ -443,11 +450,9 @@ void tst_Application::quitSaves()
     QFETCH(bool, suspended);
     QFETCH(bool, packageExport);
     QFETCH(bool, saved);
-    resetProjects();
-    m_app->restoreLastSession();
+    const QString file = restoredProjectFile();
+    QVERIFY2(!file.isEmpty(), "the new project to reach the disk");
     m_ui.errors.clear();
-    const QString file = projectFile(m_app->currentDocument());
-    QVERIFY2(writesSettled(), "the new project to reach the disk");
     QVERIFY(QFile::remove(file));
     if (packageExport)
         static_cast<StorageUi *>(d())->setAutosaveSuspended(true);
@@ -488,12 +493,9 @@ void tst_Application::quitSaves()
 // waits until what was handed over is on disk.
 void tst_Application::quitWritesWhatWaits()
 {
-    resetProjects();
-    m_app->restoreLastSession();
+    const QString file = restoredProjectFile();
+    QVERIFY2(!file.isEmpty(), "the new project to reach the disk");
     Document *doc = m_app->currentDocument();
-    QVERIFY(doc);
-    const QString file = projectFile(doc);
-    QVERIFY2(writesSettled(), "the new project to reach the disk");
     const auto onDisk = [&file] {
         QFile f(file);
         return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
