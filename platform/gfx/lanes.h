@@ -330,9 +330,46 @@ struct SamplerLanes
     static GFX_LANES color8 twoRows(const std::uint32_t *row0, int width, const std::int32_t *ix,
                                     const std::uint32_t *weights, bool near, __m256 fy)
     {
+        __m256i pair[2][4];
+        rowPairs(row0, width, ix, near, pair);
+        __m256 ch[4];
+        filter(pair[0], pair[1], _mm256_loadu_si256(reinterpret_cast<const __m256i *>(weights)), fy,
+               ch);
+        return {{ch[2]}, {ch[1]}, {ch[0]}, {ch[3]}};
+    }
+
+    // twoRows with fy = fy256 / 256, straight to stored pixels: packLanes(twoRows(...)) bit for
+    // bit, in integers. Each channel of the float form is unorm8(n / 256 / (255 * 256)) with the
+    // integer n = 256 a + (b - a) fy256 (a and b the rows' horizontal blends): every step before
+    // the division is exact in float, so the byte depends on n alone, and for every n it can
+    // take it is (n + 32768) >> 16 (checked for all of them by tst_gfxlanes).
+    static GFX_LANES __m256i twoRowsPacked(const std::uint32_t *row0, int width,
+                                           const std::int32_t *ix, const std::uint32_t *weights,
+                                           bool near, int fy256)
+    {
+        __m256i pair[2][4];
+        rowPairs(row0, width, ix, near, pair);
+        const __m256i w = _mm256_loadu_si256(reinterpret_cast<const __m256i *>(weights));
+        const __m256i k = _mm256_set1_epi32(fy256);
+        const __m256i half = _mm256_set1_epi32(32768);
+        __m256i out = _mm256_setzero_si256();
+        for (int c = 0; c < 4; ++c) {
+            const __m256i a = _mm256_madd_epi16(pair[0][c], w);
+            const __m256i b = _mm256_madd_epi16(pair[1][c], w);
+            const __m256i n = _mm256_add_epi32(_mm256_slli_epi32(a, 8),
+                                               _mm256_mullo_epi32(_mm256_sub_epi32(b, a), k));
+            const __m256i byte = _mm256_srli_epi32(_mm256_add_epi32(n, half), 16);
+            out = _mm256_or_si256(out, _mm256_slli_epi32(byte, 8 * c));
+        }
+        return out;
+    }
+
+    // The channel pairs (see pairs) of the taps ix[0..7] on the rows row0 and row0 + width.
+    static GFX_LANES void rowPairs(const std::uint32_t *row0, int width, const std::int32_t *ix,
+                                   bool near, __m256i pair[2][4])
+    {
         const __m256i idx = _mm256_loadu_si256(reinterpret_cast<const __m256i *>(ix));
         const std::uint32_t *rows[2] = {row0, row0 + width};
-        __m256i pair[2][4];
         if (near) {
             const __m256i d = _mm256_sub_epi32(idx, _mm256_set1_epi32(ix[0]));
             for (int r = 0; r < 2; ++r) {
@@ -352,10 +389,6 @@ struct SamplerLanes
             for (int r = 0; r < 2; ++r)
                 pairs(gather(rows[r], offA, all), gather(rows[r], offB, all), pair[r]);
         }
-        __m256 ch[4];
-        filter(pair[0], pair[1], _mm256_loadu_si256(reinterpret_cast<const __m256i *>(weights)), fy,
-               ch);
-        return {{ch[2]}, {ch[1]}, {ch[0]}, {ch[3]}};
     }
 
     // Eight taps on one pair of rows, within nine texels and inside the picture: most draws

@@ -238,6 +238,8 @@ struct AffineSample
 {
     const Sampler *sampler = nullptr;
     float ax = 0, bx = 0, cx = 0, ay = 0, by = 0, cy = 0;
+    // shade() gives back what it is given: the filtered texels are the result as they are.
+    bool plainShade = false;
 };
 
 template <class P, class = void> struct HasAffineSample : std::false_type
@@ -392,6 +394,18 @@ GFX_LANES void runRowAxis(const P &prog, const RasterJob &job, const AffineSampl
     const std::uint32_t *row0 = SamplerLanes::texels(s) + std::size_t(iy) * s.width();
     const float8 vv = splat8(v);
     int x = x0;
+    if (!kBlend && a.plainShade) {
+        // Nothing to shade or blend: the filter's bytes straight from integers.
+        for (; x + 8 <= x1; x += 8) {
+            const std::size_t i = std::size_t(x - job.clipX0);
+            const int g = cols.group[i];
+            auto *out = reinterpret_cast<__m256i *>(dst + x);
+            _mm256_storeu_si256(out,
+                                g ? SamplerLanes::twoRowsPacked(row0, s.width(), &cols.ix[i],
+                                                                &cols.weights[i], g == 2, ty & 255)
+                                  : packLanes(prog.lanes(float8{_mm256_loadu_ps(&cols.u[i])}, vv)));
+        }
+    }
     for (; x + 8 <= x1; x += 8) {
         const std::size_t i = std::size_t(x - job.clipX0);
         const int g = cols.group[i];

@@ -194,7 +194,9 @@ struct RenderTransformProgram
     static constexpr bool kAffineSample = true;
     gfx::AffineSample affineSample() const
     {
-        return m.of(t0);
+        gfx::AffineSample a = m.of(t0);
+        a.plainShade = m.p.dummy3 == 1.f;
+        return a;
     }
     GFX_LANES gfx::color8 shade(gfx::color8 c) const
     {

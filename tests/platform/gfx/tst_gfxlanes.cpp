@@ -112,6 +112,7 @@ struct TstFit
         gfx::AffineSample s;
         s.sampler = &a;
         s.ax = f.ax, s.bx = f.bx, s.cx = f.cx, s.ay = f.ay, s.by = f.by, s.cy = f.cy;
+        s.plainShade = f.opacity == 1.f;
         return s;
     }
     GFX_LANES gfx::color8 shade(gfx::color8 c) const
@@ -134,6 +135,35 @@ __attribute__((target("avx2"))) void sampleLanes(const gfx::Sampler &s, const fl
     _mm256_storeu_ps(out[1], c.y.v);
     _mm256_storeu_ps(out[2], c.z.v);
     _mm256_storeu_ps(out[3], c.w.v);
+}
+#endif
+
+#if defined(GFX_HAS_LANES)
+using gfx::detail::SamplerLanes;
+
+// Eight taps of rows row0 and row0 + width, filtered and packed by the float form and by the
+// integer one.
+__attribute__((target("avx2"))) void twoRowsBothWays(const quint32 *row0, int width,
+                                                     const qint32 *ix, const quint32 *weights,
+                                                     bool near, int fy256, quint32 out[2][8])
+{
+    const __m256 fy = _mm256_set1_ps(float(fy256) * (1.0f / 256.0f));
+    _mm256_storeu_si256(
+        reinterpret_cast<__m256i *>(out[0]),
+        gfx::detail::packLanes(SamplerLanes::twoRows(row0, width, ix, weights, near, fy)));
+    _mm256_storeu_si256(reinterpret_cast<__m256i *>(out[1]),
+                        SamplerLanes::twoRowsPacked(row0, width, ix, weights, near, fy256));
+}
+
+// The float form's steps after the two rows are blended (divide, saturate, scale, round half
+// up) on eight values n / 256, as filter and packLanes take them.
+__attribute__((target("avx2"))) void floatBytes(const qint32 *n, qint32 *out)
+{
+    const __m256 v =
+        _mm256_mul_ps(_mm256_cvtepi32_ps(_mm256_loadu_si256(reinterpret_cast<const __m256i *>(n))),
+                      _mm256_set1_ps(1.0f / 256.0f));
+    const __m256 c = _mm256_div_ps(v, _mm256_set1_ps(gfx::detail::k255 * 256.0f));
+    _mm256_storeu_si256(reinterpret_cast<__m256i *>(out), gfx::detail::unorm8(gfx::float8{c}));
 }
 #endif
 
@@ -280,6 +310,59 @@ private slots:
             results[i] = bytesOf(dst.texture.get());
         }
         QCOMPARE(results[1], results[0]);
+    }
+
+    // Opaque draws that only scale and move are filtered in integers: the same bytes as the
+    // float form for every blend of two texel rows, both ways of fetching the taps.
+    void integerFilter()
+    {
+#if defined(GFX_HAS_LANES)
+        // Every value the integer form can meet: n = 256 a + (b - a) fy with a and b in
+        // 0 .. 255 * 256.
+        std::vector<qint32> n(8), got(8);
+        for (qint32 base = 0; base <= 256 * 65280; base += 8) {
+            for (int k = 0; k < 8; ++k)
+                n[std::size_t(k)] = std::min(base + k, 256 * 65280);
+            floatBytes(n.data(), got.data());
+            for (int k = 0; k < 8; ++k)
+                if (got[std::size_t(k)] != (n[std::size_t(k)] + 32768) >> 16)
+                    QFAIL(qPrintable(QStringLiteral("n = %1: float %2, integer %3")
+                                         .arg(n[std::size_t(k)])
+                                         .arg(got[std::size_t(k)])
+                                         .arg((n[std::size_t(k)] + 32768) >> 16)));
+        }
+        // Every vertical and horizontal weight on random texels, extremes among them.
+        Random rnd;
+        std::vector<quint32> rows(2 * 24);
+        for (int fy = 0; fy < 256; ++fy) {
+            for (int fx = 0; fx < 256; ++fx) {
+                for (quint32 &t : rows) {
+                    const quint32 pick = rnd.next() % 8;
+                    t = pick == 0 ? 0u : pick == 1 ? 0xffffffffu : rnd.next();
+                }
+                qint32 ix[8];
+                quint32 weights[8];
+                for (int k = 0; k < 8; ++k) {
+                    const quint32 w = quint32(fx + 37 * k) & 255u;
+                    weights[k] = (256u - w) | (w << 16);
+                }
+                for (bool near : {true, false}) {
+                    for (int k = 0; k < 8; ++k)
+                        ix[k] = near ? k - k / 3 : int(rnd.next() % 23);
+                    quint32 out[2][8];
+                    twoRowsBothWays(rows.data(), 24, ix, weights, near, fy, out);
+                    for (int k = 0; k < 8; ++k)
+                        if (out[1][k] != out[0][k])
+                            QFAIL(qPrintable(QStringLiteral("fy %1 fx %2 lane %3: %4 vs %5")
+                                                 .arg(fy)
+                                                 .arg(weights[k] >> 16)
+                                                 .arg(k)
+                                                 .arg(out[1][k], 8, 16)
+                                                 .arg(out[0][k], 8, 16)));
+                }
+            }
+        }
+#endif
     }
 
     // Scaled and moved draws (the two-row form) against the one-pixel form: enlarged, reduced,
