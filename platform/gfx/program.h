@@ -394,25 +394,21 @@ GFX_LANES void runRowAxis(const P &prog, const RasterJob &job, const AffineSampl
     const std::uint32_t *row0 = SamplerLanes::texels(s) + std::size_t(iy) * s.width();
     const float8 vv = splat8(v);
     int x = x0;
-    if (!kBlend && a.plainShade) {
-        // Nothing to shade or blend: the filter's bytes straight from integers.
-        for (; x + 8 <= x1; x += 8) {
-            const std::size_t i = std::size_t(x - job.clipX0);
-            const int g = cols.group[i];
-            auto *out = reinterpret_cast<__m256i *>(dst + x);
-            _mm256_storeu_si256(out,
-                                g ? SamplerLanes::twoRowsPacked(row0, s.width(), &cols.ix[i],
-                                                                &cols.weights[i], g == 2, ty & 255)
-                                  : packLanes(prog.lanes(float8{_mm256_loadu_ps(&cols.u[i])}, vv)));
-        }
-    }
+    // Nothing to shade or blend: the filter's bytes come straight from integers.
+    const bool packed = !kBlend && a.plainShade;
     for (; x + 8 <= x1; x += 8) {
         const std::size_t i = std::size_t(x - job.clipX0);
         const int g = cols.group[i];
+        auto *out = reinterpret_cast<__m256i *>(dst + x);
+        if (packed && g) {
+            _mm256_storeu_si256(out,
+                                SamplerLanes::twoRowsPacked(row0, s.width(), &cols.ix[i],
+                                                            &cols.weights[i], g == 2, ty & 255));
+            continue;
+        }
         const color8 c = g ? prog.shade(SamplerLanes::twoRows(row0, s.width(), &cols.ix[i],
                                                               &cols.weights[i], g == 2, fy))
                            : prog.lanes(float8{_mm256_loadu_ps(&cols.u[i])}, vv);
-        auto *out = reinterpret_cast<__m256i *>(dst + x);
         _mm256_storeu_si256(out, kBlend ? blendLanes(c, _mm256_loadu_si256(out)) : packLanes(c));
     }
     for (; x < x1; ++x) {
