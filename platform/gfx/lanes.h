@@ -347,47 +347,90 @@ struct SamplerLanes
                                            const std::int32_t *ix, const std::uint32_t *weights,
                                            bool near, int fy256)
     {
-        __m256i pair[2][4];
-        rowPairs(row0, width, ix, near, pair);
+        __m256i top[2], bottom[2];
+        rowBlends(row0, ix, weights, near, top);
+        rowBlends(row0 + width, ix, weights, near, bottom);
+        return packedFromBlends(top, bottom, verticalWeights(fy256));
+    }
+
+    // The horizontal blends a (0 .. 65280) of one row's eight taps, less 32768 so that they fit
+    // 16 signed bits: channels 0, 1 in out[0] and 2, 3 in out[1], each vector holding
+    // (c pixels 0-3, c + 1 pixels 0-3 | c pixels 4-7, c + 1 pixels 4-7).
+    static GFX_LANES void rowBlends(const std::uint32_t *row, const std::int32_t *ix,
+                                    const std::uint32_t *weights, bool near, __m256i out[2])
+    {
+        __m256i pair[4];
+        rowPair(row, ix, near, pair);
         const __m256i w = _mm256_loadu_si256(reinterpret_cast<const __m256i *>(weights));
-        const __m256i k = _mm256_set1_epi32(fy256);
-        const __m256i half = _mm256_set1_epi32(32768);
-        __m256i out = _mm256_setzero_si256();
-        for (int c = 0; c < 4; ++c) {
-            const __m256i a = _mm256_madd_epi16(pair[0][c], w);
-            const __m256i b = _mm256_madd_epi16(pair[1][c], w);
-            const __m256i n = _mm256_add_epi32(_mm256_slli_epi32(a, 8),
-                                               _mm256_mullo_epi32(_mm256_sub_epi32(b, a), k));
-            const __m256i byte = _mm256_srli_epi32(_mm256_add_epi32(n, half), 16);
-            out = _mm256_or_si256(out, _mm256_slli_epi32(byte, 8 * c));
+        const __m256i bias = _mm256_set1_epi32(32768);
+        __m256i a[4];
+        for (int c = 0; c < 4; ++c)
+            a[c] = _mm256_sub_epi32(_mm256_madd_epi16(pair[c], w), bias);
+        out[0] = _mm256_packs_epi32(a[0], a[1]);
+        out[1] = _mm256_packs_epi32(a[2], a[3]);
+    }
+
+    // (256 - fy256, fy256) in every pair of 16-bit lanes.
+    static GFX_LANES __m256i verticalWeights(int fy256)
+    {
+        return _mm256_set1_epi32(int((256 - fy256) | (fy256 << 16)));
+    }
+
+    // The stored pixels of two rows' blends (rowBlends) at the vertical weights k
+    // (verticalWeights): per channel n = 256 a + (b - a) fy256, made as (a - 32768)(256 - fy256)
+    // + (b - 32768) fy256 = n - 8388608, then (n + 32768) >> 16 as in twoRowsPacked.
+    static GFX_LANES __m256i packedFromBlends(const __m256i top[2], const __m256i bottom[2],
+                                              __m256i k)
+    {
+        const __m256i add = _mm256_set1_epi32(8388608 + 32768);
+        __m256i ch[4];
+        for (int h = 0; h < 2; ++h) {
+            // Interleaving the rows pairs a with b, in pixel order 0-3 | 4-7 per channel.
+            ch[2 * h] = _mm256_srli_epi32(
+                _mm256_add_epi32(_mm256_madd_epi16(_mm256_unpacklo_epi16(top[h], bottom[h]), k),
+                                 add),
+                16);
+            ch[2 * h + 1] = _mm256_srli_epi32(
+                _mm256_add_epi32(_mm256_madd_epi16(_mm256_unpackhi_epi16(top[h], bottom[h]), k),
+                                 add),
+                16);
         }
-        return out;
+        // Bytes (c0 p0-3, c1 p0-3, c2 p0-3, c3 p0-3 | the same of p4-7), then pixel by pixel.
+        const __m256i bytes = _mm256_packus_epi16(_mm256_packus_epi32(ch[0], ch[1]),
+                                                  _mm256_packus_epi32(ch[2], ch[3]));
+        const __m256i order =
+            _mm256_setr_epi8(0, 4, 8, 12, 1, 5, 9, 13, 2, 6, 10, 14, 3, 7, 11, 15, 0, 4, 8, 12, 1,
+                             5, 9, 13, 2, 6, 10, 14, 3, 7, 11, 15);
+        return _mm256_shuffle_epi8(bytes, order);
     }
 
     // The channel pairs (see pairs) of the taps ix[0..7] on the rows row0 and row0 + width.
     static GFX_LANES void rowPairs(const std::uint32_t *row0, int width, const std::int32_t *ix,
                                    bool near, __m256i pair[2][4])
     {
+        rowPair(row0, ix, near, pair[0]);
+        rowPair(row0 + width, ix, near, pair[1]);
+    }
+
+    // The channel pairs of the taps ix[0..7] on one row.
+    static GFX_LANES void rowPair(const std::uint32_t *row, const std::int32_t *ix, bool near,
+                                  __m256i pair[4])
+    {
         const __m256i idx = _mm256_loadu_si256(reinterpret_cast<const __m256i *>(ix));
-        const std::uint32_t *rows[2] = {row0, row0 + width};
         if (near) {
             const __m256i d = _mm256_sub_epi32(idx, _mm256_set1_epi32(ix[0]));
-            for (int r = 0; r < 2; ++r) {
-                const std::uint32_t *p = rows[r] + ix[0];
-                const __m256i l = _mm256_permutevar8x32_epi32(
-                    _mm256_loadu_si256(reinterpret_cast<const __m256i *>(p)), d);
-                const __m256i rt = _mm256_permutevar8x32_epi32(
-                    _mm256_loadu_si256(reinterpret_cast<const __m256i *>(p + 1)), d);
-                pairs(_mm256_unpacklo_epi32(l, rt), _mm256_unpackhi_epi32(l, rt), pair[r]);
-            }
+            const std::uint32_t *p = row + ix[0];
+            const __m256i l = _mm256_permutevar8x32_epi32(
+                _mm256_loadu_si256(reinterpret_cast<const __m256i *>(p)), d);
+            const __m256i rt = _mm256_permutevar8x32_epi32(
+                _mm256_loadu_si256(reinterpret_cast<const __m256i *>(p + 1)), d);
+            pairs(_mm256_unpacklo_epi32(l, rt), _mm256_unpackhi_epi32(l, rt), pair);
         } else {
             const __m256i off =
                 _mm256_permutevar8x32_epi32(idx, _mm256_setr_epi32(0, 1, 4, 5, 2, 3, 6, 7));
-            const __m128i offA = _mm256_castsi256_si128(off),
-                          offB = _mm256_extracti128_si256(off, 1);
             const __m256i all = _mm256_set1_epi32(-1);
-            for (int r = 0; r < 2; ++r)
-                pairs(gather(rows[r], offA, all), gather(rows[r], offB, all), pair[r]);
+            pairs(gather(row, _mm256_castsi256_si128(off), all),
+                  gather(row, _mm256_extracti128_si256(off, 1), all), pair);
         }
     }
 
@@ -406,8 +449,8 @@ struct SamplerLanes
         const __m256i ty = subTexel(v.v, s.m_fheight);
         const int ty0 = _mm256_cvtsi256_si32(ty);
         const int iy = ty0 >> 8;
-        if (_mm256_movemask_ps(_mm256_castsi256_ps(_mm256_cmpeq_epi32(
-                ty, _mm256_set1_epi32(ty0)))) != 0xff ||
+        if (_mm256_movemask_ps(
+                _mm256_castsi256_ps(_mm256_cmpeq_epi32(ty, _mm256_set1_epi32(ty0)))) != 0xff ||
             !(unsigned(iy) < unsigned(s.m_height - 1)))
             return false;
         const __m256i tx = subTexel(u.v, s.m_fwidth);
@@ -416,8 +459,7 @@ struct SamplerLanes
         const __m256i d = _mm256_sub_epi32(ix, _mm256_set1_epi32(ix0));
         const __m256i near = _mm256_and_si256(_mm256_cmpgt_epi32(d, _mm256_set1_epi32(-1)),
                                               _mm256_cmpgt_epi32(_mm256_set1_epi32(8), d));
-        if (_mm256_movemask_ps(_mm256_castsi256_ps(near)) != 0xff || ix0 < 0 ||
-            ix0 + 9 > s.m_width)
+        if (_mm256_movemask_ps(_mm256_castsi256_ps(near)) != 0xff || ix0 < 0 || ix0 + 9 > s.m_width)
             return false;
         const __m256i wx = _mm256_and_si256(tx, _mm256_set1_epi32(255));
         _mm256_store_si256(reinterpret_cast<__m256i *>(out->ix), ix);
@@ -430,8 +472,8 @@ struct SamplerLanes
     }
     static GFX_LANES color8 fetchRow(const Sampler &s, const RowTaps &t)
     {
-        return twoRows(s.m_pixels + std::size_t(t.iy) * s.m_width, s.m_width, t.ix, t.weights,
-                       true, t.fy);
+        return twoRows(s.m_pixels + std::size_t(t.iy) * s.m_width, s.m_width, t.ix, t.weights, true,
+                       t.fy);
     }
 
     static GFX_LANES color8 sample(const Sampler &s, float8 u, float8 v)

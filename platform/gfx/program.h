@@ -53,6 +53,7 @@
 #include <QHash>
 #include <QString>
 #include <QStringList>
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <cstring>
@@ -376,9 +377,62 @@ struct AxisColumns
 };
 bool axisColumns(const RasterJob &job, const AffineSample &a, int y0, AxisColumns *out);
 
+// The horizontal blends (SamplerLanes::rowBlends) of the source rows that a band's target rows
+// read, each row made once: the target rows of a draw that barely scales read a source row
+// twice, once as their upper row and once as their lower one.
+class RowBlendCache
+{
+public:
+    // One chunk of eight columns: SamplerLanes::rowBlends.
+    struct Blends
+    {
+        __m256i half[2];
+    };
+
+    // The blends of source row iy of the sampler for the chunks of eight columns from x0 on
+    // (chunks whose taps are not all inside are left out). `keep`: blends the caller still
+    // needs, not to be replaced.
+    GFX_LANES const Blends *row(const Sampler &s, const AxisColumns &cols, int clipX0, int iy,
+                                int x0, int x1, const Blends *keep)
+    {
+        for (Row &r : m_rows)
+            if (r.iy == iy && r.x0 == x0 && r.x1 == x1)
+                return r.data.get();
+        Row &r = m_rows[0].data.get() == keep ? m_rows[1] : m_rows[0];
+        const std::size_t chunks = std::size_t(std::max(0, (x1 - x0) / 8));
+        if (r.capacity < chunks) {
+            r.data.reset(new Blends[chunks]);
+            r.capacity = chunks;
+        }
+        r.iy = iy;
+        r.x0 = x0;
+        r.x1 = x1;
+        const std::uint32_t *texels = SamplerLanes::texels(s) + std::size_t(iy) * s.width();
+        for (std::size_t k = 0; k < chunks; ++k) {
+            const std::size_t i = std::size_t(x0 - clipX0) + 8 * k;
+            if (const int g = cols.group[i])
+                SamplerLanes::rowBlends(texels, &cols.ix[i], &cols.weights[i], g == 2,
+                                        r.data[k].half);
+        }
+        return r.data.get();
+    }
+
+private:
+    struct Row
+    {
+        int iy = -1, x0 = 0, x1 = 0;
+        std::size_t capacity = 0;
+        std::unique_ptr<Blends[]> data;
+    };
+    Row m_rows[2];
+};
+
+// `cache`: given when the program shades nothing and the target is cleared; the filter's bytes
+// then come straight from integers, from the cached blends of the two source rows.
 template <class P, bool kBlend>
 GFX_LANES void runRowAxis(const P &prog, const RasterJob &job, const AffineSample &a,
-                          const AxisColumns &cols, std::uint32_t *dst, double py, int x0, int x1)
+                          const AxisColumns &cols, std::uint32_t *dst, double py, int x0, int x1,
+                          RowBlendCache *cache)
 {
     const double *q = job.q;
     float u0, v;
@@ -393,17 +447,22 @@ GFX_LANES void runRowAxis(const P &prog, const RasterJob &job, const AffineSampl
     const __m256 fy = _mm256_set1_ps(float(ty & 255) * (1.0f / 256.0f));
     const std::uint32_t *row0 = SamplerLanes::texels(s) + std::size_t(iy) * s.width();
     const float8 vv = splat8(v);
+    const RowBlendCache::Blends *top = nullptr, *bottom = nullptr;
+    __m256i k = _mm256_setzero_si256();
+    if (cache) {
+        top = cache->row(s, cols, job.clipX0, iy, x0, x1, nullptr);
+        bottom = cache->row(s, cols, job.clipX0, iy + 1, x0, x1, top);
+        k = SamplerLanes::verticalWeights(ty & 255);
+    }
     int x = x0;
-    // Nothing to shade or blend: the filter's bytes come straight from integers.
-    const bool packed = !kBlend && a.plainShade;
     for (; x + 8 <= x1; x += 8) {
         const std::size_t i = std::size_t(x - job.clipX0);
         const int g = cols.group[i];
         auto *out = reinterpret_cast<__m256i *>(dst + x);
-        if (packed && g) {
+        if (cache && g) {
+            const std::size_t at = std::size_t((x - x0) / 8);
             _mm256_storeu_si256(out,
-                                SamplerLanes::twoRowsPacked(row0, s.width(), &cols.ix[i],
-                                                            &cols.weights[i], g == 2, ty & 255));
+                                SamplerLanes::packedFromBlends(top[at].half, bottom[at].half, k));
             continue;
         }
         const color8 c = g ? prog.shade(SamplerLanes::twoRows(row0, s.width(), &cols.ix[i],
@@ -429,6 +488,9 @@ __attribute__((target("avx2"), flatten, noinline)) void runBandAxis(const Raster
         return;
     }
     const AxisColumns &cols = job.columns ? *job.columns : own;
+    RowBlendCache cache;
+    // Nothing to shade or blend: the bytes come from the cached rows' integers.
+    RowBlendCache *packed = job.cleared && a.plainShade ? &cache : nullptr;
     for (int y = y0; y < y1; ++y) {
         int x0 = 0, x1 = 0;
         if (!rowSpan(job, y, &x0, &x1))
@@ -436,9 +498,9 @@ __attribute__((target("avx2"), flatten, noinline)) void runBandAxis(const Raster
         std::uint32_t *dst = job.target + std::size_t(y) * job.targetStride;
         const double py = double(y) + 0.5;
         if (job.cleared)
-            runRowAxis<P, false>(prog, job, a, cols, dst, py, x0, x1);
+            runRowAxis<P, false>(prog, job, a, cols, dst, py, x0, x1, packed);
         else
-            runRowAxis<P, true>(prog, job, a, cols, dst, py, x0, x1);
+            runRowAxis<P, true>(prog, job, a, cols, dst, py, x0, x1, nullptr);
     }
 }
 #endif
@@ -540,7 +602,10 @@ public:
     // find() as a result: kOk, or kNotFound (0x80070490) for an unknown GUID.
     plat::Result lookup(const QString &guid, const PixelProgram **out) const;
 
-    int size() const { return int(m_entries.size()); }
+    int size() const
+    {
+        return int(m_entries.size());
+    }
     QStringList guids() const;
 
     // "{174B310F-...}" → "174B310F13454AD49A7F92855532AC69"; empty when not a braced GUID.
