@@ -5,6 +5,7 @@
 //  - opening a reader for playback or export, and its first frame after that (median).
 #include "benchffmpeg.h"
 #include "core/mfreadervideo.h"
+#include "platform/media/bgratoyuv.h"
 #include "platform/media/sourcereader.h"
 
 #include <QCoreApplication>
@@ -215,6 +216,36 @@ void BM_OpenReader(benchmark::State &state)
     state.counters["first_frame_median_ms"] = median(firstMs);
 }
 BENCHMARK(BM_OpenReader)->Iterations(10)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// Every exported picture's conversion to 4:2:0, at 1080p: the eight-pixel form (argument 1)
+// against the plain one (0).
+void BM_BgraToYuv420(benchmark::State &state)
+{
+    const int width = 1920, height = 1080;
+    std::vector<std::uint8_t> bgra(std::size_t(width) * height * 4);
+    QRandomGenerator random(7);
+    for (std::uint8_t &b : bgra)
+        b = std::uint8_t(random.bounded(256));
+    std::vector<std::uint8_t> planes(std::size_t(width) * height * 3 / 2);
+    plat::media::YuvPlanes out;
+    out.data[0] = planes.data();
+    out.data[1] = out.data[0] + width * height;
+    out.data[2] = out.data[1] + width * height / 4;
+    out.stride[0] = width;
+    out.stride[1] = out.stride[2] = width / 2;
+    const bool lanes = state.range(0) == 1;
+    if (lanes && !plat::media::yuvLanesAvailable()) {
+        state.SkipWithError("no AVX2 on this machine");
+        return;
+    }
+    plat::media::setYuvLanesEnabled(lanes);
+    for (auto _ : state) {
+        plat::media::bgraToYuv420(bgra.data(), width * 4, width, height, out, true);
+        benchmark::DoNotOptimize(planes.data());
+    }
+    plat::media::setYuvLanesEnabled(true);
+}
+BENCHMARK(BM_BgraToYuv420)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 
 } // namespace
 
