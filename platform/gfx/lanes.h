@@ -386,14 +386,11 @@ struct SamplerLanes
         __m256i ch[4];
         for (int h = 0; h < 2; ++h) {
             // Interleaving the rows pairs a with b, in pixel order 0-3 | 4-7 per channel.
-            ch[2 * h] = _mm256_srli_epi32(
-                _mm256_add_epi32(_mm256_madd_epi16(_mm256_unpacklo_epi16(top[h], bottom[h]), k),
-                                 add),
-                16);
-            ch[2 * h + 1] = _mm256_srli_epi32(
-                _mm256_add_epi32(_mm256_madd_epi16(_mm256_unpackhi_epi16(top[h], bottom[h]), k),
-                                 add),
-                16);
+            const __m256i ab[2] = {_mm256_unpacklo_epi16(top[h], bottom[h]),
+                                   _mm256_unpackhi_epi16(top[h], bottom[h])};
+            for (int j = 0; j < 2; ++j)
+                ch[2 * h + j] =
+                    _mm256_srli_epi32(_mm256_add_epi32(_mm256_madd_epi16(ab[j], k), add), 16);
         }
         // Bytes (c0 p0-3, c1 p0-3, c2 p0-3, c3 p0-3 | the same of p4-7), then pixel by pixel.
         const __m256i bytes = _mm256_packus_epi16(_mm256_packus_epi32(ch[0], ch[1]),

@@ -602,10 +602,7 @@ public:
     // find() as a result: kOk, or kNotFound (0x80070490) for an unknown GUID.
     plat::Result lookup(const QString &guid, const PixelProgram **out) const;
 
-    int size() const
-    {
-        return int(m_entries.size());
-    }
+    int size() const { return int(m_entries.size()); }
     QStringList guids() const;
 
     // "{174B310F-...}" → "174B310F13454AD49A7F92855532AC69"; empty when not a braced GUID.
