@@ -265,6 +265,7 @@ void mediaprocessor::setPosition(qint64 timestamp)
 void mediaprocessor::setCurrentPosition(qint64 timestamp)
 {
     if (m_clock) {
+        m_clockWaitsForCache = true;
         if (m_clock->isRunning())
             m_clock->pause();
         m_clock->setTime(timestamp);
@@ -277,6 +278,7 @@ void mediaprocessor::play()
     int expected = 0;
     if (!m_playing.compare_exchange_strong(expected, 1))
         return;
+    m_clockWaitsForCache = true;
     const qint64 pending = m_pendingPosition.load();
     if (pending != kInvalidTime && pending >= m_rangeEnd && m_rangeEnd > 0)
         setCurrentPosition(m_rangeStart);
@@ -315,6 +317,7 @@ void mediaprocessor::beginScrubbing()
 {
     if (m_context)
         m_context->scrubbing = true;
+    m_clockWaitsForCache = true;
     if (m_clock && m_clock->isRunning())
         m_clock->pause();
     m_events.set(ApplySettingsEvent);
@@ -567,7 +570,8 @@ void mediaprocessor::runVideo()
             QMutexLocker locker(&m_cacheMutex);
             const int count = m_cache.size();
             if (enoughCachedToStart(count)) {
-                if (m_playing.load() && m_clock && !m_clock->isRunning())
+                if (m_playing.load() && m_clock && !m_clock->isRunning() &&
+                    m_clockWaitsForCache.exchange(false))
                     m_clock->start();
                 if (m_cacheReadyPending) {
                     m_cacheReadyPending = false;
@@ -640,6 +644,7 @@ void mediaprocessor::applySettings()
             deleteSourceImages();
         m_pendingPosition = clockTimeOr(m_seekPosition);
     }
+    m_clockWaitsForCache = true;
     if (m_clock && m_clock->isRunning())
         m_clock->pause();
     m_reset = 1;

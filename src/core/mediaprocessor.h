@@ -230,6 +230,10 @@ private:
     std::atomic<qint64> m_frameDuration{333333};
     qint64 m_threadFrameDuration = 333333;
     std::atomic<int> m_playing{0};
+    // The clock waits for the cache: play, a seek or scrubbing or a settings change stopped it,
+    // and the video thread starts it once enough frames are made. A clock stopped by anything
+    // else (its sound session lost) stays stopped until its owner starts it.
+    std::atomic<bool> m_clockWaitsForCache{false};
     std::atomic<bool> m_freezeRequested{false};
     std::atomic<bool> m_frozen{false};
     bool m_indexBuilding = false;

@@ -175,6 +175,52 @@ private slots:
         mp.shutdown();
     }
 
+    // A clock its owner stops while play goes on (the sound output whose device went away) stays
+    // stopped however the cache fills: only play, a seek or scrubbing makes the processor start
+    // it once enough frames are made.
+    void clockStoppedByItsOwnerStaysStopped()
+    {
+        auto context = comptest::makeContext();
+        QVERIFY(context);
+        vormedia::Clock clock;
+        clock.setMsecSource([this] { return m_clockNow.load(); });
+        mediaprocessor mp;
+        mp.setMsecSource([this] { return m_now.load(); });
+        mp.init(context.get(), QSize(64, 64), 30, false);
+        mp.setClock(&clock);
+        mp.setDocument(m_doc->doc);
+        const auto cachedFrom = [&](qint64 position) {
+            return comptest::waitFor([&] {
+                m_now += 50;
+                mp.updateFrame();
+                const QVector<qint64> s = mp.cachedTimestamps();
+                return s.size() == 30 && s.first() == position;
+            });
+        };
+        mp.play();
+        QVERIFY(comptest::waitFor([&] {
+            m_now += 50;
+            mp.updateFrame();
+            return clock.isRunning();
+        }));
+
+        clock.pause();
+        // The cache is made anew from another position, far past the share that starts a clock
+        // held for it.
+        mp.setPosition(20 * F);
+        QVERIFY(cachedFrom(20 * F));
+        QVERIFY(!clock.isRunning());
+
+        // A seek holds the clock for the cache, which then starts it.
+        mp.setCurrentPosition(30 * F);
+        QVERIFY(comptest::waitFor([&] {
+            m_now += 50;
+            mp.updateFrame();
+            return clock.isRunning();
+        }));
+        mp.shutdown();
+    }
+
     // The picture follows the master clock (here the base clock that the audio output drives
     // while sound plays, read from an injected millisecond count): a frame is shown once its time
     // has come and stays until the next one's has, however often the view asks. 60 s of a
