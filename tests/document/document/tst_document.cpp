@@ -354,8 +354,8 @@ private slots:
         QScopedPointer<Document> doc(DocTest::newProject(nullptr));
         const QString main = doc->mainVideoTrack();
         std::atomic<bool> stop{false};
+        std::atomic<int> reads{0};
         QFuture<int> reader = QtConcurrent::run([&]() {
-            int reads = 0;
             while (!stop) {
                 const QStringList clips = doc->clipsOfTrack(main);
                 for (const QString &c : clips)
@@ -364,8 +364,11 @@ private slots:
                 doc->sortedClipsOfTrack(main);
                 ++reads;
             }
-            return reads;
+            return reads.load();
         });
+        // The writes start once the reader reads: on a busy machine its thread may start late.
+        QVERIFY2(QTest::qWaitFor([&] { return reads.load() > 0; }, 30000),
+                 "the reader thread did not start reading");
         for (int i = 0; i < 200; ++i) {
             const QString c = doc->addClip(Enums::PhotoClip, main, "{photo}", sec(i), sec(1));
             doc->setClipPropertyUndoable(c, "ClipPos", QVariant::fromValue(sec(i + 1000)));
