@@ -101,11 +101,8 @@ private slots:
         auto context = comptest::makeContext();
         QVERIFY(context);
         vormedia::Clock clock;
-        clock.setMsecSource([this] { return m_clockNow.load(); });
         mediaprocessor mp;
-        mp.setMsecSource([this] { return m_now.load(); });
-        mp.init(context.get(), QSize(64, 64), 30, false);
-        mp.setClock(&clock);
+        attach(mp, clock, context.get());
         QSignalSpy newFrame(&mp, &mediaprocessor::hasNewFrame);
         QSignalSpy ready(&mp, &mediaprocessor::cacheReady);
         QSignalSpy states(&mp, &mediaprocessor::cacheStateChanged);
@@ -122,11 +119,8 @@ private slots:
 
         // Once 200 ms (injected) pass without another reset (the scrubbing reader's arrival
         // resets too), the cache fills ahead of the position, up to its capacity.
-        QVERIFY(comptest::waitFor([&] {
-            m_now += 50;
-            mp.updateFrame(); // clock stopped: wakes the video thread
-            return mp.cachedFrameCount() == 30;
-        }));
+        // (The clock stands: the updates wake the video thread.)
+        QVERIFY(pumpUntil(mp, [&] { return mp.cachedFrameCount() == 30; }));
         QCOMPARE(ready.count(), 1);
         const QVector<qint64> stamps = mp.cachedTimestamps();
         QCOMPARE(stamps.first(), 10 * F + F / 3);
@@ -166,9 +160,7 @@ private slots:
         const int beforeEnd = newFrame.count();
         mp.endScrubbing(40 * F + F / 2);
         QVERIFY(comptest::waitFor([&] { return newFrame.count() > beforeEnd; }));
-        QVERIFY(comptest::waitFor([&] {
-            m_now += 50;
-            mp.updateFrame();
+        QVERIFY(pumpUntil(mp, [&] {
             const QVector<qint64> s = mp.cachedTimestamps();
             return !s.isEmpty() && s.first() == 40 * F + F / 2;
         }));
@@ -183,41 +175,25 @@ private slots:
         auto context = comptest::makeContext();
         QVERIFY(context);
         vormedia::Clock clock;
-        clock.setMsecSource([this] { return m_clockNow.load(); });
         mediaprocessor mp;
-        mp.setMsecSource([this] { return m_now.load(); });
-        mp.init(context.get(), QSize(64, 64), 30, false);
-        mp.setClock(&clock);
+        attach(mp, clock, context.get());
         mp.setDocument(m_doc->doc);
-        const auto cachedFrom = [&](qint64 position) {
-            return comptest::waitFor([&] {
-                m_now += 50;
-                mp.updateFrame();
-                const QVector<qint64> s = mp.cachedTimestamps();
-                return s.size() == 30 && s.first() == position;
-            });
-        };
         mp.play();
-        QVERIFY(comptest::waitFor([&] {
-            m_now += 50;
-            mp.updateFrame();
-            return clock.isRunning();
-        }));
+        QVERIFY(pumpUntil(mp, [&] { return clock.isRunning(); }));
 
         clock.pause();
         // The cache is made anew from another position, far past the share that starts a clock
         // held for it.
         mp.setPosition(20 * F);
-        QVERIFY(cachedFrom(20 * F));
+        QVERIFY(pumpUntil(mp, [&] {
+            const QVector<qint64> s = mp.cachedTimestamps();
+            return s.size() == 30 && s.first() == 20 * F;
+        }));
         QVERIFY(!clock.isRunning());
 
         // A seek holds the clock for the cache, which then starts it.
         mp.setCurrentPosition(30 * F);
-        QVERIFY(comptest::waitFor([&] {
-            m_now += 50;
-            mp.updateFrame();
-            return clock.isRunning();
-        }));
+        QVERIFY(pumpUntil(mp, [&] { return clock.isRunning(); }));
         mp.shutdown();
     }
 
@@ -820,6 +796,25 @@ private slots:
     }
 
 private:
+    // The processor on a 64x64 picture, its own time and the clock's read from the injected
+    // counts.
+    void attach(mediaprocessor &mp, vormedia::Clock &clock, VideoProcessorContext *context)
+    {
+        clock.setMsecSource([this] { return m_clockNow.load(); });
+        mp.setMsecSource([this] { return m_now.load(); });
+        mp.init(context, QSize(64, 64), 30, false);
+        mp.setClock(&clock);
+    }
+    // Waits for `done` while the injected time moves on and the video thread is woken.
+    template <class Done> bool pumpUntil(mediaprocessor &mp, Done done)
+    {
+        return comptest::waitFor([&] {
+            m_now += 50;
+            mp.updateFrame();
+            return done();
+        });
+    }
+
     // Plays the document from 0 with the injected clocks once the cache is full; false when
     // the clock does not start.
     bool startPlaying(mediaprocessor &mp, VideoProcessorContext *context, vormedia::Clock &clock)
