@@ -7,6 +7,7 @@
 
 #include <QRect>
 #include <QRectF>
+#include <algorithm>
 #include <cstddef>
 #include <functional>
 #include <memory>
@@ -84,6 +85,21 @@ public:
             static void call(void *ctx, int a, int b) { (*static_cast<Fn *>(ctx))(a, b); }
         };
         runBands(rows, &Thunk::call, &fn);
+    }
+
+    // Hands the texture's rows to read(rows, rowPitch, y0, y1) in bands over the pool, the
+    // device held meanwhile: a picture converted straight from the texture, by several threads.
+    // Bands start on multiples of `step` rows.
+    template <class Fn> void readInBands(Texture *src, int step, Fn read)
+    {
+        std::lock_guard<std::recursive_mutex> lock(m_mutex);
+        const auto *bytes = reinterpret_cast<const std::uint8_t *>(src->pixels());
+        const int pitch = src->rowPitch();
+        const int height = src->height();
+        parallelRows((height + step - 1) / step, [&](int g0, int g1) {
+            const int y0 = g0 * step;
+            read(bytes + std::ptrdiff_t(y0) * pitch, pitch, y0, std::min(height, g1 * step));
+        });
     }
 
 private:

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cstring>
 
 #if defined(__GNUC__) && defined(__x86_64__)
 #define MEDIA_HAS_AVX2 1
@@ -191,6 +192,31 @@ void bgraToYuv420(const std::uint8_t *bgra, int stride, int width, int height, c
 #endif
         rowPairPlain(row0, row1, x, width, y0, y1, u, v, m);
     }
+}
+
+std::size_t i420Size(int width, int height)
+{
+    return std::size_t(width) * height * 3 / 2;
+}
+
+YuvPlanes i420Planes(std::uint8_t *picture, int width, int height)
+{
+    YuvPlanes p;
+    const std::size_t luma = std::size_t(width) * height;
+    p.data[0] = picture;
+    p.data[1] = picture + luma;
+    p.data[2] = picture + luma + luma / 4;
+    p.stride[0] = width;
+    p.stride[1] = width / 2;
+    p.stride[2] = width / 2;
+    return p;
+}
+
+void fillI420Black(std::uint8_t *picture, int width, int height, bool fullRange)
+{
+    const std::size_t luma = std::size_t(width) * height;
+    std::memset(picture, fullRange ? 0 : 16, luma);
+    std::memset(picture + luma, 128, luma / 2);
 }
 
 } // namespace plat::media

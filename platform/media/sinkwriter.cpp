@@ -422,6 +422,42 @@ struct SinkWriter::Private
         queue.changed.notify_all();
     }
 
+    // One picture for the encoder at `ticks`: `fill` writes it into a free frame (an FFmpeg error
+    // code on failure), which is then queued.
+    template <class Fill> Result writePicture(qint64 ticks, Fill fill)
+    {
+        AVCodecContext *c = video.codec;
+        const qint64 pts =
+            av_rescale_q_rnd(ticks, AVRational{1, int(kTicksPerSecond)}, c->time_base,
+                             AVRounding(AV_ROUND_NEAR_INF | AV_ROUND_PASS_MINMAX));
+        if (lastVideoPts != AV_NOPTS_VALUE && pts <= lastVideoPts)
+            return fail(kInvalidArg, QStringLiteral("video: frame time not after the previous"));
+        const Result earlier = videoThreadError();
+        if (failed(earlier))
+            return earlier;
+        const Result disk = writePending();
+        if (failed(disk))
+            return disk;
+        AVFrame *frame = takeFreeFrame();
+        if (!frame)
+            return videoThreadError();
+        // The encoder may still hold the picture it was given last time.
+        int ret = av_frame_make_writable(frame);
+        if (ret >= 0)
+            ret = fill(frame);
+        if (ret < 0) {
+            giveBack(frame);
+            return failAv(ret, QStringLiteral("video conversion"));
+        }
+        frame->pts = pts;
+        if (lcSinkWriter().isDebugEnabled())
+            qCDebug(lcSinkWriter, "queue pts %lld picture %016llx", qlonglong(pts),
+                    hashPicture(frame));
+        lastVideoPts = pts;
+        queueFrame(frame);
+        return kOk;
+    }
+
     Result videoThreadError()
     {
         std::lock_guard<std::mutex> lock(queue.mutex);
@@ -823,34 +859,19 @@ Result SinkWriter::writeVideo(const uchar *bgra, int stride, const QSize &size, 
     if (!bgra || size.width() <= 0 || size.height() <= 0 || stride < size.width() * 4)
         return d->fail(kInvalidArg, QStringLiteral("video: bad picture"));
     AVCodecContext *c = d->video.codec;
-    const qint64 pts = av_rescale_q_rnd(ticks, AVRational{1, int(kTicksPerSecond)}, c->time_base,
-                                        AVRounding(AV_ROUND_NEAR_INF | AV_ROUND_PASS_MINMAX));
-    if (d->lastVideoPts != AV_NOPTS_VALUE && pts <= d->lastVideoPts)
-        return d->fail(kInvalidArg, QStringLiteral("video: frame time not after the previous"));
-    const Result earlier = d->videoThreadError();
-    if (failed(earlier))
-        return earlier;
-    const Result disk = d->writePending();
-    if (failed(disk))
-        return disk;
-
-    AVFrame *frame = d->takeFreeFrame();
-    if (!frame)
-        return d->videoThreadError();
-    // The encoder may still hold the picture it was given last time.
-    int ret = av_frame_make_writable(frame);
-    if (ret >= 0 && size == QSize(c->width, c->height) && c->pix_fmt == AV_PIX_FMT_YUV420P) {
-        YuvPlanes planes;
-        for (int i = 0; i < 3; ++i) {
-            planes.data[i] = frame->data[i];
-            planes.stride[i] = frame->linesize[i];
-        }
-        bgraToYuv420(bgra, stride, size.width(), size.height(), planes,
-                     c->color_range == AVCOL_RANGE_JPEG);
-    } else if (ret >= 0) {
-        if (!d->prepareScaler(size, c)) {
-            d->giveBack(frame);
-            return d->fail(kFail, QStringLiteral("Could not initialize conversion context."));
+    const bool direct = size == QSize(c->width, c->height) && c->pix_fmt == AV_PIX_FMT_YUV420P;
+    if (!direct && !d->prepareScaler(size, c))
+        return d->fail(kFail, QStringLiteral("Could not initialize conversion context."));
+    return d->writePicture(ticks, [&](AVFrame *frame) {
+        if (direct) {
+            YuvPlanes planes;
+            for (int i = 0; i < 3; ++i) {
+                planes.data[i] = frame->data[i];
+                planes.stride[i] = frame->linesize[i];
+            }
+            bgraToYuv420(bgra, stride, size.width(), size.height(), planes,
+                         c->color_range == AVCOL_RANGE_JPEG);
+            return 0;
         }
         // The picture is wrapped, not copied; the conversion runs in slices on the scaler's
         // threads.
@@ -865,20 +886,31 @@ Result SinkWriter::writeVideo(const uchar *bgra, int stride, const QSize &size, 
                 in->data[0], std::size_t(stride) * size.height(), [](void *, uint8_t *) {}, nullptr,
                 AV_BUFFER_FLAG_READONLY);
         }
-        ret = in && in->buf[0] ? sws_scale_frame(d->scaler, frame, in) : AVERROR(ENOMEM);
+        const int ret = in && in->buf[0] ? sws_scale_frame(d->scaler, frame, in) : AVERROR(ENOMEM);
         av_frame_free(&in);
-    }
-    if (ret < 0) {
-        d->giveBack(frame);
-        return d->failAv(ret, QStringLiteral("video conversion"));
-    }
-    frame->pts = pts;
-    if (lcSinkWriter().isDebugEnabled())
-        qCDebug(lcSinkWriter, "queue pts %lld bgra %016llx picture %016llx", qlonglong(pts),
-                hashRows(bgra, stride, size.width() * 4, size.height()), hashPicture(frame));
-    d->lastVideoPts = pts;
-    d->queueFrame(frame);
-    return kOk;
+        return ret;
+    });
+}
+
+Result SinkWriter::writeVideoI420(const uchar *planar, const QSize &size, qint64 ticks)
+{
+    if (!d->writing || !d->video.codec)
+        return d->fail(kInvalidRequest, QStringLiteral("video: not writing"));
+    AVCodecContext *c = d->video.codec;
+    if (!planar || size != QSize(c->width, c->height) || c->pix_fmt != AV_PIX_FMT_YUV420P ||
+        size.width() % 2 != 0 || size.height() % 2 != 0)
+        return d->fail(kInvalidArg, QStringLiteral("video: bad picture"));
+    return d->writePicture(ticks, [&](AVFrame *frame) {
+        const YuvPlanes from = i420Planes(const_cast<uchar *>(planar), size.width(), size.height());
+        for (int i = 0; i < 3; ++i) {
+            const int rows = i == 0 ? size.height() : size.height() / 2;
+            const int bytes = i == 0 ? size.width() : size.width() / 2;
+            for (int y = 0; y < rows; ++y)
+                std::memcpy(frame->data[i] + std::ptrdiff_t(y) * frame->linesize[i],
+                            from.data[i] + std::ptrdiff_t(y) * from.stride[i], std::size_t(bytes));
+        }
+        return 0;
+    });
 }
 
 Result SinkWriter::writeAudio(const qint16 *samples, int frames)

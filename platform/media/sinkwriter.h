@@ -103,6 +103,9 @@ public:
     // at the time in 100-ns ticks for one frame of the stream's rate. Times must grow from frame
     // to frame.
     Result writeVideo(const uchar *bgra, int stride, const QSize &size, qint64 ticks);
+    // The same for a picture already in the stream's 4:2:0 form and size, in I420 layout
+    // (i420Planes), as the composition made it for the stream's colour range.
+    Result writeVideoI420(const uchar *planar, const QSize &size, qint64 ticks);
     // Interleaved 16-bit PCM of the stream's channel count and rate; encoded in the encoder's
     // own frame size as samples collect.
     Result writeAudio(const qint16 *samples, int frames);

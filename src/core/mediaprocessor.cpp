@@ -14,6 +14,7 @@
 #include "core/videoprocessorcontext.h"
 #include "document/docclip.h"
 #include "document/document.h"
+#include "platform/media/bgratoyuv.h"
 #include "platform/process/processmemory.h"
 #include "project/documentsstorage.h"
 #include "project/imagehelpers.h"
@@ -89,6 +90,7 @@ void mediaprocessor::init(VideoProcessorContext *context, const QSize &outputSiz
         m_requestedSize = outputSize;
     }
     m_capacity = cacheCapacity;
+    m_i420 = m_i420 && encoding;
     m_context = context;
     if (context) {
         context->type = encoding ? VideoProcessorContext::Encoding : VideoProcessorContext::Play;
@@ -718,8 +720,7 @@ void mediaprocessor::freeCaches()
 
 uchar *mediaprocessor::requestBuffer()
 {
-    const QSize size = m_context->outputSize;
-    const std::size_t needed = std::size_t(size.width()) * size.height() * 4;
+    const std::size_t needed = frameBytes(m_context->outputSize);
     if (!m_freeList.isEmpty()) {
         uchar *bits = m_freeList.takeFirst().bits;
         if (bits && plat::process::alignedSize(bits) >= needed)
@@ -763,6 +764,62 @@ bool mediaprocessor::readBack(dxresource *texture, QImage *image)
         m_context->engine->resourceManager(), texture->srv(), image, !m_context->bottomUpReadBack));
 }
 
+bool mediaprocessor::framesAreI420(const QSize &size) const
+{
+    return m_i420 && size.width() % 2 == 0 && size.height() % 2 == 0;
+}
+
+std::size_t mediaprocessor::frameBytes(const QSize &size) const
+{
+    return framesAreI420(size) ? plat::media::i420Size(size.width(), size.height())
+                               : std::size_t(size.width()) * size.height() * 4;
+}
+
+QImage mediaprocessor::frameImage(uchar *bits, int width, int height) const
+{
+    if (framesAreI420(QSize(width, height)))
+        return QImage(bits, width, height * 3 / 2, width, QImage::Format_Grayscale8);
+    return wrapBuffer(bits, width, height);
+}
+
+// The encoder's picture made straight from the composed texture, band by band on the device's
+// workers while the frame is still in their caches: no copy of the 8 MB frame, and no second
+// pass over it on the encoding thread after it went cold.
+bool mediaprocessor::readBackI420(dxresource *texture, uchar *buffer, const QSize &size)
+{
+    gfx::Texture *composed = texture ? texture->texture() : nullptr;
+    if (!composed || !m_context->device)
+        return false;
+    const plat::media::YuvPlanes planes =
+        plat::media::i420Planes(buffer, size.width(), size.height());
+    const bool fullRange = m_i420FullRange;
+    if (composed->width() != size.width() || composed->height() != size.height() ||
+        m_context->bottomUpReadBack) {
+        // A texture of another size is scaled by the read-back first (and one asked for bottom
+        // up is turned by it).
+        QImage picture(size, QImage::Format_ARGB32_Premultiplied);
+        if (picture.isNull() || !readBack(texture, &picture))
+            return false;
+        plat::media::bgraToYuv420(picture.constBits(), int(picture.bytesPerLine()), size.width(),
+                                  size.height(), planes, fullRange);
+        return true;
+    }
+    {
+        QMutexLocker locker(&m_gateMutex);
+        if (m_readBackGate && !m_readBackGate())
+            return false;
+    }
+    m_context->device->readInBands(
+        composed, 2, [&](const std::uint8_t *rows, int pitch, int y0, int y1) {
+            plat::media::YuvPlanes band = planes;
+            band.data[0] += std::ptrdiff_t(y0) * planes.stride[0];
+            band.data[1] += std::ptrdiff_t(y0 / 2) * planes.stride[1];
+            band.data[2] += std::ptrdiff_t(y0 / 2) * planes.stride[2];
+            plat::media::bgraToYuv420(rows, pitch, size.width(), y1 - y0, band, fullRange);
+        });
+    return true;
+}
+
 bool mediaprocessor::holdsBackForReversedClips()
 {
     if (!m_playing.load())
@@ -781,7 +838,8 @@ bool mediaprocessor::holdsBackForReversedClips()
 void mediaprocessor::produce(uchar *buffer, qint64 newestTimestamp)
 {
     const QSize size = m_context->outputSize;
-    QImage image = wrapBuffer(buffer, size.width(), size.height());
+    const bool i420 = framesAreI420(size);
+    QImage image = frameImage(buffer, size.width(), size.height());
     bool ok = false;
     if (m_context->isReady()) {
         if (newestTimestamp != kInvalidTime)
@@ -798,17 +856,19 @@ void mediaprocessor::produce(uchar *buffer, qint64 newestTimestamp)
         const plat::Result r = videoprocessor::composeFrame(m_playInfo, m_context, &texture);
         updateFrameTimeStatistics(nowMsec() - started);
         if (r == plat::kOk && texture)
-            ok = readBack(texture, &image);
+            ok = i420 ? readBackI420(texture, buffer, size) : readBack(texture, &image);
         if (texture)
             texture->release();
     }
     {
         QMutexLocker locker(&m_cacheMutex);
         if (!ok) {
-            const bool repeat = !m_cache.isEmpty() && m_cache.last().width == image.width() &&
-                                m_cache.last().height == image.height();
+            const bool repeat = !m_cache.isEmpty() && m_cache.last().width == size.width() &&
+                                m_cache.last().height == size.height();
             if (repeat)
-                std::memcpy(buffer, m_cache.last().bits, std::size_t(image.sizeInBytes()));
+                std::memcpy(buffer, m_cache.last().bits, frameBytes(size));
+            else if (i420)
+                plat::media::fillI420Black(buffer, size.width(), size.height(), m_i420FullRange);
             else
                 image.fill(0);
         }
@@ -818,7 +878,7 @@ void mediaprocessor::produce(uchar *buffer, qint64 newestTimestamp)
             m_cache.clear();
             m_displayFrames.clear();
         }
-        m_cache.append({image.width(), image.height(), m_playInfo.position, buffer});
+        m_cache.append({size.width(), size.height(), m_playInfo.position, buffer});
         if (m_fillStartMsec < 0)
             m_fillStartMsec = nowMsec();
         m_cacheGrown.wakeAll();
@@ -913,7 +973,7 @@ void mediaprocessor::presentFrame(qint64 clockTime)
             m_lastPresented = front.timestamp;
             QImage display = takeDisplayFrame(front);
             QMutexLocker frame(&m_frameMutex);
-            m_presentedFrame.reset(new QImage(wrapBuffer(front.bits, front.width, front.height)));
+            m_presentedFrame.reset(new QImage(frameImage(front.bits, front.width, front.height)));
             m_presentedDisplay = std::move(display);
             if (m_held.bits)
                 m_freeList.append(m_held);
@@ -1022,7 +1082,7 @@ void mediaprocessor::prepareDisplayFrames()
             // The buffer is reused by this thread only, so it stays whole while it is read
             // here even if the frame is presented meanwhile.
             drawScaledFrame(&painter, image.rect(),
-                            wrapBuffer(entry.bits, entry.width, entry.height));
+                            frameImage(entry.bits, entry.width, entry.height));
         }
         image.setDevicePixelRatio(target.ratio);
         m_displayPool.append(image);
@@ -1132,7 +1192,7 @@ QSharedPointer<QImage> mediaprocessor::readFrameForEncoder(qint64 timestamp)
             m_cache.removeFirst();
             m_events.set(ProduceEvent);
             return QSharedPointer<QImage>(
-                new QImage(wrapBuffer(front.bits, front.width, front.height)));
+                new QImage(frameImage(front.bits, front.width, front.height)));
         }
         m_freeList.append(m_cache.takeFirst());
     }

@@ -104,6 +104,14 @@ public:
     void setDocument(Document *document);
     void setOutputSize(const QSize &size);
     void setFrameDuration(qint64 ticks) { m_frameDuration = ticks; }
+    // Before init, for an encoding processor: frames of even size are kept and handed to the
+    // encoder as 4:2:0 pictures (I420 layout in a Grayscale8 image of width x height * 3 / 2),
+    // converted right after composition on the device's workers, in the colour range given.
+    void setI420Frames(bool fullRange)
+    {
+        m_i420 = true;
+        m_i420FullRange = fullRange;
+    }
     void setClipMode(int mode, const QString &clipUuid);
 
     void freeze();
@@ -204,6 +212,10 @@ private:
     void prepareDisplayFrames();
     QImage takeDisplayFrame(const FrameCacheEntry &presented);
     bool readBack(dxresource *texture, QImage *image);
+    bool readBackI420(dxresource *texture, uchar *buffer, const QSize &size);
+    bool framesAreI420(const QSize &size) const;
+    std::size_t frameBytes(const QSize &size) const;
+    QImage frameImage(uchar *bits, int width, int height) const;
     void renderCropSource(bool stillFrame);
     void deleteSourceImages();
     bool holdsBackForReversedClips();
@@ -297,6 +309,8 @@ private:
     mutable QMutex m_displayMutex;
     DisplayTarget m_displayTarget; // with m_displayMutex
     int m_capacity = 15;
+    bool m_i420 = false; // set before the video thread starts
+    bool m_i420FullRange = false;
     std::atomic<int> m_cacheState{0};
     std::atomic<int> m_cacheDepth{0};
     std::atomic<int> m_frameProductionTime{0};

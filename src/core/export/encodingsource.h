@@ -27,6 +27,15 @@ struct MixedAudioPacket
 // What the export thread needs of frame composition and mixing: a rendering context and a media
 // processor of its own, composed frames by time and mixed packets in order. The export builds
 // one per run through the controller's factory.
+// Whether `frame` is a 4:2:0 picture of `size` in I420 layout (the Y plane, then U, then V,
+// rows packed) held as one Grayscale8 image of width x height * 3 / 2.
+inline bool isI420Frame(const QImage &frame, const QSize &size)
+{
+    return frame.format() == QImage::Format_Grayscale8 && size.width() % 2 == 0 &&
+           size.height() % 2 == 0 && frame.width() == size.width() &&
+           frame.height() == size.height() * 3 / 2 && frame.bytesPerLine() == size.width();
+}
+
 class EncodingSource
 {
 public:
@@ -40,9 +49,12 @@ public:
                       Document *document) = 0;
     // The spacing of the composed frames (frame k is composed at k times it); given before init.
     virtual void setFrameDuration(qint64 ticks) = 0;
+    // Asked before init by an encoder that takes 4:2:0 pictures in the colour range given: the
+    // frames may then come in I420 layout (see isI420Frame) instead of premultiplied ARGB.
+    virtual void setI420Frames(bool fullRange) { Q_UNUSED(fullRange); }
     virtual void setPosition(qint64 ticks) = 0;
-    // The composed frame for the time (premultiplied ARGB of the output size), null while it
-    // is not composed yet. Valid until the next call.
+    // The composed frame for the time (premultiplied ARGB of the output size, or I420 when
+    // asked for), null while it is not composed yet. Valid until the next call.
     virtual std::shared_ptr<QImage> readFrameForEncoder(qint64 ticks) = 0;
     // Waits before asking again while no frame came: at most `ms`, less when the source can
     // tell that a frame was composed.

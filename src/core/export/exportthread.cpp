@@ -179,6 +179,8 @@ struct ExportRun
         *stop = false;
         if (image) {
             misses = 0;
+            if (isI420Frame(*image, size))
+                return image;
             if (image->size() != size || image->format() != QImage::Format_ARGB32_Premultiplied)
                 image = std::make_shared<QImage>(
                     image->convertToFormat(QImage::Format_ARGB32_Premultiplied)
@@ -353,10 +355,13 @@ void ExportRun::runMp4()
             }
             const qint64 next = mediaencoder::frameTime(frameIndex + 1, fps);
             phase(QStringLiteral("write video at %1").arg(videoPosition));
+            const bool i420 = isI420Frame(*image, size);
             retried(
                 [&] {
-                    return writer.WriteVideoFrame(videoPosition, next - videoPosition,
-                                                  image->constBits());
+                    return i420 ? writer.WriteVideoI420(videoPosition, next - videoPosition,
+                                                        image->constBits())
+                                : writer.WriteVideoFrame(videoPosition, next - videoPosition,
+                                                         image->constBits());
                 },
                 "WriteVideoFrame: ", QT_TRANSLATE_NOOP("Errors", "Can't write video frame."));
             ++frameIndex;
@@ -556,6 +561,9 @@ void mediaencoder::threadProc()
     qCInfo(lcExport) << "--- encoder context ---";
     const int cacheFrames = d->size.height() < 1200 ? 5 : 3;
     source->setFrameDuration(compositionStep(int(d->frameRate)));
+    // The H.264 stream takes 4:2:0: the composing thread converts each frame while it is warm.
+    if (suffix == QLatin1String("mp4"))
+        source->setI420Frames(mfencoder::kFullRange);
     if (!source->init(d->size, cacheFrames, kEncodingFormat, document)) {
         source->shutdown();
         qCWarning(lcExport) << "Can't create video processor context for encoding!";

@@ -37,6 +37,8 @@ bool MediaProcessorSource::init(const QSize &size, int cacheFrames, const AudioF
     // Before the video thread starts, so no frame is composed on another spacing.
     if (m_frameDuration > 0)
         m_processor->setFrameDuration(m_frameDuration);
+    if (m_i420Range >= 0)
+        m_processor->setI420Frames(m_i420Range == 1);
     m_processor->init(m_context.get(), size, cacheFrames, true);
     m_audio = m_processor->audioProcessor();
     if (!m_audio) {
@@ -61,6 +63,11 @@ void MediaProcessorSource::setFrameDuration(qint64 ticks)
     m_frameDuration = ticks;
     if (m_processor)
         m_processor->setFrameDuration(ticks);
+}
+
+void MediaProcessorSource::setI420Frames(bool fullRange)
+{
+    m_i420Range = fullRange ? 1 : 0;
 }
 
 void MediaProcessorSource::setPosition(qint64 ticks)

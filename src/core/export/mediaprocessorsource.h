@@ -21,6 +21,7 @@ public:
     bool init(const QSize &size, int cacheFrames, const AudioFormat &format,
               Document *document) override;
     void setFrameDuration(qint64 ticks) override;
+    void setI420Frames(bool fullRange) override;
     void setPosition(qint64 ticks) override;
     std::shared_ptr<QImage> readFrameForEncoder(qint64 ticks) override;
     void waitForFrame(int ms) override;
@@ -38,4 +39,5 @@ private:
     audioprocessor *m_audio = nullptr;     // the processor's mixer, or one of our own
     bool m_ownsAudio = false;
     qint64 m_frameDuration = 0;
+    int m_i420Range = -1; // -1: ARGB frames; else 1 for full range, 0 for limited
 };

@@ -98,7 +98,7 @@ plat::Result mfencoder::initVideoStream()
     settings.size = QSize(m_width, m_height);
     settings.frameRate = m_frameRate;
     settings.bitrate = m_videoBitrate;
-    settings.fullRange = true; // nominal range 0 to 255
+    settings.fullRange = kFullRange;
     // Frame threads, as many as the machine's cores allow, and a count that never follows the
     // process's affinity: libx264's output depends on its thread count, not on how its threads
     // are scheduled. Without the macroblock tree: with it, libx264 reads memory it never wrote,
@@ -172,6 +172,17 @@ plat::Result mfencoder::WriteVideoFrame(qint64 time, qint64 duration, const unsi
         return plat::kInvalidRequest;
     const plat::Result r =
         m_writer->writeVideo(pixels, m_width * 4, QSize(m_width, m_height), time);
+    if (plat::failed(r))
+        qCWarning(lcExport) << "MFENCODER: can't write sample" << m_writer->lastError();
+    return r;
+}
+
+plat::Result mfencoder::WriteVideoI420(qint64 time, qint64 duration, const unsigned char *planar)
+{
+    Q_UNUSED(duration);
+    if (!m_writing)
+        return plat::kInvalidRequest;
+    const plat::Result r = m_writer->writeVideoI420(planar, QSize(m_width, m_height), time);
     if (plat::failed(r))
         qCWarning(lcExport) << "MFENCODER: can't write sample" << m_writer->lastError();
     return r;

@@ -38,6 +38,8 @@ public:
     plat::Result BeginWriting(bool withAudio);
     // width × height 32-bit pixels, top row first, rows width × 4 bytes apart.
     plat::Result WriteVideoFrame(qint64 time, qint64 duration, const unsigned char *pixels);
+    // The same picture already in 4:2:0 (I420 layout) in the stream's colour range, kFullRange.
+    plat::Result WriteVideoI420(qint64 time, qint64 duration, const unsigned char *planar);
     plat::Result WriteAudioFrame(const MixedAudioPacket &packet);
     // kFalse, touching nothing, when writing never began.
     plat::Result EndWriting();
@@ -47,6 +49,8 @@ public:
     int height() const { return m_height; }
     bool isSoftwareFallback() const { return m_softwareFallback; }
 
+    // The video stream's nominal range: 0 to 255.
+    static constexpr bool kFullRange = true;
     // AAC is always written at this rate, stereo, 48000 Hz.
     static constexpr int kAacBytesPerSecond = 24000;
 

@@ -51,6 +51,7 @@ public:
         return m_real.init(size, cacheFrames, format, document);
     }
     void setFrameDuration(qint64 ticks) override { m_real.setFrameDuration(ticks); }
+    void setI420Frames(bool fullRange) override { m_real.setI420Frames(fullRange); }
     void setPosition(qint64 ticks) override { m_real.setPosition(ticks); }
     std::shared_ptr<QImage> readFrameForEncoder(qint64 ticks) override
     {

@@ -4,6 +4,7 @@
 #include "core/export/mfencoder.h"
 #include "exportfixtures.h"
 #include "messagecapture.h"
+#include "platform/media/bgratoyuv.h"
 #include "platform/media/sinkwriter.h"
 
 #include <QFile>
@@ -36,7 +37,9 @@ class TstMediaWriters : public QObject
     QTemporaryDir m_dir;
 
     // Writes `frames` pictures and the tone under them through the MP4 writer.
-    static bool writeMp4(const QString &path, const QSize &size, int frames, bool hardware)
+    // With `i420`, each picture goes in already converted to 4:2:0, in the stream's range.
+    static bool writeMp4(const QString &path, const QSize &size, int frames, bool hardware,
+                         bool i420 = false)
     {
         mfencoder writer(path);
         writer.init();
@@ -58,9 +61,19 @@ class TstMediaWriters : public QObject
                 samples += 1024;
             }
             const QImage image = picture(size, k);
-            if (plat::failed(writer.WriteVideoFrame(t, mediaencoder::frameTime(k + 1, 30) - t,
-                                                    image.constBits())))
+            const qint64 duration = mediaencoder::frameTime(k + 1, 30) - t;
+            if (i420) {
+                QByteArray planar(int(plat::media::i420Size(size.width(), size.height())), '\0');
+                auto *bytes = reinterpret_cast<std::uint8_t *>(planar.data());
+                plat::media::bgraToYuv420(
+                    image.constBits(), int(image.bytesPerLine()), size.width(), size.height(),
+                    plat::media::i420Planes(bytes, size.width(), size.height()),
+                    mfencoder::kFullRange);
+                if (plat::failed(writer.WriteVideoI420(t, duration, bytes)))
+                    return false;
+            } else if (plat::failed(writer.WriteVideoFrame(t, duration, image.constBits()))) {
                 return false;
+            }
         }
         return plat::succeeded(writer.EndWriting());
     }
@@ -159,6 +172,52 @@ private slots:
         QVERIFY2(qAbs(p.duration - 2.0) < 1.0 / 30, qPrintable(QString::number(p.duration)));
         checkPictures(path, size, 60, 35.0);
         checkTone(path);
+    }
+
+    // Pictures converted by the composition before they reach the writer make the stream that
+    // the writer's own conversion makes of them.
+    void i420PicturesEncodeLikeArgb()
+    {
+        const QSize size(320, 240);
+        const QString argb = m_dir.filePath(QStringLiteral("argb.mp4"));
+        const QString planar = m_dir.filePath(QStringLiteral("planar.mp4"));
+        QVERIFY(writeMp4(argb, size, 30, false));
+        QVERIFY(writeMp4(planar, size, 30, false, true));
+        const QVector<QImage> want = decodeFrames(argb);
+        const QVector<QImage> got = decodeFrames(planar);
+        QCOMPARE(got.size(), 30);
+        QCOMPARE(got.size(), want.size());
+        for (int k = 0; k < got.size(); ++k)
+            QVERIFY2(got[k] == want[k], qPrintable(QStringLiteral("frame %1").arg(k)));
+    }
+
+    void i420PictureRefused_data()
+    {
+        QTest::addColumn<QSize>("size");
+        QTest::addColumn<bool>("null");
+        QTest::addColumn<bool>("begun");
+        QTest::addColumn<int>("result");
+        QTest::newRow("no picture") << QSize(320, 240) << true << true << int(plat::kInvalidArg);
+        QTest::newRow("not the stream's size")
+            << QSize(160, 120) << false << true << int(plat::kInvalidArg);
+        QTest::newRow("not writing")
+            << QSize(320, 240) << false << false << int(plat::kInvalidRequest);
+    }
+    void i420PictureRefused()
+    {
+        QFETCH(QSize, size);
+        QFETCH(bool, null);
+        QFETCH(bool, begun);
+        QFETCH(int, result);
+        plat::media::SinkWriter writer;
+        QCOMPARE(writer.create(m_dir.filePath(QStringLiteral("refused.mp4")), "mp4"), plat::kOk);
+        QCOMPARE(writer.addVideoStream(smallX264()), plat::kOk);
+        if (begun)
+            QCOMPARE(writer.begin(), plat::kOk);
+        const QByteArray planar(int(plat::media::i420Size(320, 240)), char(128));
+        const auto *bytes = reinterpret_cast<const uchar *>(planar.constData());
+        QCOMPARE(int(writer.writeVideoI420(null ? nullptr : bytes, size, 0)), result);
+        writer.close();
     }
 
     void endWithoutBegin()

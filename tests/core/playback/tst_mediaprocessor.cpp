@@ -1,6 +1,7 @@
 #include "compositiontestsupport.h"
 #include "core/audiorender.h"
 #include "core/mediaprocessor.h"
+#include "platform/media/bgratoyuv.h"
 #include "platform/process/processmemory.h"
 #include "playbacktestdoc.h"
 #include "testfixtures.h"
@@ -354,6 +355,79 @@ private slots:
         mp.setPosition(2 * S);
         QVERIFY(mp.isEndOfDocument());
         mp.shutdown();
+    }
+
+    // An encoder that takes 4:2:0 gets the frames already converted, byte for byte what the
+    // conversion makes of the composed picture, in the range it asked for; a frame that could
+    // not be read back is black in that form, not zeroed bytes (green in YUV).
+    void encoderFramesIn420_data()
+    {
+        QTest::addColumn<bool>("fullRange");
+        QTest::addColumn<bool>("readBackFails");
+        QTest::addColumn<bool>("bottomUp");
+        QTest::newRow("full range") << true << false << false;
+        QTest::newRow("limited range") << false << false << false;
+        QTest::newRow("read back bottom up") << true << false << true;
+        QTest::newRow("failed read-back, full range") << true << true << false;
+        QTest::newRow("failed read-back, limited range") << false << true << false;
+    }
+    void encoderFramesIn420()
+    {
+        QFETCH(bool, fullRange);
+        QFETCH(bool, readBackFails);
+        QFETCH(bool, bottomUp);
+        // Rows of an odd count of pixel pairs and a height that splits into uneven bands.
+        const QSize size(70, 46);
+        PlaybackDoc doc;
+        doc.addFrameCountClip(doc.addTrack(Enums::VideoTrack), m_framecount);
+        const auto open = [&](mediaprocessor &mp, VideoProcessorContext *context) {
+            mp.setMsecSource([this] { return m_now.fetch_add(20); });
+            mp.init(context, size, 3, true);
+            mp.setDocument(doc.doc);
+        };
+        auto argbContext = comptest::makeContext(size, VideoProcessorContext::Encoding);
+        auto planarContext = comptest::makeContext(size, VideoProcessorContext::Encoding);
+        argbContext->bottomUpReadBack = bottomUp;
+        planarContext->bottomUpReadBack = bottomUp;
+        mediaprocessor argb(nullptr, 1);
+        mediaprocessor planar(nullptr, 1);
+        open(argb, argbContext.get());
+        planar.setI420Frames(fullRange);
+        planar.setReadBackGate([readBackFails] { return !readBackFails; });
+        open(planar, planarContext.get());
+
+        const std::size_t lumaBytes = std::size_t(size.width()) * size.height();
+        for (int n = 0; n < 4; ++n) {
+            QSharedPointer<QImage> picture;
+            QVERIFY2(comptest::waitFor(
+                         [&] { return bool(picture = planar.readFrameForEncoder(n * F)); }),
+                     "a 4:2:0 frame for the encoder");
+            QCOMPARE(picture->format(), QImage::Format_Grayscale8);
+            QCOMPARE(picture->size(), QSize(size.width(), size.height() * 3 / 2));
+            QCOMPARE(picture->bytesPerLine(), size.width());
+            const QByteArray got(reinterpret_cast<const char *>(picture->constBits()),
+                                 int(plat::media::i420Size(size.width(), size.height())));
+            QByteArray want(got.size(), '\0');
+            auto *bytes = reinterpret_cast<std::uint8_t *>(want.data());
+            if (readBackFails) {
+                // Nothing before it to repeat: black.
+                want.fill(char(128));
+                std::memset(bytes, fullRange ? 0 : 16, lumaBytes);
+                QCOMPARE(got, want);
+                break;
+            }
+            QSharedPointer<QImage> composed;
+            QVERIFY2(
+                comptest::waitFor([&] { return bool(composed = argb.readFrameForEncoder(n * F)); }),
+                "the same frame composed in ARGB");
+            QCOMPARE(frameOf(composed->mirrored(false, bottomUp)), n);
+            plat::media::bgraToYuv420(
+                composed->constBits(), int(composed->bytesPerLine()), size.width(), size.height(),
+                plat::media::i420Planes(bytes, size.width(), size.height()), fullRange);
+            QCOMPARE(got, want);
+        }
+        planar.shutdown();
+        argb.shutdown();
     }
 
     // Play pressed right after a seek: the cache fills at once, without the pause after a reset
