@@ -561,9 +561,11 @@ void mediaencoder::threadProc()
     qCInfo(lcExport) << "--- encoder context ---";
     const int cacheFrames = d->size.height() < 1200 ? 5 : 3;
     source->setFrameDuration(compositionStep(int(d->frameRate)));
-    // The H.264 stream takes 4:2:0: the composing thread converts each frame while it is warm.
+    // The video streams take 4:2:0: the composing thread converts each frame while it is warm.
     if (suffix == QLatin1String("mp4"))
         source->setI420Frames(mfencoder::kFullRange);
+    else if (suffix == QLatin1String("webm"))
+        source->setI420Frames(ffmpegencoder::kFullRange);
     if (!source->init(d->size, cacheFrames, kEncodingFormat, document)) {
         source->shutdown();
         qCWarning(lcExport) << "Can't create video processor context for encoding!";

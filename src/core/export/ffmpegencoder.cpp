@@ -1,5 +1,6 @@
 #include "core/export/ffmpegencoder.h"
 
+#include "core/export/encodingsource.h"
 #include "platform/media/sinkwriter.h"
 #include "shared/logger.h"
 
@@ -117,6 +118,7 @@ bool ffmpegencoder::openVideo()
     log(QStringLiteral("Open video output stream [BEGIN]"));
     VideoEncoderSettings settings;
     settings.encoder = m_writer->defaultVideoEncoder();
+    settings.fullRange = kFullRange;
     settings.size = QSize(m_width, m_height);
     settings.frameRate = m_frameRate;
     settings.bitrate = videoBitrateFor(m_quality, m_frameRate, m_width, m_height);
@@ -197,18 +199,23 @@ int ffmpegencoder::writeVideo(const QImage &image, qint64 time)
     }
     if (!m_writer || image.isNull())
         return 0;
-    QImage picture = image;
-    switch (picture.format()) {
-    case QImage::Format_RGB32:
-    case QImage::Format_ARGB32:
-    case QImage::Format_ARGB32_Premultiplied:
-        break;
-    default:
-        picture = picture.convertToFormat(QImage::Format_ARGB32_Premultiplied);
-        break;
+    const QSize size(m_width, m_height);
+    plat::Result r = plat::kOk;
+    if (isI420Frame(image, size)) {
+        r = m_writer->writeVideoI420(image.constBits(), size, time);
+    } else {
+        QImage picture = image;
+        switch (picture.format()) {
+        case QImage::Format_RGB32:
+        case QImage::Format_ARGB32:
+        case QImage::Format_ARGB32_Premultiplied:
+            break;
+        default:
+            picture = picture.convertToFormat(QImage::Format_ARGB32_Premultiplied);
+            break;
+        }
+        r = m_writer->writeVideo(picture.constBits(), picture.bytesPerLine(), picture.size(), time);
     }
-    const plat::Result r =
-        m_writer->writeVideo(picture.constBits(), picture.bytesPerLine(), picture.size(), time);
     if (plat::failed(r)) {
         log(QStringLiteral("Encode error:'%1'").arg(m_writer->lastError()));
         return 0;

@@ -39,7 +39,8 @@ public:
     void dumpSettings() const;
 
     bool open();
-    // The picture shown at the time in ticks (exact, so no two frames share a time stamp).
+    // The picture shown at the time in ticks (exact, so no two frames share a time stamp): any
+    // QImage, or one already in 4:2:0 of the stream's size and range (isI420Frame).
     // 1 when the frame was taken, 0 otherwise.
     int writeVideo(const QImage &image, qint64 time);
     // The audio frame: audioFrameSize() samples of interleaved 16-bit stereo written by the
@@ -57,6 +58,8 @@ public:
 
     // The video bitrate the quality gives (64-bit, clamped to what the encoder takes).
     static qint64 videoBitrateFor(int quality, int fps, int width, int height);
+    // The video stream's nominal range: 16 to 235.
+    static constexpr bool kFullRange = false;
     static int qualityLevel(int quality);
     static void vpxQuantizers(int level, int *qmin, int *qmax);
 

@@ -63,13 +63,8 @@ class TstMediaWriters : public QObject
             const QImage image = picture(size, k);
             const qint64 duration = mediaencoder::frameTime(k + 1, 30) - t;
             if (i420) {
-                QByteArray planar(int(plat::media::i420Size(size.width(), size.height())), '\0');
-                auto *bytes = reinterpret_cast<std::uint8_t *>(planar.data());
-                plat::media::bgraToYuv420(
-                    image.constBits(), int(image.bytesPerLine()), size.width(), size.height(),
-                    plat::media::i420Planes(bytes, size.width(), size.height()),
-                    mfencoder::kFullRange);
-                if (plat::failed(writer.WriteVideoI420(t, duration, bytes)))
+                const QImage planar = asI420(image, mfencoder::kFullRange);
+                if (plat::failed(writer.WriteVideoI420(t, duration, planar.constBits())))
                     return false;
             } else if (plat::failed(writer.WriteVideoFrame(t, duration, image.constBits()))) {
                 return false;
@@ -78,8 +73,21 @@ class TstMediaWriters : public QObject
         return plat::succeeded(writer.EndWriting());
     }
 
+    // Converts `image` to 4:2:0 in the range given, as the composition does for an encoder.
+    static QImage asI420(const QImage &image, bool fullRange)
+    {
+        const QSize size = image.size();
+        QImage planar(size.width(), size.height() * 3 / 2, QImage::Format_Grayscale8);
+        if (planar.bytesPerLine() != size.width())
+            return {};
+        plat::media::bgraToYuv420(
+            image.constBits(), int(image.bytesPerLine()), size.width(), size.height(),
+            plat::media::i420Planes(planar.bits(), size.width(), size.height()), fullRange);
+        return planar;
+    }
+
     static bool writeFfmpeg(const QString &path, const QSize &size, int mode, int frames,
-                            int quality = 2)
+                            int quality = 2, bool i420 = false)
     {
         ffmpegencoder writer;
         writer.setPath(path);
@@ -103,7 +111,9 @@ class TstMediaWriters : public QObject
                     return false;
                 samples += frameSize;
             }
-            if (mode != 0 && !writer.writeVideo(picture(QSize(320, 240), k), t))
+            const QImage image = picture(QSize(320, 240), k);
+            if (mode != 0 &&
+                !writer.writeVideo(i420 ? asI420(image, ffmpegencoder::kFullRange) : image, t))
                 return false;
         }
         return writer.close();
@@ -176,13 +186,25 @@ private slots:
 
     // Pictures converted by the composition before they reach the writer make the stream that
     // the writer's own conversion makes of them.
+    void i420PicturesEncodeLikeArgb_data()
+    {
+        QTest::addColumn<QString>("suffix");
+        QTest::newRow("H.264") << QStringLiteral("mp4");
+        QTest::newRow("VP9") << QStringLiteral("webm");
+    }
     void i420PicturesEncodeLikeArgb()
     {
+        QFETCH(QString, suffix);
         const QSize size(320, 240);
-        const QString argb = m_dir.filePath(QStringLiteral("argb.mp4"));
-        const QString planar = m_dir.filePath(QStringLiteral("planar.mp4"));
-        QVERIFY(writeMp4(argb, size, 30, false));
-        QVERIFY(writeMp4(planar, size, 30, false, true));
+        const QString argb = m_dir.filePath(QStringLiteral("argb.") + suffix);
+        const QString planar = m_dir.filePath(QStringLiteral("planar.") + suffix);
+        if (suffix == QLatin1String("mp4")) {
+            QVERIFY(writeMp4(argb, size, 30, false));
+            QVERIFY(writeMp4(planar, size, 30, false, true));
+        } else {
+            QVERIFY(writeFfmpeg(argb, size, ffmpegencoder::VideoOnly, 30));
+            QVERIFY(writeFfmpeg(planar, size, ffmpegencoder::VideoOnly, 30, 2, true));
+        }
         const QVector<QImage> want = decodeFrames(argb);
         const QVector<QImage> got = decodeFrames(planar);
         QCOMPARE(got.size(), 30);
