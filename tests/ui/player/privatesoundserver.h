@@ -7,7 +7,19 @@
 #include <QStringList>
 #include <QTemporaryDir>
 #include <QThread>
+#include <csignal>
 #include <memory>
+#include <sys/prctl.h>
+
+// A process that is killed when the thread that started it ends. A test that aborts (a crash,
+// or the test library's limit on one test function) runs no destructor: a daemon it started
+// would run on, holding the test runner's output pipe, and the runner would wait for it for
+// ever.
+class ChildOfTest : public QProcess
+{
+protected:
+    void setupChildProcess() override { ::prctl(PR_SET_PDEATHSIG, SIGKILL); }
+};
 
 // A PulseAudio daemon of the test's own, set up as CI sets up the shared one (the system's
 // start-up script, then a null sink "vve_null" as the default sink), in a temporary folder. The
@@ -41,7 +53,7 @@ public:
         env.remove(QStringLiteral("XDG_CONFIG_HOME"));
         env.remove(QStringLiteral("PULSE_SERVER"));
         env.remove(QStringLiteral("PULSE_COOKIE"));
-        m_process.reset(new QProcess);
+        m_process.reset(new ChildOfTest);
         m_process->setProcessEnvironment(env);
         m_process->setProcessChannelMode(QProcess::ForwardedErrorChannel);
         m_process->setStandardOutputFile(QProcess::nullDevice());
