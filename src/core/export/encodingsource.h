@@ -24,9 +24,6 @@ struct MixedAudioPacket
     QByteArray data;
 };
 
-// What the export thread needs of frame composition and mixing: a rendering context and a media
-// processor of its own, composed frames by time and mixed packets in order. The export builds
-// one per run through the controller's factory.
 // Whether `frame` is a 4:2:0 picture of `size` in I420 layout (the Y plane, then U, then V,
 // rows packed) held as one Grayscale8 image of width x height * 3 / 2.
 inline bool isI420Frame(const QImage &frame, const QSize &size)
@@ -36,6 +33,9 @@ inline bool isI420Frame(const QImage &frame, const QSize &size)
            frame.height() == size.height() * 3 / 2 && frame.bytesPerLine() == size.width();
 }
 
+// What the export thread needs of frame composition and mixing: a rendering context and a media
+// processor of its own, composed frames by time and mixed packets in order. The export builds
+// one per run through the controller's factory.
 class EncodingSource
 {
 public:
