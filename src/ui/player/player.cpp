@@ -1355,6 +1355,11 @@ void Player::Private::showSilentModeBox(int delayMs, const QString &text)
     // A page nobody sees (its window closed, or never shown) raises no box out of nowhere; the
     // silent mode and its log lines stand all the same.
     QTimer::singleShot(delayMs, q, [this, text] {
+        // The output may have opened meanwhile (a chosen device the sound server announced a
+        // moment after the page opened): the box would tell of a silent mode that is over.
+        plat::audio::DevicePtr device;
+        if (plat::succeeded(audioRender->currentDevice(&device)))
+            return;
         VorUi *ui = VorUi::instance();
         if (ui && q->isVisible())
             ui->messageBox(text, QString(), VorUi::Info);

@@ -237,6 +237,9 @@ private slots:
     void chosenDeviceGone()
     {
         QFETCH(bool, unplugged);
+        // A box the page raises meanwhile (on a loaded machine the server may list the device
+        // only after the page looked for it) is answered, not left to block the waits below.
+        BoxCounter boxes;
         QString module;
         QVERIFY(m_server.pactl({QStringLiteral("load-module"), QStringLiteral("module-null-sink"),
                                 QStringLiteral("sink_name=vve_other")},
@@ -266,6 +269,47 @@ private slots:
         player->setState(Player::Paused);
         if (!unplugged)
             m_server.pactl({QStringLiteral("unload-module"), module.trimmed()});
+        for (const QString &text : qAsConst(boxes.texts))
+            QVERIFY2(text.contains(QLatin1String("silent mode")), qPrintable(text));
+    }
+
+    // A chosen device that the server lists only a moment after the page looked for it (a
+    // headset still being set up): the output opens on it once it is announced, and the box
+    // due a second after the page opened does not tell of a silent mode that is already over.
+    void chosenDeviceAnnouncedLate()
+    {
+        BoxCounter boxes;
+        // A page first, so that the sound layer has the server's list of devices: the next page
+        // finds its device missing from it, not the server still to answer.
+        openProject(QStringLiteral("sound"));
+        m_player.reset();
+        SettingsProvider::instance()->set_audioRenderDevice(QStringLiteral("vve_late"));
+        QElapsedTimer sinceOpened;
+        sinceOpened.start();
+        openProject(QStringLiteral("sound"));
+        QString module;
+        QVERIFY(m_server.pactl({QStringLiteral("load-module"), QStringLiteral("module-null-sink"),
+                                QStringLiteral("sink_name=vve_late")},
+                               &module));
+        Player *player = m_player.get();
+        plat::audio::DevicePtr device;
+        QVERIFY2(waitFor(
+                     [&] {
+                         return plat::succeeded(outputOf(player)->currentDevice(&device)) &&
+                                device->id() == QLatin1String("vve_late");
+                     },
+                     kCeilingMs),
+                 "the output open on the device once it is announced");
+        const qint64 openedAt = sinceOpened.elapsed();
+        constexpr qint64 kBoxDelayMs = 1000; // the page's delay for a device it did not find
+        if (openedAt < kBoxDelayMs) {
+            // The box's moment has to pass, with events running, before its absence shows.
+            QTest::qWait(int(kBoxDelayMs - openedAt) + 500);
+            QVERIFY2(boxes.texts.isEmpty(), qPrintable(boxes.texts.join(QLatin1Char('|'))));
+        }
+        m_server.pactl({QStringLiteral("unload-module"), module.trimmed()});
+        if (openedAt >= kBoxDelayMs)
+            QSKIP("the device was announced after the box was due; nothing to tell here");
     }
 
     // Seeks while playing, near and far, forward and back: after each, the picture is within a
