@@ -903,11 +903,9 @@ Result SinkWriter::writeVideoI420(const uchar *planar, const QSize &size, qint64
     return d->writePicture(ticks, [&](AVFrame *frame) {
         const YuvPlanes from = i420Planes(const_cast<uchar *>(planar), size.width(), size.height());
         for (int i = 0; i < 3; ++i) {
-            const int rows = i == 0 ? size.height() : size.height() / 2;
-            const int bytes = i == 0 ? size.width() : size.width() / 2;
-            for (int y = 0; y < rows; ++y)
-                std::memcpy(frame->data[i] + std::ptrdiff_t(y) * frame->linesize[i],
-                            from.data[i] + std::ptrdiff_t(y) * from.stride[i], std::size_t(bytes));
+            const int shift = i == 0 ? 0 : 1;
+            av_image_copy_plane(frame->data[i], frame->linesize[i], from.data[i], from.stride[i],
+                                size.width() >> shift, size.height() >> shift);
         }
         return 0;
     });

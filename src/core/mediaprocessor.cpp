@@ -749,15 +749,18 @@ void mediaprocessor::setReadBackGate(ReadBackGate gate)
     m_readBackGate = std::move(gate);
 }
 
+bool mediaprocessor::readBackGateOpen()
+{
+    QMutexLocker locker(&m_gateMutex);
+    return !m_readBackGate || m_readBackGate();
+}
+
 bool mediaprocessor::readBack(dxresource *texture, QImage *image)
 {
     if (!texture || !m_context->device)
         return false;
-    {
-        QMutexLocker locker(&m_gateMutex);
-        if (m_readBackGate && !m_readBackGate())
-            return false;
-    }
+    if (!readBackGateOpen())
+        return false;
     if (!m_imageRender)
         m_imageRender = std::make_unique<dximagerender>(m_context->device.get());
     return plat::succeeded(m_imageRender->toImagePooled(
@@ -804,11 +807,8 @@ bool mediaprocessor::readBackI420(dxresource *texture, uchar *buffer, const QSiz
                                   size.height(), planes, fullRange);
         return true;
     }
-    {
-        QMutexLocker locker(&m_gateMutex);
-        if (m_readBackGate && !m_readBackGate())
-            return false;
-    }
+    if (!readBackGateOpen())
+        return false;
     m_context->device->readInBands(
         composed, 2, [&](const std::uint8_t *rows, int pitch, int y0, int y1) {
             plat::media::YuvPlanes band = planes;

@@ -211,6 +211,7 @@ private:
     void updateFrameTimeStatistics(qint64 msec);
     void prepareDisplayFrames();
     QImage takeDisplayFrame(const FrameCacheEntry &presented);
+    bool readBackGateOpen();
     bool readBack(dxresource *texture, QImage *image);
     bool readBackI420(dxresource *texture, uchar *buffer, const QSize &size);
     bool framesAreI420(const QSize &size) const;
