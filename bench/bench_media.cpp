@@ -7,6 +7,7 @@
 #include "core/mfreadervideo.h"
 #include "platform/media/bgratoyuv.h"
 #include "platform/media/sourcereader.h"
+#include "platform/media/yuvfit.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -246,6 +247,42 @@ void BM_BgraToYuv420(benchmark::State &state)
     plat::media::setYuvLanesEnabled(true);
 }
 BENCHMARK(BM_BgraToYuv420)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+
+// A decoded 1080p frame drawn into the encoder's picture with the overscan margin, from BT.601
+// limited to BT.709 full (the dearest colour step), on one thread: the plain form (argument 0)
+// against the AVX2 one (1).
+void BM_FitYuv420(benchmark::State &state)
+{
+    const int width = 1920, height = 1080;
+    std::vector<std::uint8_t> source(plat::media::i420Size(width, height));
+    QRandomGenerator random(7);
+    for (std::size_t i = 0; i < source.size(); ++i)
+        source[i] = std::uint8_t(16 + (i % 200) + random.bounded(20));
+    const plat::media::YuvPlanes in = plat::media::i420Planes(source.data(), width, height);
+    plat::media::YuvSource src{};
+    for (int p = 0; p < 3; ++p) {
+        src.data[p] = in.data[p];
+        src.stride[p] = in.stride[p];
+    }
+    src.width = width;
+    src.height = height;
+    src.colour = {plat::media::YuvMatrix::Bt601, false};
+    std::vector<std::uint8_t> picture(plat::media::i420Size(width, height));
+    const plat::media::YuvPlanes out = plat::media::i420Planes(picture.data(), width, height);
+    const bool lanes = state.range(0) == 1;
+    if (lanes && !plat::media::yuvLanesAvailable()) {
+        state.SkipWithError("no AVX2 on this machine");
+        return;
+    }
+    plat::media::setYuvLanesEnabled(lanes);
+    for (auto _ : state) {
+        plat::media::fitYuv420(src, out, width, height, {plat::media::YuvMatrix::Bt709, true},
+                               {-0.0025, -0.0025, 1.005, 1.005}, 0, height);
+        benchmark::DoNotOptimize(picture.data());
+    }
+    plat::media::setYuvLanesEnabled(true);
+}
+BENCHMARK(BM_FitYuv420)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 
 } // namespace
 
