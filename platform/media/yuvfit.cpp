@@ -29,8 +29,8 @@ long tapPosition(int i, int n, int m, double start, double size)
     if (!(t >= -1.0)) // NaN too
         t = -1.0;
     t = std::min(t, double(m)) * 256.0;
-    // std::lround, without the library call: halves away from zero.
-    double r = std::trunc(t);
+    // std::lround without the library call (halves away from zero); the conversion truncates.
+    double r = double(long(t));
     if (std::abs(t - r) >= 0.5)
         r += t < 0 ? -1.0 : 1.0;
     return long(r);
@@ -96,14 +96,15 @@ struct Columns
     }
 };
 
-// The colour step in fixed point: Q14 coefficients on Q7 samples. Between these matrices and
-// ranges no coefficient reaches 1.2 and a luma sum stays below 24000 in its 16-bit lane.
+// The colour step in fixed point: Q14 coefficients on Q7 samples, sums in Q6. Between these
+// matrices and ranges no coefficient reaches 1.2 and a luma sum stays below 24000 in its 16-bit
+// lane.
 struct Conversion
 {
     bool active = false;
     int yGain = 0;              // output luma per source luma; applied by a 16-bit high multiply
     int yFromU = 0, yFromV = 0; // output luma per source chroma
-    int yAdd = 0;               // in 2^21, with the rounding of the final shift
+    int yAdd = 0;               // in 2^6, with the rounding of the final shift
     int uFromU = 0, uFromV = 0, uAdd = 0;
     int vFromU = 0, vFromV = 0, vAdd = 0;
     int yMin = 0, yMax = 255, cMin = 0, cMax = 255;
@@ -176,13 +177,13 @@ Conversion conversion(const YuvColour &from, const YuvColour &to)
     c.yGain = q(m[0][0], 14);
     c.yFromU = q(m[0][1], 14);
     c.yFromV = q(m[0][2], 14);
-    c.yAdd = q(yConst, 21) + (32 << 15);
+    c.yAdd = q(yConst, 6) + 32;
     c.uFromU = q(m[1][1], 14);
     c.uFromV = q(m[1][2], 14);
-    c.uAdd = (128 << 21) + (1 << 20);
+    c.uAdd = (128 << 6) + 32;
     c.vFromU = q(m[2][1], 14);
     c.vFromV = q(m[2][2], 14);
-    c.vAdd = (128 << 21) + (1 << 20);
+    c.vAdd = (128 << 6) + 32;
     return c;
 }
 
@@ -227,6 +228,12 @@ void fitPlain(const std::int16_t *row, const Columns &cols, int from, int to, st
         out[x] = std::int16_t(fitOne(row, cols.index[x], cols.weight[x]));
 }
 
+// A Q7 sample times a Q14 coefficient in Q6, rounded: what the rounding high multiply gives.
+inline int mulRound(int sample, int k)
+{
+    return (sample * k + (1 << 14)) >> 15;
+}
+
 // The output chroma of fitted U, V, and the chroma term of the luma of both columns of each block.
 void chromaPlain(const std::int16_t *u7, const std::int16_t *v7, const Conversion &c, int from,
                  int n, std::uint8_t *u, std::uint8_t *v, std::int16_t *chromaTerm)
@@ -238,12 +245,12 @@ void chromaPlain(const std::int16_t *u7, const std::int16_t *v7, const Conversio
             continue;
         }
         const int cu = u7[x] - kHalf, cv = v7[x] - kHalf;
-        u[x] = std::uint8_t(
-            std::clamp((c.uFromU * cu + c.uFromV * cv + c.uAdd) >> 21, c.cMin, c.cMax));
-        v[x] = std::uint8_t(
-            std::clamp((c.vFromU * cu + c.vFromV * cv + c.vAdd) >> 21, c.cMin, c.cMax));
+        const int su = mulRound(cu, c.uFromU) + mulRound(cv, c.uFromV) + c.uAdd;
+        const int sv = mulRound(cu, c.vFromU) + mulRound(cv, c.vFromV) + c.vAdd;
+        u[x] = std::uint8_t(std::clamp(su >> 6, c.cMin, c.cMax));
+        v[x] = std::uint8_t(std::clamp(sv >> 6, c.cMin, c.cMax));
         chromaTerm[2 * x] = chromaTerm[2 * x + 1] =
-            std::int16_t((c.yFromU * cu + c.yFromV * cv + c.yAdd) >> 15);
+            std::int16_t(mulRound(cu, c.yFromU) + mulRound(cv, c.yFromV) + c.yAdd);
     }
 }
 
@@ -343,37 +350,37 @@ YUVFIT_AVX2 void lumaAvx2(const std::int16_t *row, const Columns &cols,
     }
 }
 
-YUVFIT_AVX2 void fitAvx2(const std::int16_t *row, const Columns &cols, std::int16_t *out)
+// Sixteen sums in Q6 of one output from centred chroma.
+YUVFIT_AVX2 inline __m256i dot16(__m256i cu, __m256i cv, int fromU, int fromV, int add)
 {
-    const int count = int(cols.blocks.size());
-    for (int b = 0; b < count; ++b) {
-        const Block &k = cols.blocks[b];
-        const int x = b * 16;
-        if (k.lanes)
-            _mm256_storeu_si256(reinterpret_cast<__m256i *>(out + x), fit16(row, k));
-        else
-            fitPlain(row, cols, x, x + 16, out);
-    }
+    const __m256i s =
+        _mm256_add_epi16(_mm256_mulhrs_epi16(cu, _mm256_set1_epi16(std::int16_t(fromU))),
+                         _mm256_mulhrs_epi16(cv, _mm256_set1_epi16(std::int16_t(fromV))));
+    return _mm256_add_epi16(s, _mm256_set1_epi16(std::int16_t(add)));
 }
 
-// Eight int32 from pairs (u, v) with the coefficient pair of one output.
-template <int Shift> YUVFIT_AVX2 inline __m256i dot8(__m256i pairs, int fromU, int fromV, int add)
-{
-    const __m256i k = _mm256_set1_epi32(int((unsigned(fromV) << 16) | (unsigned(fromU) & 0xFFFF)));
-    const __m256i s = _mm256_add_epi32(_mm256_madd_epi16(pairs, k), _mm256_set1_epi32(add));
-    return _mm256_srai_epi32(s, Shift);
-}
-
-YUVFIT_AVX2 int chromaAvx2(const std::int16_t *u7, const std::int16_t *v7, const Conversion &c,
-                           int n, std::uint8_t *u, std::uint8_t *v, std::int16_t *chromaTerm)
+// The blocks of a chroma row pair fitted and converted at once; returns the columns done. Blocks
+// the shuffles cannot take are fitted plainly through u7 and v7.
+YUVFIT_AVX2 int chromaAvx2(const std::int16_t *rowU, const std::int16_t *rowV, const Columns &cols,
+                           const Conversion &c, std::uint8_t *u, std::uint8_t *v,
+                           std::int16_t *chromaTerm, std::int16_t *u7, std::int16_t *v7)
 {
     const __m256i half = _mm256_set1_epi16(kHalf);
-    const __m128i lo = _mm_set1_epi8(char(c.cMin)), hi = _mm_set1_epi8(char(c.cMax));
+    const __m256i lo = _mm256_set1_epi8(char(c.cMin)), hi = _mm256_set1_epi8(char(c.cMax));
     const __m256i round7 = _mm256_set1_epi16(64);
-    int x = 0;
-    for (; x + 16 <= n; x += 16) {
-        const __m256i a = _mm256_loadu_si256(reinterpret_cast<const __m256i *>(u7 + x));
-        const __m256i b = _mm256_loadu_si256(reinterpret_cast<const __m256i *>(v7 + x));
+    const int count = int(cols.blocks.size());
+    for (int k = 0; k < count; ++k) {
+        const int x = 16 * k;
+        __m256i a, b;
+        if (cols.blocks[k].lanes) {
+            a = fit16(rowU, cols.blocks[k]);
+            b = fit16(rowV, cols.blocks[k]);
+        } else {
+            fitPlain(rowU, cols, x, x + 16, u7);
+            fitPlain(rowV, cols, x, x + 16, v7);
+            a = _mm256_loadu_si256(reinterpret_cast<const __m256i *>(u7 + x));
+            b = _mm256_loadu_si256(reinterpret_cast<const __m256i *>(v7 + x));
+        }
         if (!c.active) {
             _mm_storeu_si128(reinterpret_cast<__m128i *>(u + x),
                              packBytes(_mm256_srli_epi16(_mm256_add_epi16(a, round7), 7)));
@@ -382,18 +389,15 @@ YUVFIT_AVX2 int chromaAvx2(const std::int16_t *u7, const std::int16_t *v7, const
             continue;
         }
         const __m256i cu = _mm256_sub_epi16(a, half), cv = _mm256_sub_epi16(b, half);
-        // Samples 0-3 | 8-11 and 4-7 | 12-15; packs puts them back in order.
-        const __m256i p0 = _mm256_unpacklo_epi16(cu, cv), p1 = _mm256_unpackhi_epi16(cu, cv);
-        const __m256i outU = _mm256_packs_epi32(dot8<21>(p0, c.uFromU, c.uFromV, c.uAdd),
-                                                dot8<21>(p1, c.uFromU, c.uFromV, c.uAdd));
-        const __m256i outV = _mm256_packs_epi32(dot8<21>(p0, c.vFromU, c.vFromV, c.vAdd),
-                                                dot8<21>(p1, c.vFromU, c.vFromV, c.vAdd));
-        _mm_storeu_si128(reinterpret_cast<__m128i *>(u + x),
-                         _mm_min_epu8(_mm_max_epu8(packBytes(outU), lo), hi));
-        _mm_storeu_si128(reinterpret_cast<__m128i *>(v + x),
-                         _mm_min_epu8(_mm_max_epu8(packBytes(outV), lo), hi));
-        const __m256i term = _mm256_packs_epi32(dot8<15>(p0, c.yFromU, c.yFromV, c.yAdd),
-                                                dot8<15>(p1, c.yFromU, c.yFromV, c.yAdd));
+        const __m256i outU = _mm256_srai_epi16(dot16(cu, cv, c.uFromU, c.uFromV, c.uAdd), 6);
+        const __m256i outV = _mm256_srai_epi16(dot16(cu, cv, c.vFromU, c.vFromV, c.vAdd), 6);
+        // U 0-7 V 0-7 | U 8-15 V 8-15, then U | V.
+        __m256i bytes = _mm256_packus_epi16(outU, outV);
+        bytes = _mm256_permute4x64_epi64(bytes, _MM_SHUFFLE(3, 1, 2, 0));
+        bytes = _mm256_min_epu8(_mm256_max_epu8(bytes, lo), hi);
+        _mm_storeu_si128(reinterpret_cast<__m128i *>(u + x), _mm256_castsi256_si128(bytes));
+        _mm_storeu_si128(reinterpret_cast<__m128i *>(v + x), _mm256_extracti128_si256(bytes, 1));
+        const __m256i term = dot16(cu, cv, c.yFromU, c.yFromV, c.yAdd);
         // Each term twice, for both luma columns of its block.
         const __m256i d0 = _mm256_unpacklo_epi16(term, term),
                       d1 = _mm256_unpackhi_epi16(term, term);
@@ -402,7 +406,7 @@ YUVFIT_AVX2 int chromaAvx2(const std::int16_t *u7, const std::int16_t *v7, const
         _mm256_storeu_si256(reinterpret_cast<__m256i *>(chromaTerm + 2 * x + 16),
                             _mm256_permute2x128_si256(d0, d1, 0x31));
     }
-    return x;
+    return 16 * count;
 }
 
 #endif
@@ -456,24 +460,18 @@ void fitYuv420(const YuvSource &src, const YuvPlanes &out, int outWidth, int out
     for (int y = y0; y < y1; y += 2) {
         const int cy = y / 2;
         const RowTap ct = rowTap(cy, outH[1], srcH[1], place.top, place.height);
-        for (int p = 0; p < 2; ++p) {
+        for (int p = 0; p < 2; ++p)
             blendRow(src, 1 + p, ct, srcW[1], lanes, chromaRow[p]);
-            int from = 0;
-#if defined(YUVFIT_HAS_AVX2)
-            if (lanes) {
-                fitAvx2(chromaRow[p], cols[1], fitted[p]);
-                from = int(cols[1].blocks.size()) * 16;
-            }
-#endif
-            fitPlain(chromaRow[p], cols[1], from, outW[1], fitted[p]);
-        }
         std::uint8_t *u = out.data[1] + std::ptrdiff_t(cy) * out.stride[1];
         std::uint8_t *v = out.data[2] + std::ptrdiff_t(cy) * out.stride[2];
         int from = 0;
 #if defined(YUVFIT_HAS_AVX2)
         if (lanes)
-            from = chromaAvx2(fitted[0], fitted[1], c, outW[1], u, v, chromaTerm);
+            from = chromaAvx2(chromaRow[0], chromaRow[1], cols[1], c, u, v, chromaTerm, fitted[0],
+                              fitted[1]);
 #endif
+        for (int p = 0; p < 2; ++p)
+            fitPlain(chromaRow[p], cols[1], from, outW[1], fitted[p]);
         chromaPlain(fitted[0], fitted[1], c, from, outW[1], u, v, chromaTerm);
 
         for (int row = y; row < std::min(y + 2, y1); ++row) {
