@@ -12,6 +12,8 @@
 // (100-ns ticks) and flags that the program's readers work with.
 namespace plat::media {
 
+struct YuvSource;
+
 constexpr qint64 kTicksPerSecond = 10000000;
 
 enum class MediaKind { Unknown, Video, Audio, Other };
@@ -79,6 +81,10 @@ public:
     bool copyTo(uchar *bits, qsizetype stride) const;
     // Whether every pixel is opaque (decoded from a format without alpha).
     bool isOpaque() const;
+    // The decoded picture's planes, when it is 8-bit 4:2:0 in the BT.601 or BT.709 matrix and
+    // has not been turned into an image: they stay valid while `keep` is held, whatever becomes
+    // of the sample. False for any other picture.
+    bool yuv420(YuvSource *source, std::shared_ptr<const void> *keep) const;
 
 private:
     std::unique_ptr<Private> d;

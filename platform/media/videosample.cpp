@@ -1,4 +1,5 @@
 #include "platform/media/videosample_p.h"
+#include "platform/media/yuvfit.h"
 
 #include <cstring>
 
@@ -159,6 +160,49 @@ bool VideoSample::copyTo(uchar *bits, qsizetype stride) const
     const qsizetype rowBytes = qsizetype(d->size.width()) * 4;
     for (int y = 0; y < d->size.height(); ++y)
         std::memcpy(bits + y * stride, d->image.constScanLine(y), size_t(rowBytes));
+    return true;
+}
+
+bool VideoSample::yuv420(YuvSource *source, std::shared_ptr<const void> *keep) const
+{
+    if (!source || !keep)
+        return false;
+    QMutexLocker lock(&d->mutex);
+    const AVFrame *f = d->converted ? nullptr : d->frame;
+    if (!f || f->width != d->size.width() || f->height != d->size.height())
+        return false;
+    const auto format = static_cast<AVPixelFormat>(f->format);
+    if (format != AV_PIX_FMT_YUV420P && format != AV_PIX_FMT_YUVJ420P)
+        return false;
+    // The matrices the BGRA conversion reads these frames with; an unmarked one is BT.601 there.
+    YuvColour colour;
+    switch (f->colorspace) {
+    case AVCOL_SPC_BT709:
+        colour.matrix = YuvMatrix::Bt709;
+        break;
+    case AVCOL_SPC_UNSPECIFIED:
+    case AVCOL_SPC_BT470BG:
+    case AVCOL_SPC_SMPTE170M:
+        colour.matrix = YuvMatrix::Bt601;
+        break;
+    default:
+        return false;
+    }
+    colour.fullRange = f->color_range == AVCOL_RANGE_JPEG || format == AV_PIX_FMT_YUVJ420P;
+    AVFrame *ref = av_frame_clone(f);
+    if (!ref)
+        return false;
+    *keep = std::shared_ptr<const void>(ref, [](const void *p) {
+        AVFrame *frame = static_cast<AVFrame *>(const_cast<void *>(p));
+        av_frame_free(&frame);
+    });
+    for (int i = 0; i < 3; ++i) {
+        source->data[i] = ref->data[i];
+        source->stride[i] = ref->linesize[i];
+    }
+    source->width = ref->width;
+    source->height = ref->height;
+    source->colour = colour;
     return true;
 }
 

@@ -852,13 +852,21 @@ void mediaprocessor::produce(uchar *buffer, qint64 newestTimestamp)
             return;
         }
         const qint64 started = nowMsec();
-        dxresource *texture = nullptr;
-        const plat::Result r = videoprocessor::composeFrame(m_playInfo, m_context, &texture);
-        updateFrameTimeStatistics(nowMsec() - started);
-        if (r == plat::kOk && texture)
-            ok = i420 ? readBackI420(texture, buffer, size) : readBack(texture, &image);
-        if (texture)
-            texture->release();
+        // A frame that is one clip as decoded goes to the encoder's picture without the
+        // composition's passes in BGRA.
+        if (i420 && readBackGateOpen() &&
+            videoprocessor::composeI420(m_playInfo, m_context, buffer, m_i420FullRange)) {
+            updateFrameTimeStatistics(nowMsec() - started);
+            ok = true;
+        } else {
+            dxresource *texture = nullptr;
+            const plat::Result r = videoprocessor::composeFrame(m_playInfo, m_context, &texture);
+            updateFrameTimeStatistics(nowMsec() - started);
+            if (r == plat::kOk && texture)
+                ok = i420 ? readBackI420(texture, buffer, size) : readBack(texture, &image);
+            if (texture)
+                texture->release();
+        }
     }
     {
         QMutexLocker locker(&m_cacheMutex);

@@ -26,6 +26,8 @@
 #include "document/document.h"
 #include "platform/files/regularfile.h"
 #include "platform/gfx/texture.h"
+#include "platform/media/bgratoyuv.h"
+#include "platform/media/yuvfit.h"
 #include "project/documentsstorage.h"
 #include "project/imagehelpers.h"
 #include "repositories/medialibraryitem.h"
@@ -123,6 +125,10 @@ bool isStillClip(const DocClip &clip)
     return clip.type() == Enums::PhotoClip || clip.type() == Enums::ColorClip;
 }
 
+// Where a clip's picture lies in the frame: a little larger than the frame all round, so that
+// no edge of it shows.
+const QRectF kPicturePlace(-0.0025, -0.0025, 1.005, 1.005);
+
 int readerStatus(const videoprocessor::ClipPtr &clip)
 {
     return clip->cachedValue(kReaderStatusKey).toInt();
@@ -146,6 +152,22 @@ ClipProperties::RotateFlipStruct rotateFlipOf(const DocClip &clip)
     if (v.canConvert<ClipProperties::RotateFlipStruct>())
         return v.value<ClipProperties::RotateFlipStruct>();
     return {};
+}
+
+// Whether the clip's picture is drawn as its reader decodes it: none of its own settings
+// changes the picture (the frame's composition may still do: see composeI420).
+bool drawnAsDecoded(const videoprocessor::ClipPtr &clip)
+{
+    const ClipProperties::RotateFlipStruct rf = rotateFlipOf(*clip);
+    // drawClipPicture turns by right angles only.
+    const int angle = rf.angle + clip->rotation();
+    return !clip->property(QStringLiteral("Reverse")).toBool() &&
+           !clip->property(QStringLiteral("PiP")).toBool() &&
+           !clip->property(QStringLiteral("Autolevels")).toBool() &&
+           intProperty(*clip, "Brightness") == 0 && intProperty(*clip, "Contrast") == 0 &&
+           intProperty(*clip, "Saturation") == 0 && intProperty(*clip, "Hue") == 0 && angle != 90 &&
+           angle != 180 && angle != 270 && !rf.hFlip && !rf.vFlip &&
+           videoprocessor::clipCropRect(clip) == QRectF(0, 0, 1, 1);
 }
 
 // Whether every texel of the rectangle is opaque. An enlarged picture's outermost pixels take
@@ -472,6 +494,53 @@ plat::Result videoprocessor::composeFrame(const VideoPlayInfo &info, VideoProces
     if (!mainFrame)
         return plat::kFail;
     return result;
+}
+
+bool videoprocessor::composeI420(const VideoPlayInfo &info, VideoProcessorContext *context,
+                                 uchar *buffer, bool fullRange)
+{
+    if (!context || !buffer || !context->device ||
+        context->type != VideoProcessorContext::Encoding || context->cropPass ||
+        context->stillFrame || !info.transitionTo.isEmpty() || info.clips.size() != 1)
+        return false;
+    const ClipPtr clip = info.clips.value(info.mainUuid);
+    if (!clip || clip->type() != Enums::VideoClip || !drawnAsDecoded(clip))
+        return false;
+    const QSize size = context->outputSize;
+    if (size.isEmpty() || size.width() % 2 != 0 || size.height() % 2 != 0)
+        return false;
+
+    // The same readers stay open as for the composition of this frame.
+    const QSet<QString> keep{info.mainUuid};
+    context->parkUnusedReaders(keep);
+    context->releaseUnusedReaders(keep);
+    plat::media::VideoSamplePtr sample;
+    QSize frameSize;
+    const bool got = getImageFromReader(info.position, context, clip, &sample, &frameSize);
+    context->closeParkedReaders();
+    plat::media::YuvSource source;
+    std::shared_ptr<const void> decoded;
+    // A frame that could not be had goes the composition's way, which asks the reader again
+    // (it hands out the same frame for the same time) and reports what failed.
+    if (!got || !sample || sample->size() != size || !sample->yuv420(&source, &decoded))
+        return false;
+    context->clipState(clip->uuid())->failCount = 0;
+
+    const plat::media::YuvPlanes planes =
+        plat::media::i420Planes(buffer, size.width(), size.height());
+    plat::media::YuvColour colour;
+    colour.matrix = plat::media::YuvMatrix::Bt709;
+    colour.fullRange = fullRange;
+    plat::media::YuvFitRect place;
+    place.left = kPicturePlace.left();
+    place.top = kPicturePlace.top();
+    place.width = kPicturePlace.width();
+    place.height = kPicturePlace.height();
+    context->device->parallelRows(size.height() / 2, [&](int r0, int r1) {
+        plat::media::fitYuv420(source, planes, size.width(), size.height(), colour, place, 2 * r0,
+                               2 * r1);
+    });
+    return true;
 }
 
 plat::Result videoprocessor::drawClip(qint64 position, const ClipPtr &clip,
@@ -1026,8 +1095,7 @@ plat::Result videoprocessor::drawClipPicture(VideoProcessorContext *context, con
     }
     pass.setSamplerType(0);
     pass.setFitInside(true);
-    pass.draw(context->engine, view, t->rtv(), !blurFill, sourceRect,
-              QRectF(-0.0025, -0.0025, 1.005, 1.005));
+    pass.draw(context->engine, view, t->rtv(), !blurFill, sourceRect, kPicturePlace);
     t->setRect(QRect(0, 0, t->width(), t->height()));
     return result;
 }

@@ -35,6 +35,13 @@ public:
     // Composition and drawing order.
     static plat::Result composeFrame(const VideoPlayInfo &info, VideoProcessorContext *context,
                                      dxresource **out);
+    // An encoding context's frame that is one video clip shown as it was decoded (no effect,
+    // caption, transition or overlay, no colour change, turn, flip or crop, a decoded 4:2:0
+    // frame of the output's size) is made straight into the encoder's 4:2:0 picture (I420
+    // layout, `buffer`), drawn into the frame as composeFrame draws it but without passing
+    // through BGRA. False, with nothing written, for any other frame: composeFrame makes it.
+    static bool composeI420(const VideoPlayInfo &info, VideoProcessorContext *context,
+                            uchar *buffer, bool fullRange);
     static plat::Result drawClip(qint64 position, const ClipPtr &clip,
                                  VideoProcessorContext *context, dxresource **target);
     static QSize sizeForPixelCount(int pixelCount, double aspectRatio);

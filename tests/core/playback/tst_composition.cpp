@@ -4,6 +4,7 @@
 #include "core/dxcore/effects/motion.h"
 #include "core/dxcore/effects/tiltshift.h"
 #include "core/dxcore/render.h"
+#include "platform/media/bgratoyuv.h"
 #include "playbacktestdoc.h"
 #include "testfixtures.h"
 #include "tests/core/text/textfixture.h"
@@ -356,6 +357,93 @@ private slots:
 
     // The blurred fill is left out only where the picture hides it: the picture pass then gives
     // what drawing the fill and laying the picture over it gives.
+    // An export's frame that is one clip as it was decoded is made straight into the encoder's
+    // 4:2:0 picture; whatever the composition would change in it keeps the frame on the
+    // composition's way, with nothing written.
+    void straightTo420OnlyForAClipAsDecoded_data()
+    {
+        QTest::addColumn<QVariantHash>("properties");
+        QTest::addColumn<QString>("variant");
+        QTest::addColumn<bool>("straight");
+        const QVariantHash none;
+        const auto turned = [](int angle, bool h, bool v) {
+            ClipProperties::RotateFlipStruct rf;
+            rf.angle = angle;
+            rf.hFlip = h;
+            rf.vFlip = v;
+            return QVariant::fromValue(rf);
+        };
+        QTest::newRow("as decoded") << none << QString() << true;
+        QTest::newRow("turned a full turn")
+            << QVariantHash{{"RotateFlip", turned(360, false, false)}} << QString() << true;
+        QTest::newRow("fitted, crop kept aside")
+            << QVariantHash{{"FrameScaleStrategy", int(Enums::Fit)},
+                            {"CropRect", QRectF(0.1, 0.1, 0.5, 0.5)}}
+            << QString() << true;
+        QTest::newRow("brightness") << QVariantHash{{"Brightness", 10}} << QString() << false;
+        QTest::newRow("contrast") << QVariantHash{{"Contrast", -5}} << QString() << false;
+        QTest::newRow("saturation") << QVariantHash{{"Saturation", 20}} << QString() << false;
+        QTest::newRow("hue") << QVariantHash{{"Hue", 30}} << QString() << false;
+        QTest::newRow("turned") << QVariantHash{{"RotateFlip", turned(180, false, false)}}
+                                << QString() << false;
+        QTest::newRow("mirrored") << QVariantHash{{"RotateFlip", turned(0, true, false)}}
+                                  << QString() << false;
+        QTest::newRow("upside down")
+            << QVariantHash{{"RotateFlip", turned(0, false, true)}} << QString() << false;
+        QTest::newRow("cropped") << QVariantHash{{"FrameScaleStrategy", int(Enums::Crop)},
+                                                 {"CropRect", QRectF(0.1, 0.1, 0.5, 0.5)}}
+                                 << QString() << false;
+        QTest::newRow("reversed") << QVariantHash{{"Reverse", true}} << QString() << false;
+        QTest::newRow("picture in picture") << QVariantHash{{"PiP", true}} << QString() << false;
+        QTest::newRow("a caption over it") << none << QStringLiteral("caption") << false;
+        QTest::newRow("played, not exported") << none << QStringLiteral("play") << false;
+        QTest::newRow("frame of another size") << none << QStringLiteral("size") << false;
+        QTest::newRow("a photo") << none << QStringLiteral("photo") << false;
+    }
+    void straightTo420OnlyForAClipAsDecoded()
+    {
+        QFETCH(QVariantHash, properties);
+        QFETCH(QString, variant);
+        QFETCH(bool, straight);
+        const QSize size = variant == QLatin1String("size") ? QSize(64, 48) : QSize(64, 64);
+        auto context = comptest::makeContext(size, variant == QLatin1String("play")
+                                                       ? VideoProcessorContext::Play
+                                                       : VideoProcessorContext::Encoding);
+        QVERIFY(context);
+        PlaybackDoc d;
+        const QString video = d.addTrack(Enums::VideoTrack);
+        const bool photo = variant == QLatin1String("photo");
+        auto v = photo ? d.addClip(video, Enums::PhotoClip, "v", 0, 2 * S,
+                                   TestFixtures::path(QStringLiteral("photo.png")))
+                       : d.addClip(video, Enums::VideoClip, "v", 0, 2 * S, m_framecount, 2 * S);
+        for (auto it = properties.cbegin(); it != properties.cend(); ++it)
+            v->setProperty(it.key(), it.value());
+        if (variant == QLatin1String("caption")) {
+            auto t = d.addClip(d.addTrack(Enums::TextTrack), Enums::TextClip, "t", 0, 2 * S);
+            t->setProperty("Html", QStringLiteral("<p>MMMM</p>"));
+            v->setProperty("TextEffects", QStringList{"t"});
+        }
+        context->document = d.doc;
+        VideoPlayInfo info;
+        info.position = S / 2;
+        info.buildForVideo(d.doc, nullptr, false);
+        const std::size_t bytes = plat::media::i420Size(size.width(), size.height());
+        QByteArray picture(int(bytes), char(7));
+        QCOMPARE(videoprocessor::composeI420(info, context.get(),
+                                             reinterpret_cast<uchar *>(picture.data()), true),
+                 straight);
+        if (!straight) {
+            QCOMPARE(picture, QByteArray(int(bytes), char(7)));
+            return;
+        }
+        // Frame 15 of the fixture, a flat grey of luma 16 + 3 * 15, in full range.
+        const int luma = qRound((16 + 3 * 15 - 16) * 255.0 / 219.0);
+        for (int i = 0; i < size.width() * size.height(); ++i)
+            QVERIFY2(qAbs(int(uchar(picture.at(i))) - luma) <= 1, qPrintable(QString::number(i)));
+        for (int i = size.width() * size.height(); i < int(bytes); ++i)
+            QVERIFY(qAbs(int(uchar(picture.at(i))) - 128) <= 1);
+    }
+
     void blurredFillOnlyWhereItShows_data()
     {
         QTest::addColumn<QSize>("frame");

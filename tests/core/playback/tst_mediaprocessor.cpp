@@ -12,6 +12,8 @@
 #include <QUndoStack>
 #include <QtTest>
 #include <atomic>
+#include <cmath>
+#include <cstring>
 
 namespace {
 constexpr qint64 S = PlaybackDoc::Sec;
@@ -425,6 +427,101 @@ private slots:
                 composed->constBits(), int(composed->bytesPerLine()), size.width(), size.height(),
                 plat::media::i420Planes(bytes, size.width(), size.height()), fullRange);
             QCOMPARE(got, want);
+        }
+        planar.shutdown();
+        argb.shutdown();
+    }
+
+    // Frames that are one clip as decoded go to the encoder straight from the decoder's planes,
+    // without the picture in BGRA: they show what the composition shows (the same picture but
+    // for the rounding of the two ways), in the range asked for and from either matrix.
+    void encoderFramesStraightFromTheDecoder_data()
+    {
+        // The fixture's colour: the matrix and range it is made in (unmarked: BT.601), and the
+        // range the encoder asks for.
+        QTest::addColumn<QString>("matrix");
+        QTest::addColumn<bool>("fullSource");
+        QTest::addColumn<bool>("fullRange");
+        QTest::newRow("BT.709 to full range") << "bt709" << false << true;
+        QTest::newRow("BT.709 to limited range") << "bt709" << false << false;
+        QTest::newRow("unmarked (BT.601) to full range") << QString() << false << true;
+        QTest::newRow("unmarked (BT.601) to limited range") << QString() << false << false;
+        QTest::newRow("full-range BT.709 to limited range") << "bt709" << true << false;
+    }
+    void encoderFramesStraightFromTheDecoder()
+    {
+        QFETCH(QString, matrix);
+        QFETCH(bool, fullSource);
+        QFETCH(bool, fullRange);
+        const QSize size(320, 180);
+        const QString file = m_dir.filePath(
+            QStringLiteral("straight_%1.mp4").arg(QTest::currentDataTag()).replace(' ', '_'));
+        QString filter = QStringLiteral("testsrc2=size=320x180:rate=30");
+        QStringList tags;
+        if (!matrix.isEmpty()) {
+            filter += QStringLiteral(",scale=out_color_matrix=%1:out_range=%2")
+                          .arg(matrix, fullSource ? "pc" : "tv");
+            tags = QStringList{"-colorspace", matrix, "-color_range", fullSource ? "pc" : "tv"};
+        }
+        filter +=
+            fullSource ? QStringLiteral(",format=yuvj420p") : QStringLiteral(",format=yuv420p");
+        QString error;
+        QVERIFY2(TestFixtures::runFfmpeg(QStringList{"-v", "error", "-y", "-f", "lavfi", "-i",
+                                                     filter, "-frames:v", "8", "-c:v", "libx264",
+                                                     "-preset", "ultrafast", "-qp", "0"} +
+                                             tags + QStringList{file},
+                                         &error),
+                 qPrintable(error));
+        PlaybackDoc doc;
+        doc.addClip(doc.addTrack(Enums::VideoTrack), Enums::VideoClip, "v", 0, 8 * F, file, 8 * F,
+                    {}, size);
+        const auto open = [&](mediaprocessor &mp, VideoProcessorContext *context) {
+            mp.setMsecSource([this] { return m_now.fetch_add(20); });
+            mp.init(context, size, 3, true);
+            mp.setDocument(doc.doc);
+        };
+        auto argbContext = comptest::makeContext(size, VideoProcessorContext::Encoding);
+        auto planarContext = comptest::makeContext(size, VideoProcessorContext::Encoding);
+        mediaprocessor argb(nullptr, 1);
+        mediaprocessor planar(nullptr, 1);
+        open(argb, argbContext.get());
+        planar.setI420Frames(fullRange);
+        open(planar, planarContext.get());
+
+        const int w = size.width(), h = size.height();
+        const int planeBytes[3] = {w * h, w * h / 4, w * h / 4};
+        for (int n = 0; n < 4; ++n) {
+            QSharedPointer<QImage> picture, composed;
+            QVERIFY2(comptest::waitFor(
+                         [&] { return bool(picture = planar.readFrameForEncoder(n * F)); }),
+                     "a 4:2:0 frame for the encoder");
+            QVERIFY2(
+                comptest::waitFor([&] { return bool(composed = argb.readFrameForEncoder(n * F)); }),
+                "the same frame composed in ARGB");
+            QByteArray want(int(plat::media::i420Size(w, h)), '\0');
+            plat::media::bgraToYuv420(
+                composed->constBits(), int(composed->bytesPerLine()), w, h,
+                plat::media::i420Planes(reinterpret_cast<std::uint8_t *>(want.data()), w, h),
+                fullRange);
+            const auto *got = picture->constBits();
+            const auto *ref = reinterpret_cast<const uchar *>(want.constData());
+            // Made the other way, not by the composition.
+            QVERIFY(std::memcmp(got, ref, std::size_t(want.size())) != 0);
+            int offset = 0;
+            for (int p = 0; p < 3; ++p) {
+                double squares = 0;
+                for (int i = offset; i < offset + planeBytes[p]; ++i) {
+                    const double d = double(got[i]) - double(ref[i]);
+                    squares += d * d;
+                }
+                const double psnr =
+                    10.0 * std::log10(255.0 * 255.0 / std::max(squares / planeBytes[p], 1e-9));
+                QVERIFY2(psnr >= 38.0, qPrintable(QStringLiteral("frame %1, plane %2: %3 dB")
+                                                      .arg(n)
+                                                      .arg(p)
+                                                      .arg(psnr, 0, 'f', 1)));
+                offset += planeBytes[p];
+            }
         }
         planar.shutdown();
         argb.shutdown();
