@@ -218,6 +218,19 @@ void BM_OpenReader(benchmark::State &state)
 }
 BENCHMARK(BM_OpenReader)->Iterations(10)->Unit(benchmark::kMillisecond)->UseRealTime();
 
+// The 4:2:0 conversions' form the case asks for: the plain one (argument 0) or AVX2 (1); false,
+// with the case skipped, when this machine has no AVX2.
+bool chooseYuvForm(benchmark::State &state)
+{
+    const bool lanes = state.range(0) == 1;
+    if (lanes && !plat::media::yuvLanesAvailable()) {
+        state.SkipWithError("no AVX2 on this machine");
+        return false;
+    }
+    plat::media::setYuvLanesEnabled(lanes);
+    return true;
+}
+
 // Every exported picture's conversion to 4:2:0, at 1080p: the eight-pixel form (argument 1)
 // against the plain one (0).
 void BM_BgraToYuv420(benchmark::State &state)
@@ -234,12 +247,8 @@ void BM_BgraToYuv420(benchmark::State &state)
     out.data[2] = out.data[1] + width * height / 4;
     out.stride[0] = width;
     out.stride[1] = out.stride[2] = width / 2;
-    const bool lanes = state.range(0) == 1;
-    if (lanes && !plat::media::yuvLanesAvailable()) {
-        state.SkipWithError("no AVX2 on this machine");
+    if (!chooseYuvForm(state))
         return;
-    }
-    plat::media::setYuvLanesEnabled(lanes);
     for (auto _ : state) {
         plat::media::bgraToYuv420(bgra.data(), width * 4, width, height, out, true);
         benchmark::DoNotOptimize(planes.data());
@@ -269,12 +278,8 @@ void BM_FitYuv420(benchmark::State &state)
     src.colour = {plat::media::YuvMatrix::Bt601, false};
     std::vector<std::uint8_t> picture(plat::media::i420Size(width, height));
     const plat::media::YuvPlanes out = plat::media::i420Planes(picture.data(), width, height);
-    const bool lanes = state.range(0) == 1;
-    if (lanes && !plat::media::yuvLanesAvailable()) {
-        state.SkipWithError("no AVX2 on this machine");
+    if (!chooseYuvForm(state))
         return;
-    }
-    plat::media::setYuvLanesEnabled(lanes);
     for (auto _ : state) {
         plat::media::fitYuv420(src, out, width, height, {plat::media::YuvMatrix::Bt709, true},
                                {-0.0025, -0.0025, 1.005, 1.005}, 0, height);

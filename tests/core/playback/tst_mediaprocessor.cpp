@@ -382,21 +382,16 @@ private slots:
         const QSize size(70, 46);
         PlaybackDoc doc;
         doc.addFrameCountClip(doc.addTrack(Enums::VideoTrack), m_framecount);
-        const auto open = [&](mediaprocessor &mp, VideoProcessorContext *context) {
-            mp.setMsecSource([this] { return m_now.fetch_add(20); });
-            mp.init(context, size, 3, true);
-            mp.setDocument(doc.doc);
-        };
         auto argbContext = comptest::makeContext(size, VideoProcessorContext::Encoding);
         auto planarContext = comptest::makeContext(size, VideoProcessorContext::Encoding);
         argbContext->bottomUpReadBack = bottomUp;
         planarContext->bottomUpReadBack = bottomUp;
         mediaprocessor argb(nullptr, 1);
         mediaprocessor planar(nullptr, 1);
-        open(argb, argbContext.get());
+        openForEncoder(argb, argbContext.get(), size, doc.doc);
         planar.setI420Frames(fullRange);
         planar.setReadBackGate([readBackFails] { return !readBackFails; });
-        open(planar, planarContext.get());
+        openForEncoder(planar, planarContext.get(), size, doc.doc);
 
         const std::size_t lumaBytes = std::size_t(size.width()) * size.height();
         for (int n = 0; n < 4; ++n) {
@@ -475,18 +470,13 @@ private slots:
         PlaybackDoc doc;
         doc.addClip(doc.addTrack(Enums::VideoTrack), Enums::VideoClip, "v", 0, 8 * F, file, 8 * F,
                     {}, size);
-        const auto open = [&](mediaprocessor &mp, VideoProcessorContext *context) {
-            mp.setMsecSource([this] { return m_now.fetch_add(20); });
-            mp.init(context, size, 3, true);
-            mp.setDocument(doc.doc);
-        };
         auto argbContext = comptest::makeContext(size, VideoProcessorContext::Encoding);
         auto planarContext = comptest::makeContext(size, VideoProcessorContext::Encoding);
         mediaprocessor argb(nullptr, 1);
         mediaprocessor planar(nullptr, 1);
-        open(argb, argbContext.get());
+        openForEncoder(argb, argbContext.get(), size, doc.doc);
         planar.setI420Frames(fullRange);
-        open(planar, planarContext.get());
+        openForEncoder(planar, planarContext.get(), size, doc.doc);
 
         const int w = size.width(), h = size.height();
         const int planeBytes[3] = {w * h, w * h / 4, w * h / 4};
@@ -1062,6 +1052,15 @@ private:
     {
         auto fresh = comptest::makeContext(QSize(160, 90));
         return comptest::compose(fresh.get(), doc, position);
+    }
+
+    // An encoding processor on the document, its time moving on with each reading.
+    void openForEncoder(mediaprocessor &mp, VideoProcessorContext *context, QSize size,
+                        Document *doc)
+    {
+        mp.setMsecSource([this] { return m_now.fetch_add(20); });
+        mp.init(context, size, 3, true);
+        mp.setDocument(doc);
     }
 
     QTemporaryDir m_dir;
