@@ -337,6 +337,14 @@ void audiorender::stop()
         qCWarning(lcAudioRender) << "TIMEOUT to shutdown audiorender thread";
     // Joined in every case: the stream and the source must not go while the thread uses them.
     m_thread.join();
+    {
+        // The thread may have written one more packet between the flush above and the stop
+        // request; stopped, nothing may be left to play.
+        QReadLocker locker(&m_settingsLock);
+        QMutexLocker sink(&m_sinkMutex);
+        if (m_stream)
+            m_stream->flush();
+    }
     if (m_source)
         m_source->setSampleListener({});
 }
