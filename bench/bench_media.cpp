@@ -258,8 +258,8 @@ void BM_BgraToYuv420(benchmark::State &state)
 BENCHMARK(BM_BgraToYuv420)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 
 // A decoded 1080p frame drawn into the encoder's picture with the overscan margin, from BT.601
-// limited to BT.709 full (the dearest colour step), on one thread: the plain form (argument 0)
-// against the AVX2 one (1).
+// limited to BT.709 full (the dearest colour step), on one thread: the plain form (first argument
+// 0) against the AVX2 one (1).
 void BM_FitYuv420(benchmark::State &state)
 {
     const int width = 1920, height = 1080;
@@ -280,14 +280,32 @@ void BM_FitYuv420(benchmark::State &state)
     const plat::media::YuvPlanes out = plat::media::i420Planes(picture.data(), width, height);
     if (!chooseYuvForm(state))
         return;
+    const plat::media::YuvColour to{plat::media::YuvMatrix::Bt709, true};
+    const plat::media::YuvFitRect place{-0.0025, -0.0025, 1.005, 1.005};
+    // The second argument: the whole frame at once (0), or in the 32 bands the export's eight
+    // workers take, each band setting the fit up again (1) or all of them running one (2).
+    const int bands = state.range(1) == 0 ? 1 : 32;
+    const auto bandRows = [&](int b) { return height / 2 * b / bands * 2; };
     for (auto _ : state) {
-        plat::media::fitYuv420(src, out, width, height, {plat::media::YuvMatrix::Bt709, true},
-                               {-0.0025, -0.0025, 1.005, 1.005}, 0, height);
+        if (state.range(1) == 2) {
+            const plat::media::YuvFit fit(src, width, height, to, place);
+            for (int b = 0; b < bands; ++b)
+                fit.run(src, out, bandRows(b), bandRows(b + 1));
+        } else {
+            for (int b = 0; b < bands; ++b)
+                plat::media::fitYuv420(src, out, width, height, to, place, bandRows(b),
+                                       bandRows(b + 1));
+        }
         benchmark::DoNotOptimize(picture.data());
     }
     plat::media::setYuvLanesEnabled(true);
 }
-BENCHMARK(BM_FitYuv420)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_FitYuv420)
+    ->Args({0, 0})
+    ->Args({1, 0})
+    ->Args({1, 1})
+    ->Args({1, 2})
+    ->Unit(benchmark::kMillisecond);
 
 } // namespace
 

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <memory>
 #include <vector>
 
 #if defined(__GNUC__) && defined(__x86_64__)
@@ -11,7 +12,8 @@
 
 namespace plat::media {
 
-namespace {
+// Named rather than anonymous: YuvFit::Private holds these types.
+namespace yuvfitdetail {
 
 // Fitted samples carry 7 fraction bits (value * 128): the colour step after them then stays well
 // within a step of the exact result, and 255 * 128 still fits a signed 16-bit lane.
@@ -68,15 +70,13 @@ struct Columns
     std::vector<std::uint8_t> weight;
     std::vector<Block> blocks;
 
-    Columns(int n, int m, double start, double size, bool lanes) : count(n), index(n), weight(n)
+    Columns(int n, int m, double start, double size) : count(n), index(n), weight(n)
     {
         for (int x = 0; x < n; ++x) {
             const long t = tapPosition(x, n, m, start, size);
             index[x] = std::min(int(t >> 8), m - 1);
             weight[x] = std::uint8_t(t & 255);
         }
-        if (!lanes)
-            return;
         blocks.resize(n / 16);
         for (int b = 0; b < n / 16; ++b) {
             Block &k = blocks[b];
@@ -428,25 +428,45 @@ void blendRow(const YuvSource &src, int plane, const RowTap &t, int width, bool 
     padRow(out, width);
 }
 
-} // namespace
+} // namespace yuvfitdetail
 
-void fitYuv420(const YuvSource &src, const YuvPlanes &out, int outWidth, int outHeight,
-               YuvColour outColour, const YuvFitRect &place, int y0, int y1)
+struct YuvFit::Private
 {
-    outWidth &= ~1;
-    outHeight &= ~1;
+    Private(const YuvSource &src, int outWidth, int outHeight, YuvColour outColour,
+            const YuvFitRect &place)
+        : srcW{src.width, (src.width + 1) / 2}, srcH{src.height, (src.height + 1) / 2},
+          outW{outWidth & ~1, (outWidth & ~1) / 2}, outH{outHeight & ~1, (outHeight & ~1) / 2},
+          from(src.colour), top(place.top), height(place.height),
+          c(yuvfitdetail::conversion(src.colour, outColour)),
+          cols{yuvfitdetail::Columns(outW[0], srcW[0], place.left, place.width),
+               yuvfitdetail::Columns(outW[1], srcW[1], place.left, place.width)}
+    {}
+    const int srcW[2], srcH[2], outW[2], outH[2];
+    const YuvColour from;
+    const double top, height;
+    const yuvfitdetail::Conversion c;
+    const yuvfitdetail::Columns cols[2];
+};
+
+YuvFit::YuvFit(const YuvSource &src, int outWidth, int outHeight, YuvColour outColour,
+               const YuvFitRect &place)
+    : d(std::make_unique<Private>(src, outWidth, outHeight, outColour, place))
+{}
+
+YuvFit::~YuvFit() = default;
+
+void YuvFit::run(const YuvSource &src, const YuvPlanes &out, int y0, int y1) const
+{
+    const int *srcW = d->srcW, *srcH = d->srcH, *outW = d->outW, *outH = d->outH;
     y0 = std::max(y0, 0) & ~1;
-    y1 = std::min(y1, outHeight);
-    if (src.width <= 0 || src.height <= 0 || outWidth <= 0 || y0 >= y1)
+    y1 = std::min(y1, outH[0]);
+    if (src.width != srcW[0] || src.height != srcH[0] || src.colour != d->from || srcW[0] <= 0 ||
+        srcH[0] <= 0 || outW[0] <= 0 || y0 >= y1)
         return;
-    const int srcW[2] = {src.width, (src.width + 1) / 2};
-    const int srcH[2] = {src.height, (src.height + 1) / 2};
-    const int outW[2] = {outWidth, outWidth / 2};
-    const int outH[2] = {outHeight, outHeight / 2};
+    using namespace yuvfitdetail;
     const bool lanes = yuvLanesAvailable();
-    const Conversion c = conversion(src.colour, outColour);
-    const Columns cols[2] = {Columns(outW[0], srcW[0], place.left, place.width, lanes),
-                             Columns(outW[1], srcW[1], place.left, place.width, lanes)};
+    const Conversion &c = d->c;
+    const Columns *cols = d->cols;
 
     // One allocation for the call: three padded rows, fitted U and V, the luma's chroma terms.
     const int rowY = srcW[0] + 2 * kPad, rowC = srcW[1] + 2 * kPad;
@@ -459,7 +479,7 @@ void fitYuv420(const YuvSource &src, const YuvPlanes &out, int outWidth, int out
 
     for (int y = y0; y < y1; y += 2) {
         const int cy = y / 2;
-        const RowTap ct = rowTap(cy, outH[1], srcH[1], place.top, place.height);
+        const RowTap ct = rowTap(cy, outH[1], srcH[1], d->top, d->height);
         for (int p = 0; p < 2; ++p)
             blendRow(src, 1 + p, ct, srcW[1], lanes, chromaRow[p]);
         std::uint8_t *u = out.data[1] + std::ptrdiff_t(cy) * out.stride[1];
@@ -475,7 +495,7 @@ void fitYuv420(const YuvSource &src, const YuvPlanes &out, int outWidth, int out
         chromaPlain(fitted[0], fitted[1], c, from, outW[1], u, v, chromaTerm);
 
         for (int row = y; row < std::min(y + 2, y1); ++row) {
-            blendRow(src, 0, rowTap(row, outH[0], srcH[0], place.top, place.height), srcW[0], lanes,
+            blendRow(src, 0, rowTap(row, outH[0], srcH[0], d->top, d->height), srcW[0], lanes,
                      lumaRow);
             std::uint8_t *dst = out.data[0] + std::ptrdiff_t(row) * out.stride[0];
             int x = 0;
@@ -488,6 +508,12 @@ void fitYuv420(const YuvSource &src, const YuvPlanes &out, int outWidth, int out
             lumaPlain(lumaRow, cols[0], chromaTerm, c, x, dst);
         }
     }
+}
+
+void fitYuv420(const YuvSource &src, const YuvPlanes &out, int outWidth, int outHeight,
+               YuvColour outColour, const YuvFitRect &place, int y0, int y1)
+{
+    YuvFit(src, outWidth, outHeight, outColour, place).run(src, out, y0, y1);
 }
 
 } // namespace plat::media

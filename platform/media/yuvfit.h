@@ -3,6 +3,7 @@
 #include "platform/media/bgratoyuv.h"
 
 #include <cstdint>
+#include <memory>
 
 // One planar 4:2:0 picture drawn into another, stretched bilinearly and converted to the output's
 // colour matrix and range in the same pass: a decoded frame goes straight into the encoder's
@@ -42,6 +43,25 @@ struct YuvSource
     int width;
     int height;
     YuvColour colour;
+};
+
+// One fit, worked out once (the column taps and the colour step) for pictures of one source's
+// size and colour, and run on any bands of any number of such pictures, from any threads: a frame
+// cut into bands for several threads pays for the set-up once, not once a band.
+class YuvFit
+{
+public:
+    YuvFit(const YuvSource &src, int outWidth, int outHeight, YuvColour outColour,
+           const YuvFitRect &place);
+    ~YuvFit();
+    YuvFit(const YuvFit &) = delete;
+    YuvFit &operator=(const YuvFit &) = delete;
+    // As fitYuv420 below; a source of another size or colour than the fit's is not drawn.
+    void run(const YuvSource &src, const YuvPlanes &out, int y0, int y1) const;
+
+private:
+    struct Private;
+    std::unique_ptr<Private> d;
 };
 
 // Each plane is sampled at its own texel centres, bilinear with weights in 1/256, edge texels

@@ -536,10 +536,9 @@ bool videoprocessor::composeI420(const VideoPlayInfo &info, VideoProcessorContex
     place.top = kPicturePlace.top();
     place.width = kPicturePlace.width();
     place.height = kPicturePlace.height();
-    context->device->parallelRows(size.height() / 2, [&](int r0, int r1) {
-        plat::media::fitYuv420(source, planes, size.width(), size.height(), colour, place, 2 * r0,
-                               2 * r1);
-    });
+    const plat::media::YuvFit fit(source, size.width(), size.height(), colour, place);
+    context->device->parallelRows(size.height() / 2,
+                                  [&](int r0, int r1) { fit.run(source, planes, 2 * r0, 2 * r1); });
     return true;
 }
 
