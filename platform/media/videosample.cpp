@@ -13,7 +13,15 @@ namespace plat::media {
 
 namespace {
 constexpr int kRecentPictures = 8;
+
+// Whether the frame's samples use the full 0-255 range, as marked or by its (older) format.
+bool fullRangeFrame(const AVFrame *frame)
+{
+    const auto f = static_cast<AVPixelFormat>(frame->format);
+    return frame->color_range == AVCOL_RANGE_JPEG || f == AV_PIX_FMT_YUVJ420P ||
+           f == AV_PIX_FMT_YUVJ422P || f == AV_PIX_FMT_YUVJ444P;
 }
+} // namespace
 
 Result fromAvError(int err)
 {
@@ -85,10 +93,7 @@ bool FrameConverter::convertLocked(const AVFrame *frame, const QSize &outSize, u
     if (!m_sws)
         return false;
     // Colour matrix and range as the frame declares them (BT.601 when it says nothing).
-    int srcRange = frame->color_range == AVCOL_RANGE_JPEG ? 1 : 0;
-    const AVPixelFormat f = static_cast<AVPixelFormat>(frame->format);
-    if (f == AV_PIX_FMT_YUVJ420P || f == AV_PIX_FMT_YUVJ422P || f == AV_PIX_FMT_YUVJ444P)
-        srcRange = 1;
+    const int srcRange = fullRangeFrame(frame) ? 1 : 0;
     const int space = frame->colorspace == AVCOL_SPC_UNSPECIFIED
                           ? SWS_CS_DEFAULT
                           : static_cast<int>(frame->colorspace);
@@ -188,7 +193,7 @@ bool VideoSample::yuv420(YuvSource *source, std::shared_ptr<const void> *keep) c
     default:
         return false;
     }
-    colour.fullRange = f->color_range == AVCOL_RANGE_JPEG || format == AV_PIX_FMT_YUVJ420P;
+    colour.fullRange = fullRangeFrame(f);
     AVFrame *ref = av_frame_clone(f);
     if (!ref)
         return false;
