@@ -815,11 +815,15 @@ bool DocumentsStorage::waitForTask(const QString &title, const std::function<boo
 void DocumentsStorage::exportDocument(Document *document, const QString &packagePath,
                                       ExportDocumentMode mode)
 {
-    QString projectFile = documentFilePath(document);
-    if (projectFile.isEmpty() || !ProjectSerializer::fileExists(projectFile))
+    if (!document)
         return;
+    QString projectFile = documentFilePath(document);
     StorageUi *ui = StorageUi::instance();
     const bool current = document == currentDocument();
+    // The current project is all in memory and the save below writes its file again, also when
+    // an earlier write of it never reached the disk; any other project is read from its file.
+    if (!current && (projectFile.isEmpty() || !ProjectSerializer::fileExists(projectFile)))
+        return;
     if (current) {
         // A package of the last saved state would silently lack the unsaved edits.
         if (!saveDocument(document)) {

@@ -1,8 +1,9 @@
-#include "../../common/testfixtures.h"
 #include "../../common/filesizelimit.h"
+#include "../../common/testfixtures.h"
 #include "../common/storagetestsupport.h"
 #include "core/core.h"
 #include "core/import/mediaimporter.h"
+#include "platform/files/diskwriter.h"
 #include "project/documentsstorage.h"
 #include "project/projectpackage.h"
 #include "project/storageui.h"
@@ -550,6 +551,40 @@ private slots:
         storage.exportDocument(doc, package, DocumentsStorage::Full);
         QCOMPARE(m_ui.boxes, QStringList{"Your project was successfully exported!"});
         QCOMPARE(entryNames(package).size(), 3);
+    }
+
+    // The project's only save never reached the disk (full at the time): once there is room, an
+    // export of the open project writes it again and packages it, instead of doing nothing.
+    void exportAfterLostSaveWritesProjectAgain()
+    {
+        QString media;
+        reset(&media);
+        DocumentsStorage storage;
+        auto *writer = plat::files::DiskWriter::instance();
+        writer->setHeld(true);
+        Document *doc = project(storage, "Lost");
+        QVERIFY(doc);
+        const QStringList before = snapshot(doc);
+        const QString projectFile = storage.documentFilePath(doc);
+        {
+            FileSizeLimit limit(16);
+            QVERIFY(limit.isValid());
+            writer->setHeld(false);
+            QVERIFY(writer->flush(60000));
+        }
+        QVERIFY(writer->lastWriteFailed(projectFile));
+        QVERIFY(!QFileInfo::exists(projectFile));
+
+        const QString package = path("lost.qpk");
+        storage.exportDocument(doc, package, DocumentsStorage::Full);
+        QCOMPARE(m_ui.boxes, QStringList{"Your project was successfully exported!"});
+        QCOMPARE(entryNames(package).size(), 3);
+        Document *imported = storage.importDocument(package, media);
+        QVERIFY(imported);
+        QVERIFY(storage.loadDocumentContent(imported));
+        QStringList after = snapshot(imported);
+        after.replaceInStrings("title=Lost (1)", "title=Lost");
+        QCOMPARE(withoutIdentity(after), withoutIdentity(before));
     }
 
     // The extracted name carries a counter, and a temporary suffix while it is written: a media
