@@ -22,7 +22,6 @@
 
 #include <atomic>
 #include <climits>
-#include <cstdint>
 #include <linux/futex.h>
 #include <sys/syscall.h>
 #include <unistd.h>
